@@ -1,0 +1,97 @@
+// The table of 28 operations through which the core reaches a processor family.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct sim_t;
+struct plugged_module_t;
+
+typedef uint16_t rom_word_t;
+
+// Transfer kinds reported by the disassemblers.
+enum transfer_kind_t : int {
+  TRANSFER_NONE = 0,
+  TRANSFER_COND_BRANCH = 1,
+  TRANSFER_JUMP = 2,
+  TRANSFER_JUMP_KEYCODE = 3,
+  TRANSFER_JUMP_REG_A = 4,
+  TRANSFER_CALL = 5,
+  TRANSFER_RETURN = 7,
+  TRANSFER_BANK_SWITCH = 8
+};
+
+// In/out state of one disassembly call. Families read and write only the
+// members their disassembler uses; everything else passes through unchanged.
+struct disasm_args_t {
+  uint32_t options;      // option bits (dialect in the low bits, see the family)
+  int bank;              // bank of the word
+  int address;           // in: address of the word; out: address after the words used
+  int continuation;      // in/out: multi-word continuation state (0 none)
+  int branch_hint;       // in/out: carry / branch hint
+  int select_mask;       // in/out: pending select mask (Nut)
+  int select_bits;       // in/out: pending select bits (Nut)
+  int transfer_kind;     // out: transfer_kind_t
+  int target_bank;       // out
+  int target_address;    // out
+};
+
+struct processor_ops_t {
+  // 0: create the family's processor state and its processor chip; set the
+  // display character generator. False on failure.
+  bool (*new_processor)(sim_t* sim);
+  // 1: free what slot 0 made.
+  void (*free_processor)(sim_t* sim);
+  // 2, 3: decode one line of a ROM object file / of a listing file.
+  bool (*parse_object_line)(const char* line, int* bank, int* address, rom_word_t* word);
+  bool (*parse_listing_line)(const char* line, int* bank, int* address, rom_word_t* word);
+  // 4: one execution step; true when the step completed an instruction.
+  bool (*execute_cycle)(sim_t* sim);
+  // 5: one whole instruction.
+  bool (*execute_instruction)(sim_t* sim);
+  // 6 (optional)
+  bool (*set_bank_group)(sim_t* sim, int group, uint32_t address);
+  // 7, 8, 9
+  uint8_t (*get_max_rom_bank)(sim_t* sim);
+  int (*get_rom_page_size)(sim_t* sim);
+  int (*get_max_rom_addr)(sim_t* sim);
+  // 10, 11, 12
+  bool (*create_page)(sim_t* sim, uint8_t bank, uint8_t page, bool ram, plugged_module_t* module);
+  bool (*destroy_page)(sim_t* sim, uint8_t bank, uint8_t page);
+  bool (*get_page_info)(sim_t* sim, uint8_t bank, uint8_t page, plugged_module_t** module, bool* ram,
+                        bool* write_enable);
+  // 13, 14
+  bool (*read_rom)(sim_t* sim, uint8_t bank, uint32_t address, rom_word_t* word);
+  bool (*write_rom)(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t* word);
+  // 15 (optional)
+  bool (*set_rom_write_enable)(sim_t* sim, uint8_t bank, uint32_t address, bool enable);
+  // 16, 17, 18 (optional), 19, 20. RAM registers travel as 64-bit values
+  // (14 digits: digit i in bits 4i..4i+3).
+  int (*get_max_ram_addr)(sim_t* sim);
+  bool (*create_ram)(sim_t* sim, int base, int count);
+  bool (*get_ram_address_present)(sim_t* sim, int address);
+  bool (*read_ram)(sim_t* sim, int address, uint64_t* value);
+  bool (*write_ram)(sim_t* sim, int address, const uint64_t* value);
+  // 21
+  void (*set_pc)(sim_t* sim, uint32_t address);
+  // 22: destination of a call or jump word.
+  bool (*get_transfer_target)(sim_t* sim, uint32_t word, uint32_t* target);
+  // 23
+  bool (*at_instruction_boundary)(sim_t* sim);
+  // 24, 25 (optional)
+  bool (*code_address)(sim_t* sim, uint32_t* address);
+  bool (*return_stack_depth)(sim_t* sim, int* depth);
+  // 26: text of the instruction at args->address into buf.
+  bool (*disassemble)(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
+  // 27: write the CPU state through the simulator's text buffer.
+  void (*print_state)(sim_t* sim);
+};
+
+// The family's table for arch 1 to 5, none for 0, 6 and anything else.
+const processor_ops_t* sim_lookup_processor(uint32_t arch);
+
+// Each family's folder provides its table (none while a family is not built).
+const processor_ops_t* classic_processor_ops();
+const processor_ops_t* woodstock_processor_ops();
+const processor_ops_t* cricket_processor_ops();
+const processor_ops_t* nut_processor_ops();
+const processor_ops_t* capricorn_processor_ops();

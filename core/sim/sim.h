@@ -1,0 +1,226 @@
+// A simulator: one emulated calculator without a window, driven only through
+// request records that sim_handle_message performs at once.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/chips/chip.h"
+#include "core/sim/arch.h"
+#include "core/sim/processor_ops.h"
+#include "debugger/breakpoint.h"
+
+struct calcdef_t;
+struct plugged_module_t;
+struct sim_recorder_t;
+struct panamatik_t;
+
+enum { SIM_DISPLAY_WORDS = 15, SIM_SWITCHES = 4 };
+
+// Display callback: (callback data, display word count, display words).
+typedef void (*sim_display_fn)(void* data, int count, const uint64_t* words);
+// Instruction hook, called by the families before each instruction when set.
+typedef void (*sim_instruction_hook_fn)(sim_t* sim, void* data);
+// CPU-state text callback.
+typedef void (*sim_text_fn)(void* user_data, const char* text);
+
+struct sim_t {
+  chip_t* first_chip;
+  chip_t* last_chip;
+  plugged_module_t* first_module;
+  plugged_module_t* last_module;
+
+  uint8_t quit_flag;
+  uint8_t hold_flag;
+  uint8_t run_flag;
+  uint8_t deferred_step;
+  uint8_t deferred_instruction;
+  uint64_t* time_record;  // microsecond time of the last hold/run change
+
+  const char* definition_path;  // the caller's string, not copied
+  calcdef_t* calcdef;
+
+  uint32_t arch;        // arch_t
+  uint32_t arch_variant;
+  int32_t platform;     // platform_t
+  const processor_ops_t* ops;
+
+  double instruction_rate_us;  // instructions per microsecond
+  uint64_t cycle_count;        // executed instruction steps
+
+  const uint64_t* char_gen;  // display character generator of the processor
+
+  uint32_t display_word_count;
+  uint8_t display_changed;
+  uint64_t display_words[SIM_DISPLAY_WORDS];
+
+  int32_t debug_flags;
+  uint8_t switches[SIM_SWITCHES];
+
+  panamatik_t* lp_board;
+
+  breakpoint_t breakpoints[BREAKPOINT_MAX];
+  int breakpoint_count;
+  uint64_t debugger_stops;
+  bool run_to_flag;
+  uint32_t run_to_address;
+  int32_t run_to_bank;
+  bool breakpoints_enabled;
+  bool pass_once_flag;
+  uint32_t pass_once_address;
+  int32_t pass_once_bank;
+  bool executing;
+
+  // Register indices the debugger looks up once (-1 when absent).
+  int reg_index_pc;
+  int reg_index_inst_state;
+  int reg_index_group;
+  int reg_index_rom;
+  int reg_index_active_bank;
+  bool reg_indices_found;
+
+  // Idle-loop data.
+  int32_t idle_address;        // -1 none
+  uint8_t idle_bank;
+  int32_t idle_window;         // instructions, -1 none
+  int64_t idle_seen_at;        // cycle count when pc last reached the idle address, -1 never
+  uint64_t quiet_until;        // cycle count until which the machine counts as waiting
+  int32_t idle_address2;       // second idle address of the HP-41C family, -1 none
+  bool idle_address2_flag;
+
+  sim_instruction_hook_fn instruction_hook;
+  void* instruction_hook_data;
+
+  sim_recorder_t* recorder;  // made on first use
+
+  char** listing_lines;  // per ROM word, filled only by the listing check
+  size_t listing_line_count;
+
+  sim_display_fn display_callback;
+  void* display_data;
+
+  sim_text_fn text_callback;
+  void* text_user_data;
+  char* text_buffer;
+  uint32_t text_used;
+  uint32_t text_free;
+};
+
+enum sim_msg_kind_t : uint32_t {
+  MSG_ADD_CHIP = 1,
+  MSG_REMOVE_CHIP = 2,
+  MSG_CHIP_EVENT = 3,
+  MSG_QUIT = 4,
+  MSG_GET_HOLD = 5,
+  MSG_SET_HOLD = 6,
+  MSG_WRITE_REGISTER = 7,
+  MSG_READ_REGISTER = 8,
+  MSG_SET_BANK_GROUP = 9,
+  MSG_WRITE_ROM = 10,
+  MSG_READ_ROM = 11,
+  MSG_WRITE_ENABLE = 12,
+  MSG_WRITE_RAM = 13,
+  MSG_READ_RAM = 14,
+  MSG_GET_CYCLE_COUNT = 15,
+  MSG_SET_CYCLE_COUNT = 16,
+  MSG_RUN = 17,
+  MSG_RUNNING = 18,
+  MSG_SET_DEBUG_FLAG = 19,
+  MSG_GET_DEBUG_FLAG = 20,
+  MSG_DEFER_STEP = 21,
+  MSG_DEFER_INSTRUCTION = 22,
+  MSG_NOTHING = 23,
+  MSG_DISPLAY = 24
+};
+
+enum sim_msg_status_t : int32_t {
+  MSG_STATUS_DONE = 0,
+  MSG_STATUS_PENDING = 1,
+  MSG_STATUS_UNKNOWN_KIND = 2,
+  MSG_STATUS_FAILED = 3
+};
+
+struct sim_msg_t {
+  uint32_t kind;
+  int32_t status;
+  uint8_t flag;
+  uint64_t value;
+  uint32_t address;
+  plugged_module_t* module;
+  uint32_t chip_type;
+  chip_t* chip;
+  uint32_t event;
+  int32_t arg1;
+  int32_t arg2;
+  void* data;
+};
+
+// --- the dispatcher ---
+bool sim_handle_message(sim_t* sim, sim_msg_t* msg);
+
+// --- creation and shutdown ---
+sim_t* sim_init(const char* definition_path, sim_display_fn display, void* display_data);
+void sim_quit(sim_t* sim);
+// A zeroed simulator for the given family table with every "none" value set;
+// sim_init builds on it, and tests use it with processor tables of their own.
+sim_t* sim_alloc(uint32_t arch, const processor_ops_t* ops);
+double instruction_rate(sim_t* sim);
+
+// --- wrappers ---
+chip_t* sim_add_chip(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2,
+                     chip_output_fn output, void* output_data);
+chip_t* sim_add_chip_plain(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2);
+bool sim_remove_chip(sim_t* sim, chip_t* chip);
+int sim_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
+void sim_reset(sim_t* sim);
+void sim_clear_memory(sim_t* sim);
+bool sim_get_hold(sim_t* sim);
+void sim_set_hold(sim_t* sim, bool hold);
+bool sim_write_register(sim_t* sim, chip_t* chip, int reg, int element, const uint64_t* value);
+bool sim_read_register(sim_t* sim, chip_t* chip, int reg, int element, uint64_t* value);
+bool sim_set_bank_group(sim_t* sim, int group, uint32_t address);
+bool sim_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t* word);
+bool sim_read_rom(sim_t* sim, uint8_t bank, uint32_t address, rom_word_t* word);
+bool sim_set_rom_write_enable(sim_t* sim, uint8_t bank, uint32_t address, bool enable);
+bool access_ram(sim_t* sim, int address, uint64_t* data, uint32_t kind, bool force);
+bool sim_write_ram_logged(sim_t* sim, int address, const uint64_t* value);
+bool sim_write_unchecked_ram(sim_t* sim, int address, const uint64_t* value);
+bool sim_read_ram(sim_t* sim, int address, uint64_t* value);
+bool sim_read_unchecked_ram(sim_t* sim, int address, uint64_t* value);
+uint64_t sim_ram_value(sim_t* sim, int n);
+uint64_t sim_ram_value_of(sim_t** sim, int n);
+uint64_t sim_get_cycle_count(sim_t* sim);
+void sim_set_cycle_count(sim_t* sim, uint64_t count);
+void sim_start(sim_t* sim);
+void sim_stop(sim_t* sim);
+bool sim_running(sim_t* sim);
+bool sim_single_cycle(sim_t* sim);
+bool sim_single_instruction(sim_t* sim);
+void sim_set_debug_flag(sim_t* sim, int bit, bool value);
+bool sim_get_debug_flag(sim_t* sim, int bit);
+void sim_request_display(sim_t* sim);
+int sim_get_max_ram(sim_t* sim);
+int sim_get_max_rom(sim_t* sim);
+int sim_get_max_rom_bank(sim_t* sim);
+int sim_get_rom_page_size(sim_t* sim);
+bool sim_create_page(sim_t* sim, uint8_t bank, uint8_t page, bool ram, plugged_module_t* module);
+bool sim_delete_page(sim_t* sim, uint8_t bank, uint8_t page);
+bool sim_get_page_info(sim_t* sim, uint8_t bank, uint8_t page, plugged_module_t** module, bool* ram,
+                       bool* write_enable);
+bool sim_create_ram(sim_t* sim, int base, int count);
+bool sim_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
+calcdef_t* sim_get_calcdef(sim_t* sim);
+const char* sim_get_definition_path(sim_t* sim);
+plugged_module_t* sim_get_next_module(sim_t* sim, plugged_module_t* module);
+bool sim_get_switch(sim_t* sim, int n, uint8_t* position);
+bool sim_set_switch(sim_t* sim, int n, uint8_t position);
+bool sim_current_pc(sim_t* sim, uint32_t* address);
+int sim_effective_bank(sim_t* sim, uint32_t address);
+bool sim_decode_at_pc(sim_t* sim, uint32_t* target);
+void sim_defer_break_continue(sim_t* sim);
+
+// --- hand-offs ---
+void sim_send_display(sim_t* sim);
+void sim_send_chip_output(sim_t* sim, chip_t* chip, void* buffer);
+
+// --- execution ---
+void sim_advance(sim_t* sim, int64_t n);
