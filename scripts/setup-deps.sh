@@ -19,6 +19,7 @@ packages=(
 )
 
 say() { printf 'setup-deps: %s\n' "$*"; }
+trap 'say "failed (line $LINENO: $BASH_COMMAND)" >&2' ERR
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then
@@ -47,7 +48,8 @@ apt_update() {
 
 install_missing_packages() {
   local installed missing=() p
-  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null \
+  # dpkg-query fails when it knows a package not at all, as on a fresh machine.
+  installed=$( { dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true; } \
               | awk '$2 == "ii" { print $1 }')
   for p in "${packages[@]}"; do
     grep -qx -- "$p" <<<"$installed" || missing+=("$p")
