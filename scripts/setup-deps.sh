@@ -3,7 +3,7 @@
 # cross-builds the Windows dependencies into $VL_DEPS_PREFIX (outside the
 # source tree). Every step is skipped when its result is already there, so a
 # second run takes a moment and touches neither the network nor apt.
-set -euo pipefail
+set -Eeuo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 . "$repo/scripts/deps-env.sh"
 
