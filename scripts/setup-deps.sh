@@ -123,8 +123,6 @@ build_win64_prefix() {
   rm -rf "$VL_DEPS_CACHE"/work.*
   work=$(mktemp -d "$VL_DEPS_CACHE/work.XXXXXX")
   stage=$work/prefix
-  # apt-get source runs dpkg-source as the calling user; let _apt write too.
-  chmod 755 "$work"
   (cd "$work" && { apt-get source -q --only-source "libxml2=$xml_version" \
                    || apt-get source -q --only-source libxml2; }) >"$work/source.log" 2>&1 \
     || { cat "$work/source.log" >&2; say "apt-get source libxml2 failed" >&2; return 1; }

@@ -27,6 +27,9 @@ if [ ! -f "$ready" ]; then
     echo "wine-run: wineboot failed for $WINEPREFIX" >&2
     exit 1
   fi
+  # A new prefix reports Windows 7; report Windows 10, as the program's users' do.
+  wine reg add 'HKCU\Software\Wine' /v Version /d win10 /f </dev/null >>"$log" 2>&1 9>&- \
+    || echo "wine-run: could not set the prefix's Windows version" >&2
   wineserver -w 9>&-
   touch "$ready"
 fi
