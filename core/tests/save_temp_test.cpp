@@ -126,10 +126,11 @@ TEST_F(SaveTemp, FileMatchesBuffer) {
 TEST_F(SaveTemp, MaterializeCreatesOnceAndNeverReplaces) {
   char* created[MATERIALIZE_CREATED_MAX];
   int count = 0;
-  std::string d = dir.string(), sep = "/";
+  // Portable code joins with '\'; the POSIX side turns it into '/'.
+  std::string d = dir.string(), sep = "\\";
   EXPECT_TRUE(materialize_file(d.c_str(), sep.c_str(), "a.txt", "abc", 3, created, &count));
   ASSERT_EQ(count, 1);
-  EXPECT_EQ(std::string(created[0]), path("a.txt"));
+  EXPECT_EQ(std::string(created[0]), d + sep + "a.txt");
   EXPECT_EQ(read(path("a.txt")), "abc");
   // Already there with the same bytes: true, the list unchanged.
   EXPECT_TRUE(materialize_file(d.c_str(), sep.c_str(), "a.txt", "abc", 3, created, &count));
