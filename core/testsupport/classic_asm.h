@@ -2,7 +2,7 @@
 // the vantrel mnemonics ("a + c -> c[w]", "load constant 5", "jsb sub",
 // "if no carry go to loop"); "name:" defines a label before an instruction;
 // ".org N" sets the ROM address (12 bits: group, rom, pc) of what follows;
-// ".word N" emits a raw word; "#" starts a comment. Numbers use C notation,
+// ".word N" emits a raw word; ";" starts a comment. Numbers use C notation,
 // so a leading 0 means octal (jump targets are 8-bit addresses).
 #pragma once
 #include <cstdint>

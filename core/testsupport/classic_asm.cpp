@@ -1,4 +1,4 @@
-#include "core/classic/testsupport/classic_asm.h"
+#include "core/testsupport/classic_asm.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -176,7 +176,7 @@ bool classic_assemble(const char* source, classic_program_t* out) {
     std::string line = nl ? std::string(p, nl) : std::string(p);
     p = nl ? nl + 1 : p + line.size();
     line_no++;
-    size_t hash = line.find('#');
+    size_t hash = line.find(';');
     if (hash != std::string::npos) line.resize(hash);
     line = trim(line);
     size_t colon = line.find(':');
