@@ -250,6 +250,24 @@ struct line_case_t {
   const char* message;  // on standard error
 };
 
+typedef bool (*line_parser_fn)(const char* line, int* bank, int* address, rom_word_t* word);
+
+template <size_t N>
+void check_lines(line_parser_fn parse, const line_case_t (&cases)[N]) {
+  for (const line_case_t& t : cases) {
+    int bank = 0, address = -1;
+    rom_word_t word = 0;
+    testing::internal::CaptureStderr();
+    bool ok = parse(t.line, &bank, &address, &word);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), t.message) << t.line;
+    EXPECT_EQ(ok, t.ok) << t.line;
+    if (!t.ok) continue;
+    EXPECT_EQ(bank, 1) << t.line;
+    EXPECT_EQ(address, t.address) << t.line;
+    EXPECT_EQ(word, t.word) << t.line;
+  }
+}
+
 TEST(ClassicLineFormats, ObjectLines) {
   const line_case_t cases[] = {
       {"0123:1234", true, 0123, 01234, ""},
@@ -261,18 +279,7 @@ TEST(ClassicLineFormats, ObjectLines) {
       {"0183:1234", false, 0, 0, "invalid address 1\n"},
       {"0123:1294", false, 0, 0, "invalid opcode 12\n"},
   };
-  for (const line_case_t& t : cases) {
-    int bank = 0, address = -1;
-    rom_word_t word = 0;
-    testing::internal::CaptureStderr();
-    bool ok = classic_processor_ops()->parse_object_line(t.line, &bank, &address, &word);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), t.message) << t.line;
-    EXPECT_EQ(ok, t.ok) << t.line;
-    if (!t.ok) continue;
-    EXPECT_EQ(bank, 1);
-    EXPECT_EQ(address, t.address);
-    EXPECT_EQ(word, t.word);
-  }
+  check_lines(classic_processor_ops()->parse_object_line, cases);
 }
 
 TEST(ClassicLineFormats, ListingLines) {
@@ -288,18 +295,7 @@ TEST(ClassicLineFormats, ListingLines) {
       {"       L01234:  1.1.x..11.", false, 0, 0, "bad opcode\n"},
       {"       L01234:  1.1.1..1 ", false, 0, 0, "bad opcode\n"},
   };
-  for (const line_case_t& t : cases) {
-    int bank = 0, address = -1;
-    rom_word_t word = 0;
-    testing::internal::CaptureStderr();
-    bool ok = classic_processor_ops()->parse_listing_line(t.line, &bank, &address, &word);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), t.message) << t.line;
-    EXPECT_EQ(ok, t.ok) << t.line;
-    if (!t.ok) continue;
-    EXPECT_EQ(bank, 1);
-    EXPECT_EQ(address, t.address) << t.line;
-    EXPECT_EQ(word, t.word) << t.line;
-  }
+  check_lines(classic_processor_ops()->parse_listing_line, cases);
 }
 
 }  // namespace
