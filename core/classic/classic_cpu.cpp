@@ -85,7 +85,7 @@ void classic_rescan(classic_state_t* cpu) {
 
 // The rare per-instruction duties: debugger record, instruction hook and the
 // trace bits of the debug flags.
-void classic_instruction_start(classic_state_t* cpu, sim_t* sim, unsigned address, int opcode) {
+void classic_instruction_start(sim_t* sim, unsigned address, int opcode) {
   if (sim->recorder) sim_recorder_instr_begin(sim, 1, 0, address, (uint16_t)opcode);
   if (sim->instruction_hook) sim->instruction_hook(sim, sim->instruction_hook_data);
   if (sim->debug_flags & 4) {
@@ -93,7 +93,6 @@ void classic_instruction_start(classic_state_t* cpu, sim_t* sim, unsigned addres
     if (opcode == 0024) sim->debug_flags &= ~1;
   }
   if (sim->debug_flags & 1) classic_print_state(sim);
-  (void)cpu;
 }
 
 bool classic_execute(sim_t* sim) {
@@ -103,7 +102,7 @@ bool classic_execute(sim_t* sim) {
   cpu->inst_address = (uint16_t)address;
   int opcode = cpu->rom_words[address] & (CLASSIC_OPCODES - 1);
   if (sim->recorder || sim->instruction_hook || (sim->debug_flags & 5))
-    classic_instruction_start(cpu, sim, address, opcode);
+    classic_instruction_start(sim, address, opcode);
 
   cpu->prev_carry = cpu->carry;
   cpu->carry = 0;
@@ -309,8 +308,7 @@ void classic_free(sim_t* sim) {
 
 }  // namespace
 
-int classic_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void*) {
-  (void)sim;
+int classic_event(sim_t*, chip_t* chip, int event, int arg1, int arg2, void*) {
   classic_state_t* cpu = (classic_state_t*)chip->data;
   switch (event) {
     case EVENT_RESET: classic_reset(cpu); break;

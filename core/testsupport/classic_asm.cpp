@@ -144,17 +144,6 @@ const jump_t jumps[] = {{"if no carry go to ", 3}, {"go to ", 3}, {"jsb ", 1}};
 
 }  // namespace
 
-int classic_encode(const char* line) {
-  std::string text = trim(line);
-  for (const jump_t& j : jumps) {
-    if (!starts_with(text, j.prefix)) continue;
-    long target;
-    if (!parse_number(trim(text.substr(strlen(j.prefix))), &target) || target < 0 || target > 255) return -1;
-    return (int)(target << 2) | j.type;
-  }
-  return encode_plain(text);
-}
-
 bool classic_assemble(const char* source, classic_program_t* out) {
   out->words.clear();
   out->error.clear();

@@ -24,5 +24,3 @@ struct classic_program_t {
 bool classic_assemble(const char* source, classic_program_t* out);
 // Writes the words through the family's write-ROM operation.
 bool classic_load_program(sim_t* sim, const classic_program_t& program);
-// The word of one instruction line (no labels); -1 when it is not one.
-int classic_encode(const char* line);
