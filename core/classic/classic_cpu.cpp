@@ -41,7 +41,7 @@ void classic_key_event(classic_state_t* cpu, int code, bool pressed) {
   bool due = cpu->latch_countdown >= 0;
   const uint16_t* from = due ? cpu->keys_pending : cpu->keys_latched;
   int from_count = due ? cpu->keys_pending_count : cpu->keys_latched_count;
-  uint16_t next[CLASSIC_KEY_LIST];
+  uint16_t next[CLASSIC_KEY_LIST] = {};
   int count = 0;
   for (int i = 0; i < from_count && count < CLASSIC_KEY_LIST; i++)
     if (from[i] != code) next[count++] = from[i];
