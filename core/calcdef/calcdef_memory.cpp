@@ -3,6 +3,7 @@
 #include "core/calcdef/calcdef_record.h"
 #include "core/chips/chip.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 
 int sim_alloc_bank_group() {
   static int last_group = 0;
@@ -72,7 +73,7 @@ bool calcdef_init_memory(calcdef_t* c) {
       } else if (m->space == CALCDEF_SPACE_INST) {
         if (!write_rom(c, m, group)) return false;
       } else {
-        calcdef_warning("unknown address space '%s'\n", m->space_name ? m->space_name : "");
+        report_warning("unknown address space '%s'\n", m->space_name ? m->space_name : "");
       }
     }
     add_chip(chip, sim);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/sim/sim.h"
+#include "core/util/strings.h"
 
 static bool regular_file(const char* path) {
   struct stat st;
@@ -19,18 +20,11 @@ static bool try_path(char* buf, const char* dir, const char* sep, const char* na
   return n >= 0 && n <= ROM_PATH_MAX && regular_file(buf);
 }
 
-static char* heap_copy(const char* s) {
-  size_t n = strlen(s) + 1;
-  char* p = (char*)malloc(n);
-  if (p) memcpy(p, s, n);
-  return p;
-}
-
 char* rom_find_file(const char* name, const char* extension, const char* search_path) {
   if (!name || !*name) return nullptr;
   const char* ext = extension ? extension : "";
   char buf[ROM_PATH_MAX + 1];
-  if (try_path(buf, "", "", name, "") || try_path(buf, "", "", name, ext)) return heap_copy(buf);
+  if (try_path(buf, "", "", name, "") || try_path(buf, "", "", name, ext)) return new_string(buf);
   for (const char* dir = search_path; dir && *dir;) {
     const char* colon = strchr(dir, ':');
     size_t len = colon ? (size_t)(colon - dir) : strlen(dir);
@@ -38,7 +32,7 @@ char* rom_find_file(const char* name, const char* extension, const char* search_
     if (len <= ROM_PATH_MAX) {
       memcpy(d, dir, len);
       d[len] = '\0';
-      if (try_path(buf, d, "/", name, "") || try_path(buf, d, "/", name, ext)) return heap_copy(buf);
+      if (try_path(buf, d, "/", name, "") || try_path(buf, d, "/", name, ext)) return new_string(buf);
     }
     if (!colon) break;
     dir = colon + 1;
@@ -58,7 +52,7 @@ static void store_listing_line(sim_t* sim, size_t index, const char* line) {
     sim->listing_line_count = count;
   }
   free(sim->listing_lines[index]);
-  sim->listing_lines[index] = heap_copy(line);
+  sim->listing_lines[index] = new_string(line);
 }
 
 static const char* stored_line(sim_t* sim, size_t index) {

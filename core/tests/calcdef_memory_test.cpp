@@ -241,6 +241,40 @@ TEST(CalcdefMemory, ArchVariantReadsAlikeForCheckAndFamily) {
   }
 }
 
+TEST(CalcdefMemory, ChipsOfTheDefinitionAreAdded) {
+  // Stand in for the create functions of two Nut chip types.
+  static std::vector<std::string> created;
+  static const chip_descriptor_t made = {"Made", CHIP_KIND_UNKNOWN, 0, nullptr, nullptr};
+  chip_create_fn create = [](sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
+    created.push_back(std::to_string(type) + ":" + std::to_string(arg1) + ":" + std::to_string(arg2));
+    return module ? nullptr : install_chip_record(sim, nullptr, &made, nullptr);
+  };
+  chip_create_fn old_hepax = chip_type_replace_create(CHIP_KIND_HEPAX, create);
+  chip_create_fn old_phineas = chip_type_replace_create(CHIP_KIND_PHINEAS, create);
+  created.clear();
+  vcd_builder_t b;
+  vcd_begin(&b, "nut", "coconut", "41cx", 6300);
+  vcd_chip(&b, "nut_cpu", "cpu");
+  vcd_chip(&b, "nut_phineas", "clock", 0, 7);
+  vcd_chip(&b, "nut_hepax", "hepax", 3);
+  vcd_chip(&b, "nut_rom", "rom");
+  sim_t* sim = start(vcd_text(&b));
+  chip_type_replace_create(CHIP_KIND_HEPAX, old_hepax);
+  chip_type_replace_create(CHIP_KIND_PHINEAS, old_phineas);
+  ASSERT_NE(sim, nullptr) << calcdef_last_error();
+  // Chips are added last-read first, each with (type, index, flags); parts
+  // of the processor are not added.
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(created[0], "30:3:0");
+  EXPECT_EQ(created[1], "24:0:7");
+  EXPECT_NE(calcdef_find_chip(sim->calcdef, "hepax")->chip, nullptr);
+  EXPECT_EQ(calcdef_find_chip(sim->calcdef, "hepax")->chip, sim->first_chip);
+  EXPECT_EQ(calcdef_find_chip(sim->calcdef, "clock")->chip, sim->last_chip);
+  EXPECT_EQ(calcdef_find_chip(sim->calcdef, "rom")->chip, nullptr);
+  EXPECT_EQ(calcdef_find_chip(sim->calcdef, "cpu")->chip, nullptr);
+  sim_quit(sim);
+}
+
 TEST(SimInit, FillsTheSimulator) {
   std::string text = vcd_simple("nut", "voyager", "15c", 215000, "nut_cpu", nullptr, 0, 4096, 0, 0x4);
   static int display_data;
@@ -258,6 +292,8 @@ TEST(SimInit, FillsTheSimulator) {
   EXPECT_EQ(sim->display_data, &display_data);
   EXPECT_DOUBLE_EQ(sim->instruction_rate_us, 215000.0 / 56e6);
   EXPECT_EQ(sim->cycle_count, 0u);
+  EXPECT_EQ(sim->idle_address, 3452);  // the 15C's idle row
+  EXPECT_EQ(sim->idle_window, 2);
   ASSERT_NE(sim->calcdef, nullptr);
   EXPECT_EQ(sim->calcdef->sim, sim);
   EXPECT_STREQ(calcdef_get_model(sim->calcdef), "15c");
@@ -292,14 +328,7 @@ TEST(SimInit, CricketChipsAreReset) {
                                             }};
   processor_ops_t ops = kWithGroups;
   ops.new_processor = [](sim_t* sim) {
-    for (int i = 0; i < 2; i++) {
-      chip_t* chip = (chip_t*)calloc(1, sizeof(chip_t));
-      chip->sim = sim;
-      chip->descriptor = &counter;
-      chip->prev = sim->last_chip;
-      if (sim->last_chip) sim->last_chip->next = chip; else sim->first_chip = chip;
-      sim->last_chip = chip;
-    }
+    for (int i = 0; i < 2; i++) install_chip_record(sim, nullptr, &counter, nullptr);
     return true;
   };
   for (const char* arch : {"cricket", "nut"}) {
