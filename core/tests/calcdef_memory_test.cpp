@@ -24,6 +24,7 @@ struct recorder_t {
   int refuse_rom_bank = -1;
   uint32_t refuse_rom_address = 0;
   int refuse_group_address = -1;
+  bool refuse_ram = false;
   int resets = 0;
 };
 recorder_t rec;
@@ -49,7 +50,7 @@ bool rec_read_rom(sim_t*, uint8_t bank, uint32_t address, rom_word_t* word) {
 bool rec_create_ram(sim_t* sim, int base, int count) {
   rec.calls.push_back("ram " + std::to_string(base) + "+" + std::to_string(count));
   int limit = (sim->arch_variant & 3) ? 100 : (sim->arch == ARCH_CLASSIC ? 10 : 1024);
-  return base + count <= limit;
+  return !rec.refuse_ram && base + count <= limit;
 }
 bool rec_set_bank_group(sim_t*, int group, uint32_t address) {
   rec.calls.push_back("group " + std::to_string(group) + "@" + std::to_string(address));
@@ -195,6 +196,7 @@ TEST(CalcdefMemory, FailuresLeaveNoSimulator) {
       {"processor", [] { rec.fail_new = true; }, "cannot create the nut processor"},
       {"ROM word", [] { rec.refuse_rom_bank = 1; rec.refuse_rom_address = 012; }, "cannot initialize ROM bank 1 address 00012"},
       {"bank group", [] { rec.refuse_group_address = 4096; }, "cannot set ROM bank group at 1000"},
+      {"RAM", [] { rec.refuse_ram = true; }, "cannot create RAM at 01000"},
   };
   for (const failure_t& f : failures) {
     rec = recorder_t{};
@@ -205,8 +207,9 @@ TEST(CalcdefMemory, FailuresLeaveNoSimulator) {
     EXPECT_EQ(rec.calls.back(), "free") << f.what;
   }
 
-  // RAM the family refuses: classic RAM past its 10 registers, given the
-  // family a definition that the reader let through only with the variant bit.
+  // RAM past what the simulator's variant allows never reaches the family
+  // (the Classic family ends the process there): here the family clears the
+  // variant bit that let the reader accept 100 registers.
   vcd_builder_t c;
   vcd_begin(&c, "classic", "classic", "55", 196000, 0x2);
   vcd_chip(&c, "classic_ctc", "ctc");
@@ -221,6 +224,7 @@ TEST(CalcdefMemory, FailuresLeaveNoSimulator) {
   EXPECT_EQ(sim_init_memory_with_ops("test.vcd", classic.data(), classic.size(), &clears_variant, nullptr, nullptr),
             nullptr);
   EXPECT_STREQ(calcdef_last_error(), "cannot create RAM at 00000");
+  for (const std::string& call : rec.calls) EXPECT_EQ(call.rfind("ram", 0), std::string::npos) << call;
 }
 
 TEST(CalcdefMemory, ArchVariantReadsAlikeForCheckAndFamily) {
