@@ -388,4 +388,17 @@ TEST(CalcdefErrors, Files) {
   EXPECT_STREQ(calcdef_last_error(), "missing VCD filename");
   EXPECT_EQ(calcdef_load(nullptr, "/nonexistent/dir/x.vcd"), nullptr);
   EXPECT_STREQ(calcdef_last_error(), "cannot open VCD file: /nonexistent/dir/x.vcd");
+
+  temp_dir_t dir;
+  std::string ok = dir.file("41c.vcd", vcd_def(nut_chip()));
+  calcdef_t* def = calcdef_load(nullptr, ok.c_str());
+  ASSERT_NE(def, nullptr) << calcdef_last_error();
+  EXPECT_STREQ(calcdef_get_model(def), "41c");
+  calcdef_free(def);
+  std::string big = vcd_def(nut_chip());
+  big += std::string(CALCDEF_MAX_FILE_SIZE + 1 - big.size(), ' ');
+  for (const std::string& path : {dir.file("empty.vcd", ""), dir.file("big.vcd", big)}) {
+    EXPECT_EQ(calcdef_load(nullptr, path.c_str()), nullptr) << path;
+    EXPECT_EQ(std::string(calcdef_last_error()), "invalid XML or unreadable/oversized VCD (8 MiB limit): " + path);
+  }
 }

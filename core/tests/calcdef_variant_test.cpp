@@ -9,30 +9,9 @@
 #include "core/calcdef/rom_listing.h"
 #include "core/calcdef/variant.h"
 #include "core/sim/sim.h"
+#include "core/tests/calcdef_test_util.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A folder of its own for one test, removed afterwards.
-struct temp_dir_t {
-  fs::path path;
-  temp_dir_t() {
-    path = fs::temp_directory_path() /
-           ("vl-variant-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~temp_dir_t() { fs::remove_all(path); }
-  std::string file(const std::string& name, const std::string& text = "x") const {
-    std::ofstream(path / name, std::ios::binary) << text;
-    return (path / name).string();
-  }
-  std::string at(const std::string& name) const { return (path / name).string(); }
-};
-
-}  // namespace
 
 TEST(Variant, BaseNames) {
   char base[VARIANT_NAME_SIZE];
