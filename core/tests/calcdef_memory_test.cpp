@@ -346,3 +346,53 @@ TEST(SimInit, CricketChipsAreReset) {
     sim_quit(sim);
   }
 }
+
+TEST(VcdBuilder, DefinitionsOfEveryFamilyLoad) {
+  struct family_t {
+    const char* arch;
+    const char* platform;
+    const char* cpu;
+    uint32_t rom_size;
+    uint32_t ram_size;
+    const char* extra_chip;  // a chip that needs a generator of its own, or none
+  } families[] = {
+      {"classic", "classic", "classic_ctc", 4096, 10, nullptr},
+      {"woodstock", "woodstock", "woodstock_act", 4096, 16, nullptr},
+      {"woodstock", "topcat", "woodstock_act", 4096, 16, "woodstock_pick"},
+      {"woodstock", "spice", "spice_act", 2048, 16, nullptr},
+      {"cricket", "cricket", "cricket_act", 4096, 0, nullptr},
+      {"nut", "coconut", "nut_cpu", 16384, 512, "coconut_lcd"},
+      {"nut", "voyager", "nut_cpu", 4096, 64, nullptr},
+      {"capricorn", "kangaroo", "capricorn_cpu", 4096, 10, nullptr},
+  };
+  const uint16_t words[] = {0x3FF, 0x001, 0x123};
+  for (const family_t& f : families) {
+    vcd_builder_t b;
+    vcd_begin(&b, f.arch, f.platform, "test", 200000);
+    vcd_chip(&b, f.cpu, "cpu");
+    vcd_rom(&b, 0, f.rom_size, words, 3);
+    if (f.ram_size) vcd_ram(&b, 0, f.ram_size);
+    if (f.extra_chip) vcd_chip(&b, f.extra_chip, "extra");
+    std::string text = vcd_text(&b);
+    sim_t* sim = start(text);
+    ASSERT_NE(sim, nullptr) << f.arch << "/" << f.platform << ": " << calcdef_last_error() << "\n" << text;
+    EXPECT_EQ((rec.rom[{0, 2}]), 0x123) << f.arch;
+    EXPECT_DOUBLE_EQ(calcdef_get_clock_frequency(sim->calcdef), 200000.0);
+    sim_quit(sim);
+  }
+  // vcd_simple is the same in one call.
+  std::string text = vcd_simple("nut", "coconut", "41c", 6300, "nut_cpu", words, 3, 4096, 16, 0x80);
+  sim_t* sim = start(text);
+  ASSERT_NE(sim, nullptr) << calcdef_last_error();
+  EXPECT_EQ(sim->arch_variant, 0x80u);
+  EXPECT_EQ((rec.rom[{0, 0}]), 0x3FF);
+  EXPECT_EQ(rec.calls[1], "ram 0+16");
+  sim_quit(sim);
+  // Without the automatic generators a classic definition is refused.
+  vcd_builder_t b;
+  vcd_begin(&b, "classic", "classic", "35", 196000);
+  vcd_chip(&b, "classic_ctc");
+  vcd_no_auto_chargen(&b);
+  EXPECT_EQ(start(vcd_text(&b)), nullptr);
+  EXPECT_STREQ(calcdef_last_error(), "required display character generator 'anode_driver' is missing");
+}
