@@ -62,6 +62,13 @@ TEST(CalcdefErrors, DocumentLevel) {
   });
 }
 
+TEST(CalcdefErrors, EmptyDoctypeIsAccepted) {
+  std::string ok = vcd_def(nut_chip());
+  calcdef_t* def = load_text("<?xml version=\"1.0\"?><!DOCTYPE calcdef>" + ok.substr(ok.find("<calcdef")));
+  EXPECT_NE(def, nullptr) << calcdef_last_error();
+  calcdef_free(def);
+}
+
 TEST(CalcdefErrors, ExactlyEightMiBIsRead) {
   std::string ok = vcd_def(nut_chip());
   std::string text = ok + std::string(CALCDEF_MAX_FILE_SIZE - ok.size(), ' ');
