@@ -20,13 +20,23 @@ static bool try_path(char* buf, const char* dir, const char* sep, const char* na
   return n >= 0 && n <= ROM_PATH_MAX && regular_file(buf);
 }
 
+// The end of one directory of a search path: the next ':' or ';', where
+// the ':' of a drive ("C:\" or "C:/") belongs to the directory.
+static const char* search_path_separator(const char* dir) {
+  for (const char* p = dir; *p; p++) {
+    bool drive = p == dir + 1 && ((dir[0] | 0x20) >= 'a' && (dir[0] | 0x20) <= 'z') && (p[1] == '\\' || p[1] == '/');
+    if ((*p == ':' && !drive) || *p == ';') return p;
+  }
+  return nullptr;
+}
+
 char* rom_find_file(const char* name, const char* extension, const char* search_path) {
   if (!name || !*name) return nullptr;
   const char* ext = extension ? extension : "";
   char buf[ROM_PATH_MAX + 1];
   if (try_path(buf, "", "", name, "") || try_path(buf, "", "", name, ext)) return new_string(buf);
   for (const char* dir = search_path; dir && *dir;) {
-    const char* colon = strchr(dir, ':');
+    const char* colon = search_path_separator(dir);
     size_t len = colon ? (size_t)(colon - dir) : strlen(dir);
     char d[ROM_PATH_MAX + 1];
     if (len <= ROM_PATH_MAX) {

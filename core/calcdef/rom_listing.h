@@ -8,8 +8,8 @@ enum { ROM_PATH_MAX = 259, LISTING_LINE_MAX = 79 };
 
 // The path of a ROM-related file (heap string, the caller frees it): the name
 // as given when it is a regular file, else with the extension appended, else
-// in each directory of the ':'-separated search path (also with the
-// extension). None without a name; a name that is not found gives none and
+// in each directory of the search path (also with the extension), whose
+// directories are separated by ':' or ';' (a drive's "C:" is no separator). None without a name; a name that is not found gives none and
 // "can't find %s file '%s'" on standard error.
 char* rom_find_file(const char* name, const char* extension, const char* search_path);
 // Compare each line of a listing file that the family's listing parser

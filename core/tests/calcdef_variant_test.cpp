@@ -116,6 +116,9 @@ TEST(RomListing, FindFile) {
   std::string search = "/nonexistent:" + other;
   EXPECT_EQ(found("deep", ".obj", search), other + "/deep.obj");
   EXPECT_EQ(found("deep.obj", ".obj", search), other + "/deep.obj");
+  EXPECT_EQ(found("deep", ".obj", "/nonexistent;" + other), other + "/deep.obj");
+  // A drive's colon does not split a directory.
+  EXPECT_EQ(found("deep", ".obj", "C:/nonexistent:" + other), other + "/deep.obj");
   EXPECT_EQ(found("", ".obj", search), "(none)");
   testing::internal::CaptureStderr();
   EXPECT_EQ(found("absent", ".obj", search), "(none)");
