@@ -1,23 +1,17 @@
 #include "core/calcdef/rom_listing.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/sim/sim.h"
+#include "core/util/save_temp.h"
 #include "core/util/strings.h"
-
-static bool regular_file(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // dir + sep + name + ext into buf when it fits and names a regular file.
 static bool try_path(char* buf, const char* dir, const char* sep, const char* name, const char* ext) {
   int n = snprintf(buf, ROM_PATH_MAX + 1, "%s%s%s%s", dir, sep, name, ext);
-  return n >= 0 && n <= ROM_PATH_MAX && regular_file(buf);
+  return n >= 0 && n <= ROM_PATH_MAX && is_regular_file(buf);
 }
 
 // The end of one directory of a search path: the next ':' or ';', where
