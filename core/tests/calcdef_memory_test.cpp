@@ -396,3 +396,32 @@ TEST(VcdBuilder, DefinitionsOfEveryFamilyLoad) {
   EXPECT_EQ(start(vcd_text(&b)), nullptr);
   EXPECT_STREQ(calcdef_last_error(), "required display character generator 'anode_driver' is missing");
 }
+
+TEST(SimInit, ClassicFamilyRamFromTheDefinition) {
+  // With the Classic family: a variant written in hexadecimal gives the
+  // 100 registers the reader accepted; without it the reader refuses them
+  // (the family itself would end the process for RAM past its size).
+  if (!sim_lookup_processor(ARCH_CLASSIC)) GTEST_SKIP() << "the classic family is not built";
+  for (const char* variant : {"0x01", "2"}) {
+    std::string text =
+        std::string(R"(<calcdef version="1.0" arch="classic" platform="classic" model="55" arch_variant=")") +
+        variant + R"(">
+  <chip type="classic_ctc" id="ctc"><inst_clock freq="196000"/><memory addr_space="inst" base_addr="0" size="2048"/>
+    <memory addr_space="data" base_addr="0" size="100"/></chip>
+  <chip type="classic_anode_driver" id="anode_driver"><chargen type="segment" count="7"/></chip>
+</calcdef>)";
+    sim_t* sim = sim_init_memory("55.vcd", text.data(), text.size(), nullptr, nullptr);
+    ASSERT_NE(sim, nullptr) << variant << ": " << calcdef_last_error();
+    EXPECT_EQ(sim_get_max_ram(sim), 100) << variant;
+    uint64_t value = 0x123;
+    EXPECT_TRUE(sim_write_unchecked_ram(sim, 99, &value));
+    sim_quit(sim);
+  }
+  vcd_builder_t b;
+  vcd_begin(&b, "classic", "classic", "45", 196000);
+  vcd_chip(&b, "classic_ctc", "ctc");
+  vcd_ram(&b, 0, 100);
+  std::string text = vcd_text(&b);
+  EXPECT_EQ(sim_init_memory("45.vcd", text.data(), text.size(), nullptr, nullptr), nullptr);
+  EXPECT_STREQ(calcdef_last_error(), "memory address, size or banks exceed architecture bounds");
+}
