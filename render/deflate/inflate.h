@@ -1,0 +1,12 @@
+// Raw DEFLATE decoder (RFC 1951).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "render/deflate/byte_buffer.h"
+#include "render/deflate/zlib_settings.h"
+
+// Appends the decompressed bytes of `in` to `out` (which the caller may have
+// reserved to the expected size). Returns 0 or an error number; on failure
+// `out` holds what was decoded so far and the caller discards it.
+unsigned deflate_decode(png_bytes_t* out, const uint8_t* in, size_t size, const zlib_decompress_settings_t* settings);
