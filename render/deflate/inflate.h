@@ -6,6 +6,10 @@
 #include "render/deflate/byte_buffer.h"
 #include "render/deflate/zlib_settings.h"
 
+// Spare output bytes the decoder keeps while decoding; a caller that reserves
+// the expected size plus this avoids a final growth.
+constexpr size_t DEFLATE_DECODE_RESERVE = 272;
+
 // Appends the decompressed bytes of `in` to `out` (which the caller may have
 // reserved to the expected size). Returns 0 or an error number; on failure
 // `out` holds what was decoded so far and the caller discards it.
