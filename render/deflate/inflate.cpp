@@ -254,7 +254,7 @@ unsigned inflate_stored(png_bytes_t* out, zlib_bit_reader_t* br, const zlib_deco
   if (!settings->skip_length_check && len + nlen != 65535) return 21;
   if (!png_bytes_reserve(out, out->size + len)) return 83;
   if (pos + 4 + len > br->size) return 23;
-  std::memcpy(out->data + out->size, p + 4, len);
+  if (len) std::memcpy(out->data + out->size, p + 4, len);
   out->size += len;
   br_seek_byte(br, (size_t)(pos + 4 + len));
   return 0;
