@@ -149,7 +149,7 @@ def kml():
              "    size %d %d" % L.DIGIT_SIZE,
              "  end"]
     for name, (x, y, w, h) in L.SEGMENTS.items():
-        lines.append("  segment %s rect offset %d %d size %d %d end" % (name, x, y, w, h))
+        lines.append("  segment '%s' rect offset %d %d size %d %d end" % (name, x, y, w, h))
     lines += ["end", ""]
     sx, sy, sw, sh = L.SWITCH
     lines += ["switch 0", "  offset %d %d" % (sx, sy), "  size %d %d" % (sw, sh), "  default %d" % L.SWITCH_DEFAULT]
