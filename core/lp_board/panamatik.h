@@ -16,3 +16,7 @@ bool panamatik_set_switch(sim_t* sim, int sw, int position);
 bool panamatik_key(sim_t* sim, int32_t code, bool pressed);
 // The board whose options the LP board settings act on (none: no board).
 void panamatik_select_for_options(sim_t* sim);
+struct calc_t;
+// When the board runs another model than the face shows and Show Keys is on,
+// reloads the face for that model; true when the face changed.
+bool panamatik_follow_model(calc_t* calc);
