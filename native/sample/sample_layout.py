@@ -8,7 +8,7 @@ CLOCK_HZ = 196000  # 3500 instructions per second at 56 cycles a word
 
 # Picture size and the 2 x 2 marker of a colour found nowhere else, which
 # tests use to find the picture on the screen.
-WIDTH, HEIGHT = 400, 560
+WIDTH, HEIGHT = 400, 600
 MARKER_XY = (2, 2)
 MARKER_RGB = (0x12, 0x34, 0x56)
 
@@ -49,7 +49,7 @@ KEYS = [
 ]
 KEY_SIZE = (96, 60)
 KEY_COLUMNS = (28, 152, 276)
-KEY_ROWS = (190, 280, 370, 460)
+KEY_ROWS = (196, 294, 392, 490)
 
 
 def key_rect(column, row):
