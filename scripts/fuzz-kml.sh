@@ -11,7 +11,8 @@ seconds=${1:-60}
 shift || true
 
 sources=(
-  skins/kml_alloc.cpp
+  core/util/diagnostics.cpp
+  core/util/strings.cpp
   skins/kml_keys.cpp
   skins/kml_parse_commands.cpp
   skins/kml_parse_display.cpp

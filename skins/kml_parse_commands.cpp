@@ -3,7 +3,7 @@
 // nesting depth is bounded by the parse stack, not by the C++ call stack.
 #include <vector>
 
-#include "skins/kml_alloc.h"
+#include "core/util/diagnostics.h"
 #include "skins/kml_parse_state.h"
 
 namespace {
@@ -26,7 +26,7 @@ void append(open_list_t* list, kml_command_t* node) {
 }
 
 kml_command_t* new_command(int32_t kind, int32_t value, int32_t target) {
-  kml_command_t* c = static_cast<kml_command_t*>(kml_alloc_zeroed(sizeof(kml_command_t)));
+  kml_command_t* c = static_cast<kml_command_t*>(alloc_zeroed(sizeof(kml_command_t)));
   c->kind = kind;
   c->value = value;
   c->map_target = target;

@@ -2,7 +2,7 @@
 // character table, dot matrix and annunciators.
 #include <cstdlib>
 
-#include "skins/kml_alloc.h"
+#include "core/util/diagnostics.h"
 #include "skins/kml_parse_state.h"
 
 namespace {
@@ -15,7 +15,7 @@ bool segment_letter(kml_parser_t* p, int32_t* index) {
 }
 
 kml_segment_t* new_segment(kml_parser_t* p, int32_t index) {
-  kml_segment_t* segment = static_cast<kml_segment_t*>(kml_alloc_zeroed(sizeof(kml_segment_t)));
+  kml_segment_t* segment = static_cast<kml_segment_t*>(alloc_zeroed(sizeof(kml_segment_t)));
   p->skin->segments[index] = segment;
   return segment;
 }
@@ -35,7 +35,7 @@ bool annunciator_block(kml_parser_t* p) {
   if (!kml_keyword_numbers(p, 1, &n) || !kml_check_range(p, n, 0, KML_ANNUNCIATORS - 1)) return false;
   kml_skin_t* skin = p->skin;
   if (skin->annunciators[n] != nullptr) return kml_fail(p, "duplicate KML definition");
-  skin->annunciators[n] = static_cast<kml_annunciator_t*>(kml_alloc_zeroed(sizeof(kml_annunciator_t)));
+  skin->annunciators[n] = static_cast<kml_annunciator_t*>(alloc_zeroed(sizeof(kml_annunciator_t)));
   p->current = n;
   return kml_statements(p, annunciator_statement);
 }

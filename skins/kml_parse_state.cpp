@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "skins/kml_alloc.h"
+#include "core/util/diagnostics.h"
 #include "skins/kml_parser.h"
 
 kml_token_t kml_peek(kml_parser_t* p) {
@@ -147,7 +147,7 @@ bool kml_color_statement(kml_parser_t* p, kml_color_t** table, int32_t max_index
   for (int i = 1; i < 4; i++)
     if (!kml_check_range(p, v[i], 0, 255)) return false;
   if (table[v[0]] != nullptr) return kml_fail(p, "duplicate KML definition");
-  kml_color_t* color = static_cast<kml_color_t*>(kml_alloc_zeroed(sizeof(kml_color_t)));
+  kml_color_t* color = static_cast<kml_color_t*>(alloc_zeroed(sizeof(kml_color_t)));
   *color = {v[1], v[2], v[3]};
   table[v[0]] = color;
   return true;

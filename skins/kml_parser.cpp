@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "skins/kml_alloc.h"
+#include "core/util/diagnostics.h"
 #include "skins/kml_parse_state.h"
 
 namespace {
@@ -224,7 +224,7 @@ int switch_statement(kml_parser_t* p) {
     case KT_POSITION:
       if (!kml_keyword_numbers(p, 1, &v) || !kml_check_range(p, v, 0, KML_SWITCH_POSITIONS - 1)) return 0;
       if (sw->positions[v] != nullptr) return kml_fail(p, "duplicate KML definition");
-      sw->positions[v] = static_cast<kml_switch_position_t*>(kml_alloc_zeroed(sizeof(kml_switch_position_t)));
+      sw->positions[v] = static_cast<kml_switch_position_t*>(alloc_zeroed(sizeof(kml_switch_position_t)));
       p->current_position = v;
       return kml_statements(p, position_statement);
     default: return -1;
@@ -236,7 +236,7 @@ bool switch_section(kml_parser_t* p) {
   if (!kml_keyword_numbers(p, 1, &n) || !kml_check_range(p, n, 0, KML_SWITCHES - 1)) return false;
   kml_skin_t* skin = p->skin;
   if (skin->switches[n] != nullptr) return kml_fail(p, "duplicate KML definition");
-  skin->switches[n] = static_cast<kml_switch_t*>(kml_alloc_zeroed(sizeof(kml_switch_t)));
+  skin->switches[n] = static_cast<kml_switch_t*>(alloc_zeroed(sizeof(kml_switch_t)));
   p->current = n;
   return kml_statements(p, switch_statement);
 }
@@ -300,7 +300,7 @@ bool button_section(kml_parser_t* p) {
   kml_skin_t* skin = p->skin;
   if (skin->button_count >= KML_MAX_BUTTONS && !kml_check_range(p, skin->button_count, 0, KML_MAX_BUTTONS - 1))
     return false;
-  kml_button_t* button = static_cast<kml_button_t*>(kml_alloc_zeroed(sizeof(kml_button_t)));
+  kml_button_t* button = static_cast<kml_button_t*>(alloc_zeroed(sizeof(kml_button_t)));
   button->scancode = scancode;
   p->current = skin->button_count;
   skin->buttons[skin->button_count++] = button;
@@ -315,7 +315,7 @@ bool scancode_section(kml_parser_t* p) {
     kml_command_list_free(list);
     return false;
   }
-  kml_scancode_t* binding = static_cast<kml_scancode_t*>(kml_alloc_zeroed(sizeof(kml_scancode_t)));
+  kml_scancode_t* binding = static_cast<kml_scancode_t*>(alloc_zeroed(sizeof(kml_scancode_t)));
   binding->key = key;
   binding->commands = list;
   kml_skin_t* skin = p->skin;

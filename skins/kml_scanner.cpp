@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "skins/kml_alloc.h"
+#include "core/util/diagnostics.h"
+#include "core/util/strings.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -99,7 +100,7 @@ kml_token_t number_token(kml_scanner_t* s, size_t digits, int base, bool negativ
 
 void kml_scanner_init(kml_scanner_t* scanner, const char* data, size_t size, kml_diag_t* diag) {
   memset(scanner, 0, sizeof *scanner);
-  scanner->text = static_cast<char*>(kml_alloc_zeroed(size + 1));
+  scanner->text = static_cast<char*>(alloc_zeroed(size + 1));
   size_t n = 0;
   for (size_t i = 0; i < size; i++) {
     if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
@@ -185,7 +186,7 @@ kml_token_t kml_scan(kml_scanner_t* s, kml_token_value_t* value) {
         s->pos = end + 1;
         size_t len = end - start - 1;
         if (memchr(s->text + start + 1, 0, len) != nullptr) return scanner_error(s, "NUL byte in KML string");
-        value->string = kml_strndup(s->text + start + 1, len);
+        value->string = new_string_n(s->text + start + 1, len);
         return KT_STRING;
       }
     }

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "skins/kml_alloc.h"
+#include "core/util/diagnostics.h"
+#include "core/util/strings.h"
 #include "skins/kml_parser.h"
 #include "skins/kml_scanner.h"
 
@@ -67,7 +68,7 @@ void kml_free(kml_skin_t* skin) {
 
 kml_skin_t* kml_load_memory(const char* data, size_t size, kml_diag_t* diag) {
   if (size > KML_MAX_FILE_SIZE) return nullptr;
-  kml_skin_t* skin = static_cast<kml_skin_t*>(kml_alloc_zeroed(sizeof(kml_skin_t)));
+  kml_skin_t* skin = static_cast<kml_skin_t*>(alloc_zeroed(sizeof(kml_skin_t)));
   kml_scanner_t scanner;
   kml_scanner_init(&scanner, data, size, diag);
   int result = kml_parse(&scanner, skin);
@@ -79,7 +80,7 @@ kml_skin_t* kml_load_memory(const char* data, size_t size, kml_diag_t* diag) {
     return nullptr;
   }
   if (skin->scaled_segments && skin->segments_image == nullptr && skin->image != nullptr)
-    skin->segments_image = kml_strdup(skin->image);
+    skin->segments_image = new_string(skin->image);
   return skin;
 }
 
@@ -92,7 +93,7 @@ kml_skin_t* kml_load(const char* path, kml_diag_t* diag) {
     fclose(f);
     return nullptr;
   }
-  char* data = static_cast<char*>(kml_alloc_zeroed(size_t(size) + 1));
+  char* data = static_cast<char*>(alloc_zeroed(size_t(size) + 1));
   size_t got = fread(data, 1, size_t(size), f);
   bool read_ok = got == size_t(size) && !ferror(f);
   fclose(f);
