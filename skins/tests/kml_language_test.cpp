@@ -382,3 +382,16 @@ TEST(KmlLanguage, LineNumbersCountBlankLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KmlLanguage, PrintWritesToStandardOutputAndStoresNothing) {
+  testing::internal::CaptureStdout();
+  kml_parsed r = kml_parse_text("global print \"hello skin\" listing \"l\" end");
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_NE(r.skin, nullptr);
+  EXPECT_EQ(out, "hello skin\n");
+  EXPECT_EQ(r.skin->title, nullptr);
+}
+
+}  // namespace
