@@ -31,13 +31,8 @@ int annunciator_statement(kml_parser_t* p) {
 }
 
 bool annunciator_block(kml_parser_t* p) {
-  int32_t n;
-  if (!kml_keyword_numbers(p, 1, &n) || !kml_check_range(p, n, 0, KML_ANNUNCIATORS - 1)) return false;
-  kml_skin_t* skin = p->skin;
-  if (skin->annunciators[n] != nullptr) return kml_fail(p, "duplicate KML definition");
-  skin->annunciators[n] = static_cast<kml_annunciator_t*>(alloc_zeroed(sizeof(kml_annunciator_t)));
-  p->current = n;
-  return kml_statements(p, annunciator_statement);
+  return kml_new_numbered(p, p->skin->annunciators, KML_ANNUNCIATORS, &p->current) &&
+         kml_statements(p, annunciator_statement);
 }
 
 int annunciators_statement(kml_parser_t* p) {

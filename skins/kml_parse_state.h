@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/util/diagnostics.h"
 #include "skins/kml_scanner.h"
 #include "skins/kml_skin.h"
 
@@ -64,6 +65,18 @@ bool kml_rgb_form(kml_parser_t* p, kml_color_t* out);  // "color" R G B
 bool kml_color_statement(kml_parser_t* p, kml_color_t** table, int32_t max_index);
 
 void kml_replace_text(char** slot, char* text);
+
+// "keyword N" that opens a numbered block: N names one of `count` slots,
+// which must still be empty; a zeroed record is put there.
+template <typename T>
+bool kml_new_numbered(kml_parser_t* p, T** slots, int32_t count, int32_t* index) {
+  int32_t n;
+  if (!kml_keyword_numbers(p, 1, &n) || !kml_check_range(p, n, 0, count - 1)) return false;
+  if (slots[n] != nullptr) return kml_fail(p, "duplicate KML definition");
+  slots[n] = static_cast<T*>(alloc_zeroed(sizeof(T)));
+  *index = n;
+  return true;
+}
 
 // Blocks of the display and the command lists.
 bool kml_display_section(kml_parser_t* p);

@@ -222,23 +222,14 @@ int switch_statement(kml_parser_t* p) {
       sw->default_position = v;
       return 1;
     case KT_POSITION:
-      if (!kml_keyword_numbers(p, 1, &v) || !kml_check_range(p, v, 0, KML_SWITCH_POSITIONS - 1)) return 0;
-      if (sw->positions[v] != nullptr) return kml_fail(p, "duplicate KML definition");
-      sw->positions[v] = static_cast<kml_switch_position_t*>(alloc_zeroed(sizeof(kml_switch_position_t)));
-      p->current_position = v;
+      if (!kml_new_numbered(p, sw->positions, KML_SWITCH_POSITIONS, &p->current_position)) return 0;
       return kml_statements(p, position_statement);
     default: return -1;
   }
 }
 
 bool switch_section(kml_parser_t* p) {
-  int32_t n;
-  if (!kml_keyword_numbers(p, 1, &n) || !kml_check_range(p, n, 0, KML_SWITCHES - 1)) return false;
-  kml_skin_t* skin = p->skin;
-  if (skin->switches[n] != nullptr) return kml_fail(p, "duplicate KML definition");
-  skin->switches[n] = static_cast<kml_switch_t*>(alloc_zeroed(sizeof(kml_switch_t)));
-  p->current = n;
-  return kml_statements(p, switch_statement);
+  return kml_new_numbered(p, p->skin->switches, KML_SWITCHES, &p->current) && kml_statements(p, switch_statement);
 }
 
 bool hook_list(kml_parser_t* p, kml_command_t** slot) {
