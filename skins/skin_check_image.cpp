@@ -4,21 +4,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/png/png_decode.h"
 #include "skins/skin_image_name.h"
 #include "skins/skin_validate.h"
 
 namespace {
 
-enum { PNG_HEADER_BYTES = 33, IMAGE_FILE_MAX = 8388608, IMAGE_PATH_MAX = 4095 };
+enum { IMAGE_FILE_MAX = 8388608, IMAGE_PATH_MAX = 4095 };
 
-uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-// Signature and header chunk of a PNG file.
+// Width and height from the signature and header chunk of a PNG file.
 bool png_header_size(const unsigned char* data, int32_t* width, int32_t* height) {
-  static const unsigned char signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  if (memcmp(data, signature, 8) != 0 || be32(data + 8) != 13 || memcmp(data + 12, "IHDR", 4) != 0) return false;
-  uint32_t w = be32(data + 16), h = be32(data + 20);
-  if (w == 0 || h == 0 || w > 4096 || h > 4096) return false;
+  png_state_t state;
+  png_state_init(&state);
+  uint32_t w = 0, h = 0;
+  unsigned error = png_inspect(&w, &h, &state, data, PNG_HEADER_SIZE);
+  png_state_cleanup(&state);
+  if (error != 0 || w < 1 || w > 4096 || h < 1 || h > 4096) return false;
   *width = int32_t(w);
   *height = int32_t(h);
   return true;
@@ -54,9 +55,9 @@ bool skin_check_image(skin_validate_ctx_t* ctx, const char* name, uint64_t* pixe
   if (f == nullptr) return skin_fail(ctx, "A referenced skin image is missing.");
   long size = -1;
   if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  unsigned char header[PNG_HEADER_BYTES];
-  bool readable = size >= PNG_HEADER_BYTES && size <= IMAGE_FILE_MAX && fseek(f, 0, SEEK_SET) == 0 &&
-                  fread(header, 1, PNG_HEADER_BYTES, f) == PNG_HEADER_BYTES;
+  unsigned char header[PNG_HEADER_SIZE];
+  bool readable = size >= long(PNG_HEADER_SIZE) && size <= IMAGE_FILE_MAX && fseek(f, 0, SEEK_SET) == 0 &&
+                  fread(header, 1, PNG_HEADER_SIZE, f) == PNG_HEADER_SIZE;
   fclose(f);
   if (!readable) return skin_fail(ctx, "Skin image is unreadable or exceeds 8 MiB.");
   int32_t width = 0, height = 0;
