@@ -1,6 +1,5 @@
 #include "skins/kml_scanner.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
