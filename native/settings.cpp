@@ -6,7 +6,7 @@
 #include "core/util/platform_file.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
-#include "native/platform_env.h"
+#include "native/platform_process.h"
 
 // The defaults: Show Title Bar and Show Menu Bar, dialect 0, Lanczos, and
 // their check value.

@@ -1,0 +1,123 @@
+// From the command line to what start-up opens: names through the skin
+// catalog of a calculators root, skins, configurations and the messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "native/choose_calculator.h"
+#include "native/startup_request.h"
+#include "native/tests/native_test_files.h"
+#include "skins/skin_catalog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder with faceplates/<folder>/sample.kml for the given folders
+// and calculators/sample/sample.vcd, copied from the build's sample.
+struct program_folder_t {
+  test_folder_t dir{"program"};
+  explicit program_folder_t(const std::vector<std::string>& folders) {
+    std::string built = test_path(test_build_dir(), "vantrel");
+    std::error_code ec;
+    fs::create_directories(dir.path("calculators/sample"), ec);
+    fs::copy_file(test_path(built, "calculators/sample/sample.vcd"), dir.path("calculators/sample/sample.vcd"), ec);
+    for (const std::string& f : folders) {
+      fs::create_directories(dir.path("faceplates/" + f), ec);
+      for (const char* name : {"sample.kml", "sample.png", "switch-off.png", "switch-on.png"})
+        fs::copy_file(test_path(built, std::string("faceplates/sample/") + name), dir.path("faceplates/" + f + "/" + name),
+                      ec);
+    }
+  }
+  std::string folder() const { return dir.root; }
+};
+
+startup_request_t resolve(std::vector<const char*> args, const std::string& program) {
+  args.insert(args.begin(), "vantrel.exe");
+  cmdline_t c;
+  cmdline_parse_t parsed = cmdline_parse(&c, (int)args.size(), args.data());
+  startup_request_t r;
+  startup_request_resolve(&r, &c, parsed, program.c_str());
+  return r;
+}
+
+std::string with_usage(const std::string& text) { return text + "\n\n" + cmdline_usage_text; }
+
+TEST(StartupRequest, CatalogFolderRules) {
+  program_folder_t p({"sample", "sample-v1", "sample-v2", "sample-portrait", "Sample.Bad"});
+  choose_calculator_scan(p.folder().c_str());
+  ASSERT_EQ(skin_catalog_count(), 3) << "sample-portrait is never the model sample; Sample.Bad is no safe name";
+  EXPECT_EQ(skin_catalog_kind(skin_catalog_entry(0)), SKIN_KIND_OWN_FOLDER);
+  EXPECT_NE(std::string(skin_catalog_entry(1)->kml_path).find("sample-v2"), std::string::npos)
+      << "the higher version first";
+  EXPECT_NE(std::string(skin_catalog_entry(2)->kml_path).find("sample-v1"), std::string::npos);
+  EXPECT_STREQ(skin_catalog_entry(0)->title, "Vantrel+ Sample");
+  EXPECT_EQ(skin_catalog_find("SAMPLE"), skin_catalog_entry(0));
+  EXPECT_EQ(skin_catalog_find("sample-V1"), skin_catalog_entry(2)) << "by the folder's name";
+  EXPECT_EQ(skin_catalog_find("nothing"), nullptr);
+  char vcd[4096];
+  ASSERT_TRUE(skin_catalog_definition_path("sample", vcd, sizeof vcd));
+  EXPECT_EQ(fs::path(vcd).lexically_normal(), fs::path(p.dir.path("calculators/sample/sample.vcd")).lexically_normal());
+}
+
+TEST(StartupRequest, Names) {
+  program_folder_t p({"sample"});
+  startup_request_t r = resolve({"SAMPLE"}, p.folder());
+  EXPECT_STREQ(r.error, "");
+  EXPECT_TRUE(r.entry_taken);
+  EXPECT_STREQ(r.model, "sample");
+  EXPECT_EQ(fs::path(r.document).lexically_normal(), fs::path(p.dir.path("faceplates/sample/sample.kml")).lexically_normal());
+
+  r = resolve({"/model", "sample", "/console"}, p.folder());
+  EXPECT_TRUE(r.entry_taken);
+  EXPECT_TRUE(r.console);
+
+  r = resolve({"nosuch"}, p.folder());
+  EXPECT_FALSE(r.entry_taken);
+  EXPECT_STREQ(r.document, "");
+  EXPECT_EQ(r.error, with_usage("No calculator is named nosuch. Use File > Choose Calculator to browse the "
+                                "available calculators."));
+  r = resolve({"my calc"}, p.folder());
+  EXPECT_EQ(r.error, with_usage("No calculator is named my calc."));
+}
+
+TEST(StartupRequest, ErrorsNameNothing) {
+  program_folder_t p({"sample"});
+  startup_request_t r = resolve({"sample", "/model", "41cx"}, p.folder());
+  EXPECT_EQ(r.error, with_usage("Supply one calculator or document only."));
+  EXPECT_STREQ(r.document, "");
+  EXPECT_FALSE(r.entry_taken);
+
+  std::vector<const char*> many(16, "/console");
+  r = resolve(many, p.folder());
+  EXPECT_STREQ(r.error, cmdline_usage_text) << "the usage text alone";
+  EXPECT_FALSE(r.console);
+
+  r = resolve({"/console", "notes.txt"}, p.folder());
+  EXPECT_TRUE(r.console);
+  EXPECT_EQ(r.error, with_usage("Open a calculator name, a .kml skin or a V41 .lod configuration."));
+}
+
+TEST(StartupRequest, SkinsAndConfigurations) {
+  program_folder_t p({"sample"});
+  std::string kml = p.dir.path("faceplates/sample/sample.kml");
+  // A relative path: on POSIX an absolute one would read as an option.
+  std::string relative = fs::relative(kml).string();
+  startup_request_t r = resolve({relative.c_str()}, p.folder());
+  EXPECT_STREQ(r.error, "");
+  EXPECT_FALSE(r.entry_taken);
+  EXPECT_STREQ(r.model, "sample") << "from the skin check";
+  EXPECT_EQ(fs::path(r.document).lexically_normal(), fs::path(kml).lexically_normal()) << "made a full path";
+
+  ASSERT_TRUE(write_test_text(p.dir.path("setup.lod"), "config\n"));
+  r = resolve({"setup.lod"}, p.folder());
+  EXPECT_EQ(fs::path(r.document).lexically_normal(), fs::path(p.dir.path("setup.lod")).lexically_normal())
+      << "missing here, so the one beside the program";
+  r = resolve({"other.LOD"}, p.folder());
+  EXPECT_EQ(fs::path(r.document).filename(), "other.LOD") << "neither here nor there: kept as given";
+  EXPECT_TRUE(fs::path(r.document).is_absolute());
+}
+
+}  // namespace
