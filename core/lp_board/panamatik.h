@@ -20,3 +20,8 @@ struct calc_t;
 // When the board runs another model than the face shows and Show Keys is on,
 // reloads the face for that model; true when the face changed.
 bool panamatik_follow_model(calc_t* calc);
+// The LP board settings "DisableSleep" (default off) and "ShowKeys" (default on).
+void panamatik_set_sleep_disabled(bool on);
+bool panamatik_sleep_disabled();
+void panamatik_set_show_keys(bool on);
+bool panamatik_show_keys();
