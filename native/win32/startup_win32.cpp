@@ -1,0 +1,328 @@
+// Start-up and exit of the program: the process-wide state in its order,
+// the command line, the window classes, the main window, the first
+// calculator and the message loop.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/calc/calc.h"
+#include "core/nut/phineas_clock.h"
+#include "core/lp_board/panamatik.h"
+#include "core/sim/sim.h"
+#include "core/sound/beeper.h"
+#include "core/util/clock.h"
+#include "core/util/save_temp.h"
+#include "core/util/strings.h"
+#include "debugger/disasm_style.h"
+#include "hp75/hp75_options.h"
+#include "hpil/hpil_defaults.h"
+#include "native/choose_calculator.h"
+#include "native/cmdline.h"
+#include "native/recent_list.h"
+#include "native/settings.h"
+#include "native/startup_request.h"
+#include "native/win32/shell_win32.h"
+#include "native/win32/win32_util.h"
+
+shell_process_t shell;
+
+namespace {
+
+startup_request_t startup_request;
+
+// Step 1: the optional theming functions, from the system folder only.
+void theming_load(theming_t* t) {
+  t->uxtheme = LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  t->dwmapi = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  typedef LONG(WINAPI * rtl_get_version_fn)(OSVERSIONINFOW*);
+  rtl_get_version_fn get_version = ntdll ? (rtl_get_version_fn)(void*)GetProcAddress(ntdll, "RtlGetVersion") : nullptr;
+  OSVERSIONINFOW v = {};
+  v.dwOSVersionInfoSize = sizeof v;
+  if (get_version && get_version(&v) == 0 && v.dwMajorVersion == 10) t->build = v.dwBuildNumber;
+  t->wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+  if (t->dwmapi) t->dwm_set_window_attribute = GetProcAddress(t->dwmapi, "DwmSetWindowAttribute");
+  if (t->uxtheme) t->set_window_theme = GetProcAddress(t->uxtheme, "SetWindowTheme");
+  if (t->uxtheme && t->build >= 17763 && !t->wine) {
+    if (t->build == 17763) t->allow_dark_mode_for_app = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(135));
+    if (t->build > 18361) t->set_preferred_app_mode = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(135));
+    if (t->allow_dark_mode_for_app || t->set_preferred_app_mode) {
+      t->allow_dark_mode_for_window = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(133));
+      t->flush_menu_themes = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(136));
+    }
+  }
+}
+
+// Step 3: the settings record; a file that exists but cannot be taken is
+// left alone and the defaults stay.
+void settings_load() {
+  settings_active = settings_defaults();
+  char path[SETTINGS_PATH_MAX];
+  if (!settings_path(path, sizeof path)) return;
+  settings_t read;
+  settings_read_t r = settings_read_file(path, &read);
+  if (r == SETTINGS_FILE_MISSING) return;
+  if (r == SETTINGS_FILE_GOOD) {
+    settings_active = read;
+  } else {
+    message_box_utf8(nullptr,
+                     "The saved settings could not be read. Defaults will be used; the file is preserved until you "
+                     "save Settings.",
+                     "Settings", MB_OK | MB_ICONWARNING);
+  }
+  mnemonic_style_set((int)settings_active.dialect);
+}
+
+// Step 4: the HP-75 folder and the default HP-IL loop devices.
+void hp75_hpil_defaults() {
+  hpil_device_settings_t d = {};
+  d.devices = 2;
+  char folder[SETTINGS_PATH_MAX], hp75[SETTINGS_PATH_MAX];
+  if (data_folder_create("APPDATA", folder, sizeof folder)) {
+    int n = snprintf(hp75, sizeof hp75, "%s\\HP-75", folder);
+    if (n > 0 && n <= 4095 && (is_directory(hp75) || make_directory(hp75))) {
+      d.devices |= 0x1 | 0x4;
+      snprintf(d.disc1, sizeof d.disc1, "%.1000s\\HDRIVE1.DAT", hp75);
+      snprintf(d.dos_in, sizeof d.dos_in, "%.1000s\\EMU_IN.DAT", hp75);
+      snprintf(d.dos_out, sizeof d.dos_out, "%.1000s\\EMU_OUT.DAT", hp75);
+    }
+  }
+  char text[HPIL_DEVICE_PATH_MAX];
+  if (registry_read_text("HP75", "HpilDevices", text, sizeof text) && text[0]) {
+    d.devices = (uint32_t)strtoul(text, nullptr, 10);
+    registry_read_text("HP75", "HpilDisc1", d.disc1, sizeof d.disc1);
+    registry_read_text("HP75", "HpilDisc2", d.disc2, sizeof d.disc2);
+    registry_read_text("HP75", "HpilDosIn", d.dos_in, sizeof d.dos_in);
+    registry_read_text("HP75", "HpilDosOut", d.dos_out, sizeof d.dos_out);
+    d.disc1_read_only = registry_read_text("HP75", "HpilDisc1ReadOnly", text, sizeof text) && text[0] == '1';
+    d.disc2_read_only = registry_read_text("HP75", "HpilDisc2ReadOnly", text, sizeof text) && text[0] == '1';
+  }
+  hpil_set_default_devices(&d);
+  hp75_set_host_clock(!(registry_read_text("HP75", "HostClock", text, sizeof text) && text[0] == '0'));
+  if (registry_read_text("HP75", "ScreenFont", text, sizeof text)) {
+    int font = video_font_index(text);
+    if (font >= 0) video_set_font(nullptr, font);
+  }
+}
+
+// A Panamatik option: "1" on, any other text off, missing the default.
+bool mcu_registry_read_flag(const char* name, bool fallback) {
+  char text[16];
+  if (!registry_read_text("Panamatik", name, text, sizeof text) || !text[0]) return fallback;
+  return strcmp(text, "1") == 0;
+}
+
+// Steps 5 to 8.
+void device_options() {
+  panamatik_set_sleep_disabled(mcu_registry_read_flag("DisableSleep", false));
+  panamatik_set_show_keys(mcu_registry_read_flag("ShowKeys", true));
+  char text[4];
+  hp41_set_host_clock(!(registry_read_text("HP41", "HostClock", text, sizeof text) && text[0] == '0'));
+  char path[SHELL_PATH_MAX];
+  int n = snprintf(path, sizeof path, "%s\\overlays\\overlays.xml", shell.program_folder);
+  if (n > 0 && n < (int)sizeof path) {
+    if (!is_regular_file(path))
+      str_copy_bounded(shell.overlay_status, "No overlays\\overlays.xml beside vantrel.exe", sizeof shell.overlay_status);
+    else
+      str_copy_bounded(shell.overlay_status, "Overlays are not read yet.", sizeof shell.overlay_status);
+  }
+}
+
+// Step 9: the wide command line split, each entry checked against the
+// system code page and kept as UTF-8.
+void command_line_parse() {
+  int argc = 0;
+  LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  static char storage[CMDLINE_ENTRIES_MAX][CMDLINE_TARGET_MAX * 3];
+  const char* argv[CMDLINE_ENTRIES_MAX + 1] = {};
+  bool usable = wargv && argc >= 1 && argc <= CMDLINE_ENTRIES_MAX;
+  UINT acp = GetACP();
+  for (int i = 0; usable && i < argc; i++) {
+    if (acp != CP_UTF8) {
+      static char ansi[CMDLINE_TARGET_MAX];
+      BOOL used_default = FALSE;
+      int n = WideCharToMultiByte(acp, WC_NO_BEST_FIT_CHARS, wargv[i], -1, ansi, sizeof ansi, nullptr, &used_default);
+      if (n <= 0 || used_default) usable = false;
+    }
+    if (usable && !wide_to_utf8(wargv[i], storage[i], sizeof storage[i])) usable = false;
+    argv[i] = storage[i];
+  }
+  if (wargv) LocalFree(wargv);
+  cmdline_t c;
+  cmdline_parse_t parsed = usable ? cmdline_parse(&c, argc, argv) : CMDLINE_UNUSABLE;
+  startup_request_resolve(&startup_request, &c, parsed, shell.program_folder);
+}
+
+// Step 13: the UI font and the fixed-pitch font.
+void fonts_create() {
+  NONCLIENTMETRICSW m = {};
+  m.cbSize = sizeof m;
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) shell.ui_font = CreateFontIndirectW(&m.lfMessageFont);
+  if (!shell.ui_font) shell.ui_font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  LONG height = m.lfMessageFont.lfHeight ? m.lfMessageFont.lfHeight : -15;
+  HDC dc = GetDC(nullptr);
+  for (const wchar_t* face : {L"Consolas", L"Courier New"}) {
+    HFONT f = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          CLEARTYPE_QUALITY, FF_MODERN | FIXED_PITCH, face);
+    if (!f) continue;
+    HGDIOBJ old = SelectObject(dc, f);
+    wchar_t got[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, got);
+    SelectObject(dc, old);
+    if (lstrcmpiW(got, face) == 0) {
+      shell.fixed_font = f;
+      break;
+    }
+    DeleteObject(f);
+  }
+  ReleaseDC(nullptr, dc);
+  if (!shell.fixed_font) shell.fixed_font = (HFONT)GetStockObject(ANSI_FIXED_FONT);
+}
+
+// Steps 15 and 17: the window classes. Classes whose windows the program
+// does not have yet are registered with the default window procedure.
+void classes_register() {
+  struct class_row_t {
+    const wchar_t* name;
+    WNDPROC proc;
+    int brush;  // system colour index + 1, 0 none
+  };
+  const class_row_t rows[] = {
+      {L"VantrelNative", main_wnd_proc, COLOR_BTNFACE + 1},   {L"VantrelPaper", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelBreakpoints", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelHpil", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelInfrared", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelSerial", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelModules", DefWindowProcW, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelTrace", DefWindowProcW, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelMemoryEdit", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", DefWindowProcW, 0},
+      {L"VantrelListing", DefWindowProcW, COLOR_WINDOW + 1},   {L"VantrelSettings", DefWindowProcW, COLOR_BTNFACE + 1},
+  };
+  for (const class_row_t& r : rows) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = r.proc;
+    wc.hInstance = shell.instance;
+    wc.hIcon = LoadIconW(shell.instance, MAKEINTRESOURCEW(1));
+    wc.hIconSm = wc.hIcon;
+    wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
+    wc.hbrBackground = r.brush ? (HBRUSH)(INT_PTR)r.brush : nullptr;
+    wc.lpszClassName = r.name;
+    RegisterClassExW(&wc);
+  }
+}
+
+// Step 16: the menu bar, as far as the program has commands for it.
+void menus_build() {
+  shell.menu_bar = CreateMenu();
+  shell.file_menu = CreatePopupMenu();
+  shell.edit_menu = CreatePopupMenu();
+  AppendMenuW(shell.file_menu, MF_STRING, CMD_EXIT, L"E&xit");
+  AppendMenuW(shell.edit_menu, MF_STRING, CMD_PAUSE, L"&Pause");
+  AppendMenuW(shell.menu_bar, MF_POPUP, (UINT_PTR)shell.file_menu, L"&File");
+  AppendMenuW(shell.menu_bar, MF_POPUP, (UINT_PTR)shell.edit_menu, L"&Edit");
+  DWORD keep = 0;
+  shell.keep_proportions = registry_read_dword("", "KeepProportions", &keep) && keep == 1;
+}
+
+// Step 20: title bar, menu bar and always-on-top from the settings.
+void window_chrome_apply(HWND window) {
+  bool title = settings_active.flags & SETTINGS_SHOW_TITLE_BAR;
+  bool menu = settings_active.flags & SETTINGS_SHOW_MENU_BAR;
+  LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  style = title ? (style | WS_CAPTION) : (style & ~(LONG_PTR)WS_CAPTION);
+  SetWindowLongPtrW(window, GWL_STYLE, style);
+  SetMenu(window, menu ? shell.menu_bar : nullptr);
+  SetWindowPos(window, (settings_active.flags & SETTINGS_ALWAYS_ON_TOP) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+}
+
+void program_folder_find() {
+  wchar_t path[SHELL_PATH_MAX];
+  DWORD n = GetModuleFileNameW(nullptr, path, SHELL_PATH_MAX);
+  char utf8[SHELL_PATH_MAX];
+  if (n == 0 || n >= SHELL_PATH_MAX || !wide_to_utf8(path, utf8, sizeof utf8)) return;
+  char* cut = strrchr(utf8, '\\');
+  if (cut) *cut = 0;
+  str_copy_bounded(shell.program_folder, utf8, sizeof shell.program_folder);
+}
+
+// Step 26: the message loop. No modeless tool window exists yet, so every
+// message is translated and dispatched, except the key left of 1 (scan
+// code 0x29 without the extended bit), which is never translated.
+int message_loop() {
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) break;
+    bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
+    bool grave = key && ((msg.lParam >> 16) & 0xFF) == 0x29 && !(msg.lParam & (1 << 24));
+    if (!grave) TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return got == -1 ? 0 : (int)msg.wParam;
+}
+
+}  // namespace
+
+int shell_main(HINSTANCE instance, int show) {
+  shell.instance = instance;
+  timer_init();
+  program_folder_find();
+  theming_load(&shell.theming);
+  shell.dark_brush = CreateSolidBrush(RGB(0x24, 0x24, 0x24));
+  shell.dark_brush_deep = CreateSolidBrush(RGB(0x1C, 0x1C, 0x1C));
+  shell.dark_mode = false;  // the theme test follows the window theming
+  settings_load();
+  hp75_hpil_defaults();
+  device_options();
+  command_line_parse();
+  if (startup_request.error[0])
+    message_box_utf8(nullptr, startup_request.error, "Command line", MB_OK | MB_ICONERROR);
+
+  SetProcessDPIAware();
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES |
+                                              ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  fonts_create();
+  beeper_open();
+  classes_register();
+  menus_build();
+
+  HWND window = CreateWindowExW(0, L"VantrelNative", L"Vantrel+", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                640, 480, nullptr, shell.menu_bar, instance, nullptr);
+  if (!window) return 0;
+  shell.main_window = window;
+  window_chrome_apply(window);
+  ShowWindow(window, show);
+  UpdateWindow(window);
+  GdiFlush();
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+
+  HCURSOR old_cursor = SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
+  choose_calculator_scan(shell.program_folder);
+  SetCursor(old_cursor);
+  recent_list_read();
+
+  if (startup_request.entry_taken)
+    calculator_open(window, startup_request.entry.kml_path);
+  else if (startup_request.document[0])
+    file_open_by_extension(window, startup_request.document);
+  if (main_window_state.calc && startup_request.console && main_window_state.calc->sim) {
+    sim_stop(main_window_state.calc->sim);
+    main_window_state.paused = true;
+    CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_CHECKED);
+    SendMessageW(window, WM_COMMAND, CMD_INTERNAL_DEBUGGER, 0);
+  }
+
+  int code = message_loop();
+
+  if (!(settings_active.flags & SETTINGS_SHOW_MENU_BAR) && shell.menu_bar) DestroyMenu(shell.menu_bar);
+  shell.menu_bar = nullptr;
+  DeleteObject(shell.dark_brush);
+  DeleteObject(shell.dark_brush_deep);
+  if (shell.ui_font && shell.ui_font != (HFONT)GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(shell.ui_font);
+  return code;
+}

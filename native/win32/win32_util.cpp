@@ -1,0 +1,75 @@
+#include "native/win32/win32_util.h"
+
+#include <cstdio>
+
+#include "core/util/clock.h"
+
+bool utf8_to_wide(const char* text, wchar_t* out, int cap) {
+  if (cap <= 0) return false;
+  out[0] = 0;
+  if (!text) return false;
+  if (!*text) return true;
+  if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, cap)) {
+    out[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+bool wide_to_utf8(const wchar_t* text, char* out, size_t cap) {
+  if (!cap) return false;
+  out[0] = 0;
+  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, out, (int)(cap > 0x7fffffff ? 0x7fffffff : cap), nullptr, nullptr);
+  if (n <= 0) {
+    out[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+int message_box_utf8(HWND owner, const char* text, const char* caption, UINT flags) {
+  static wchar_t wtext[8192];
+  wchar_t wcaption[256];
+  if (!utf8_to_wide(text, wtext, 8192)) MultiByteToWideChar(CP_ACP, 0, text ? text : "", -1, wtext, 8192);
+  utf8_to_wide(caption, wcaption, 256);
+  return MessageBoxW(owner, wtext, wcaption, flags);
+}
+
+static HKEY open_key(const char* subkey) {
+  char path[512];
+  snprintf(path, sizeof path, "Software\\VantrelPlus%s%s", subkey && *subkey ? "\\" : "", subkey ? subkey : "");
+  wchar_t wpath[512];
+  if (!utf8_to_wide(path, wpath, 512)) return nullptr;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, wpath, 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
+  return key;
+}
+
+bool registry_read_text(const char* subkey, const char* value, char* out, size_t cap) {
+  if (cap) out[0] = 0;
+  HKEY key = open_key(subkey);
+  if (!key) return false;
+  wchar_t wvalue[256], data[2048];
+  DWORD type = 0, size = sizeof data - sizeof(wchar_t);
+  bool ok = utf8_to_wide(value, wvalue, 256) &&
+            RegQueryValueExW(key, wvalue, nullptr, &type, (BYTE*)data, &size) == ERROR_SUCCESS && type == REG_SZ;
+  RegCloseKey(key);
+  if (!ok) return false;
+  data[size / sizeof(wchar_t)] = 0;
+  return wide_to_utf8(data, out, cap);
+}
+
+bool registry_read_dword(const char* subkey, const char* value, DWORD* out) {
+  HKEY key = open_key(subkey);
+  if (!key) return false;
+  wchar_t wvalue[256];
+  DWORD type = 0, data = 0, size = sizeof data;
+  bool ok = utf8_to_wide(value, wvalue, 256) &&
+            RegQueryValueExW(key, wvalue, nullptr, &type, (BYTE*)&data, &size) == ERROR_SUCCESS &&
+            type == REG_DWORD && size == 4;
+  RegCloseKey(key);
+  if (ok) *out = data;
+  return ok;
+}
+
+uint64_t host_milliseconds() { return GetTickCount64(); }

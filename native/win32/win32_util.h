@@ -1,0 +1,23 @@
+// Small Win32 helpers of the shell: UTF-8 texts in message boxes, registry
+// values under HKEY_CURRENT_USER\Software\VantrelPlus, and the clock.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// UTF-8 to UTF-16 into cap units (terminated); false (empty) when invalid
+// or too long.
+bool utf8_to_wide(const char* text, wchar_t* out, int cap);
+// UTF-16 to UTF-8; false (empty) when it does not fit.
+bool wide_to_utf8(const wchar_t* text, char* out, size_t cap);
+int message_box_utf8(HWND owner, const char* text, const char* caption, UINT flags);
+
+// A REG_SZ value under Software\VantrelPlus (subkey "" for the key itself);
+// false (empty text) when missing or of another type.
+bool registry_read_text(const char* subkey, const char* value, char* out, size_t cap);
+// A REG_DWORD value of exactly 4 bytes.
+bool registry_read_dword(const char* subkey, const char* value, DWORD* out);
+
+// Host milliseconds of the main window's clock (monotonic).
+uint64_t host_milliseconds();
