@@ -199,7 +199,9 @@ void nut_illegal_op(sim_t* sim, nut_cpu_t* cpu, int opcode);
 // A chip takes over one opcode; the replaced operation is returned.
 nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op);
 // The return of a call: pc = pop.
-void nut_return(nut_cpu_t* cpu);
+void nut_return(sim_t* sim, nut_cpu_t* cpu);
+// Marks the instruction for the debugger's call and return history.
+void nut_mark_instruction(sim_t* sim, int kind);
 // Flag-out level change (drives the HP-41 beeper).
 void nut_flag_out(sim_t* sim, nut_cpu_t* cpu, uint8_t level);
 

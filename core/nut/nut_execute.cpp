@@ -5,6 +5,7 @@
 #include "core/nut/nut_beep.h"
 #include "core/nut/nut_cpu.h"
 #include "core/sim/sim.h"
+#include "debugger/sim_recorder.h"
 
 enum { NUT_SECOND_IDLE_QUIET = 2400 };
 
@@ -16,7 +17,7 @@ static inline void nut_note_idle(sim_t* sim, nut_cpu_t* cpu) {
     sim->quiet_until = sim->cycle_count + NUT_SECOND_IDLE_QUIET;
 }
 
-static void nut_long_second(nut_cpu_t* cpu, int word) {
+static void nut_long_second(sim_t* sim, nut_cpu_t* cpu, int word) {
   cpu->pc++;
   cpu->inst_state = NUT_INST_NORMAL;
   if ((word & 1) != cpu->prev_carry) return;
@@ -25,6 +26,7 @@ static void nut_long_second(nut_cpu_t* cpu, int word) {
     cpu->pc = target;
     return;
   }
+  nut_mark_instruction(sim, INSTR_KIND_CALL);
   nut_stack_push(cpu, cpu->pc);
   cpu->pc = target;
   if (nut_fetch(cpu, target) == 0) cpu->xq_nop_return = 1;
@@ -42,7 +44,10 @@ bool nut_execute_cycle(sim_t* sim) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return false;
   chip_event(sim, nullptr, EVENT_CYCLE, 0, 0, nullptr);
-  if (!cpu->awake) return false;
+  if (!cpu->awake) {
+    if (sim->recorder && sim->recorder->count_idle_steps) sim->recorder->idle_steps++;
+    return false;
+  }
 
   if (cpu->inst_state == NUT_INST_NORMAL) nut_note_idle(sim, cpu);
 
@@ -57,6 +62,9 @@ bool nut_execute_cycle(sim_t* sim) {
   cpu->inst_addr = cpu->inst_state == NUT_INST_CXISA ? cpu->cxisa_addr : cpu->pc;
   int word = nut_fetch(cpu, cpu->inst_addr);
 
+  if (sim->recorder)
+    sim_recorder_instr_begin(sim, cpu->inst_state == NUT_INST_NORMAL, cpu->active_bank[cpu->inst_addr >> 12],
+                             cpu->inst_addr, (uint16_t)word);
   if (cpu->inst_state == NUT_INST_NORMAL && sim->instruction_hook) sim->instruction_hook(sim, sim->instruction_hook_data);
   if (sim->debug_flags & 1) nut_print_state(sim);
 
@@ -69,13 +77,13 @@ bool nut_execute_cycle(sim_t* sim) {
       if (cpu->xq_nop_return) {
         cpu->xq_nop_return = 0;
         if (word == 0) {
-          nut_return(cpu);
+          nut_return(sim, cpu);
           break;
         }
       }
       cpu->op_table[word & (NUT_OPCODES - 1)](sim, cpu, word);
       break;
-    case NUT_INST_LONG_SECOND: nut_long_second(cpu, word); break;
+    case NUT_INST_LONG_SECOND: nut_long_second(sim, cpu, word); break;
     case NUT_INST_LDI:
       cpu->pc++;
       [[fallthrough]];
@@ -93,6 +101,7 @@ bool nut_execute_cycle(sim_t* sim) {
   }
 
   sim->cycle_count++;
+  if (sim->recorder && cpu->inst_state == NUT_INST_NORMAL) sim_recorder_instr_end(sim, cpu->pc);
   return true;
 }
 
