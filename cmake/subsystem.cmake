@@ -35,13 +35,20 @@ endfunction()
 
 # Test-support code shared by every test executable: <sub>/testsupport/*.cpp
 function(vl_testsupport_sources out)
-  file(GLOB_RECURSE ts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/testsupport/*.cpp)
-  list(FILTER ts EXCLUDE REGEX "/build[^/]*/")
+  # At any depth of a subsystem folder (core/testsupport, core/nut/testsupport).
+  set(ts "")
+  foreach(sub ${VL_SUBSYSTEMS})
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
+    list(FILTER all INCLUDE REGEX "/testsupport/[^/]*\\.cpp$")
+    list(APPEND ts ${all})
+  endforeach()
   set(${out} ${ts} PARENT_SCOPE)
 endfunction()
 
 function(vl_add_subsystem_tests sub)
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*tests/*.cpp)
+  # Any tests folder of the subsystem (core/tests, core/nut/tests).
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
+  list(FILTER tests INCLUDE REGEX "/tests/[^/]*\\.cpp$")
   set(kept "")
   foreach(f ${tests})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})

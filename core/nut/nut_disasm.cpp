@@ -353,7 +353,7 @@ bool nut_disassemble_dialect(sim_t* sim, disasm_args_t* args, nut_dialect_t d, c
   if (d < NUT_DIALECT_VANTREL || d > NUT_DIALECT_ZENCODE) d = NUT_DIALECT_VANTREL;
   int bank = args->bank;
   int start = args->address;
-  int words[3];
+  int words[3] = {0, 0, 0};
   int count = 1;
   if (!read_word(sim, bank, start, &words[0])) return false;
   int w1 = words[0];

@@ -171,8 +171,8 @@ bool nut_assemble(const std::string& text, uint32_t origin, nut_program_t* progr
     std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
     start = nl == std::string::npos ? text.size() + 1 : nl + 1;
     line_no++;
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line = line.substr(0, hash);
+    size_t comment = line.find("//");
+    if (comment != std::string::npos) line = line.substr(0, comment);
     size_t pos = 0;
     while (pos <= line.size()) {
       size_t semi = line.find(';', pos);

@@ -1,7 +1,7 @@
 // A small Nut assembler for tests: vantrel spellings in, instruction words
 // out, built from the instruction encodings (not from the disassembler).
 //
-// One statement per line (';' also separates statements, '#' starts a
+// One statement per line (';' also separates statements, "//" starts a
 // comment). Labels end in ':'. Directives: ".org ADDR", ".word VALUE".
 // Numbers are decimal, 0x... or $... hexadecimal. Arithmetic takes its field
 // after the operation ("a=a+1 w"); jumps and calls take a label or a number
