@@ -6,6 +6,8 @@
 #   .../bench/*.cpp         Google Benchmark cases (native builds only)
 #   .../tools/*             test-support programs, built by the folder's own CMakeLists.txt
 #   .../app/*               the program itself, built by the folder's own CMakeLists.txt
+# CTest entries labelled "gui" (LABELS gui) are left out of the plain test run;
+# scripts/gui-tests.sh runs them under Xvfb.
 function(vl_collect_portable_sources out)
   set(result "")
   foreach(sub ${ARGN})
