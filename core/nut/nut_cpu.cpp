@@ -64,12 +64,6 @@ static const register_descriptor_t nut_registers[] = {
 static const chip_descriptor_t nut_descriptor = {
     "Nut", CHIP_KIND_NUT, (int32_t)(sizeof nut_registers / sizeof nut_registers[0]), nut_registers, nut_event};
 
-nut_cpu_t* nut_cpu_of_sim(sim_t* sim) {
-  if (!sim || !sim->first_chip || !sim->first_chip->descriptor) return nullptr;
-  if (sim->first_chip->descriptor->kind != CHIP_KIND_NUT) return nullptr;
-  return (nut_cpu_t*)sim->first_chip->data;
-}
-
 bool nut_new(sim_t* sim) {
   nut_cpu_t* cpu = (nut_cpu_t*)alloc_zeroed(sizeof(nut_cpu_t));
   cpu->is_hp41 = sim->platform == PLATFORM_COCONUT;

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/chips/chip.h"
 #include "core/sim/processor_ops.h"
+#include "core/sim/sim.h"
 
-struct sim_t;
-struct chip_t;
-struct plugged_module_t;
 struct nut_cpu_t;
 
 enum {
@@ -138,7 +137,12 @@ struct nut_cpu_t {
 };
 
 // --- finding the state ---
-nut_cpu_t* nut_cpu_of_sim(sim_t* sim);
+// The state of a simulator whose first chip is the "Nut", else none.
+inline nut_cpu_t* nut_cpu_of_sim(sim_t* sim) {
+  if (!sim || !sim->first_chip || !sim->first_chip->descriptor) return nullptr;
+  if (sim->first_chip->descriptor->kind != CHIP_KIND_NUT) return nullptr;
+  return (nut_cpu_t*)sim->first_chip->data;
+}
 
 // --- the processor interface ---
 bool nut_new(sim_t* sim);
@@ -161,9 +165,13 @@ bool nut_write_enable(sim_t* sim, uint8_t bank, uint32_t address, bool enable);
 void sync_page_bank(nut_cpu_t* cpu, int page);
 void nut_select_bank(nut_cpu_t* cpu, int page, int bank);
 // The record visible at a page in its active bank, or none.
-nut_page_t* nut_visible_page(const nut_cpu_t* cpu, int page);
+inline nut_page_t* nut_visible_page(const nut_cpu_t* cpu, int page) { return cpu->pages[cpu->active_bank[page]][page]; }
 // The word at an address in its page's active bank (0 when the slot is empty).
-rom_word_t nut_fetch(const nut_cpu_t* cpu, uint32_t address);
+inline rom_word_t nut_fetch(const nut_cpu_t* cpu, uint32_t address) {
+  address &= NUT_ROM_SPACE - 1;
+  const nut_page_t* record = nut_visible_page(cpu, (int)(address >> 12));
+  return record ? record->words[address & (NUT_PAGE_SIZE - 1)] : 0;
+}
 // Bank-select instruction k (0..3) executed at `inst_addr`.
 void nut_enbank(nut_cpu_t* cpu, int k);
 // Banks after power-off: every page not held by a type-8 module shows bank 0.

@@ -40,10 +40,22 @@ static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
   if (word & 1) cpu->inst_state = NUT_INST_NORMAL;
 }
 
+// Event 6 to every chip in list order, the processor's own share done here
+// without a call through its descriptor.
+static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu) {
+  for (chip_t* chip = sim->first_chip; chip; chip = chip->next) {
+    if (chip == cpu->chip) {
+      if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+    } else if (chip->descriptor && chip->descriptor->event) {
+      chip->descriptor->event(sim, chip, EVENT_CYCLE, 0, 0, nullptr);
+    }
+  }
+}
+
 bool nut_execute_cycle(sim_t* sim) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return false;
-  chip_event(sim, nullptr, EVENT_CYCLE, 0, 0, nullptr);
+  nut_step_event(sim, cpu);
   if (!cpu->awake) {
     if (sim->recorder && sim->recorder->count_idle_steps) sim->recorder->idle_steps++;
     return false;

@@ -18,14 +18,6 @@ static bool nut_module_is_type8(const plugged_module_t* module) {
 
 static bool nut_slot_valid(int bank, int page) { return bank >= 0 && bank < NUT_BANKS && page >= 0 && page < NUT_PAGES; }
 
-nut_page_t* nut_visible_page(const nut_cpu_t* cpu, int page) { return cpu->pages[cpu->active_bank[page]][page]; }
-
-rom_word_t nut_fetch(const nut_cpu_t* cpu, uint32_t address) {
-  address &= NUT_ROM_SPACE - 1;
-  const nut_page_t* record = nut_visible_page(cpu, (int)(address >> 12));
-  return record ? record->words[address & (NUT_PAGE_SIZE - 1)] : 0;
-}
-
 void sync_page_bank(nut_cpu_t* cpu, int page) {
   const nut_page_t* record = nut_visible_page(cpu, page);
   cpu->bank_group[page] = record ? record->bank_group : 0;
