@@ -9,6 +9,7 @@
 #include "core/nut/coconut_lcd.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_asm.h"
+#include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
 #include "core/testsupport/vcd_builder.h"
@@ -72,14 +73,8 @@ BENCHMARK(BM_NutBurstProcessorOnly);
 // An HP-41-style definition: the processor, RAM and the Coconut LCD, whose
 // refresh runs on every step.
 void BM_NutBurstHp41Definition(benchmark::State& state) {
-  nut_program_t program = assemble_burst();
-  std::vector<vcd_word_t> words;
-  for (const auto& [address, word] : program.words) words.push_back({address, word});
   vcd_builder_t b;
-  vcd_begin(&b, "nut", "coconut", "41cx", 6300.0);
-  vcd_chip(&b, "nut_cpu", "cpu");
-  vcd_rom_words(&b, 0, 4096, words);
-  vcd_ram(&b, 0, 16);
+  nut_test_definition(&b, "coconut", "41cx", 6300.0, assemble_burst(), 16);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
   std::string text = vcd_text(&b);
   sim_t* sim = sim_init_memory("bench.vcd", text.data(), text.size(), nullptr, nullptr);

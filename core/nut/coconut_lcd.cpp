@@ -8,6 +8,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
 #include "core/nut/nut_cpu.h"
+#include "core/nut/nut_display.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 
@@ -152,22 +153,18 @@ static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
   lcd->count = COCONUT_LCD_REFRESH;
 }
 
-static void lcd_announce(sim_t* sim, coconut_lcd_t* lcd) {
-  chip_event(sim, nullptr, EVENT_DISPLAY_ENABLE, lcd->enable, 0, nullptr);
-}
-
 static void lcd_op_display_off(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   coconut_lcd_t* lcd = lcd_of(cpu);
   lcd->enable = 0;
   lcd->count = 2;
-  lcd_announce(sim, lcd);
+  nut_display_announce(sim, lcd->enable);
 }
 
 static void lcd_op_display_toggle(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   coconut_lcd_t* lcd = lcd_of(cpu);
   lcd->enable = !lcd->enable;
   lcd->count = 0;
-  lcd_announce(sim, lcd);
+  nut_display_announce(sim, lcd->enable);
 }
 
 static void lcd_op_compensation(sim_t* sim, nut_cpu_t* cpu, int opcode) {}
@@ -177,27 +174,22 @@ static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
   switch (event) {
     case EVENT_RESET:
       lcd->enable = 0;
-      lcd_announce(sim, lcd);
+      nut_display_announce(sim, lcd->enable);
       lcd->count = 0;
       for (int i = 0; i < COCONUT_LCD_CHARS; i++) lcd->a[i] = lcd->b[i] = lcd->c[i] = 0;
       lcd->ann = 0;
       break;
-    case EVENT_SLEEP: {
+    case EVENT_SLEEP:
       lcd_refresh(sim, lcd);
-      nut_cpu_t* cpu = nut_cpu_of_sim(sim);
-      if (!lcd->enable && cpu) cpu->carry = 1;
+      nut_display_sleep_carry(sim, lcd->enable);
       break;
-    }
     case EVENT_WAKE:
     case EVENT_RESTORE_COMPLETED:
-      lcd_announce(sim, lcd);
+      nut_display_announce(sim, lcd->enable);
       lcd_refresh(sim, lcd);
       break;
     case EVENT_CYCLE:
-      if (lcd->count > 0)
-        lcd->count--;
-      else
-        lcd_refresh(sim, lcd);
+      if (nut_display_countdown(&lcd->count)) lcd_refresh(sim, lcd);
       break;
     default: break;
   }

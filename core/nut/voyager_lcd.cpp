@@ -8,6 +8,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
 #include "core/nut/nut_cpu.h"
+#include "core/nut/nut_display.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 
@@ -56,14 +57,10 @@ static void lcd_refresh(sim_t* sim, voyager_lcd_t* lcd) {
   lcd->count = VOYAGER_LCD_REFRESH;
 }
 
-static void lcd_announce(sim_t* sim, const voyager_lcd_t* lcd) {
-  chip_event(sim, nullptr, EVENT_DISPLAY_ENABLE, lcd->enable, 0, nullptr);
-}
-
 static void lcd_op_blink_on(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   voyager_lcd_t* lcd = lcd_of(cpu);
   lcd->enable = 1;
-  lcd_announce(sim, lcd);
+  nut_display_announce(sim, lcd->enable);
   lcd->blink_count = VOYAGER_LCD_BLINK;
   lcd->count = 0;
   lcd->blink = 1;
@@ -73,7 +70,7 @@ static void lcd_op_blink_on(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 static void lcd_op_display_off(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   voyager_lcd_t* lcd = lcd_of(cpu);
   lcd->enable = 0;
-  lcd_announce(sim, lcd);
+  nut_display_announce(sim, lcd->enable);
   lcd->blink = 0;
   lcd->count = 2;
 }
@@ -81,7 +78,7 @@ static void lcd_op_display_off(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 static void lcd_op_display_toggle(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   voyager_lcd_t* lcd = lcd_of(cpu);
   lcd->enable = !lcd->enable;
-  lcd_announce(sim, lcd);
+  nut_display_announce(sim, lcd->enable);
   lcd->count = 0;
 }
 
@@ -90,32 +87,27 @@ static int voyager_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
   switch (event) {
     case EVENT_RESET:
       lcd->enable = 0;
-      lcd_announce(sim, lcd);
+      nut_display_announce(sim, lcd->enable);
       lcd->blink = 0;
       lcd->count = 0;
       break;
-    case EVENT_SLEEP: {
+    case EVENT_SLEEP:
       lcd_refresh(sim, lcd);
-      nut_cpu_t* cpu = nut_cpu_of_sim(sim);
-      if (!lcd->enable && cpu) cpu->carry = 1;
+      nut_display_sleep_carry(sim, lcd->enable);
       break;
-    }
     case EVENT_WAKE:
-      lcd_announce(sim, lcd);
+      nut_display_announce(sim, lcd->enable);
       lcd_refresh(sim, lcd);
       break;
     case EVENT_CYCLE:
-      if (lcd->count > 0)
-        lcd->count--;
-      else
-        lcd_refresh(sim, lcd);
+      if (nut_display_countdown(&lcd->count)) lcd_refresh(sim, lcd);
       break;
     case EVENT_RESTORE_STARTING:
       lcd->blink_state = 1;
       lcd->blink_count = VOYAGER_LCD_BLINK;
       break;
     case EVENT_RESTORE_COMPLETED:
-      lcd_announce(sim, lcd);
+      nut_display_announce(sim, lcd->enable);
       lcd_build_words(sim, lcd);
       sim_send_display(sim);
       break;

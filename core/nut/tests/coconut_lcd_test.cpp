@@ -48,13 +48,8 @@ TEST(CoconutLcdDefinition, ProgramWritesHelloAndTheDisplayReadsItBack) {
   nut_program_t program;
   std::string error;
   ASSERT_TRUE(nut_assemble(hello_program, 0, &program, &error)) << error;
-  std::vector<vcd_word_t> words;
-  for (const auto& [address, word] : program.words) words.push_back({address, word});
-
   vcd_builder_t b;
-  vcd_begin(&b, "nut", "coconut", "41c", 6300.0);
-  vcd_chip(&b, "nut_cpu", "cpu");
-  vcd_rom_words(&b, 0, 4096, words);
+  nut_test_definition(&b, "coconut", "41c", 6300.0, program, 0);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
   std::string chargen = "<chargen type=\"segment\" count=\"14\">";
   for (int code = 0; code < 128; code++) {

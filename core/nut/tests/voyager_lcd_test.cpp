@@ -65,14 +65,8 @@ TEST(VoyagerLcdDefinition, ShowsANumberFromItsRegisters) {
   nut_program_t program;
   std::string error;
   ASSERT_TRUE(nut_assemble(source, 0, &program, &error)) << error;
-  std::vector<vcd_word_t> words;
-  for (const auto& [address, word] : program.words) words.push_back({address, word});
-
   vcd_builder_t b;
-  vcd_begin(&b, "nut", "voyager", "15c", 215000.0);
-  vcd_chip(&b, "nut_cpu", "cpu");
-  vcd_rom_words(&b, 0, 4096, words);
-  vcd_ram(&b, 0, 8);
+  nut_test_definition(&b, "voyager", "15c", 215000.0, program, 8);
   vcd_chip(&b, "voyager_r2d2", "lcd");
   vcd_chip_xml(&b, lcd_map_xml());
   std::string text = vcd_text(&b);

@@ -5,6 +5,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_asm.h"
 #include "core/sim/sim.h"
+#include "core/testsupport/vcd_builder.h"
 
 sim_t* nut_test_sim(int32_t platform, uint32_t arch_variant) {
   sim_t* sim = sim_alloc(ARCH_NUT, nut_processor_ops());
@@ -12,6 +13,16 @@ sim_t* nut_test_sim(int32_t platform, uint32_t arch_variant) {
   sim->arch_variant = arch_variant;
   sim->ops->new_processor(sim);
   return sim;
+}
+
+void nut_test_definition(vcd_builder_t* b, const char* platform, const char* model, double clock_hz,
+                         const nut_program_t& program, uint32_t ram) {
+  std::vector<vcd_word_t> words;
+  for (const auto& [address, word] : program.words) words.push_back({address, word});
+  vcd_begin(b, "nut", platform, model, clock_hz);
+  vcd_chip(b, "nut_cpu", "cpu");
+  vcd_rom_words(b, 0, 4096, words);
+  if (ram) vcd_ram(b, 0, ram);
 }
 
 bool nut_test_load(sim_t* sim, const std::string& source, uint32_t origin) {

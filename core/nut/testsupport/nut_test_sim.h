@@ -5,10 +5,18 @@
 
 struct sim_t;
 struct nut_cpu_t;
+struct nut_program_t;
+struct vcd_builder_t;
 
 // A Nut simulator of the platform (PLATFORM_COCONUT, PLATFORM_VOYAGER) with
 // its processor made; free with sim_quit.
 sim_t* nut_test_sim(int32_t platform, uint32_t arch_variant = 0);
+
+// Starts a Nut definition whose processor chip holds the program in a
+// 4096-word ROM at 0 and `ram` data registers from 0; the caller adds its
+// chips and takes the text (vcd_text).
+void nut_test_definition(vcd_builder_t* b, const char* platform, const char* model, double clock_hz,
+                         const nut_program_t& program, uint32_t ram);
 
 // Assembles `source` at `origin` into bank 0 and sets the program counter
 // there; false (with a gtest failure) when the source does not assemble.
