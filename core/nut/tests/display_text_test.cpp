@@ -39,6 +39,9 @@ const text_case_t cases[] = {
     {"Cricket colon with the short list", PLATFORM_CRICKET, true, {(0x100 + '1') | 0x14000}, "1:"},
 };
 
+// Names the case in gtest's messages.
+void PrintTo(const text_case_t& c, std::ostream* os) { *os << c.what; }
+
 class DisplayText : public ::testing::TestWithParam<text_case_t> {};
 
 TEST_P(DisplayText, Decodes) {

@@ -56,6 +56,9 @@ const arith_case_t arith_cases[] = {
     {"c=b over XS", 6, F_XS, true, 0, 0, 0, 0, 0x345, 0, 'c', 0x300, 0},
 };
 
+// Names the case in gtest's messages.
+void PrintTo(const arith_case_t& c, std::ostream* os) { *os << c.what; }
+
 class NutArith : public ::testing::TestWithParam<arith_case_t> {};
 
 TEST_P(NutArith, ComputesFieldAndCarry) {

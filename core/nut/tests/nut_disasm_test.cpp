@@ -113,6 +113,9 @@ const disasm_case_t cases[] = {
      5, 0x1234, 1, 0, 2},
 };
 
+// Names the case in gtest's messages.
+void PrintTo(const disasm_case_t& c, std::ostream* os) { *os << c.what; }
+
 class NutDisasm : public ::testing::TestWithParam<disasm_case_t> {};
 
 TEST_P(NutDisasm, EveryDialect) {

@@ -88,6 +88,9 @@ const special_case_t special_cases[] = {
      [](const nut_cpu_t* c) { EXPECT_EQ(nut_test_digits(c->c + 3, 4), 0xBEEFu); }},
 };
 
+// Names the case in gtest's messages.
+void PrintTo(const special_case_t& c, std::ostream* os) { *os << c.source; }
+
 class NutSpecial : public ::testing::TestWithParam<special_case_t> {};
 
 TEST_P(NutSpecial, Effect) {
