@@ -171,6 +171,10 @@ static void lcd_op_compensation(sim_t* sim, nut_cpu_t* cpu, int opcode) {}
 
 static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
   coconut_lcd_t* lcd = (coconut_lcd_t*)chip->data;
+  if (event == EVENT_CYCLE) {  // the event of every step, tested first
+    if (nut_display_countdown(&lcd->count)) lcd_refresh(sim, lcd);
+    return 0;
+  }
   switch (event) {
     case EVENT_RESET:
       lcd->enable = 0;
@@ -187,9 +191,6 @@ static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
     case EVENT_RESTORE_COMPLETED:
       nut_display_announce(sim, lcd->enable);
       lcd_refresh(sim, lcd);
-      break;
-    case EVENT_CYCLE:
-      if (nut_display_countdown(&lcd->count)) lcd_refresh(sim, lcd);
       break;
     default: break;
   }

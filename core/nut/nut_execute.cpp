@@ -40,16 +40,13 @@ static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
   if (word & 1) cpu->inst_state = NUT_INST_NORMAL;
 }
 
-// Event 6 to every chip in list order, the processor's own share done here
-// without a call through its descriptor.
+// Event 6 to every chip in list order. The processor is the first chip (its
+// state was found there); its own share is done here without a call through
+// its descriptor.
 static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu) {
-  for (chip_t* chip = sim->first_chip; chip; chip = chip->next) {
-    if (chip == cpu->chip) {
-      if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
-    } else if (chip->descriptor && chip->descriptor->event) {
-      chip->descriptor->event(sim, chip, EVENT_CYCLE, 0, 0, nullptr);
-    }
-  }
+  if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+  for (chip_t* chip = sim->first_chip->next; chip; chip = chip->next)
+    if (chip->descriptor && chip->descriptor->event) chip->descriptor->event(sim, chip, EVENT_CYCLE, 0, 0, nullptr);
 }
 
 bool nut_execute_cycle(sim_t* sim) {

@@ -84,6 +84,10 @@ static void lcd_op_display_toggle(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 
 static int voyager_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
   voyager_lcd_t* lcd = (voyager_lcd_t*)chip->data;
+  if (event == EVENT_CYCLE) {  // the event of every step, tested first
+    if (nut_display_countdown(&lcd->count)) lcd_refresh(sim, lcd);
+    return 0;
+  }
   switch (event) {
     case EVENT_RESET:
       lcd->enable = 0;
@@ -98,9 +102,6 @@ static int voyager_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
     case EVENT_WAKE:
       nut_display_announce(sim, lcd->enable);
       lcd_refresh(sim, lcd);
-      break;
-    case EVENT_CYCLE:
-      if (nut_display_countdown(&lcd->count)) lcd_refresh(sim, lcd);
       break;
     case EVENT_RESTORE_STARTING:
       lcd->blink_state = 1;
