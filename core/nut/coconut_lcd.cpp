@@ -52,9 +52,7 @@ static const chip_descriptor_t coconut_lcd_descriptor = {
     (int32_t)(sizeof coconut_lcd_registers / sizeof coconut_lcd_registers[0]), coconut_lcd_registers,
     coconut_lcd_event};
 
-static coconut_lcd_t* lcd_of(nut_cpu_t* cpu) {
-  return cpu && cpu->lcd_chip ? (coconut_lcd_t*)cpu->lcd_chip->data : nullptr;
-}
+static coconut_lcd_t* lcd_of(nut_cpu_t* cpu) { return (coconut_lcd_t*)nut_display_state(cpu); }
 
 // Reading at the left takes position 11 and turns the register towards the
 // left end; at the right it takes position 0 and turns it the other way.

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 struct sim_t;
+struct nut_cpu_t;
+
+// The private state of the processor's display chip, none without one.
+void* nut_display_state(const nut_cpu_t* cpu);
 
 // Event 258 with the enable state to every chip (the processor keeps it).
 void nut_display_announce(sim_t* sim, uint8_t enable);

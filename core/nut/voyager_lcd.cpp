@@ -27,9 +27,7 @@ static const chip_descriptor_t voyager_lcd_descriptor = {
     (int32_t)(sizeof voyager_lcd_registers / sizeof voyager_lcd_registers[0]), voyager_lcd_registers,
     voyager_lcd_event};
 
-static voyager_lcd_t* lcd_of(nut_cpu_t* cpu) {
-  return cpu && cpu->lcd_chip ? (voyager_lcd_t*)cpu->lcd_chip->data : nullptr;
-}
+static voyager_lcd_t* lcd_of(nut_cpu_t* cpu) { return (voyager_lcd_t*)nut_display_state(cpu); }
 
 static void lcd_build_words(sim_t* sim, const voyager_lcd_t* lcd) {
   const nut_cpu_t* cpu = nut_cpu_of_sim(sim);
