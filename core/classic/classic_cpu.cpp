@@ -170,7 +170,12 @@ int classic_get_max_ram_addr(sim_t* sim) {
 bool classic_create_ram(sim_t* sim, int first, int count) {
   classic_state_t* cpu = classic_cpu_of_sim(sim);
   if (!cpu) return false;
-  if (first < 0 || count < 0 || first + count > cpu->ram_max) fatal_error(4, "ram addresses out of range\n");
+  // A definition can ask for more registers than the model has: refuse it
+  // and let the loader report the failure instead of ending the process.
+  if (first < 0 || count < 0 || first + count > cpu->ram_max) {
+    report_warning("ram addresses out of range\n");
+    return false;
+  }
   if (cpu->ram_count < first + count) cpu->ram_count = first + count;
   for (int i = first; i < first + count; i++) cpu->ram_present[i] = 1;
   return true;

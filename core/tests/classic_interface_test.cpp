@@ -88,14 +88,12 @@ TEST_F(ClassicInterface, RamPresenceFollowsCreatedRegistersOnlyForVariantOne) {
   EXPECT_FALSE(ops()->get_ram_address_present(fx.sim, -1));
 }
 
-TEST(ClassicInterfaceDeath, CreateRamBeyondTheRegistersIsFatal) {
-  EXPECT_EXIT(
-      {
-        classic_fixture_t fx{};
-        classic_fixture_open(&fx, 0);
-        fx.sim->ops->create_ram(fx.sim, 5, 6);
-      },
-      testing::ExitedWithCode(4), "ram addresses out of range");
+TEST_F(ClassicInterface, CreateRamBeyondTheRegistersIsRefused) {
+  int before = ops()->get_max_ram_addr(fx.sim);
+  EXPECT_FALSE(ops()->create_ram(fx.sim, 5, 6));
+  EXPECT_FALSE(ops()->create_ram(fx.sim, -1, 2));
+  EXPECT_EQ(ops()->get_max_ram_addr(fx.sim), before);
+  EXPECT_TRUE(ops()->create_ram(fx.sim, 0, 10));
 }
 
 TEST_F(ClassicInterface, SetPcSplitsTheAddressAndCancelsDelayedSelects) {
