@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/chips/chip.h"
+#include "core/nut/nut_beep.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 
@@ -79,6 +80,7 @@ bool nut_new(sim_t* sim) {
 void nut_free(sim_t* sim) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return;
+  nut_tone_expire(cpu);  // a tone of this machine does not outlive it
   nut_free_pages(cpu);
   chip_t* chip = cpu->chip;
   free(cpu);
@@ -113,8 +115,7 @@ static void nut_reset(sim_t* sim, nut_cpu_t* cpu) {
     cpu->key_down = 0;
     cpu->key_buf = 0;
   }
-  cpu->tone_request = -1;
-  cpu->fo_last_change = 0;
+  nut_tone_expire(cpu);
 }
 
 int nut_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
