@@ -6,6 +6,7 @@
 #include "core/calc/calc_run.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/calc/calc_keys.h"
 #include "core/calcdef/calcdef.h"
@@ -279,12 +280,13 @@ void run_with_progress(paste_context_t* context, int64_t n) {
 void update_display_words(void* data, int count, const uint64_t* words) {
   calc_t* calc = (calc_t*)data;
   if (!calc) return;
-  uint64_t buffer[SIM_DISPLAY_WORDS] = {};
-  int n = count < SIM_DISPLAY_WORDS ? count : SIM_DISPLAY_WORDS;
-  for (int i = 0; i < n; i++) buffer[i] = words[i];
-  bool same = true;
-  for (int i = 0; i < SIM_DISPLAY_WORDS && same; i++) same = buffer[i] == calc->display_words[i];
+  // Called by the display chips many times a second, mostly with the words
+  // unchanged: compare in place before copying anything.
+  size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
+  bool same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
+  for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
   if (same) return;  // a computed dot-matrix display cache would be asked here
-  for (int i = 0; i < SIM_DISPLAY_WORDS; i++) calc->display_words[i] = buffer[i];
+  memcpy(calc->display_words, words, n * sizeof(uint64_t));
+  for (size_t i = n; i < SIM_DISPLAY_WORDS; i++) calc->display_words[i] = 0;
   calc->repaint = 1;
 }
