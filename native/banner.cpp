@@ -30,3 +30,12 @@ bool banner_on_key_press(main_window_state_t* st, bool calculator_key, uint64_t 
   }
   return repaint;
 }
+
+const char* first_switch_on_note(const char* model) {
+  if (!model) return nullptr;
+  if (!strcmp(model, "19c") || !strcmp(model, "29c"))
+    return "Error at first switch-on is the real Continuous Memory message: press any key to clear it.";
+  if (!strcmp(model, "33c") || !strcmp(model, "34c") || !strcmp(model, "38c"))
+    return "Pr Error at first switch-on is the real Continuous Memory message: press any key to clear it.";
+  return nullptr;
+}

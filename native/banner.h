@@ -19,3 +19,7 @@ banner_choice_t banner_choose(const main_window_state_t* st, uint64_t now, const
 // note and the status text; while paused the pause banner shows for 2.5 s.
 // True when the window must be repainted.
 bool banner_on_key_press(main_window_state_t* st, bool calculator_key, uint64_t now);
+
+// The note a Continuous Memory model shows while its display says "Error"
+// after its first switch-on; none for other models.
+const char* first_switch_on_note(const char* model);

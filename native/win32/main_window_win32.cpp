@@ -1,0 +1,309 @@
+// The main window procedure: creation and destruction, the 16 ms timer
+// tick, the Exit and Pause commands, the mouse on the face and the frame
+// messages of a window without title bar. The decisions are made by the
+// portable tick, mouse and geometry code; this file translates messages.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <cstring>
+
+#include "core/calc/calc.h"
+#include "core/calc/calc_run.h"
+#include "core/sim/sim.h"
+#include "core/sound/beeper.h"
+#include "debugger/breakpoint.h"
+#include "native/banner.h"
+#include "native/face_geometry.h"
+#include "native/face_mouse.h"
+#include "native/main_tick.h"
+#include "native/settings.h"
+#include "native/shell_speed.h"
+#include "native/win32/main_paint_win32.h"
+#include "native/win32/shell_win32.h"
+#include "native/win32/win32_util.h"
+#include "peripherals/printer/paper_face.h"
+#include "skins/hit_test.h"
+#include "skins/kml_skin.h"
+
+namespace {
+
+enum { TICK_TIMER_ID = 1, TICK_TIMER_MS = 16, HOVER_MS = 250, BORDER_PIXELS = 6 };
+
+main_tick_ops_t tick_ops;
+
+HWND window_of(void* ctx) { return (HWND)ctx; }
+
+void pause_check(bool on) { CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); }
+
+void tick_ops_init(HWND window) {
+  tick_ops = main_tick_default_ops();
+  tick_ops.ctx = window;
+  tick_ops.now_ms = [](void*) { return host_milliseconds(); };
+  tick_ops.invalidate_all = [](void* ctx) { InvalidateRect(window_of(ctx), nullptr, FALSE); };
+  tick_ops.invalidate_rect = [](void* ctx, const int* r) {
+    RECT rect = {r[0], r[1], r[2], r[3]};
+    InvalidateRect(window_of(ctx), &rect, FALSE);
+  };
+  tick_ops.check_pause = [](void*, bool on) { pause_check(on); };
+  tick_ops.window_active = [](void* ctx) {
+    return IsWindowEnabled(window_of(ctx)) && GetForegroundWindow() == window_of(ctx);
+  };
+  tick_ops.post_paste_note = [](void* ctx) { PostMessageW(window_of(ctx), WM_APP_PASTE_NOTE, 0, 0); };
+  tick_ops.refresh_title = [](void* ctx) { set_window_title(window_of(ctx)); };
+}
+
+void release_all_pointer_state(calc_t* calc) {
+  if (calc && calc->sim)
+    face_pointer_event(calc, 0, 0, 0, false);
+  else if (calc)
+    calc_release_all_keys(calc);
+}
+
+void command(HWND window, int id) {
+  main_window_state_t* st = &main_window_state;
+  calc_t* calc = st->calc;
+  switch (id) {
+    case CMD_EXIT:
+      SendMessageW(window, WM_CLOSE, 0, 0);
+      break;
+    case CMD_PAUSE:
+      st->pause_note_until = 0;
+      if (calc && calc->sim) {
+        if (sim_running(calc->sim)) {
+          st->paused = true;
+          calc_release_all_keys(calc);
+          sim_stop(calc->sim);
+        } else {
+          st->paused = false;
+          sim_defer_break_continue(calc->sim);
+        }
+      }
+      pause_check(st->paused);
+      InvalidateRect(window, nullptr, FALSE);
+      break;
+    default:
+      break;
+  }
+}
+
+void left_button_down(HWND window, int x, int y) {
+  main_window_state_t* st = &main_window_state;
+  calc_t* calc = st->calc;
+  int32_t px, py;
+  bool on_picture = client_to_face_point(window, x, y, &px, &py);
+  if (calc && on_picture && paper_face_hit(calc, px, py)) {
+    st->tear_off_click = true;
+    SetCapture(window);
+    return;
+  }
+  st->tear_off_click = false;
+  if (!(settings_active.flags & SETTINGS_SHOW_TITLE_BAR)) {
+    if (!calc) return;
+    const kml_skin_t* skin = calc->skin;
+    if (calc->key_down == CALC_NO_KEY && on_picture && skin &&
+        rect_contains(px, py, skin->display_offset.x, skin->display_offset.y, skin->display_size.w,
+                      skin->display_size.h) &&
+        !skin_point_in_control(skin, px, py)) {
+      ReleaseCapture();
+      SendMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+      return;
+    }
+  }
+  if (!calc) return;
+  SetCapture(window);
+  if (on_picture) {
+    bool key = skin_button_at(calc, px, py) != nullptr;
+    if (banner_on_key_press(st, key, host_milliseconds())) InvalidateRect(window, nullptr, FALSE);
+    face_mouse_event(calc, px, py, true);
+  }
+}
+
+void mouse_move(HWND window, WPARAM keys, int x, int y) {
+  calc_t* calc = main_window_state.calc;
+  if (calc && (keys & MK_LBUTTON) && GetCapture() == window) {
+    int32_t px = -1, py = -1;
+    if (!client_to_face_point(window, x, y, &px, &py)) px = py = -1;
+    int before = face_latched_key_count(calc);
+    face_pointer_move(calc, 0, px, py);
+    if (face_latched_key_count(calc) != before) InvalidateRect(window, nullptr, FALSE);
+  }
+  if (settings_active.flags & SETTINGS_ACTIVATION_FOLLOWS_MOUSE) {
+    TRACKMOUSEEVENT t = {sizeof t, TME_HOVER, window, HOVER_MS};
+    TrackMouseEvent(&t);
+  }
+}
+
+void left_button_up(HWND window, int x, int y) {
+  main_window_state_t* st = &main_window_state;
+  if (st->tear_off_click) {
+    st->tear_off_click = false;
+    ReleaseCapture();
+    int32_t px, py;
+    if (st->calc && client_to_face_point(window, x, y, &px, &py) && paper_face_hit(st->calc, px, py))
+      paper_confirm_tear_off(st->calc);
+    return;
+  }
+  release_all_pointer_state(st->calc);
+  ReleaseCapture();
+}
+
+LRESULT hidden_title_nc_hit_test(HWND window, WPARAM wparam, LPARAM lparam) {
+  LRESULT hit = DefWindowProcW(window, WM_NCHITTEST, wparam, lparam);
+  if (hit != HTCLIENT) return hit;
+  RECT w;
+  GetWindowRect(window, &w);
+  rect_t r = {w.left, w.top, w.right, w.bottom};
+  return border_hit_test(r, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), BORDER_PIXELS);
+}
+
+bool title_hidden_and_normal(HWND window) {
+  return !(settings_active.flags & SETTINGS_SHOW_TITLE_BAR) && !IsZoomed(window);
+}
+
+}  // namespace
+
+RECT compute_fit_rect(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  int32_t w = main_window_state.calc ? picture_width() : 0, h = main_window_state.calc ? picture_height() : 0;
+  rect_t r = fit_rect_for(client.right, client.bottom, w, h);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+bool client_to_face_point(HWND window, int x, int y, int32_t* px, int32_t* py) {
+  if (!main_window_state.calc) return false;
+  RECT f = compute_fit_rect(window);
+  rect_t r = {f.left, f.top, f.right, f.bottom};
+  return fit_point_to_picture(r, picture_width(), picture_height(), x, y, px, py);
+}
+
+LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  main_window_state_t* st = &main_window_state;
+  switch (message) {
+    case WM_CREATE:
+      tick_ops_init(window);
+      st->last_tick = host_milliseconds();
+      SetTimer(window, TICK_TIMER_ID, TICK_TIMER_MS, nullptr);
+      return 0;
+    case WM_TIMER:
+      main_tick(st, &tick_ops);
+      return 0;
+    case WM_KILLFOCUS:
+      st->turbo_f12 = st->turbo_ctrl = st->ctrl_tab_held = false;
+      shell_set_turbo_held(false);
+      calc_apply_speed();
+      if (st->calc) calc_release_all_keys(st->calc);
+      break;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      KillTimer(window, TICK_TIMER_ID);
+      beeper_close();
+      main_paint_caches_free();
+      if (st->calc) {
+        calc_free(st->calc);
+        st->calc = nullptr;
+        shell_set_current_calc(nullptr);
+      }
+      PostQuitMessage(0);
+      return 0;
+    case WM_COPYDATA:
+      return FALSE;
+    case WM_DROPFILES:
+      DragFinish((HDROP)wparam);
+      return 0;
+    case WM_MOUSEHOVER:
+      if ((settings_active.flags & SETTINGS_ACTIVATION_FOLLOWS_MOUSE) && IsWindowEnabled(window)) {
+        POINT p;
+        GetCursorPos(&p);
+        if (GetAncestor(WindowFromPoint(p), GA_ROOT) == window) SetForegroundWindow(window);
+      }
+      return 0;
+    case WM_APP_RESTART_CLOCK:
+      if (wparam && st->calc && picture_width() > 0 && picture_height() > 0) {
+        RECT c;
+        GetClientRect(window, &c);
+        double zx = (double)c.right / picture_width(), zy = (double)(c.bottom - (LONG)wparam) / picture_height();
+        face_zoom_apply(window, zx < zy ? zx : zy);
+      }
+      st->last_tick = host_milliseconds();
+      return 0;
+    case WM_APP_PASTE_NOTE:
+      if (st->paste_note[0]) {
+        char note[PASTE_NOTE_MAX];
+        memcpy(note, st->paste_note, sizeof note);
+        st->paste_note[0] = 0;
+        message_box_utf8(window, note, "Paste as entry into X", MB_OK | MB_ICONINFORMATION);
+      }
+      return 0;
+    case WM_COMMAND:
+      command(window, LOWORD(wparam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      left_button_down(window, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_MOUSEMOVE:
+      mouse_move(window, wparam, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_LBUTTONUP:
+      left_button_up(window, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_RBUTTONDOWN: {
+      int32_t px, py;
+      if (st->calc && client_to_face_point(window, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), &px, &py) &&
+          face_key_latch_toggle(st->calc, px, py))
+        InvalidateRect(window, nullptr, FALSE);
+      break;
+    }
+    case WM_CAPTURECHANGED:
+      st->tear_off_click = false;
+      release_all_pointer_state(st->calc);
+      return 0;
+    case WM_PAINT:
+      main_paint(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED) InvalidateRect(window, nullptr, FALSE);
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lparam) == HTCLIENT && (HWND)wparam == window) {
+        POINT p;
+        GetCursorPos(&p);
+        ScreenToClient(window, &p);
+        int32_t px, py;
+        calc_t* calc = st->calc;
+        bool active = calc && calc->skin && client_to_face_point(window, p.x, p.y, &px, &py) &&
+                      (skin_point_is_active(calc, px, py) || paper_face_hit(calc, px, py));
+        SetCursor(LoadCursorW(nullptr, (LPCWSTR)(active ? IDC_HAND : IDC_ARROW)));
+        return TRUE;
+      }
+      break;
+    case WM_NCCALCSIZE:
+      if (wparam && title_hidden_and_normal(window)) {
+        NCCALCSIZE_PARAMS* p = (NCCALCSIZE_PARAMS*)lparam;
+        RECT window_rect = p->rgrc[0];
+        LRESULT r = DefWindowProcW(window, message, wparam, lparam);
+        p->rgrc[0].left = window_rect.left;
+        p->rgrc[0].right = window_rect.right;
+        p->rgrc[0].bottom = window_rect.bottom;
+        if (!GetMenu(window)) p->rgrc[0].top = window_rect.top;
+        return r;
+      }
+      break;
+    case WM_NCHITTEST:
+      if (title_hidden_and_normal(window)) return hidden_title_nc_hit_test(window, wparam, lparam);
+      break;
+    case WM_GETMINMAXINFO: {
+      MINMAXINFO* m = (MINMAXINFO*)lparam;
+      m->ptMaxTrackSize.x = 8192;
+      m->ptMaxTrackSize.y = 8192;
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
