@@ -16,6 +16,8 @@
 
 namespace {
 
+frame_paper_painter_fn paper_painter = paper_render_in_face;
+
 uint32_t skin_color(const kml_color_t* color, uint32_t fallback) {
   return color ? argb_from_rgb(color->red, color->green, color->blue) : fallback;
 }
@@ -69,6 +71,12 @@ void frame_done(calc_t* calc, bool whole) {
 
 }  // namespace
 
+frame_paper_painter_fn render_set_paper_painter(frame_paper_painter_fn painter) {
+  frame_paper_painter_fn previous = paper_painter;
+  paper_painter = painter ? painter : paper_render_in_face;
+  return previous;
+}
+
 uint32_t render_display_background(const calc_t* calc) {
   return skin_color(calc && calc->skin ? calc->skin->display_colors[0] : nullptr, 0xFFA5AF91);
 }
@@ -86,12 +94,12 @@ bool render_compose_frame(calc_t* calc) {
   if (!r->frame || !base.pixels) return false;
   if (!calc->repaint) {
     if (!calc->paper.redraw) return false;
-    frame_done(calc, paper_render_in_face(calc));
+    frame_done(calc, paper_painter(calc));
     return true;
   }
   calc->repaint = 0;
   memcpy(r->frame, base.pixels, size_t(base.width) * size_t(base.height) * 4);
-  bool whole = paper_render_in_face(calc);
+  bool whole = paper_painter(calc);
 
   const uint32_t background = render_display_background(calc);
   const uint32_t foreground = render_display_foreground(calc);

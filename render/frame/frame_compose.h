@@ -11,6 +11,12 @@ struct calc_t;
 // repaint flag stays set, so that it is composed again at the next paint.
 bool render_compose_frame(calc_t* calc);
 
+// The paper painter the composition calls (paper_render_in_face unless
+// replaced; tests put one of their own in place). Returns the previous one;
+// none puts the default back.
+typedef bool (*frame_paper_painter_fn)(calc_t* calc);
+frame_paper_painter_fn render_set_paper_painter(frame_paper_painter_fn painter);
+
 // The display colours of the window's skin: colour 0 (background, default
 // 0xFFA5AF91) and colour 2 (foreground, default 0xFF000000).
 uint32_t render_display_background(const calc_t* calc);
