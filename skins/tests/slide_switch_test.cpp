@@ -10,33 +10,9 @@
 #include "core/sim/sim_init.h"
 #include "core/testsupport/fake_processor.h"
 #include "core/testsupport/vcd_builder.h"
+#include "skins/tests/switch_sim.h"
 
 namespace {
-
-// A classic calculator whose switch 0 sets power_off (ext_flag 2) at
-// position 0, clears it together with setting f1 at position 1, and clears it
-// together with clearing f1 at position 2.
-const char* switch_xml =
-    "<keyboard><switch number=\"0\">"
-    "<switch_pos position=\"0\"><flag number=\"power_off\" value=\"1\"/></switch_pos>"
-    "<switch_pos position=\"1\"><flag number=\"power_off\" value=\"0\"/><flag number=\"f1\" value=\"1\"/></switch_pos>"
-    "<switch_pos position=\"2\"><flag number=\"power_off\" value=\"0\"/><flag number=\"f1\" value=\"0\"/></switch_pos>"
-    "</switch>"
-    "<switch number=\"1\"><switch_pos position=\"0\"><flag number=\"f2\" value=\"1\"/></switch_pos>"
-    "<switch_pos position=\"1\"><flag number=\"f2\" value=\"0\"/></switch_pos></switch>"
-    "</keyboard>";
-
-sim_t* classic_with_switches() {
-  vcd_builder_t b;
-  vcd_begin(&b, "classic", "classic", "35", 196000.0);
-  vcd_chip(&b, "classic_ctc", "ctc");
-  const uint16_t words[4] = {0, 0, 0, 0};
-  vcd_rom(&b, 0, 256, words, 4);
-  vcd_ram(&b, 0, 10);
-  vcd_xml(&b, switch_xml);
-  std::string def = vcd_text(&b);
-  return sim_init_memory("switch-test.vcd", def.data(), def.size(), nullptr, nullptr);
-}
 
 void set_flag(sim_t* sim, int number, int value) { sim_event(sim, sim->first_chip, EVENT_SET_FLAG, number, value, nullptr); }
 
