@@ -8,6 +8,7 @@
 #include "hp75/hp75_data.h"
 #include "peripherals/cards/card_slot.h"
 #include "peripherals/printer/paper.h"
+#include "render/frame/render_state.h"
 
 struct kml_skin_t;
 struct claim_t;
@@ -79,6 +80,7 @@ struct calc_t {
   paper_t paper;
 
   kml_skin_t* skin;  // none for an instance opened from a definition alone
+  render_state_t render;  // the skin's pictures, the frame and the display atlas
   char definition_path[CALC_PATH_MAX];  // the simulator keeps a pointer to it
 
   uint8_t repaint;
