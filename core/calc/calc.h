@@ -143,6 +143,13 @@ bool calc_any_alive();
 int calc_live_count();
 bool calc_has_sim(const calc_t* calc);
 
+// Opens the calculator of a KML skin, finding its definition beside the
+// skin or in the calculators folder beside the faceplates, else at the
+// fallback path (none: no fallback). None on failure, with the reason in
+// calc_open_error.
+calc_t* calc_open(const char* skin_path);
+calc_t* calc_open_model(const char* skin_path, const char* fallback_definition);
+
 // Opens a calculator from its definition alone (no skin, never shown):
 // simulator, chips bound, reset and started. None on failure, with the
 // reason in calc_open_error.

@@ -4,6 +4,7 @@
 // portable tick, mouse and geometry code; this file translates messages.
 #include <windows.h>
 #include <windowsx.h>
+#include <shellapi.h>
 
 #include <cstring>
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/calc/calc.h"
 #include "core/nut/phineas_clock.h"
@@ -57,14 +58,18 @@ void theming_load(theming_t* t) {
 }
 
 // Step 3: the settings record; a file that exists but cannot be taken is
-// left alone and the defaults stay.
+// left alone and the defaults stay. On a first start (no file yet) the
+// defaults are written, so that the file is there to be found.
 void settings_load() {
   settings_active = settings_defaults();
   char path[SETTINGS_PATH_MAX];
   if (!settings_path(path, sizeof path)) return;
   settings_t read;
   settings_read_t r = settings_read_file(path, &read);
-  if (r == SETTINGS_FILE_MISSING) return;
+  if (r == SETTINGS_FILE_MISSING) {
+    settings_write(path, &settings_active);
+    return;
+  }
   if (r == SETTINGS_FILE_GOOD) {
     settings_active = read;
   } else {
