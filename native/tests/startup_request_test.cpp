@@ -103,8 +103,12 @@ TEST(StartupRequest, ErrorsNameNothing) {
 TEST(StartupRequest, SkinsAndConfigurations) {
   program_folder_t p({"sample"});
   std::string kml = p.dir.path("faceplates/sample/sample.kml");
-  // A relative path: on POSIX an absolute one would read as an option.
+  // On POSIX a relative path, since an absolute one would read as an option.
+#ifdef _WIN32
+  std::string relative = kml;
+#else
   std::string relative = fs::relative(kml).string();
+#endif
   startup_request_t r = resolve({relative.c_str()}, p.folder());
   EXPECT_STREQ(r.error, "");
   EXPECT_FALSE(r.entry_taken);
