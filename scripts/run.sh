@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the win64 program and starts it under Wine, with a prefix of its own
 # inside the build folder (build/win64/wineprefix-run). Arguments go to the
-# program.
+# program; without any it opens the sample calculator.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -21,4 +21,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export VL_BUILD_DIR=$repo/$dir
 export VL_WINEPREFIX=$repo/$dir/wineprefix-run
+if [ "$#" -eq 0 ]; then
+  set -- sample
+fi
 exec bash scripts/wine-run.sh "$dir/$exe" "$@"
