@@ -297,6 +297,12 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_NCHITTEST:
       if (title_hidden_and_normal(window)) return hidden_title_nc_hit_test(window, wparam, lparam);
       break;
+    case WM_DPICHANGED: {
+      const RECT* r = (const RECT*)lparam;
+      SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_GETMINMAXINFO: {
       MINMAXINFO* m = (MINMAXINFO*)lparam;
       m->ptMaxTrackSize.x = 8192;
