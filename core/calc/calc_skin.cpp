@@ -1,0 +1,39 @@
+// What the instance reads of its skin, and freeing the skin's parts.
+#include "core/calc/calc_skin.h"
+
+#include <cstdlib>
+
+#include "core/calc/calc.h"
+#include "core/calc/calc_open.h"
+#include "core/calcdef/calcdef.h"
+#include "skins/kml_skin.h"
+
+const char* calc_skin_model(const calc_t* calc) {
+  if (!calc) return nullptr;
+  if (calc->skin && calc->skin->model) return calc->skin->model;
+  if (!calc->sim || !calc->sim->calcdef) return nullptr;
+  return calcdef_get_model(calc->sim->calcdef);
+}
+
+bool calc_skin_has_paper_button(const calc_t* calc) { return calc && calc->skin && calc->skin->paper_button.given; }
+
+bool calc_skin_suits(const calc_t* calc, sim_t* sim) {
+  if (!calc->skin) return true;
+  return calc_models_match(calc->skin->model, sim->calcdef ? calcdef_get_model(sim->calcdef) : nullptr);
+}
+
+void calc_skin_free(calc_t* calc) {
+  kml_free(calc->skin);
+  calc->skin = nullptr;
+  kml_image_set_free(&calc->images);
+  free(calc->pixels);
+  calc->pixels = nullptr;
+}
+
+void calc_skin_set_switches(calc_t* calc) {
+  if (!calc->skin || !calc->sim) return;
+  for (int i = 0; i < KML_SWITCHES; i++) {
+    const kml_switch_t* sw = calc->skin->switches[i];
+    if (sw) sim_set_switch(calc->sim, i, (uint8_t)sw->default_position);
+  }
+}
