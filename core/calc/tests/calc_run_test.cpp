@@ -12,6 +12,7 @@
 #include "core/calc/calc_run.h"
 #include "core/calc/testsupport/counting_family.h"
 #include "core/sim/sim_idle.h"
+#include "native/shell_speed.h"
 #include "programs/paste_context.h"
 
 namespace {
@@ -239,6 +240,27 @@ TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   EXPECT_EQ(f.calc->repaint, 1);
   EXPECT_EQ(f.calc->display_words[2], 102u);
   EXPECT_EQ(f.calc->display_words[3], 0u);
+}
+
+TEST(CalcRun, ShellSpeedAppliesWithTurboButMaximumStays) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  struct row_t {
+    double chosen;
+    bool turbo;
+    double applied;
+  } rows[] = {{2, false, 2}, {0.25, true, 16}, {0, true, 0}, {8, false, 8}};
+  shell_set_current_calc(f.calc);
+  for (const row_t& r : rows) {
+    shell_set_speed_multiplier(r.chosen);
+    shell_set_turbo_held(r.turbo);
+    calc_apply_speed();
+    EXPECT_EQ(f.calc->speed, r.applied) << r.chosen << (r.turbo ? " turbo" : "");
+  }
+  shell_set_current_calc(nullptr);
+  shell_set_speed_multiplier(1);
+  shell_set_turbo_held(false);
+  calc_apply_speed();  // no calculator: nothing
 }
 
 int progress_calls;
