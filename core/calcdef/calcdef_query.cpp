@@ -72,6 +72,7 @@ bool calcdef_get_key_target(calcdef_t* c, int user_keycode, int* hw_keycode, chi
 }
 
 bool calcdef_get_switch_target(calcdef_t* c, int sw, int position, int n, chip_t** chip, int* number, int* value) {
+  if (!c) return false;
   const calcdef_switch_t* s = c->switches;
   while (s && s->number != sw) s = s->next;
   if (!s) return false;
