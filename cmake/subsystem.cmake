@@ -33,15 +33,21 @@ function(vl_collect_portable_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Test-support code shared by every test executable: <sub>/testsupport/*.cpp
+# Test-support code shared by every test executable: any testsupport/ folder
+# of a subsystem, at any depth (core/testsupport, core/woodstock/testsupport).
 function(vl_testsupport_sources out)
-  file(GLOB_RECURSE ts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/testsupport/*.cpp)
-  list(FILTER ts EXCLUDE REGEX "/build[^/]*/")
+  set(ts "")
+  foreach(sub ${VL_SUBSYSTEMS})
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
+    list(FILTER all INCLUDE REGEX "/testsupport/")
+    list(APPEND ts ${all})
+  endforeach()
   set(${out} ${ts} PARENT_SCOPE)
 endfunction()
 
 function(vl_add_subsystem_tests sub)
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*tests/*.cpp)
+  # tests/ folders at any depth of the subsystem (core/tests, core/woodstock/tests).
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
   set(kept "")
   foreach(f ${tests})
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})

@@ -10,7 +10,7 @@
 static const char hp10_charset[] = " Y=0LM 1G >2OH 3P *4RFZ5S?x6T  7%  8JX>9A#K.Bb/-Cc/+Dd #Ee  Iix ";
 static_assert(sizeof hp10_charset == 65, "64 printer codes");
 
-enum { HP10_PLACE_COLUMNS = 7 };
+constexpr int HP10_PLACE_COLUMNS = 7;
 
 void hp10_reset(woodstock_state_t* st) {
   st->s[5] = 1;

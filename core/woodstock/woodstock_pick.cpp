@@ -14,12 +14,10 @@
 #include "core/woodstock/woodstock_state.h"
 #include "peripherals/printer/printed_line.h"
 
-enum {
-  PICK_CR_PER_CHAR = 50,
-  PICK_HOME_PER_CHAR = 100,
-  PICK_PLACE_COLUMNS = 7,
-  PICK_KEY_REGISTER = 255,
-};
+constexpr int PICK_CR_PER_CHAR = 50;
+constexpr int PICK_HOME_PER_CHAR = 100;
+constexpr int PICK_PLACE_COLUMNS = 7;
+constexpr int PICK_KEY_REGISTER = 255;
 
 // The opcodes the PICK adds, and their handlers below.
 static const int pick_opcodes[PICK_OPCODE_COUNT] = {01120, 01220, 01320, 01420, 01520, 01620, 01720, 01660};
