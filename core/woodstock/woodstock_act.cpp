@@ -54,32 +54,22 @@ static const register_descriptor_t act_registers_banks_hp10[] = {WS_BASE_REGISTE
 #define ACT_DESCRIPTOR(table) \
   {"ACT", CHIP_KIND_ACT, (int32_t)(sizeof(table) / sizeof(table[0])), table, woodstock_act_event}
 
-static const chip_descriptor_t act_descriptors[4] = {
+const chip_descriptor_t woodstock_act_descriptors[4] = {
     ACT_DESCRIPTOR(act_registers), ACT_DESCRIPTOR(act_registers_banks), ACT_DESCRIPTOR(act_registers_hp10),
     ACT_DESCRIPTOR(act_registers_banks_hp10)};
 
 static const chip_descriptor_t* act_descriptor(uint32_t variant) {
   int n = (variant & WS_VARIANT_FOUR_BANKS ? 1 : 0) + (variant & WS_VARIANT_HP10 ? 2 : 0);
-  return &act_descriptors[n];
+  return &woodstock_act_descriptors[n];
 }
 
 static bool is_act(const chip_t* chip) {
   return chip && chip->descriptor && chip->descriptor->event == woodstock_act_event;
 }
 
-woodstock_state_t* woodstock_state_of(sim_t* sim) {
-  if (!sim) return nullptr;
-  chip_t* chip = sim->first_chip;
-  if (!is_act(chip)) chip = chip_lookup_kind(sim, CHIP_KIND_ACT);
+woodstock_state_t* woodstock_state_lookup(sim_t* sim) {
+  chip_t* chip = sim ? chip_lookup_kind(sim, CHIP_KIND_ACT) : nullptr;
   return is_act(chip) ? (woodstock_state_t*)chip->data : nullptr;
-}
-
-int woodstock_bank_at(const woodstock_state_t* st, uint32_t address) {
-  int bank = (st->variant & WS_VARIANT_BANK_FROM_S0) ? st->s[0] : st->bank;
-  uint32_t mask = st->bank_mask[(address >> 10) & 3];
-  if (st->bank3 && (mask & 8)) return 3;
-  if (st->bank2 && (mask & 4)) return 2;
-  return (mask >> bank) & 1 ? bank : 0;
 }
 
 int woodstock_effective_bank(sim_t* sim, uint32_t address) {
@@ -93,6 +83,8 @@ static bool woodstock_new(sim_t* sim) {
   ws_t* st = (ws_t*)alloc_zeroed(sizeof(ws_t));
   st->variant = sim->arch_variant;
   st->platform = sim->platform;
+  st->sense_s5 = st->platform != PLATFORM_SPICE && !(st->variant & WS_VARIANT_HP10);
+  st->sense_s15 = !(st->variant & WS_VARIANT_HP10);
   st->chip = install_chip_record(sim, nullptr, act_descriptor(st->variant), st);
   st->as_flags = sim->calcdef && calcdef_get_as_flags(sim->calcdef);
   st->key_buf = -1;
@@ -154,6 +146,7 @@ static bool woodstock_write_rom(sim_t* sim, uint8_t bank, uint32_t address, cons
   ws_t* st = woodstock_state_of(sim);
   if (!st || bank >= WOODSTOCK_BANKS || address >= WOODSTOCK_ROM_WORDS) return false;
   st->bank_mask[address / WOODSTOCK_PAGE_WORDS] |= 1u << bank;
+  if (bank) st->banked = 1;
   uint32_t i = bank * WOODSTOCK_ROM_WORDS + address;
   st->rom_words[i] = *word & 01777;
   st->rom_present[i] = 1;

@@ -52,20 +52,19 @@ static void keys_from_flags(woodstock_state_t* st) {
 
 // External flags as the status bits see them. These only set bits; the
 // firmware clears them.
-static inline void sense_flags(woodstock_state_t* st, bool woodstock_sensing, bool key_sensing) {
+static inline void sense_flags(woodstock_state_t* st) {
   const uint8_t* e = st->ext_flag;
-  if (woodstock_sensing) {
+  if (st->sense_s5) {
     if (!(e[1] || e[3] || (st->s[0] && e[2]))) st->s[5] = 1;
     st->ext_flag[3] = 0;
   }
   if (e[4] || e[6] || (st->s[0] && e[5])) st->s[3] = 1;
   st->ext_flag[6] = 0;
-  if (key_sensing && st->key_flag) st->s[15] = 1;
+  if (st->sense_s15 && st->key_flag) st->s[15] = 1;
 }
 
-bool woodstock_execute_cycle(sim_t* sim) {
-  woodstock_state_t* st = woodstock_state_of(sim);
-  if (!st || st->ext_flag[WS_EXT_POWER_OFF]) return false;
+static inline bool execute_word(sim_t* sim, woodstock_state_t* st) {
+  if (st->ext_flag[WS_EXT_POWER_OFF]) return false;
 
   // Only the peripheral chips count words; the ACT itself ignores the event.
   if (sim->first_chip != sim->last_chip) chip_event(sim, nullptr, EVENT_CYCLE, 0, 0, nullptr);
@@ -95,21 +94,16 @@ bool woodstock_execute_cycle(sim_t* sim) {
   st->del_rom_flag = 0;
   st->pc = (st->pc + 1) & WOODSTOCK_PC_MASK;
 
-  switch (state) {
-    case 0:
-      st->op_table[word](sim, st, (int)word);
-      break;
-    case 1:
-      // The word after a test is its target: a jump within the target's 1K block.
-      if (!st->prev_carry) st->pc = (uint16_t)(word + (st->inst_address & 0xC00));
-      break;
-    case 2:
-      checksum_step(sim, st, word);
-      break;
-    default:
-      printf("woodstock: bad inst_state %d!\n", state);
-      st->inst_state = 0;
-      break;
+  if (state == 0) [[likely]] {
+    st->op_table[word](sim, st, (int)word);
+  } else if (state == 1) {
+    // The word after a test is its target: a jump within the target's 1K block.
+    if (!st->prev_carry) st->pc = (uint16_t)(word + (st->inst_address & 0xC00));
+  } else if (state == 2) {
+    checksum_step(sim, st, word);
+  } else {
+    printf("woodstock: bad inst_state %d!\n", state);
+    st->inst_state = 0;
   }
 
   if (delayed) st->pc = (uint16_t)(((st->del_rom << 8) | (st->pc & 0xFF)) & WOODSTOCK_PC_MASK);
@@ -119,16 +113,20 @@ bool woodstock_execute_cycle(sim_t* sim) {
 
   if (st->as_flags) keys_from_flags(st);
   st->scan_step(sim, st);
-  const bool hp10 = st->variant & WS_VARIANT_HP10;
-  sense_flags(st, !spice && !hp10, !hp10);
+  sense_flags(st);
   return true;
+}
+
+bool woodstock_execute_cycle(sim_t* sim) {
+  woodstock_state_t* st = woodstock_state_of(sim);
+  return st && execute_word(sim, st);
 }
 
 bool woodstock_execute_instruction(sim_t* sim) {
   woodstock_state_t* st = woodstock_state_of(sim);
   if (!st) return false;
   bool ok;
-  do ok = woodstock_execute_cycle(sim);
+  do ok = execute_word(sim, st);
   while (ok && st->inst_state != 0);
   return ok;
 }

@@ -21,20 +21,8 @@ void op_illegal(sim_t* sim, woodstock_state_t* st, int opcode) {
 
 static void op_nop(sim_t*, woodstock_state_t*, int) {}
 
-// Digit range of a type-10 field at the current p.
-bool woodstock_field(sim_t* sim, woodstock_state_t* st, int field, int* first, int* last) {
-  static const int8_t fixed_first[8] = {0, 0, 2, 0, 13, 3, 0, 3};
-  static const int8_t fixed_last[8] = {0, 0, 2, 2, 13, 12, 13, 13};
-  if (field >= 2) {
-    *first = fixed_first[field];
-    *last = fixed_last[field];
-    return true;
-  }
-  if (st->p < DIGIT_REG_DIGITS) {
-    *first = field == 0 ? st->p : 0;
-    *last = st->p;
-    return true;
-  }
+// Fields p and wp with p beyond the register.
+static bool field_past_end(sim_t* sim, woodstock_state_t* st, int field, int* first, int* last) {
   printf("Warning! p >= WSIZE at %05o\n", message_address(st));
   woodstock_print_state(sim);
   if (field == 0) {
@@ -47,12 +35,29 @@ bool woodstock_field(sim_t* sim, woodstock_state_t* st, int field, int* first, i
   return true;
 }
 
+// Digit range of a type-10 field at the current p.
+static inline bool field_range(sim_t* sim, woodstock_state_t* st, int field, int* first, int* last) {
+  static const int8_t fixed_first[8] = {0, 0, 2, 0, 13, 3, 0, 3};
+  static const int8_t fixed_last[8] = {0, 0, 2, 2, 13, 12, 13, 13};
+  if (field >= 2) {
+    *first = fixed_first[field];
+    *last = fixed_last[field];
+    return true;
+  }
+  if (st->p < DIGIT_REG_DIGITS) {
+    *first = field == 0 ? st->p : 0;
+    *last = st->p;
+    return true;
+  }
+  return field_past_end(sim, st, field, first, last);
+}
+
 // --- type 10: arithmetic on a field ---
 
 template <int OP>
 static void op_arith(sim_t* sim, woodstock_state_t* st, int opcode) {
   int first, last;
-  woodstock_field(sim, st, (opcode >> 2) & 7, &first, &last);
+  field_range(sim, st, (opcode >> 2) & 7, &first, &last);
   const int base = st->decimal ? 10 : 16;
   uint8_t* a = st->a;
   uint8_t* b = st->b;

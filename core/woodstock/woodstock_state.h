@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/digit_reg.h"
+#include "core/sim/sim.h"
 
 struct sim_t;
 struct chip_t;
@@ -67,6 +68,9 @@ struct woodstock_state_t {
   uint32_t variant;
   int32_t platform;
   uint32_t bank_mask[WOODSTOCK_PAGES];
+  uint8_t banked;  // some page holds a bank other than 0: the bank rule applies
+  // Flag sensing of the platform: s5 from external flags 1 to 3, s15 from a key.
+  uint8_t sense_s5, sense_s15;
 
   digit_reg_t a, b, c, y, z, t, m1, m2;
   uint8_t s[WOODSTOCK_STATUS_BITS];
@@ -110,10 +114,30 @@ struct woodstock_state_t {
   uint8_t rom_present[WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS];
 };
 
-// The processor state of a Woodstock simulator, none when it has no ACT.
-woodstock_state_t* woodstock_state_of(sim_t* sim);
-// The bank in effect at an address.
-int woodstock_bank_at(const woodstock_state_t* st, uint32_t address);
+int woodstock_act_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
+woodstock_state_t* woodstock_state_lookup(sim_t* sim);
+// The ACT's descriptors, one per register table.
+extern const chip_descriptor_t woodstock_act_descriptors[4];
+
+// The processor state of a Woodstock simulator, none when it has no ACT. The
+// ACT is the first chip (the family's new operation makes it before any other).
+inline woodstock_state_t* woodstock_state_of(sim_t* sim) {
+  chip_t* chip = sim ? sim->first_chip : nullptr;
+  if (chip && chip->descriptor >= woodstock_act_descriptors && chip->descriptor < woodstock_act_descriptors + 4)
+    return (woodstock_state_t*)chip->data;
+  return woodstock_state_lookup(sim);
+}
+
+// The bank in effect at an address: 3 or 2 while selected and present in the
+// address's 1K page, else the bank bit when that bank is present, else 0.
+inline int woodstock_bank_at(const woodstock_state_t* st, uint32_t address) {
+  if (!st->banked) return 0;
+  int bank = (st->variant & WS_VARIANT_BANK_FROM_S0) ? st->s[0] : st->bank;
+  uint32_t mask = st->bank_mask[(address >> 10) & 3];
+  if (st->bank3 && (mask & 8)) return 3;
+  if (st->bank2 && (mask & 4)) return 2;
+  return (mask >> bank) & 1 ? bank : 0;
+}
 
 // --- instruction set (woodstock_opcodes.cpp) ---
 void woodstock_build_op_table(woodstock_state_t* st);
@@ -151,9 +175,4 @@ void hp10_install(woodstock_state_t* st);
 void hp10_reset(woodstock_state_t* st);
 void hp10_print_line(sim_t* sim, woodstock_state_t* st);
 
-// Digit range (first, last) of a type-10 field at the current p; false when
-// the field selects no digit.
-bool woodstock_field(sim_t* sim, woodstock_state_t* st, int field, int* first, int* last);
 
-// --- ACT chip (woodstock_act.cpp, woodstock_control.cpp) ---
-int woodstock_act_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
