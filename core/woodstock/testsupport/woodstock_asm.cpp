@@ -86,7 +86,29 @@ bool scan_operand(const std::string& line, const char* format, int* value) {
   return consumed == (int)line.size();
 }
 
+// "select rom @NN (...)" and "delayed rom @NN", as the disassembler writes
+// them: the ROM number in octal.
+int encode_rom_select(const std::string& line) {
+  static const struct {
+    const char* prefix;
+    int low;
+  } forms[] = {{"select rom @", 040}, {"delayed rom @", 064}};
+  for (const auto& f : forms) {
+    size_t n = strlen(f.prefix);
+    if (line.compare(0, n, f.prefix) != 0) continue;
+    std::string rest = line.substr(n);
+    size_t paren = rest.find(" (");
+    if (paren != std::string::npos && rest.back() == ')') rest.resize(paren);
+    char* end;
+    long v = strtol(rest.c_str(), &end, 8);
+    if (rest.empty() || *end || v < 0 || v > 15) return -1;
+    return (int)(v << 6) | f.low;
+  }
+  return -1;
+}
+
 int encode_plain(const std::string& line) {
+  if (line.find('@') != std::string::npos) return encode_rom_select(line);
   for (const fixed_t& f : fixed_words)
     if (line == f.text) return f.word;
   size_t open = line.find('['), close = line.find(']');

@@ -5,8 +5,9 @@
 // instruction may follow on the same line); ".org N" sets the address (12
 // bits) of what follows, ".bank N" its ROM bank (0 to 3); ".word N" emits a
 // raw word; ";" starts a comment. Numbers use C notation, so a leading 0
-// means octal. Jumps take the low eight bits of their target, "then go to"
-// the low ten.
+// means octal; "select rom @NN" and "delayed rom @NN" take octal as the
+// disassembler writes them. Jumps take the low eight bits of their target,
+// "then go to" the low ten.
 #pragma once
 #include <cstdint>
 #include <string>
