@@ -6,6 +6,8 @@
 #   .../bench/*.cpp         Google Benchmark cases (native builds only)
 #   .../tools/*             test-support programs, built by the folder's own CMakeLists.txt
 #   .../app/*               the program itself, built by the folder's own CMakeLists.txt
+# CTest entries labelled "gui" (LABELS gui) are left out of the plain test run;
+# scripts/gui-tests.sh runs them under Xvfb.
 function(vl_collect_portable_sources out)
   set(result "")
   foreach(sub ${ARGN})
@@ -33,20 +35,22 @@ function(vl_collect_portable_sources out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# Test-support code shared by every test executable: any testsupport/ folder
-# of a subsystem, at any depth (core/testsupport, core/woodstock/testsupport).
+# Test-support code shared by every test executable: <sub>/testsupport/*.cpp
 function(vl_testsupport_sources out)
   set(ts "")
   foreach(sub ${VL_SUBSYSTEMS})
     file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
-    list(FILTER all INCLUDE REGEX "/testsupport/")
-    list(APPEND ts ${all})
+    foreach(f ${all})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+      if(rel MATCHES "/testsupport/")
+        list(APPEND ts ${f})
+      endif()
+    endforeach()
   endforeach()
   set(${out} ${ts} PARENT_SCOPE)
 endfunction()
 
 function(vl_add_subsystem_tests sub)
-  # tests/ folders at any depth of the subsystem (core/tests, core/woodstock/tests).
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
   set(kept "")
   foreach(f ${tests})
@@ -88,7 +92,14 @@ function(vl_add_subsystem_bench sub)
   if(WIN32)
     return()
   endif()
-  file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/bench/*.cpp)
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${sub}/*.cpp)
+  set(benches "")
+  foreach(f ${all})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+    if(rel MATCHES "/bench/")
+      list(APPEND benches ${f})
+    endif()
+  endforeach()
   if(NOT benches)
     return()
   endif()

@@ -42,41 +42,44 @@ inline uint8_t reg_digit_addsub(int sub, uint8_t a, uint8_t b, uint8_t* carry, i
 // dst[i] = a[i] + b[i] (b none: 0) with the carry chained; dst may be a or b.
 inline void reg_add(uint8_t* dst, const uint8_t* a, const uint8_t* b, int first, int last, uint8_t* carry,
                     int base) {
-  uint8_t c = *carry;
+  unsigned c = *carry;
   if (base == 10) {
     for (int i = first; i <= last; i++) {
       unsigned s = (unsigned)a[i] + (b ? b[i] : 0u) + c;
       c = s > 9;
-      dst[i] = (uint8_t)(c ? (s + 6) & 15 : s);
+      dst[i] = (uint8_t)((s + (c ? 6 : 0)) & 15);
     }
   } else {
     for (int i = first; i <= last; i++) {
       unsigned s = (unsigned)a[i] + (b ? b[i] : 0u) + c;
-      c = (uint8_t)(s >> 4 ? 1 : 0);
+      c = s >> 4;
       dst[i] = (uint8_t)(s & 15);
     }
   }
-  *carry = c;
+  *carry = (uint8_t)c;
 }
 
 // dst[i] = a[i] - b[i] (a none: 0, b none: 0) with the borrow chained; with no
 // destination only the final borrow is produced.
 inline void reg_sub(uint8_t* dst, const uint8_t* a, const uint8_t* b, int first, int last, uint8_t* carry,
                     int base) {
-  uint8_t c = *carry;
-  for (int i = first; i <= last; i++) {
-    unsigned s = (a ? a[i] : 0u) + (15u - (b ? (b[i] & 15u) : 0u)) + (1u - c);
-    uint8_t d;
-    if (s > 15) {
-      c = 0;
-      d = (uint8_t)(s & 15);
-    } else {
-      c = 1;
-      d = (uint8_t)(base == 10 ? (s + 10) & 15 : s);
+  // As the hardware does it: a + (15 - b) + (1 - borrow); above 15 means no
+  // borrow, and a decimal digit that borrowed gets 10 added.
+  unsigned c = *carry;
+  if (base == 10) {
+    for (int i = first; i <= last; i++) {
+      unsigned s = (a ? a[i] : 0u) + (15u - (b ? (b[i] & 15u) : 0u)) + (1u - c);
+      c = s <= 15;
+      if (dst) dst[i] = (uint8_t)((s + (c ? 10 : 0)) & 15);
     }
-    if (dst) dst[i] = d;
+  } else {
+    for (int i = first; i <= last; i++) {
+      unsigned s = (a ? a[i] : 0u) + (15u - (b ? (b[i] & 15u) : 0u)) + (1u - c);
+      c = (s >> 4) ^ 1u;
+      if (dst) dst[i] = (uint8_t)(s & 15);
+    }
   }
-  *carry = c;
+  *carry = (uint8_t)c;
 }
 
 inline void reg_copy(uint8_t* dst, const uint8_t* src, int first, int last) {

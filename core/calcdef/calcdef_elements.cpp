@@ -9,17 +9,10 @@
 #include "core/calcdef/calcdef_chargen.h"
 #include "core/chips/chip.h"
 #include "core/sim/arch.h"
+#include "core/util/diagnostics.h"
+#include "core/util/strings.h"
 
 static bool is(const char* a, const char* b) { return !strcmp(a, b); }
-
-static char* copy_text(const char* s) {
-  size_t n = strlen(s) + 1;
-  char* p = (char*)malloc(n);
-  if (p) memcpy(p, s, n);
-  return p;
-}
-
-static void* zalloc(size_t size) { return calloc(1, size); }
 
 // --- placement ---
 
@@ -55,7 +48,7 @@ bool calcdef_element_allowed(const char* name, const char* parent) {
 typedef bool (*element_handler_fn)(calcdef_t* c, xmlNode* node, const calcdef_attrs_t* attrs);
 
 static void unknown_attr(const char* attr, const char* element) {
-  calcdef_warning("unknown attribute '%s' in '%s' element\n", attr, element);
+  report_warning("unknown attribute '%s' in '%s' element\n", attr, element);
 }
 
 static bool handle_calcdef(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
@@ -64,7 +57,7 @@ static bool handle_calcdef(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs)
     const calcdef_attr_t* a = &attrs->list[i];
     if (is(a->name, "version")) {
       have_version = true;
-      if (!is(a->value, "1.0")) calcdef_warning("Unrecognized version '%s' of VCD format\n", a->value);
+      if (!is(a->value, "1.0")) report_warning("Unrecognized version '%s' of VCD format\n", a->value);
     } else if (is(a->name, "arch")) {
       have_arch = true;
       c->arch = arch_from_name(a->value);
@@ -84,16 +77,16 @@ static bool handle_calcdef(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs)
     } else if (is(a->name, "model")) {
       have_model = true;
       free(c->model);
-      c->model = copy_text(a->value);
+      c->model = new_string(a->value);
     } else if (is(a->name, "copyright")) {
       free(c->copyright);
-      c->copyright = copy_text(a->value);
+      c->copyright = new_string(a->value);
     } else if (is(a->name, "license")) {
       free(c->license);
-      c->license = copy_text(a->value);
+      c->license = new_string(a->value);
     }
   }
-  if (!have_version) calcdef_warning("calcdef element doesn't have version attribute\n");
+  if (!have_version) report_warning("calcdef element doesn't have version attribute\n");
   if (!have_arch) {
     calcdef_set_error(c, "calcdef element doesn't have arch attribute\n");
     return false;
@@ -170,8 +163,8 @@ static bool handle_keyboard(calcdef_t* c, xmlNode*, const calcdef_attrs_t*) {
     calcdef_set_error(c, "only one keyboard element allowed per vcd file\n");
     return false;
   }
-  c->keys = (calcdef_key_t**)zalloc(CALCDEF_KEY_SLOTS * sizeof(calcdef_key_t*));
-  return c->keys != nullptr;
+  c->keys = (calcdef_key_t**)alloc_zeroed(CALCDEF_KEY_SLOTS * sizeof(calcdef_key_t*));
+  return true;
 }
 
 enum { RET_LINE_NAME_MAX = 20 };
@@ -240,12 +233,11 @@ static bool handle_key(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
   }
   calcdef_key_t** slot = &c->keys[user - CALCDEF_USER_KEYCODE_MIN];
   if (*slot) {
-    calcdef_warning("duplicate key element\n");
+    report_warning("duplicate key element\n");
     free(*slot);
     *slot = nullptr;
   }
-  *slot = (calcdef_key_t*)malloc(sizeof key);
-  if (!*slot) return false;
+  *slot = (calcdef_key_t*)alloc_zeroed(sizeof key);
   **slot = key;
   return true;
 }
@@ -263,8 +255,7 @@ static bool handle_switch(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) 
     calcdef_set_error(c, "switch element doesn't have number attribute\n");
     return false;
   }
-  calcdef_switch_t* sw = (calcdef_switch_t*)zalloc(sizeof *sw);
-  if (!sw) return false;
+  calcdef_switch_t* sw = (calcdef_switch_t*)alloc_zeroed(sizeof *sw);
   sw->number = (int)number->number;
   sw->next = c->switches;
   c->switches = sw;
@@ -284,8 +275,7 @@ static bool handle_switch_pos(calcdef_t* c, xmlNode*, const calcdef_attrs_t* att
     calcdef_set_error(c, "switch_pos element doesn't have position attribute\n");
     return false;
   }
-  calcdef_switch_pos_t* pos = (calcdef_switch_pos_t*)zalloc(sizeof *pos);
-  if (!pos) return false;
+  calcdef_switch_pos_t* pos = (calcdef_switch_pos_t*)alloc_zeroed(sizeof *pos);
   pos->position = (int)position->number;
   pos->next = c->switches->positions;
   c->switches->positions = pos;
@@ -320,9 +310,8 @@ static bool handle_flag(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
     calcdef_set_error(c, "flag element doesn't have value attribute\n");
     return false;
   }
-  calcdef_flag_t* flag = (calcdef_flag_t*)zalloc(sizeof *flag);
-  if (!flag) return false;
-  flag->chip_id = chip_id ? copy_text(chip_id) : nullptr;
+  calcdef_flag_t* flag = (calcdef_flag_t*)alloc_zeroed(sizeof *flag);
+  flag->chip_id = chip_id ? new_string(chip_id) : nullptr;
   flag->number = number;
   flag->value = value;
   calcdef_switch_pos_t* pos = c->switches->positions;
@@ -334,8 +323,7 @@ static bool handle_flag(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
 static bool handle_nothing(calcdef_t*, xmlNode*, const calcdef_attrs_t*) { return true; }
 
 static bool handle_chip(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
-  calcdef_chip_t* chip = (calcdef_chip_t*)zalloc(sizeof *chip);
-  if (!chip) return false;
+  calcdef_chip_t* chip = (calcdef_chip_t*)alloc_zeroed(sizeof *chip);
   chip->next = c->chips;
   c->chips = chip;
   c->chip_count++;
@@ -343,7 +331,7 @@ static bool handle_chip(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
     const calcdef_attr_t* a = &attrs->list[i];
     if (is(a->name, "id")) {
       free(chip->id);
-      chip->id = copy_text(a->value);
+      chip->id = new_string(a->value);
     } else if (is(a->name, "type")) {
       chip->type = chip_type_from_name(a->value);
     } else if (is(a->name, "index")) {
@@ -424,8 +412,7 @@ static bool is_copyright_attr(const char* name) {
 }
 
 static bool handle_memory(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
-  calcdef_memory_t* mem = (calcdef_memory_t*)zalloc(sizeof *mem);
-  if (!mem) return false;
+  calcdef_memory_t* mem = (calcdef_memory_t*)alloc_zeroed(sizeof *mem);
   calcdef_chip_t* chip = c->chips;
   mem->next = chip->memories;
   chip->memories = mem;
@@ -435,7 +422,7 @@ static bool handle_memory(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) 
     const calcdef_attr_t* a = &attrs->list[i];
     if (is(a->name, "addr_space")) {
       free(mem->space_name);
-      mem->space_name = copy_text(a->value);
+      mem->space_name = new_string(a->value);
       mem->space = is(a->value, "inst") ? CALCDEF_SPACE_INST : is(a->value, "data") ? CALCDEF_SPACE_DATA
                                                                                      : CALCDEF_SPACE_NONE;
     } else if (is(a->name, "banks")) {
@@ -505,8 +492,8 @@ static bool check_memory(calcdef_t* c, xmlNode*) {
     calcdef_set_error(c, "VCD total ROM storage exceeds one million words");
     return false;
   }
-  mem->words = (uint16_t*)zalloc(mem->size * sizeof(uint16_t));
-  return mem->words != nullptr;
+  mem->words = (uint16_t*)alloc_zeroed(mem->size * sizeof(uint16_t));
+  return true;
 }
 
 static bool handle_loc(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
@@ -536,10 +523,7 @@ static bool handle_loc(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
     calcdef_set_error(c, "address %03x out of range\n", (unsigned)a);
     return false;
   }
-  if (!mem->words) {
-    mem->words = (uint16_t*)zalloc(mem->size * sizeof(uint16_t));
-    if (!mem->words) return false;
-  }
+  if (!mem->words) mem->words = (uint16_t*)alloc_zeroed(mem->size * sizeof(uint16_t));
   mem->words[a - mem->base_addr] = (uint16_t)data->number;
   return true;
 }
@@ -579,8 +563,7 @@ static bool handle_chargen(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs)
     calcdef_set_error(c, "chargen count must be between 1 and 64\n");
     return false;
   }
-  chip->chargen = (calcdef_chargen_t*)zalloc(sizeof *chip->chargen);
-  if (!chip->chargen) return false;
+  chip->chargen = (calcdef_chargen_t*)alloc_zeroed(sizeof *chip->chargen);
   chip->chargen->type = kind;
   chip->chargen->count = (int)count->number;
   chip->chargen->current_char = -1;
@@ -629,7 +612,7 @@ static bool handle_lcd(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
     } else if (is(a->name, "segments")) {
       segments = a;
     } else {
-      calcdef_warning("unknown attribute '%s' in lcd element\n", a->name);
+      report_warning("unknown attribute '%s' in lcd element\n", a->name);
     }
   }
   if (c->lcd_map) {
@@ -653,8 +636,7 @@ static bool handle_lcd(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
     return false;
   }
   size_t entries = (size_t)digits->number * (size_t)segments->number;
-  c->lcd_map = (int16_t*)malloc((entries ? entries : 1) * sizeof(int16_t));
-  if (!c->lcd_map) return false;
+  c->lcd_map = (int16_t*)alloc_zeroed(entries * sizeof(int16_t));
   for (size_t i = 0; i < entries; i++) c->lcd_map[i] = -1;
   c->lcd_digits = (uint8_t)digits->number;
   c->lcd_segments = (uint8_t)segments->number;

@@ -27,11 +27,3 @@ void calcdef_set_error(calcdef_t* calcdef, const char* format, ...) {
   while (len > 0 && text[len - 1] == '\n') text[--len] = '\0';
   std::memcpy(calcdef_error_text, text, len + 1);
 }
-
-void calcdef_warning(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::fputs("warning: ", stderr);
-  std::vfprintf(stderr, format, args);
-  va_end(args);
-}

@@ -12,6 +12,7 @@
 #include "core/calcdef/calcdef_elements.h"
 #include "core/chips/chip.h"
 #include "core/sim/arch.h"
+#include "core/util/diagnostics.h"
 
 struct calcdef_walk_t {
   calcdef_t* calcdef;
@@ -96,8 +97,7 @@ static calcdef_t* calcdef_parse(calcdef_t* c, const char* path, const char* data
 
 static calcdef_t* calcdef_new(sim_t* sim) {
   calcdef_clear_error();
-  calcdef_t* c = (calcdef_t*)calloc(1, sizeof(calcdef_t));
-  if (!c) return nullptr;
+  calcdef_t* c = (calcdef_t*)alloc_zeroed(sizeof(calcdef_t));
   c->sim = sim;
   c->lcd_current_digit = -1;
   return c;
@@ -105,14 +105,12 @@ static calcdef_t* calcdef_new(sim_t* sim) {
 
 calcdef_t* calcdef_load_memory(sim_t* sim, const char* path, const char* data, size_t len) {
   calcdef_t* c = calcdef_new(sim);
-  if (!c) return nullptr;
   if (!path || !*path) path = "(memory)";
   return calcdef_parse(c, path, data, len);
 }
 
 calcdef_t* calcdef_load(sim_t* sim, const char* path) {
   calcdef_t* c = calcdef_new(sim);
-  if (!c) return nullptr;
   if (!path || !*path) {
     calcdef_set_error(c, "missing VCD filename");
     calcdef_free(c);

@@ -3,6 +3,7 @@
 #include "core/calcdef/calcdef_record.h"
 #include "core/chips/chip.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 
 int sim_alloc_bank_group() {
   static int last_group = 0;
@@ -23,9 +24,14 @@ static bool chip_needs_bank_group(const calcdef_chip_t* chip) {
   return false;
 }
 
+// RAM is created only within the bounds the reader checked for the
+// simulator's variant, so no family sees a range it cannot hold.
 static bool create_ram(calcdef_t* c, const calcdef_memory_t* m) {
   sim_t* sim = c->sim;
-  if (!sim->ops->create_ram || !sim_create_ram(sim, (int)m->base_addr, (int)m->size)) {
+  uint32_t limit = 0, banks = 0;
+  bool within = calcdef_space_bounds(sim->arch, sim->arch_variant, CALCDEF_SPACE_DATA, &limit, &banks) &&
+                m->base_addr < limit && limit - m->base_addr >= m->size;
+  if (!within || !sim->ops->create_ram || !sim_create_ram(sim, (int)m->base_addr, (int)m->size)) {
     calcdef_set_error(c, "cannot create RAM at %05o\n", m->base_addr);
     return false;
   }
@@ -72,7 +78,7 @@ bool calcdef_init_memory(calcdef_t* c) {
       } else if (m->space == CALCDEF_SPACE_INST) {
         if (!write_rom(c, m, group)) return false;
       } else {
-        calcdef_warning("unknown address space '%s'\n", m->space_name ? m->space_name : "");
+        report_warning("unknown address space '%s'\n", m->space_name ? m->space_name : "");
       }
     }
     add_chip(chip, sim);

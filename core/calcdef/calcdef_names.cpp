@@ -5,20 +5,11 @@
 #include "core/calcdef/calcdef_record.h"
 #include "core/chips/chip.h"
 #include "core/sim/arch.h"
-
-static bool name_equal_nocase(const char* a, const char* b) {
-  for (;; a++, b++) {
-    char ca = *a, cb = *b;
-    if (ca >= 'A' && ca <= 'Z') ca = (char)(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = (char)(cb - 'A' + 'a');
-    if (ca != cb) return false;
-    if (!ca) return true;
-  }
-}
+#include "core/util/strings.h"
 
 uint32_t arch_from_name(const char* name) {
   for (uint32_t arch = 1; arch < ARCH_COUNT; arch++) {
-    if (name_equal_nocase(name, get_arch_info(arch)->name)) return arch;
+    if (str_equal_nocase(name, get_arch_info(arch)->name)) return arch;
   }
   return ARCH_UNKNOWN;
 }
@@ -29,7 +20,7 @@ static const char* const platform_names[PLATFORM_COUNT] = {
 
 int32_t platform_from_name(const char* name) {
   for (int32_t p = 1; p < PLATFORM_COUNT; p++) {
-    if (name_equal_nocase(name, platform_names[p])) return p;
+    if (str_equal_nocase(name, platform_names[p])) return p;
   }
   return PLATFORM_UNKNOWN;
 }
@@ -82,8 +73,8 @@ int flag_name_lookup(uint32_t arch, const char* chip_id, const char* name) {
   for (int row = 0; row < FLAG_NAME_ROWS; row++) {
     const calcdef_flag_name_t* f = &flag_names[row];
     if (f->arch != arch) continue;
-    if (chip_id && !name_equal_nocase(chip_id, f->chip_id)) continue;
-    if (name_equal_nocase(name, f->name)) return row;
+    if (chip_id && !str_equal_nocase(chip_id, f->chip_id)) continue;
+    if (str_equal_nocase(name, f->name)) return row;
   }
   return -1;
 }

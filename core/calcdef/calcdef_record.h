@@ -137,8 +137,6 @@ const calcdef_flag_name_t* calcdef_flag_name_row(int row);
 void calcdef_set_error(calcdef_t* calcdef, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Empty the error text (a load begins).
 void calcdef_clear_error();
-// "warning: " and the message on standard error.
-void calcdef_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Address-space limit and allowed bank bits of an architecture; false when
 // the space is refused.

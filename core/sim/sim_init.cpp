@@ -2,11 +2,14 @@
 #include "core/sim/sim_init.h"
 
 #include "core/calcdef/calcdef_record.h"
+#include "core/lp_board/panamatik.h"
+#include "core/util/clock.h"
 
 enum { ARCH_VARIANT_PANAMATIK = 0x80 };
 
 static sim_t* sim_init_from(calcdef_t* calcdef, const char* path, const processor_ops_t* ops,
                             sim_display_fn display, void* display_data) {
+  timer_init();
   if (!calcdef) return nullptr;
   uint32_t arch = calcdef->arch;
   if (arch < ARCH_CLASSIC || arch > ARCH_SATURN) {
@@ -21,10 +24,6 @@ static sim_t* sim_init_from(calcdef_t* calcdef, const char* path, const processo
     return nullptr;
   }
   sim_t* sim = sim_alloc(arch, ops);
-  if (!sim) {
-    calcdef_free(calcdef);
-    return nullptr;
-  }
   sim->definition_path = path;
   sim->display_callback = display;
   sim->display_data = display_data;

@@ -12,8 +12,3 @@ sim_t* sim_init_memory(const char* path, const char* data, size_t len, sim_displ
 // family's (tests with processor tables of their own).
 sim_t* sim_init_memory_with_ops(const char* path, const char* data, size_t len, const processor_ops_t* ops,
                                 sim_display_fn display, void* display_data);
-
-// Idle-loop rows of the model (provided by the core's run loop).
-void sim_apply_idle_rows(sim_t* sim, const char* model);
-// Fit the Panamatik LP board (provided by the LP board).
-bool panamatik_create(sim_t* sim);

@@ -62,6 +62,13 @@ TEST(CalcdefErrors, DocumentLevel) {
   });
 }
 
+TEST(CalcdefErrors, EmptyDoctypeIsAccepted) {
+  std::string ok = vcd_def(nut_chip());
+  calcdef_t* def = load_text("<?xml version=\"1.0\"?><!DOCTYPE calcdef>" + ok.substr(ok.find("<calcdef")));
+  EXPECT_NE(def, nullptr) << calcdef_last_error();
+  calcdef_free(def);
+}
+
 TEST(CalcdefErrors, ExactlyEightMiBIsRead) {
   std::string ok = vcd_def(nut_chip());
   std::string text = ok + std::string(CALCDEF_MAX_FILE_SIZE - ok.size(), ' ');
@@ -220,17 +227,16 @@ TEST(CalcdefErrors, ChipsAndCharacterGenerators) {
 
 TEST(CalcdefErrors, DuplicateCreatedChip) {
   // Only chip types that can be created are kept unique per index.
-  int created = 0;
-  for (int n = 20; n <= 31 && !created; n++) {
-    if (chip_type_lookup(n)->create && n != CHIP_KIND_VOYAGER_LCD && n != CHIP_KIND_HEPAX) created = n;
-  }
-  if (!created) GTEST_SKIP() << "no Nut chip type with a create function is built yet";
-  std::string chip = std::string("<chip type=\"") + chip_type_lookup(created)->name + "\" id=\"coconut_lcd_0\">"
-                     "<chargen type=\"segment\" count=\"14\"/></chip>";
-  std::string again = std::string("<chip type=\"") + chip_type_lookup(created)->name + "\"/>";
-  expect_refused({{"same type and index twice", vcd_def(nut_chip() + chip + again),
+  chip_create_fn stand_in = [](sim_t*, plugged_module_t*, int, int32_t, int32_t) -> chip_t* { return nullptr; };
+  chip_create_fn old = chip_type_replace_create(CHIP_KIND_HEPAX, stand_in);
+  expect_refused({{"same type and index twice",
+                   vcd_def(nut_chip() + "<chip type=\"nut_hepax\" index=\"1\"/><chip type=\"nut_hepax\" index=\"1\"/>"),
                    "duplicate chip id or installed chip index"}});
-  calcdef_t* def = load_text(vcd_def(nut_chip() + "<chip type=\"nut_rom\"/><chip type=\"nut_rom\"/>"));
+  calcdef_t* def = load_text(vcd_def(nut_chip() + "<chip type=\"nut_hepax\" index=\"1\"/><chip type=\"nut_hepax\" index=\"2\"/>"));
+  EXPECT_NE(def, nullptr) << calcdef_last_error();
+  calcdef_free(def);
+  chip_type_replace_create(CHIP_KIND_HEPAX, old);
+  def = load_text(vcd_def(nut_chip() + "<chip type=\"nut_rom\"/><chip type=\"nut_rom\"/>"));
   EXPECT_NE(def, nullptr) << calcdef_last_error();
   calcdef_free(def);
 }
@@ -389,4 +395,17 @@ TEST(CalcdefErrors, Files) {
   EXPECT_STREQ(calcdef_last_error(), "missing VCD filename");
   EXPECT_EQ(calcdef_load(nullptr, "/nonexistent/dir/x.vcd"), nullptr);
   EXPECT_STREQ(calcdef_last_error(), "cannot open VCD file: /nonexistent/dir/x.vcd");
+
+  temp_dir_t dir;
+  std::string ok = dir.file("41c.vcd", vcd_def(nut_chip()));
+  calcdef_t* def = calcdef_load(nullptr, ok.c_str());
+  ASSERT_NE(def, nullptr) << calcdef_last_error();
+  EXPECT_STREQ(calcdef_get_model(def), "41c");
+  calcdef_free(def);
+  std::string big = vcd_def(nut_chip());
+  big += std::string(CALCDEF_MAX_FILE_SIZE + 1 - big.size(), ' ');
+  for (const std::string& path : {dir.file("empty.vcd", ""), dir.file("big.vcd", big)}) {
+    EXPECT_EQ(calcdef_load(nullptr, path.c_str()), nullptr) << path;
+    EXPECT_EQ(std::string(calcdef_last_error()), "invalid XML or unreadable/oversized VCD (8 MiB limit): " + path);
+  }
 }

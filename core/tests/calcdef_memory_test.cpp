@@ -24,6 +24,7 @@ struct recorder_t {
   int refuse_rom_bank = -1;
   uint32_t refuse_rom_address = 0;
   int refuse_group_address = -1;
+  bool refuse_ram = false;
   int resets = 0;
 };
 recorder_t rec;
@@ -49,7 +50,7 @@ bool rec_read_rom(sim_t*, uint8_t bank, uint32_t address, rom_word_t* word) {
 bool rec_create_ram(sim_t* sim, int base, int count) {
   rec.calls.push_back("ram " + std::to_string(base) + "+" + std::to_string(count));
   int limit = (sim->arch_variant & 3) ? 100 : (sim->arch == ARCH_CLASSIC ? 10 : 1024);
-  return base + count <= limit;
+  return !rec.refuse_ram && base + count <= limit;
 }
 bool rec_set_bank_group(sim_t*, int group, uint32_t address) {
   rec.calls.push_back("group " + std::to_string(group) + "@" + std::to_string(address));
@@ -195,6 +196,7 @@ TEST(CalcdefMemory, FailuresLeaveNoSimulator) {
       {"processor", [] { rec.fail_new = true; }, "cannot create the nut processor"},
       {"ROM word", [] { rec.refuse_rom_bank = 1; rec.refuse_rom_address = 012; }, "cannot initialize ROM bank 1 address 00012"},
       {"bank group", [] { rec.refuse_group_address = 4096; }, "cannot set ROM bank group at 1000"},
+      {"RAM", [] { rec.refuse_ram = true; }, "cannot create RAM at 01000"},
   };
   for (const failure_t& f : failures) {
     rec = recorder_t{};
@@ -205,8 +207,9 @@ TEST(CalcdefMemory, FailuresLeaveNoSimulator) {
     EXPECT_EQ(rec.calls.back(), "free") << f.what;
   }
 
-  // RAM the family refuses: classic RAM past its 10 registers, given the
-  // family a definition that the reader let through only with the variant bit.
+  // RAM past what the simulator's variant allows never reaches the family
+  // (the Classic family ends the process there): here the family clears the
+  // variant bit that let the reader accept 100 registers.
   vcd_builder_t c;
   vcd_begin(&c, "classic", "classic", "55", 196000, 0x2);
   vcd_chip(&c, "classic_ctc", "ctc");
@@ -221,6 +224,7 @@ TEST(CalcdefMemory, FailuresLeaveNoSimulator) {
   EXPECT_EQ(sim_init_memory_with_ops("test.vcd", classic.data(), classic.size(), &clears_variant, nullptr, nullptr),
             nullptr);
   EXPECT_STREQ(calcdef_last_error(), "cannot create RAM at 00000");
+  for (const std::string& call : rec.calls) EXPECT_EQ(call.rfind("ram", 0), std::string::npos) << call;
 }
 
 TEST(CalcdefMemory, ArchVariantReadsAlikeForCheckAndFamily) {
@@ -241,6 +245,40 @@ TEST(CalcdefMemory, ArchVariantReadsAlikeForCheckAndFamily) {
   }
 }
 
+TEST(CalcdefMemory, ChipsOfTheDefinitionAreAdded) {
+  // Stand in for the create functions of two Nut chip types.
+  static std::vector<std::string> created;
+  static const chip_descriptor_t made = {"Made", CHIP_KIND_UNKNOWN, 0, nullptr, nullptr};
+  chip_create_fn create = [](sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
+    created.push_back(std::to_string(type) + ":" + std::to_string(arg1) + ":" + std::to_string(arg2));
+    return module ? nullptr : install_chip_record(sim, nullptr, &made, nullptr);
+  };
+  chip_create_fn old_hepax = chip_type_replace_create(CHIP_KIND_HEPAX, create);
+  chip_create_fn old_phineas = chip_type_replace_create(CHIP_KIND_PHINEAS, create);
+  created.clear();
+  vcd_builder_t b;
+  vcd_begin(&b, "nut", "coconut", "41cx", 6300);
+  vcd_chip(&b, "nut_cpu", "cpu");
+  vcd_chip(&b, "nut_phineas", "clock", 0, 7);
+  vcd_chip(&b, "nut_hepax", "hepax", 3);
+  vcd_chip(&b, "nut_rom", "rom");
+  sim_t* sim = start(vcd_text(&b));
+  chip_type_replace_create(CHIP_KIND_HEPAX, old_hepax);
+  chip_type_replace_create(CHIP_KIND_PHINEAS, old_phineas);
+  ASSERT_NE(sim, nullptr) << calcdef_last_error();
+  // Chips are added last-read first, each with (type, index, flags); parts
+  // of the processor are not added.
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_EQ(created[0], "30:3:0");
+  EXPECT_EQ(created[1], "24:0:7");
+  EXPECT_NE(calcdef_find_chip(sim->calcdef, "hepax")->chip, nullptr);
+  EXPECT_EQ(calcdef_find_chip(sim->calcdef, "hepax")->chip, sim->first_chip);
+  EXPECT_EQ(calcdef_find_chip(sim->calcdef, "clock")->chip, sim->last_chip);
+  EXPECT_EQ(calcdef_find_chip(sim->calcdef, "rom")->chip, nullptr);
+  EXPECT_EQ(calcdef_find_chip(sim->calcdef, "cpu")->chip, nullptr);
+  sim_quit(sim);
+}
+
 TEST(SimInit, FillsTheSimulator) {
   std::string text = vcd_simple("nut", "voyager", "15c", 215000, "nut_cpu", nullptr, 0, 4096, 0, 0x4);
   static int display_data;
@@ -258,6 +296,8 @@ TEST(SimInit, FillsTheSimulator) {
   EXPECT_EQ(sim->display_data, &display_data);
   EXPECT_DOUBLE_EQ(sim->instruction_rate_us, 215000.0 / 56e6);
   EXPECT_EQ(sim->cycle_count, 0u);
+  EXPECT_EQ(sim->idle_address, 3452);  // the 15C's idle row
+  EXPECT_EQ(sim->idle_window, 2);
   ASSERT_NE(sim->calcdef, nullptr);
   EXPECT_EQ(sim->calcdef->sim, sim);
   EXPECT_STREQ(calcdef_get_model(sim->calcdef), "15c");
@@ -292,14 +332,7 @@ TEST(SimInit, CricketChipsAreReset) {
                                             }};
   processor_ops_t ops = kWithGroups;
   ops.new_processor = [](sim_t* sim) {
-    for (int i = 0; i < 2; i++) {
-      chip_t* chip = (chip_t*)calloc(1, sizeof(chip_t));
-      chip->sim = sim;
-      chip->descriptor = &counter;
-      chip->prev = sim->last_chip;
-      if (sim->last_chip) sim->last_chip->next = chip; else sim->first_chip = chip;
-      sim->last_chip = chip;
-    }
+    for (int i = 0; i < 2; i++) install_chip_record(sim, nullptr, &counter, nullptr);
     return true;
   };
   for (const char* arch : {"cricket", "nut"}) {
@@ -312,4 +345,83 @@ TEST(SimInit, CricketChipsAreReset) {
     EXPECT_EQ(rec.resets, !strcmp(arch, "cricket") ? 2 : 0) << arch;
     sim_quit(sim);
   }
+}
+
+TEST(VcdBuilder, DefinitionsOfEveryFamilyLoad) {
+  struct family_t {
+    const char* arch;
+    const char* platform;
+    const char* cpu;
+    uint32_t rom_size;
+    uint32_t ram_size;
+    const char* extra_chip;  // a chip that needs a generator of its own, or none
+  } families[] = {
+      {"classic", "classic", "classic_ctc", 4096, 10, nullptr},
+      {"woodstock", "woodstock", "woodstock_act", 4096, 16, nullptr},
+      {"woodstock", "topcat", "woodstock_act", 4096, 16, "woodstock_pick"},
+      {"woodstock", "spice", "spice_act", 2048, 16, nullptr},
+      {"cricket", "cricket", "cricket_act", 4096, 0, nullptr},
+      {"nut", "coconut", "nut_cpu", 16384, 512, "coconut_lcd"},
+      {"nut", "voyager", "nut_cpu", 4096, 64, nullptr},
+      {"capricorn", "kangaroo", "capricorn_cpu", 4096, 10, nullptr},
+  };
+  const uint16_t words[] = {0x3FF, 0x001, 0x123};
+  for (const family_t& f : families) {
+    vcd_builder_t b;
+    vcd_begin(&b, f.arch, f.platform, "test", 200000);
+    vcd_chip(&b, f.cpu, "cpu");
+    vcd_rom(&b, 0, f.rom_size, words, 3);
+    if (f.ram_size) vcd_ram(&b, 0, f.ram_size);
+    if (f.extra_chip) vcd_chip(&b, f.extra_chip, "extra");
+    std::string text = vcd_text(&b);
+    sim_t* sim = start(text);
+    ASSERT_NE(sim, nullptr) << f.arch << "/" << f.platform << ": " << calcdef_last_error() << "\n" << text;
+    EXPECT_EQ((rec.rom[{0, 2}]), 0x123) << f.arch;
+    EXPECT_DOUBLE_EQ(calcdef_get_clock_frequency(sim->calcdef), 200000.0);
+    sim_quit(sim);
+  }
+  // vcd_simple is the same in one call.
+  std::string text = vcd_simple("nut", "coconut", "41c", 6300, "nut_cpu", words, 3, 4096, 16, 0x80);
+  sim_t* sim = start(text);
+  ASSERT_NE(sim, nullptr) << calcdef_last_error();
+  EXPECT_EQ(sim->arch_variant, 0x80u);
+  EXPECT_EQ((rec.rom[{0, 0}]), 0x3FF);
+  EXPECT_EQ(rec.calls[1], "ram 0+16");
+  sim_quit(sim);
+  // Without the automatic generators a classic definition is refused.
+  vcd_builder_t b;
+  vcd_begin(&b, "classic", "classic", "35", 196000);
+  vcd_chip(&b, "classic_ctc");
+  vcd_no_auto_chargen(&b);
+  EXPECT_EQ(start(vcd_text(&b)), nullptr);
+  EXPECT_STREQ(calcdef_last_error(), "required display character generator 'anode_driver' is missing");
+}
+
+TEST(SimInit, ClassicFamilyRamFromTheDefinition) {
+  // With the Classic family: a variant written in hexadecimal gives the
+  // 100 registers the reader accepted; without it the reader refuses them
+  // (the family itself would end the process for RAM past its size).
+  if (!sim_lookup_processor(ARCH_CLASSIC)) GTEST_SKIP() << "the classic family is not built";
+  for (const char* variant : {"0x01", "2"}) {
+    std::string text =
+        std::string(R"(<calcdef version="1.0" arch="classic" platform="classic" model="55" arch_variant=")") +
+        variant + R"(">
+  <chip type="classic_ctc" id="ctc"><inst_clock freq="196000"/><memory addr_space="inst" base_addr="0" size="2048"/>
+    <memory addr_space="data" base_addr="0" size="100"/></chip>
+  <chip type="classic_anode_driver" id="anode_driver"><chargen type="segment" count="7"/></chip>
+</calcdef>)";
+    sim_t* sim = sim_init_memory("55.vcd", text.data(), text.size(), nullptr, nullptr);
+    ASSERT_NE(sim, nullptr) << variant << ": " << calcdef_last_error();
+    EXPECT_EQ(sim_get_max_ram(sim), 100) << variant;
+    uint64_t value = 0x123;
+    EXPECT_TRUE(sim_write_unchecked_ram(sim, 99, &value));
+    sim_quit(sim);
+  }
+  vcd_builder_t b;
+  vcd_begin(&b, "classic", "classic", "45", 196000);
+  vcd_chip(&b, "classic_ctc", "ctc");
+  vcd_ram(&b, 0, 100);
+  std::string text = vcd_text(&b);
+  EXPECT_EQ(sim_init_memory("45.vcd", text.data(), text.size(), nullptr, nullptr), nullptr);
+  EXPECT_STREQ(calcdef_last_error(), "memory address, size or banks exceed architecture bounds");
 }

@@ -6,5 +6,8 @@
 void timer_init();
 // Monotonic time in microseconds.
 uint64_t get_microseconds();
+// Ticks of a counter at `frequency` per second as microseconds, computed
+// without overflowing for any tick count.
+uint64_t ticks_to_microseconds(uint64_t ticks, uint64_t frequency);
 // Wall-clock seconds since 1970-01-01.
 double unix_time_seconds();
