@@ -54,13 +54,13 @@ static const register_descriptor_t act_registers_banks_hp10[] = {WS_BASE_REGISTE
 #define ACT_DESCRIPTOR(table) \
   {"ACT", CHIP_KIND_ACT, (int32_t)(sizeof(table) / sizeof(table[0])), table, woodstock_act_event}
 
-const chip_descriptor_t woodstock_act_descriptors[4] = {
+static const chip_descriptor_t act_descriptors[4] = {
     ACT_DESCRIPTOR(act_registers), ACT_DESCRIPTOR(act_registers_banks), ACT_DESCRIPTOR(act_registers_hp10),
     ACT_DESCRIPTOR(act_registers_banks_hp10)};
 
 static const chip_descriptor_t* act_descriptor(uint32_t variant) {
   int n = (variant & WS_VARIANT_FOUR_BANKS ? 1 : 0) + (variant & WS_VARIANT_HP10 ? 2 : 0);
-  return &woodstock_act_descriptors[n];
+  return &act_descriptors[n];
 }
 
 static bool is_act(const chip_t* chip) {
@@ -85,6 +85,12 @@ static bool woodstock_new(sim_t* sim) {
   st->platform = sim->platform;
   st->sense_s5 = st->platform != PLATFORM_SPICE && !(st->variant & WS_VARIANT_HP10);
   st->sense_s15 = !(st->variant & WS_VARIANT_HP10);
+  st->bank_low = st->platform == PLATFORM_SPICE ? 0 : WOODSTOCK_PAGE_WORDS;
+  st->bank_high = WOODSTOCK_ROM_WORDS;
+  if (st->variant & WS_VARIANT_BANK_2K) {
+    st->bank_low = WOODSTOCK_PAGE_WORDS;
+    st->bank_high = 2 * WOODSTOCK_PAGE_WORDS;
+  }
   st->chip = install_chip_record(sim, nullptr, act_descriptor(st->variant), st);
   st->as_flags = sim->calcdef && calcdef_get_as_flags(sim->calcdef);
   st->key_buf = -1;

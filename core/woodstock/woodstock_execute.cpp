@@ -1,8 +1,10 @@
 // The execute loop of the ACT: one ROM word per step.
 #include <cstdio>
+#include <cstring>
 
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock.h"
+#include "core/woodstock/woodstock_scan.h"
 #include "core/woodstock/woodstock_state.h"
 #include "debugger/sim_recorder.h"
 
@@ -51,19 +53,20 @@ static void keys_from_flags(woodstock_state_t* st) {
 }
 
 // External flags as the status bits see them. These only set bits; the
-// firmware clears them.
+// firmware clears them. Flags 0 to 7 are read as one word: byte n is flag n.
 static inline void sense_flags(woodstock_state_t* st) {
-  const uint8_t* e = st->ext_flag;
-  if (st->sense_s5) {
-    if (!(e[1] || e[3] || (st->s[0] && e[2]))) st->s[5] = 1;
-    st->ext_flag[3] = 0;
-  }
-  if (e[4] || e[6] || (st->s[0] && e[5])) st->s[3] = 1;
+  uint64_t e;
+  memcpy(&e, st->ext_flag, sizeof e);
+  const uint64_t s0 = st->s[0] ? ~0ull : 0;
+  if (st->sense_s5 && !(e & (0x0000000001000100ull | (s0 & 0x0000000000010000ull)))) st->s[5] = 1;
+  if (e & (0x0001000100000000ull | (s0 & 0x0000010000000000ull))) st->s[3] = 1;
+  // Flags 3 and 6 are pulses; flag 3 only counts where s5 is sensed.
+  if (st->sense_s5) st->ext_flag[3] = 0;
   st->ext_flag[6] = 0;
   if (st->sense_s15 && st->key_flag) st->s[15] = 1;
 }
 
-static inline bool execute_word(sim_t* sim, woodstock_state_t* st) {
+[[gnu::always_inline]] static inline bool execute_word(sim_t* sim, woodstock_state_t* st) {
   if (st->ext_flag[WS_EXT_POWER_OFF]) return false;
 
   // Only the peripheral chips count words; the ACT itself ignores the event.
@@ -73,9 +76,8 @@ static inline bool execute_word(sim_t* sim, woodstock_state_t* st) {
   st->p_change[1] = st->p_change[0];
   st->p_change[0] = 0;
 
-  const bool spice = st->platform == PLATFORM_SPICE;
-  if (!spice && st->pc < 1024) st->bank = 0;
-  if ((st->variant & WS_VARIANT_BANK_2K) && (st->pc < 1024 || st->pc >= 2048)) st->bank = 0;
+  // Bank 1 (and the upper banks) reach only part of the ROM.
+  if (st->pc < st->bank_low || st->pc >= st->bank_high) st->bank = 0;
   st->inst_address = st->pc;
 
   int bank = woodstock_bank_at(st, st->pc);
@@ -84,7 +86,8 @@ static inline bool execute_word(sim_t* sim, woodstock_state_t* st) {
   if ((int32_t)st->pc == sim->idle_address && st->inst_state == 0 && bank == sim->idle_bank)
     sim->idle_seen_at = (int64_t)sim->cycle_count;
 
-  if (sim->recorder || sim->instruction_hook || sim->debug_flags) debug_before_word(sim, st, bank, word);
+  if ((uintptr_t)sim->recorder | (uintptr_t)sim->instruction_hook | (uint32_t)sim->debug_flags)
+    debug_before_word(sim, st, bank, word);
 
   int state = st->inst_state;
   if (state == 1) st->inst_state = 0;
@@ -112,7 +115,7 @@ static inline bool execute_word(sim_t* sim, woodstock_state_t* st) {
   if (sim->recorder && st->inst_state == 0) sim_recorder_instr_end(sim, st->pc);
 
   if (st->as_flags) keys_from_flags(st);
-  st->scan_step(sim, st);
+  woodstock_scan_step(sim, st);
   sense_flags(st);
   return true;
 }

@@ -18,8 +18,6 @@ struct woodstock_state_t;
 typedef void (*woodstock_op_fn)(sim_t* sim, woodstock_state_t* st, int opcode);
 // Load into C from, or store C into, one data register.
 typedef void (*woodstock_ram_fn)(sim_t* sim, woodstock_state_t* st, int address);
-// One display scan step.
-typedef void (*woodstock_scan_fn)(sim_t* sim, woodstock_state_t* st);
 
 enum {
   WOODSTOCK_BANKS = 4,
@@ -69,6 +67,10 @@ struct woodstock_state_t {
   int32_t platform;
   uint32_t bank_mask[WOODSTOCK_PAGES];
   uint8_t banked;  // some page holds a bank other than 0: the bank rule applies
+  // The bank bit is cleared while the program counter is outside
+  // bank_low..bank_high - 1: below 1K except on the spice platform, and
+  // outside the second 1K with variant 0x20.
+  uint16_t bank_low, bank_high;
   // Flag sensing of the platform: s5 from external flags 1 to 3, s15 from a key.
   uint8_t sense_s5, sense_s15;
 
@@ -85,7 +87,7 @@ struct woodstock_state_t {
   // --- display scan ---
   uint8_t display_enable, display_14_digit;
   int32_t scan_start, scan_end, scan_digit, scan_word;
-  woodstock_scan_fn scan_step;
+  uint8_t scan_kind;  // woodstock_scan_kind_t
   const uint64_t* char_gen;
 
   // --- ROM checksum ---
@@ -116,14 +118,12 @@ struct woodstock_state_t {
 
 int woodstock_act_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
 woodstock_state_t* woodstock_state_lookup(sim_t* sim);
-// The ACT's descriptors, one per register table.
-extern const chip_descriptor_t woodstock_act_descriptors[4];
 
 // The processor state of a Woodstock simulator, none when it has no ACT. The
 // ACT is the first chip (the family's new operation makes it before any other).
 inline woodstock_state_t* woodstock_state_of(sim_t* sim) {
   chip_t* chip = sim ? sim->first_chip : nullptr;
-  if (chip && chip->descriptor >= woodstock_act_descriptors && chip->descriptor < woodstock_act_descriptors + 4)
+  if (chip && chip->descriptor->event == woodstock_act_event) [[likely]]
     return (woodstock_state_t*)chip->data;
   return woodstock_state_lookup(sim);
 }
