@@ -3,37 +3,17 @@
 // through the single-instruction request.
 #include <benchmark/benchmark.h>
 
+#include "core/testsupport/classic_bench_program.h"
 #include "core/testsupport/classic_fixture.h"
 
 namespace {
-
-// A loop of ordinary firmware work: arithmetic on fields, pointer and status
-// operations, a data register, a subroutine and the display running.
-const char* const bench_program =
-    "       display toggle\n"
-    "       c -> data address\n"
-    "loop:  a + 1 -> a[w]\n"
-    "       c + 1 -> c[x]\n"
-    "       if a >= c[m]\n"
-    "       if no carry go to skip\n"
-    "       shift left a[ms]\n"
-    "skip:  5 -> p\n"
-    "       load constant 3\n"
-    "       a exchange b[wp]\n"
-    "       1 -> s4\n"
-    "       if s4 = 0\n"
-    "       c -> data\n"
-    "       jsb sub\n"
-    "       go to loop\n"
-    "sub:   b -> c[x]\n"
-    "       return\n";
 
 struct bench_sim_t {
   classic_fixture_t fx{};
   explicit bench_sim_t(benchmark::State& state) {
     classic_fixture_open(&fx, 0);
     fx.sim->display_callback = nullptr;  // the window would only copy the words
-    if (!classic_fixture_load(&fx, bench_program)) state.SkipWithError("program did not assemble");
+    if (!classic_fixture_load(&fx, classic_bench_program)) state.SkipWithError("program did not assemble");
   }
   ~bench_sim_t() { classic_fixture_close(&fx); }
 };

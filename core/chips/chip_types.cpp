@@ -1,6 +1,8 @@
 // The chip types that calculator definitions name, numbered like the chip
 // kinds they make. Families fill the add and create functions of their rows.
 #include "core/chips/chip.h"
+#include "core/nut/coconut_lcd.h"
+#include "core/nut/voyager_lcd.h"
 #include "core/woodstock/woodstock.h"
 
 static chip_type_t chip_types[CHIP_TYPE_COUNT] = {
@@ -27,7 +29,7 @@ static chip_type_t chip_types[CHIP_TYPE_COUNT] = {
     {"nut_cpu", nullptr, nullptr},
     {"nut_rom", nullptr, nullptr},
     {"nut_ram", nullptr, nullptr},
-    {"coconut_lcd", nullptr, nullptr},
+    {"coconut_lcd", nullptr, coconut_lcd_create},
     {"nut_phineas", nullptr, nullptr},
     {"nut_helios", nullptr, nullptr},
     {"nut_hyster", nullptr, nullptr},
@@ -35,7 +37,7 @@ static chip_type_t chip_types[CHIP_TYPE_COUNT] = {
     {"nut_grapenuts", nullptr, nullptr},
     {"nut_blinky", nullptr, nullptr},
     {"nut_hepax", nullptr, nullptr},
-    {"voyager_r2d2", nullptr, nullptr},
+    {"voyager_r2d2", nullptr, voyager_lcd_create},
     {"panamatik_lp", nullptr, nullptr},
     {"capricorn_cpu", nullptr, nullptr},
 };

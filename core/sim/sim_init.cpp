@@ -58,6 +58,11 @@ sim_t* sim_init(const char* definition_path, sim_display_fn display, void* displ
   return sim_init_from(calcdef_load(nullptr, definition_path), definition_path, nullptr, display, display_data);
 }
 
+sim_t* sim_init_with_ops(const char* definition_path, const processor_ops_t* ops, sim_display_fn display,
+                         void* display_data) {
+  return sim_init_from(calcdef_load(nullptr, definition_path), definition_path, ops, display, display_data);
+}
+
 sim_t* sim_init_memory(const char* path, const char* data, size_t len, sim_display_fn display, void* display_data) {
   return sim_init_from(calcdef_load_memory(nullptr, path, data, len), path, nullptr, display, display_data);
 }

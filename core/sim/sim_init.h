@@ -12,3 +12,7 @@ sim_t* sim_init_memory(const char* path, const char* data, size_t len, sim_displ
 // family's (tests with processor tables of their own).
 sim_t* sim_init_memory_with_ops(const char* path, const char* data, size_t len, const processor_ops_t* ops,
                                 sim_display_fn display, void* display_data);
+
+// As sim_init with a processor table of the caller's in place of the family's.
+sim_t* sim_init_with_ops(const char* definition_path, const processor_ops_t* ops, sim_display_fn display,
+                         void* display_data);

@@ -1,0 +1,6 @@
+// CRC-32 of PNG chunks (reflected polynomial 0xEDB88320), four bits at a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+uint32_t png_crc32(const uint8_t* data, size_t length);

@@ -1,0 +1,135 @@
+#include "render/png/png_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "render/deflate/byte_buffer.h"
+#include "render/png/png_decode.h"
+#include "render/png/png_encode.h"
+
+static const size_t PNG_PATH_MAX = 4095;
+
+// Opens and measures a file; returns null when it cannot be opened or measured.
+static FILE* open_measured(const char* path, size_t* size) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return nullptr;
+  long n = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) n = std::ftell(f);
+  if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  *size = (size_t)n;
+  return f;
+}
+
+// Reads exactly `size` bytes into a new buffer, or returns null.
+static uint8_t* read_all(FILE* f, size_t size) {
+  uint8_t* buf = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+  if (!buf) return nullptr;
+  if (std::fread(buf, 1, size, f) != size) {
+    std::free(buf);
+    return nullptr;
+  }
+  return buf;
+}
+
+unsigned png_read_file(uint8_t** out, size_t* size, const char* path) {
+  *out = nullptr;
+  *size = 0;
+  size_t n = 0;
+  FILE* f = open_measured(path, &n);
+  if (!f) return 78;
+  if (n > PNG_BUFFER_MAX) {
+    std::fclose(f);
+    return 83;
+  }
+  uint8_t* buf = read_all(f, n);
+  std::fclose(f);
+  if (!buf) return 78;
+  *out = buf;
+  *size = n;
+  return 0;
+}
+
+unsigned png_write_file(const char* path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return 79;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? 0 : 79;
+}
+
+unsigned png_decode_file(uint8_t** pixels, uint32_t* width, uint32_t* height, const char* path, uint32_t color_type,
+                         uint32_t bit_depth) {
+  *pixels = nullptr;
+  *width = *height = 0;
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  unsigned error = png_read_file(&data, &size, path);
+  if (!error) error = png_decode_memory(pixels, width, height, data, size, color_type, bit_depth);
+  png_free(data);
+  return error;
+}
+
+unsigned png_encode_file(const char* path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t color_type,
+                         uint32_t bit_depth) {
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  unsigned error = png_encode_memory(&data, &size, pixels, width, height, color_type, bit_depth);
+  if (!error) error = png_write_file(path, data, size);
+  png_free(data);
+  return error;
+}
+
+uint32_t* png_load_beside(const char* base_path, const char* name, uint32_t* width, uint32_t* height) {
+  *width = *height = 0;
+  if (!name || !*name) return nullptr;
+  std::string path;
+  if (base_path) {
+    const char* slash = std::strrchr(base_path, '/');
+    const char* backslash = std::strrchr(base_path, '\\');
+    const char* cut = slash > backslash ? slash : backslash;
+    if (cut) path.assign(base_path, (size_t)(cut - base_path) + 1);
+  }
+  if (path.size() + std::strlen(name) > PNG_PATH_MAX) return nullptr;
+  path += name;
+
+  size_t size = 0;
+  FILE* f = open_measured(path.c_str(), &size);
+  if (!f) return nullptr;
+  uint8_t* data = nullptr;
+  if (size >= 1 && size <= PNG_PICTURE_FILE_MAX) data = read_all(f, size);
+  std::fclose(f);
+  if (!data) return nullptr;
+
+  png_state_t state;
+  png_state_init(&state);
+  uint32_t w = 0, h = 0;
+  uint8_t* rgba = nullptr;
+  unsigned error = png_inspect(&w, &h, &state, data, size);
+  if (!error && (w > PNG_PICTURE_SIDE_MAX || h > PNG_PICTURE_SIDE_MAX)) error = 1;
+  if (!error) {
+    state.raw = png_color_mode_make(PNG_COLOR_RGBA, 8);
+    state.decoder.zlib.output_limit = (uint64_t)h * (8ull * w + 8);
+    error = png_decode(&rgba, &w, &h, &state, data, size);
+  }
+  png_state_cleanup(&state);
+  png_free(data);
+  if (error) {
+    png_free(rgba);
+    return nullptr;
+  }
+  // In place: RGBA bytes to 0xAARRGGBB words.
+  uint32_t* words = reinterpret_cast<uint32_t*>(rgba);
+  const size_t n = (size_t)w * h;
+  for (size_t i = 0; i < n; i++) {
+    const uint8_t* p = rgba + i * 4;
+    words[i] = ((uint32_t)p[3] << 24) | ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
+  }
+  *width = w;
+  *height = h;
+  return words;
+}

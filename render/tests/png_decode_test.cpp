@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "render/png/png_crc.h"
+#include "render/png/png_decode.h"
+#include "render/png/png_scanline.h"
+#include "render/tests/png_test_util.h"
+
+using namespace codec_test;
+
+namespace {
+
+// A 2 x 2 RGB 8 image.
+bytes_t small_rgb() {
+  return png_builder_t()
+      .ihdr(2, 2, 8, 2)
+      .idat({0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12})
+      .iend()
+      .file;
+}
+
+// Replaces the IHDR fields at their byte offsets and fixes its CRC.
+bytes_t with_ihdr_byte(bytes_t f, size_t offset, uint8_t v) {
+  f[offset] = v;
+  uint32_t crc = png_crc32(f.data() + 12, 17);
+  png_write_u32(f.data() + 29, crc);
+  return f;
+}
+
+}  // namespace
+
+TEST(PngCrc, KnownValues) {
+  EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("IEND"), 4), 0xAE426082u);
+  EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
+}
+
+TEST(PngDecode, HeaderErrors) {
+  const bytes_t good = small_rgb();
+  struct case_t {
+    const char* what;
+    bytes_t file;
+    unsigned error;
+  };
+  bytes_t wrong_sig = good;
+  wrong_sig[1] = 'Q';
+  bytes_t not_ihdr = good;
+  not_ihdr[12] = 'X';
+  bytes_t long_ihdr = good;
+  long_ihdr[11] = 14;
+  bytes_t bad_crc = good;
+  bad_crc[30] ^= 1;
+  const case_t cases[] = {
+      {"32 bytes", bytes_t(good.begin(), good.begin() + 32), 27},
+      {"signature and IHDR only", bytes_t(good.begin(), good.begin() + 33), 30},
+      {"signature", wrong_sig, 28},
+      {"IHDR length", long_ihdr, 94},
+      {"first chunk type", not_ihdr, 29},
+      {"width 0", with_ihdr_byte(good, 19, 0), 93},
+      {"colour type 1", with_ihdr_byte(good, 25, 1), 31},
+      {"colour type 7", with_ihdr_byte(good, 25, 7), 31},
+      {"RGB depth 4", with_ihdr_byte(good, 24, 4), 37},
+      {"palette depth 16", with_ihdr_byte(with_ihdr_byte(good, 25, 3), 24, 16), 37},
+      {"compression method", with_ihdr_byte(good, 26, 1), 32},
+      {"filter method", with_ihdr_byte(good, 27, 1), 33},
+      {"interlace method", with_ihdr_byte(good, 28, 2), 34},
+      {"IHDR CRC", bad_crc, 57},
+  };
+  for (const case_t& c : cases) EXPECT_EQ(decode_png(c.file).error, c.error) << c.what;
+
+  png_state_t s;
+  png_state_init(&s);
+  EXPECT_EQ(s.error, 1u);
+  uint32_t w, h;
+  EXPECT_EQ(png_inspect(&w, &h, &s, nullptr, 0), 48u);
+  EXPECT_EQ(s.error, 48u);
+  EXPECT_EQ(png_inspect(&w, &h, &s, good.data(), good.size()), 0u);
+  EXPECT_EQ(w, 2u);
+  EXPECT_EQ(h, 2u);
+  EXPECT_EQ(s.info.color.color_type, 2u);
+  png_state_cleanup(&s);
+}
+
+TEST(PngDecode, ChunkHandling) {
+  const bytes_t lines = {0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12};
+  auto with_chunk = [&](const char* type, bool good_crc) {
+    return png_builder_t().ihdr(2, 2, 8, 2).raw_chunk(type, {1, 2, 3}, good_crc).idat(lines).iend().file;
+  };
+  EXPECT_EQ(decode_png(with_chunk("abcd", true)).error, 122u);
+  EXPECT_EQ(decode_png(with_chunk("ABCD", true)).error, 69u);
+  EXPECT_EQ(decode_png(with_chunk("ABCD", true), PNG_COLOR_RGBA, 8,
+                       [](png_state_t* s) { s->decoder.allow_unknown_critical = 1; })
+                .error,
+            0u);
+  EXPECT_EQ(decode_png(with_chunk("ab1d", true)).error, 121u);
+  EXPECT_EQ(decode_png(with_chunk("abCd", false)).error, 0u);  // ancillary: skipped unchecked
+
+  // Split IDAT data joins; a wrong IDAT CRC fails unless CRCs are skipped.
+  zlib_compress_settings_t zs;
+  zlib_compress_settings_init(&zs);
+  uint8_t* z = nullptr;
+  size_t zn = 0;
+  zlib_stream_encode(&z, &zn, lines.data(), lines.size(), &zs);
+  bytes_t zb(z, z + zn);
+  png_free(z);
+  png_builder_t split;
+  split.ihdr(2, 2, 8, 2)
+      .chunk("IDAT", bytes_t(zb.begin(), zb.begin() + 5))
+      .chunk("IDAT", bytes_t(zb.begin() + 5, zb.end()))
+      .iend();
+  decoded_t d = decode_png(split.file, PNG_COLOR_RGB, 8);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  bytes_t bad = split.file;
+  bad[33 + 8 + 5 + 1] ^= 1;  // CRC of the first IDAT
+  EXPECT_EQ(decode_png(bad).error, 57u);
+  EXPECT_EQ(decode_png(bad, PNG_COLOR_RGBA, 8, [](png_state_t* s) { s->decoder.skip_crc = 1; }).error, 0u);
+
+  // Without IEND the walk runs out of data, unless a missing end is allowed.
+  bytes_t no_end = png_builder_t().ihdr(2, 2, 8, 2).idat(lines).file;
+  EXPECT_EQ(decode_png(no_end).error, 30u);
+  EXPECT_EQ(decode_png(no_end, PNG_COLOR_RGBA, 8, [](png_state_t* s) { s->decoder.allow_missing_end = 1; }).error, 0u);
+  bytes_t truncated = no_end;
+  truncated.resize(truncated.size() - 3);
+  EXPECT_EQ(decode_png(truncated).error, 64u);
+  bytes_t huge = png_builder_t().ihdr(2, 2, 8, 2).file;
+  huge.insert(huge.end(), {0x80, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0});
+  EXPECT_EQ(decode_png(huge).error, 63u);
+}
+
+TEST(PngDecode, DataErrors) {
+  struct case_t {
+    const char* what;
+    bytes_t file;
+    unsigned error;
+  };
+  const bytes_t lines = {0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12};
+  const case_t cases[] = {
+      {"filter type 5", png_builder_t().ihdr(2, 2, 8, 2).idat({5, 1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12}).iend().file,
+       36},
+      {"too little data", png_builder_t().ihdr(2, 2, 8, 2).idat({0, 1, 2, 3, 4, 5, 6}).iend().file, 91},
+      {"too much data", png_builder_t().ihdr(2, 1, 8, 2).idat(lines).iend().file, 91},
+      {"broken zlib stream", png_builder_t().ihdr(2, 2, 8, 2).chunk("IDAT", {0x78, 0x9D}).iend().file, 24},
+      {"palette image without PLTE", png_builder_t().ihdr(1, 1, 8, 3).idat({0, 0}).iend().file, 106},
+      {"empty PLTE", png_builder_t().ihdr(1, 1, 8, 3).chunk("PLTE", {}).idat({0, 0}).iend().file, 38},
+      {"257-entry PLTE", png_builder_t().ihdr(1, 1, 8, 3).chunk("PLTE", bytes_t(771, 0)).idat({0, 0}).iend().file, 38},
+      {"tRNS longer than PLTE",
+       png_builder_t().ihdr(1, 1, 8, 3).chunk("PLTE", bytes_t(6, 0)).chunk("tRNS", {1, 2, 3}).idat({0, 0}).iend().file,
+       39},
+      {"grey tRNS of 3 bytes", png_builder_t().ihdr(1, 1, 8, 0).chunk("tRNS", {0, 0, 0}).idat({0, 0}).iend().file, 30},
+      {"RGB tRNS of 2 bytes", png_builder_t().ihdr(1, 1, 8, 2).chunk("tRNS", {0, 0}).idat({0, 0, 0, 0}).iend().file, 41},
+      {"tRNS with alpha channel",
+       png_builder_t().ihdr(1, 1, 8, 6).chunk("tRNS", {0, 0}).idat({0, 0, 0, 0, 0}).iend().file, 42},
+  };
+  for (const case_t& c : cases) EXPECT_EQ(decode_png(c.file).error, c.error) << c.what;
+  // Grey 16 is not a layout the decoder converts into.
+  EXPECT_EQ(decode_png(png_builder_t().ihdr(2, 2, 8, 2).idat(lines).iend().file, PNG_COLOR_GREY, 16).error, 56u);
+}
+
+TEST(PngDecode, PaletteIndexPastTheEndIsOpaqueBlack) {
+  bytes_t plte;
+  for (int i = 0; i < 16; i++) plte.insert(plte.end(), {uint8_t(i * 16), uint8_t(255 - i), 7});
+  bytes_t file = png_builder_t()
+                     .ihdr(3, 1, 8, 3)
+                     .chunk("PLTE", plte)
+                     .chunk("tRNS", {10})
+                     .idat({0, 0, 5, 200})
+                     .iend()
+                     .file;
+  decoded_t d = decode_png(file);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{0, 255, 7, 10, 80, 250, 7, 255, 0, 0, 0, 255}));
+}
+
+TEST(PngDecode, SampleScaling) {
+  // 16-bit RGBA to RGBA 8 takes the high bytes.
+  bytes_t file = png_builder_t().ihdr(1, 1, 16, 6).idat({0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0}).iend().file;
+  decoded_t d = decode_png(file);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{0x12, 0x56, 0x9A, 0xDE}));
+  // Grey 2-bit levels 3, 1, 0, 2 become 255, 85, 0, 170.
+  file = png_builder_t().ihdr(4, 1, 2, 0).idat({0, 0xD2}).iend().file;
+  d = decode_png(file, PNG_COLOR_RGB, 8);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{255, 255, 255, 85, 85, 85, 0, 0, 0, 170, 170, 170}));
+  // A grey key gives alpha 0 to the pixels equal to it (compared at the file's depth).
+  file = png_builder_t().ihdr(3, 1, 4, 0).chunk("tRNS", {0, 9}).idat({0, 0x9F, 0x90}).iend().file;
+  d = decode_png(file);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{153, 153, 153, 0, 255, 255, 255, 255, 153, 153, 153, 0}));
+  // An RGB key.
+  file = png_builder_t().ihdr(2, 1, 8, 2).chunk("tRNS", {0, 1, 0, 2, 0, 3}).idat({0, 1, 2, 3, 1, 2, 4}).iend().file;
+  d = decode_png(file);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{1, 2, 3, 0, 1, 2, 4, 255}));
+}
+
+TEST(PngDecode, FileLayoutAndFilters) {
+  // Grey 1-bit, 3 x 3: rows packed without padding in the file layout.
+  bytes_t file = png_builder_t().ihdr(3, 3, 1, 0).idat({0, 0xA0, 0, 0x40, 0, 0xE0}).iend().file;
+  decoded_t d = decode_png(file, 0, 0);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.file_mode.color_type, 0u);
+  EXPECT_EQ(d.file_mode.bit_depth, 1u);
+  EXPECT_EQ(d.pixels, (bytes_t{0xAB, 0x80}));  // 101 010 111, then zero bits
+
+  // Every filter type on a 2-pixel RGB image of three rows.
+  const bytes_t plain = {10, 20, 30, 40, 50, 60, 15, 25, 35, 45, 55, 65, 200, 100, 50, 25, 12, 6};
+  for (unsigned type = 0; type <= 4; type++) {
+    bytes_t lines;
+    for (int y = 0; y < 3; y++) {
+      lines.push_back((uint8_t)type);
+      uint8_t out[6];
+      png_filter_line(out, plain.data() + y * 6, y ? plain.data() + (y - 1) * 6 : nullptr, 3, type, 6);
+      lines.insert(lines.end(), out, out + 6);
+    }
+    d = decode_png(png_builder_t().ihdr(2, 3, 8, 2).idat(lines).iend().file, PNG_COLOR_RGB, 8);
+    ASSERT_EQ(d.error, 0u);
+    EXPECT_EQ(d.pixels, plain) << "filter " << type;
+  }
+  // Paeth ties go to the left, then to the line above (a, b, c = left, above, upper left).
+  EXPECT_EQ(png_paeth(6, 12, 10), 6);   // left and upper left equally near
+  EXPECT_EQ(png_paeth(12, 6, 10), 6);   // above and upper left equally near
+  EXPECT_EQ(png_paeth(3, 5, 4), 4);     // upper left nearest
+}
