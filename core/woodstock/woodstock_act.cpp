@@ -109,12 +109,8 @@ static void woodstock_free(sim_t* sim) {
 }
 
 chip_t* woodstock_act_create(sim_t* sim, plugged_module_t*, int, int32_t, int32_t) {
-  ws_t* st = sim->arch == ARCH_WOODSTOCK ? woodstock_state_of(sim) : nullptr;
-  if (!st) {
-    fprintf(stderr, "ACT only supports Woodstock architecture\n");
-    return nullptr;
-  }
-  return st->chip;
+  ws_t* st = woodstock_host(sim, "ACT");
+  return st ? st->chip : nullptr;
 }
 
 chip_t* woodstock_chip_add(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
@@ -180,8 +176,7 @@ static bool woodstock_read_ram(sim_t* sim, int address, uint64_t* value) {
   ws_t* st = woodstock_state_of(sim);
   *value = 0;
   if (!st || address < 0 || address >= st->ram_count) return false;
-  for (int i = DIGIT_REG_DIGITS - 1; i >= 0; i--) *value = (*value << 4) | st->ram[address][i];
-  return true;
+  return digits_get(sim, st->chip, st->ram[address], sizeof(digit_reg_t), value, DIGIT_REG_DIGITS);
 }
 
 static bool woodstock_write_ram(sim_t* sim, int address, const uint64_t* value) {
@@ -190,8 +185,7 @@ static bool woodstock_write_ram(sim_t* sim, int address, const uint64_t* value) 
     report_warning("woodstock_write_ram: address %d out of range\n", address);
     return false;
   }
-  for (int i = 0; i < DIGIT_REG_DIGITS; i++) st->ram[address][i] = (uint8_t)((*value >> (4 * i)) & 15);
-  return true;
+  return digits_set(sim, st->chip, st->ram[address], sizeof(digit_reg_t), *value, DIGIT_REG_DIGITS);
 }
 
 // --- program counter ---

@@ -16,7 +16,9 @@
 enum { CARD_WORD_MASK = 0x0FFFFFFF };
 
 // The flag opcodes: nn00 for n = 1 to 15 and nn60 for n = 0 to 7.
-static int crc_opcode(int i) { return i < 15 ? (i + 1) << 6 : ((i - 15) << 6) | 060; }
+static const int crc_opcodes[CRC_OPCODE_COUNT] = {
+    00100, 00200, 00300, 00400, 00500, 00600, 00700, 01000, 01100, 01200, 01300, 01400,
+    01500, 01600, 01700, 00060, 00160, 00260, 00360, 00460, 00560, 00660, 00760};
 
 static crc_state_t* crc_of(const woodstock_state_t* st) { return (crc_state_t*)st->crc_chip->data; }
 
@@ -113,7 +115,7 @@ static void crc_write_word(sim_t* sim, woodstock_state_t* st, int) {
 static void crc_detach(sim_t* sim, crc_state_t* cs) {
   woodstock_state_t* st = woodstock_state_of(sim);
   if (!st || !st->crc_chip || st->crc_chip->data != cs) return;
-  for (int i = 0; i < CRC_OPCODE_COUNT; i++) st->op_table[crc_opcode(i)] = cs->saved_ops[i];
+  woodstock_unhook_ops(st, crc_opcodes, CRC_OPCODE_COUNT, cs->saved_ops);
   woodstock_release_register(st, CRC_WRITE_REGISTER);
   woodstock_release_register(st, CRC_READ_REGISTER);
   st->crc_chip = nullptr;
@@ -176,19 +178,15 @@ static const chip_descriptor_t crc_descriptor = {
     "CRC", CHIP_KIND_CRC, (int32_t)(sizeof crc_registers / sizeof crc_registers[0]), crc_registers, crc_event};
 
 chip_t* crc_create(sim_t* sim, plugged_module_t* module, int, int32_t, int32_t) {
-  woodstock_state_t* st = sim->arch == ARCH_WOODSTOCK ? woodstock_state_of(sim) : nullptr;
-  if (!st) {
-    fprintf(stderr, "CRC only supports Woodstock architecture\n");
-    return nullptr;
-  }
+  woodstock_state_t* st = woodstock_host(sim, "CRC");
+  if (!st) return nullptr;
   crc_state_t* cs = (crc_state_t*)alloc_zeroed(sizeof(crc_state_t));
   chip_t* chip = install_chip_record(sim, module, &crc_descriptor, cs);
   if (st->crc_chip) crc_detach(sim, (crc_state_t*)st->crc_chip->data);
   st->crc_chip = chip;
-  for (int i = 0; i < CRC_OPCODE_COUNT; i++) {
-    cs->saved_ops[i] = st->op_table[crc_opcode(i)];
-    st->op_table[crc_opcode(i)] = op_crc_flag;
-  }
+  woodstock_op_fn handlers[CRC_OPCODE_COUNT];
+  for (woodstock_op_fn& fn : handlers) fn = op_crc_flag;
+  woodstock_hook_ops(st, crc_opcodes, CRC_OPCODE_COUNT, handlers, cs->saved_ops);
   woodstock_claim_register(st, CRC_WRITE_REGISTER, nullptr, crc_write_word);
   woodstock_claim_register(st, CRC_READ_REGISTER, crc_read_word, nullptr);
   return chip;

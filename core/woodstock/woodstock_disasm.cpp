@@ -1,5 +1,4 @@
 // Woodstock disassembler in the vantrel and hp mnemonic dialects.
-#include <cctype>
 #include <cstdio>
 
 #include "core/sim/sim.h"
@@ -104,16 +103,6 @@ const fixed_text_t k12_texts[8] = {
 
 const uint8_t p_test_values[16] = {4, 8, 12, 2, 9, 1, 6, 3, 1, 13, 5, 0, 11, 10, 7, 4};
 const uint8_t p_set_values[16] = {14, 4, 7, 8, 11, 2, 10, 12, 1, 3, 13, 6, 0, 9, 5, 14};
-
-// Upper-case copy of a format; conversions such as %d and %s keep their case.
-void upper_format(char* out, size_t cap, const char* in) {
-  size_t i = 0;
-  for (; in[i] && i + 1 < cap; i++) {
-    bool conversion = i > 0 && in[i - 1] == '%';
-    out[i] = conversion ? in[i] : (char)toupper((unsigned char)in[i]);
-  }
-  out[i] = 0;
-}
 
 bool hp_dialect() {
   int style = mnemonic_style_get();
@@ -266,12 +255,12 @@ bool woodstock_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t le
         char fmt[40], upper_field[4];
         const char* f = row.vantrel;
         if (hp) {
-          upper_format(upper_field, sizeof upper_field, field);
+          mnemonic_upper_format(upper_field, sizeof upper_field, field);
           field = upper_field;
           if (row.hp) {
             f = row.hp;
           } else {
-            upper_format(fmt, sizeof fmt, row.vantrel);
+            mnemonic_upper_format(fmt, sizeof fmt, row.vantrel);
             f = fmt;
           }
         }

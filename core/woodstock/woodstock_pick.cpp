@@ -127,7 +127,7 @@ static void pick_key(pick_state_t* ps, int code) {
 static void pick_detach(sim_t* sim, pick_state_t* ps) {
   woodstock_state_t* st = woodstock_state_of(sim);
   if (!st || !st->pick_chip || st->pick_chip->data != ps) return;
-  for (int i = 0; i < PICK_OPCODE_COUNT; i++) st->op_table[pick_opcodes[i]] = ps->saved_ops[i];
+  woodstock_unhook_ops(st, pick_opcodes, PICK_OPCODE_COUNT, ps->saved_ops);
   woodstock_release_register(st, PICK_KEY_REGISTER);
   st->pick_chip = nullptr;
 }
@@ -190,21 +190,15 @@ static const chip_descriptor_t pick_descriptor = {
     "PICK", CHIP_KIND_PICK, (int32_t)(sizeof pick_registers / sizeof pick_registers[0]), pick_registers, pick_event};
 
 chip_t* pick_create(sim_t* sim, plugged_module_t* module, int, int32_t, int32_t) {
-  woodstock_state_t* st = sim->arch == ARCH_WOODSTOCK ? woodstock_state_of(sim) : nullptr;
-  if (!st) {
-    fprintf(stderr, "PICK only supports Woodstock architecture\n");
-    return nullptr;
-  }
+  woodstock_state_t* st = woodstock_host(sim, "PICK");
+  if (!st) return nullptr;
   pick_state_t* ps = (pick_state_t*)alloc_zeroed(sizeof(pick_state_t));
   ps->line_size = sim->platform == PLATFORM_CLYDE ? PICK_MAX_PLACES : PICK_MAX_PLACES - 1;
   ps->char_gen = sim->calcdef ? calcdef_get_chargen(sim->calcdef, "pick") : nullptr;
   chip_t* chip = install_chip_record(sim, module, &pick_descriptor, ps);
   if (st->pick_chip) pick_detach(sim, (pick_state_t*)st->pick_chip->data);
   st->pick_chip = chip;
-  for (int i = 0; i < PICK_OPCODE_COUNT; i++) {
-    ps->saved_ops[i] = st->op_table[pick_opcodes[i]];
-    st->op_table[pick_opcodes[i]] = pick_handlers[i];
-  }
+  woodstock_hook_ops(st, pick_opcodes, PICK_OPCODE_COUNT, pick_handlers, ps->saved_ops);
   woodstock_claim_register(st, PICK_KEY_REGISTER, pick_read_key, woodstock_ram_store_nothing);
   pick_reset(ps);
   chip_event(sim, st->chip, EVENT_SET_FLAG, 1, 0, nullptr);

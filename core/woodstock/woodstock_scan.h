@@ -19,6 +19,13 @@ void woodstock_scan_done(sim_t* sim, woodstock_state_t* st);
   if (--st->scan_digit < st->scan_end) woodstock_scan_done(sim, st);
 }
 
+// Word 0 is kept for the sign: cleared at the start of a scan.
+[[gnu::always_inline]] inline void woodstock_scan_sign_word(sim_t* sim, woodstock_state_t* st) {
+  if (st->scan_word != 0) return;
+  sim->display_words[0] = 0;
+  st->scan_word = 1;
+}
+
 // Clyde: the "ACAAE" pattern in A[9..13] with A[1] = B[1] = 15 hides the
 // decimal point of digit 1.
 inline bool woodstock_clyde_point_hidden(const woodstock_state_t* st, int a, int f) {
@@ -33,10 +40,7 @@ inline bool woodstock_clyde_point_hidden(const woodstock_state_t* st, int a, int
 // values of A that have one), bit 0 the decimal point.
 [[gnu::always_inline]] inline void woodstock_scan_woodstock(sim_t* sim, woodstock_state_t* st, bool clyde) {
   const uint64_t* g = st->char_gen;
-  if (st->display_14_digit && st->scan_word == 0) {
-    sim->display_words[0] = 0;
-    st->scan_word = 1;
-  }
+  if (st->display_14_digit) woodstock_scan_sign_word(sim, st);
   uint64_t word = 0;
   if (st->display_enable) {
     int a = st->a[st->scan_digit];
@@ -69,10 +73,7 @@ inline bool woodstock_clyde_point_hidden(const woodstock_state_t* st, int a, int
 // point, bit 1 the point and the comma.
 [[gnu::always_inline]] inline void woodstock_scan_spice(sim_t* sim, woodstock_state_t* st) {
   const uint64_t* g = st->char_gen;
-  if (st->scan_word == 0) {
-    sim->display_words[0] = 0;
-    st->scan_word = 1;
-  }
+  woodstock_scan_sign_word(sim, st);
   uint64_t word = 0;
   if (st->display_enable) {
     int a = st->a[st->scan_digit];

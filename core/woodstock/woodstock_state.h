@@ -157,6 +157,15 @@ void woodstock_claim_register(woodstock_state_t* st, int address, woodstock_ram_
 void woodstock_release_register(woodstock_state_t* st, int address);
 void woodstock_clear_memory(woodstock_state_t* st);
 
+// --- chips that plug into the ACT (woodstock_ram.cpp) ---
+// The ACT of a Woodstock simulator; otherwise prints "<chip> only supports
+// Woodstock architecture" to standard error and gives none.
+woodstock_state_t* woodstock_host(sim_t* sim, const char* chip_name);
+// Puts handlers into the opcode table, keeping the ones they replace.
+void woodstock_hook_ops(woodstock_state_t* st, const int* opcodes, int count, const woodstock_op_fn* handlers,
+                        woodstock_op_fn* saved);
+void woodstock_unhook_ops(woodstock_state_t* st, const int* opcodes, int count, const woodstock_op_fn* saved);
+
 // --- control (woodstock_control.cpp) ---
 void woodstock_reset(sim_t* sim, woodstock_state_t* st);
 void woodstock_set_ext_flag(sim_t* sim, woodstock_state_t* st, int n, int value);

@@ -126,12 +126,10 @@ bool woodstock_run_to(woodstock_fixture_t* fx, int address, int limit) {
   return false;
 }
 
-void ws_set_reg(uint8_t* reg, uint64_t value) {
-  for (int i = 0; i < DIGIT_REG_DIGITS; i++) reg[i] = (uint8_t)((value >> (4 * i)) & 15);
-}
+void ws_set_reg(uint8_t* reg, uint64_t value) { digits_set(nullptr, nullptr, reg, DIGIT_REG_DIGITS, value, DIGIT_REG_DIGITS); }
 
 uint64_t ws_get_reg(const uint8_t* reg) {
   uint64_t v = 0;
-  for (int i = DIGIT_REG_DIGITS - 1; i >= 0; i--) v = (v << 4) | reg[i];
+  digits_get(nullptr, nullptr, reg, DIGIT_REG_DIGITS, &v, DIGIT_REG_DIGITS);
   return v;
 }
