@@ -1,5 +1,6 @@
 // Woodstock execution speed in a burst, as the run loop drives it at the
-// fastest setting (sim_advance with the run flag set, display scan on).
+// fastest setting (sim_advance with the run flag set, display scan on): items
+// are execution steps (ROM words), the run loop's unit.
 //
 // Two programs: a firmware-like mix (a key-wait loop around a counter, with
 // now and then a formatting routine of field arithmetic, data registers and
@@ -72,7 +73,27 @@ static void run_burst(benchmark::State& state, const char* program) {
   woodstock_close(&fx);
 }
 
+// Whole instructions through the execute-instruction operation (a test and
+// its target word count as one).
+static void run_instructions(benchmark::State& state, const char* program) {
+  woodstock_fixture_t fx;
+  if (!woodstock_open(&fx, program)) {
+    state.SkipWithError("program did not load");
+    return;
+  }
+  const processor_ops_t* ops = fx.sim->ops;
+  int64_t n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 4096; i++) ops->execute_instruction(fx.sim);
+    n += 4096;
+  }
+  state.SetItemsProcessed(n);
+  woodstock_close(&fx);
+}
+
 static void BM_WoodstockBurstFirmwareMix(benchmark::State& state) { run_burst(state, firmware_mix); }
 static void BM_WoodstockBurstDecimalLoop(benchmark::State& state) { run_burst(state, decimal_loop); }
+static void BM_WoodstockInstructionsFirmwareMix(benchmark::State& state) { run_instructions(state, firmware_mix); }
 BENCHMARK(BM_WoodstockBurstFirmwareMix);
 BENCHMARK(BM_WoodstockBurstDecimalLoop);
+BENCHMARK(BM_WoodstockInstructionsFirmwareMix);

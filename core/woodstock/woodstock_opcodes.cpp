@@ -1,6 +1,8 @@
 // The Woodstock instruction set: one handler per opcode group, gathered into
 // the 1024-entry opcode table that the execute loop dispatches through.
+#include <array>
 #include <cstdio>
+#include <utility>
 
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock_state.h"
@@ -37,8 +39,8 @@ static bool field_past_end(sim_t* sim, woodstock_state_t* st, int field, int* fi
 
 // Digit range of a type-10 field at the current p.
 static inline bool field_range(sim_t* sim, woodstock_state_t* st, int field, int* first, int* last) {
-  static const int8_t fixed_first[8] = {0, 0, 2, 0, 13, 3, 0, 3};
-  static const int8_t fixed_last[8] = {0, 0, 2, 2, 13, 12, 13, 13};
+  static constexpr int8_t fixed_first[8] = {0, 0, 2, 0, 13, 3, 0, 3};
+  static constexpr int8_t fixed_last[8] = {0, 0, 2, 2, 13, 12, 13, 13};
   if (field >= 2) {
     *first = fixed_first[field];
     *last = fixed_last[field];
@@ -54,10 +56,12 @@ static inline bool field_range(sim_t* sim, woodstock_state_t* st, int field, int
 
 // --- type 10: arithmetic on a field ---
 
-template <int OP>
-static void op_arith(sim_t* sim, woodstock_state_t* st, int opcode) {
+// One handler per operation and field, so that the fixed fields' digit
+// ranges are constants of the handler.
+template <int OP, int FIELD>
+static void op_arith(sim_t* sim, woodstock_state_t* st, int) {
   int first, last;
-  field_range(sim, st, (opcode >> 2) & 7, &first, &last);
+  field_range(sim, st, FIELD, &first, &last);
   const int base = st->decimal ? 10 : 16;
   uint8_t* a = st->a;
   uint8_t* b = st->b;
@@ -100,12 +104,12 @@ static void op_arith(sim_t* sim, woodstock_state_t* st, int opcode) {
   }
 }
 
-static constexpr woodstock_op_fn arith_table[32] = {
-    op_arith<0>,  op_arith<1>,  op_arith<2>,  op_arith<3>,  op_arith<4>,  op_arith<5>,  op_arith<6>,
-    op_arith<7>,  op_arith<8>,  op_arith<9>,  op_arith<10>, op_arith<11>, op_arith<12>, op_arith<13>,
-    op_arith<14>, op_arith<15>, op_arith<16>, op_arith<17>, op_arith<18>, op_arith<19>, op_arith<20>,
-    op_arith<21>, op_arith<22>, op_arith<23>, op_arith<24>, op_arith<25>, op_arith<26>, op_arith<27>,
-    op_arith<28>, op_arith<29>, op_arith<30>, op_arith<31>};
+// Indexed by bits 9..2 of a type-10 word: operation, then field.
+template <int... I>
+static constexpr std::array<woodstock_op_fn, sizeof...(I)> make_arith_table(std::integer_sequence<int, I...>) {
+  return {op_arith<(I >> 3), (I & 7)>...};
+}
+static constexpr auto arith_table = make_arith_table(std::make_integer_sequence<int, 256>{});
 
 // --- types 01 and 11: subroutine call and conditional jump ---
 
@@ -406,7 +410,7 @@ void woodstock_build_op_table(woodstock_state_t* st) {
     switch (opcode & 3) {
       case 0: fn = type0_handler(opcode); break;
       case 1: fn = op_jsb; break;
-      case 2: fn = arith_table[opcode >> 5]; break;
+      case 2: fn = arith_table[opcode >> 2]; break;
       case 3: fn = op_goto; break;
     }
     st->op_table[opcode] = fn ? fn : op_illegal;

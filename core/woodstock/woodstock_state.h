@@ -123,7 +123,7 @@ woodstock_state_t* woodstock_state_lookup(sim_t* sim);
 // ACT is the first chip (the family's new operation makes it before any other).
 inline woodstock_state_t* woodstock_state_of(sim_t* sim) {
   chip_t* chip = sim ? sim->first_chip : nullptr;
-  if (chip && chip->descriptor->event == woodstock_act_event) [[likely]]
+  if (chip && chip->descriptor && chip->descriptor->event == woodstock_act_event) [[likely]]
     return (woodstock_state_t*)chip->data;
   return woodstock_state_lookup(sim);
 }

@@ -338,6 +338,18 @@ TEST(WoodstockChip, ChipTypesAndArchitectureChecks) {
   sim_quit(nut);
 }
 
+// A platform the display cannot drive ends the program (definitions cannot
+// name one; a simulator made by hand can).
+TEST(WoodstockChipDeathTest, UnknownDisplayPlatform) {
+  EXPECT_EXIT(
+      {
+        sim_t* sim = sim_alloc(ARCH_WOODSTOCK, woodstock_processor_ops());
+        sim->platform = PLATFORM_COCONUT;
+        sim->ops->new_processor(sim);
+      },
+      testing::ExitedWithCode(2), "fatal error: Woodstock arch doesn't know how to handle display for platform coconut");
+}
+
 TEST(WoodstockChip, PrintStateText) {
   chip_fixture_t f;
   ASSERT_TRUE(f.open("nop\nload constant 5\n"));
