@@ -208,22 +208,6 @@ TEST(CalcRun, BurstsStopWhenWaitingOrStopped) {
   }
 }
 
-TEST(CalcRun, SpeedFactorAcceptsZeroAndTenthToSixteen) {
-  run_fixture_t f("woodstock", "woodstock", "21", 200000);
-  ASSERT_TRUE(open_or_fail(f));
-  struct row_t {
-    double factor;
-    bool accepted;
-  } rows[] = {{0, true},      {16, true},   {0.1, true},
-              {1, true},      {0.05, false}, {17, false},
-              {-1, false},    {std::nan(""), false}, {std::numeric_limits<double>::infinity(), false}};
-  for (const row_t& r : rows) {
-    ASSERT_TRUE(set_speed_factor(f.calc, 2));
-    EXPECT_EQ(set_speed_factor(f.calc, r.factor), r.accepted) << r.factor;
-    EXPECT_EQ(f.calc->speed, r.accepted ? r.factor : 2) << r.factor;
-  }
-}
-
 TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   run_fixture_t f("woodstock", "woodstock", "21", 200000);
   ASSERT_TRUE(open_or_fail(f));
@@ -242,21 +226,27 @@ TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   EXPECT_EQ(f.calc->display_words[3], 0u);
 }
 
-TEST(CalcRun, ShellSpeedAppliesWithTurboButMaximumStays) {
+TEST(CalcRun, SpeedFactorFromTheShellWithTurbo) {
   run_fixture_t f("woodstock", "woodstock", "21", 200000);
   ASSERT_TRUE(open_or_fail(f));
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
   struct row_t {
     double chosen;
     bool turbo;
-    double applied;
-  } rows[] = {{2, false, 2}, {0.25, true, 16}, {0, true, 0}, {8, false, 8}};
+    double speed;  // 2 when the factor is refused
+  } rows[] = {{0, false, 0},     {16, false, 16},  {0.1, false, 0.1}, {1, false, 1},   {0.05, false, 2},
+              {17, false, 2},    {-1, false, 2},   {nan, false, 2},   {inf, false, 2}, {0.25, true, 16},
+              {0, true, 0},      {8, false, 8}};
   shell_set_current_calc(f.calc);
   for (const row_t& r : rows) {
+    ASSERT_TRUE(set_speed_factor(f.calc, 2));
     shell_set_speed_multiplier(r.chosen);
     shell_set_turbo_held(r.turbo);
     calc_apply_speed();
-    EXPECT_EQ(f.calc->speed, r.applied) << r.chosen << (r.turbo ? " turbo" : "");
+    EXPECT_EQ(f.calc->speed, r.speed) << r.chosen << (r.turbo ? " turbo" : "");
   }
+  EXPECT_FALSE(set_speed_factor(f.calc, nan));
+  EXPECT_TRUE(set_speed_factor(f.calc, 16));
   shell_set_current_calc(nullptr);
   shell_set_speed_multiplier(1);
   shell_set_turbo_held(false);
