@@ -46,6 +46,16 @@ struct bench_scene {
     scene.calc()->render.images.annunciators = scene_picture(320, 100, 0xFF202020);
     display_prepare(scene.calc());
   }
+  // Composes the frame and scales it to a 2x zoom as the window paints it.
+  const uint32_t* paint() {
+    calc_t* calc = scene.calc();
+    const scaled_image_options_t matte = {0, 1, 0, 0xFFFFFF};
+    render_compose_frame(calc);
+    return scaled_image_get(&cache, calc->render.frame, W, H, calc->render.frame_version, 2 * W, 2 * H, &matte);
+  }
+  ~bench_scene() { scaled_image_free(&cache); }
+  scaled_image_t cache = {};
+
   // The display shows a new number: every digit changes.
   void next_number(uint64_t n) {
     static const uint64_t digits[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
@@ -66,60 +76,29 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
+// Every frame a new number; with argument 1 a key is also pressed or
+// released with the mouse (two separate areas change).
 void BM_ComposeAndScale2x(benchmark::State& state) {
   bench_scene b;
-  calc_t* calc = b.scene.calc();
-  const scaled_image_options_t matte = {0, 1, 0, 0xFFFFFF};
-  scaled_image_t cache = {};
+  const bool keys = state.range(0) != 0;
   uint64_t n = 123456789;
   b.next_number(n);
-  render_compose_frame(calc);
-  scaled_image_get(&cache, calc->render.frame, W, H, calc->render.frame_version, 2 * W, 2 * H, &matte);
-  for (auto _ : state) {
-    b.next_number(n += 7919);
-    render_compose_frame(calc);
-    benchmark::DoNotOptimize(
-        scaled_image_get(&cache, calc->render.frame, W, H, calc->render.frame_version, 2 * W, 2 * H, &matte));
-  }
-  scaled_image_free(&cache);
-}
-BENCHMARK(BM_ComposeAndScale2x)->Unit(benchmark::kMicrosecond);
-
-// A key pressed with the mouse and the display changed: two separate areas.
-void BM_ComposeAndScale2xWithKey(benchmark::State& state) {
-  bench_scene b;
-  calc_t* calc = b.scene.calc();
-  const scaled_image_options_t matte = {0, 1, 0, 0xFFFFFF};
-  scaled_image_t cache = {};
-  uint64_t n = 123456789;
-  b.next_number(n);
-  render_compose_frame(calc);
-  scaled_image_get(&cache, calc->render.frame, W, H, calc->render.frame_version, 2 * W, 2 * H, &matte);
+  b.paint();
   int i = 0;
   for (auto _ : state) {
     b.next_number(n += 7919);
-    calc->mouse_key = (i++ % 2) ? 11 + (i % 40) : CALC_NO_KEY;
-    render_compose_frame(calc);
-    benchmark::DoNotOptimize(
-        scaled_image_get(&cache, calc->render.frame, W, H, calc->render.frame_version, 2 * W, 2 * H, &matte));
+    if (keys) b.scene.calc()->mouse_key = (i++ % 2) ? 11 + (i % 40) : CALC_NO_KEY;
+    benchmark::DoNotOptimize(b.paint());
   }
-  scaled_image_free(&cache);
 }
-BENCHMARK(BM_ComposeAndScale2xWithKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeAndScale2x)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Nothing changed: no composition, and the cache answers by version.
 void BM_UnchangedFrame(benchmark::State& state) {
   bench_scene b;
-  calc_t* calc = b.scene.calc();
-  const scaled_image_options_t matte = {0, 1, 0, 0xFFFFFF};
-  scaled_image_t cache = {};
   b.next_number(42);
-  render_compose_frame(calc);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(render_compose_frame(calc));
-    benchmark::DoNotOptimize(
-        scaled_image_get(&cache, calc->render.frame, W, H, calc->render.frame_version, 2 * W, 2 * H, &matte));
-  }
-  scaled_image_free(&cache);
+  b.paint();
+  for (auto _ : state) benchmark::DoNotOptimize(b.paint());
 }
 BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kNanosecond);
 
