@@ -75,8 +75,6 @@ calc_t* calc_scene_open_skin(const char* kml_path, std::string* error) {
 
 void calc_scene_free(calc_t* calc) {
   if (!calc) return;
-  calc->key_queue_length = 0;
-  kml_free(calc->skin);
-  calc->skin = nullptr;
+  calc->key_queue_length = 0;  // the keys were never pressed in the simulator
   calc_free(calc);
 }
