@@ -9,7 +9,7 @@
 #include "hp75/hp75_data.h"
 #include "peripherals/cards/card_slot.h"
 #include "peripherals/printer/paper.h"
-#include "skins/kml_images.h"
+#include "render/frame/render_state.h"
 
 struct claim_t;
 struct pilbox_link_t;
@@ -80,13 +80,9 @@ struct calc_t {
   paper_t paper;
 
   kml_skin_t* skin;  // none for an instance opened from a definition alone
+  render_state_t render;  // the skin's pictures, the frame and the display atlas
   char definition_path[CALC_PATH_MAX];  // the simulator keeps a pointer to it
 
-  // Pictures of a bitmap skin of a shown instance, and the window's pixel
-  // buffer (skin width x height).
-  kml_image_set_t images;
-  uint32_t* pixels;
-  int32_t skin_width, skin_height;
   int32_t display_x, display_y, display_w, display_h;  // copied from the skin
 
   uint8_t repaint;

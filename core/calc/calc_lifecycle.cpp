@@ -191,6 +191,7 @@ void calc_free(calc_t* calc) {
   }
   for (int i = 0; i < calc->claim_count && i < CALC_CLAIMS; i++) claim_release(calc->claims[i]);
   calc->claim_count = 0;
+  render_state_free(&calc->render);
   calc_skin_free(calc);
   paper_free(&calc->paper);
   free(calc->card_copy);

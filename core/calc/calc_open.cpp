@@ -9,6 +9,7 @@
 #include "core/calc/calc_skin.h"
 #include "core/calcdef/calcdef.h"
 #include "core/lp_board/panamatik.h"
+#include "render/frame/render_state.h"
 #include "skins/kml_images.h"
 #include "skins/kml_skin.h"
 
@@ -61,6 +62,7 @@ void widen_classic_covers(calc_t* calc) {
   bool classic = false;
   for (const char* m : models) classic = classic || strcmp(model, m) == 0;
   if (!classic) return;
+  int32_t width = calc->render.images.base.width, height = calc->render.images.base.height;
   for (int i = 0; i < calc->skin->button_count; i++) {
     kml_button_t* b = calc->skin->buttons[i];
     if (!b || b->is_virtual || b->size.w <= 0 || b->size.h <= 0) continue;
@@ -68,8 +70,8 @@ void widen_classic_covers(calc_t* calc) {
     int32_t right = b->offset.x + b->size.w + 1, bottom = b->offset.y + b->size.h + 1;
     if (left < 0) left = 0;
     if (top < 0) top = 0;
-    if (right > calc->skin_width) right = calc->skin_width;
-    if (bottom > calc->skin_height) bottom = calc->skin_height;
+    if (right > width) right = width;
+    if (bottom > height) bottom = height;
     if (right <= left || bottom <= top) continue;
     b->cover_x = left;
     b->cover_y = top;
@@ -78,14 +80,10 @@ void widen_classic_covers(calc_t* calc) {
   }
 }
 
-// The pictures and the pixel buffer of a shown bitmap skin.
+// The pictures and the frame of a shown bitmap skin.
 bool load_pictures(calc_t* calc, const char* skin_path) {
-  if (!kml_load_images(&calc->images, calc->skin, skin_path)) return false;
-  calc->skin_width = calc->images.base.width;
-  calc->skin_height = calc->images.base.height;
-  size_t count = (size_t)calc->skin_width * (size_t)calc->skin_height;
-  calc->pixels = (uint32_t*)calloc(count ? count : 1, sizeof(uint32_t));
-  if (!calc->pixels) return false;
+  if (!kml_load_images(&calc->render.images, calc->skin, skin_path)) return false;
+  if (!render_frame_alloc(&calc->render)) return false;
   // The display layout and its segment coverage come with the display
   // rendering; until then the window has the skin's own geometry only.
   widen_classic_covers(calc);

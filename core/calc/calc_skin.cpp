@@ -1,7 +1,5 @@
-// What the calculator reads of its KML skin, and freeing the skin's parts.
+// What the calculator reads of its KML skin.
 #include "core/calc/calc_skin.h"
-
-#include <cstdlib>
 
 #include "core/calc/calc.h"
 #include "core/calc/calc_open.h"
@@ -33,9 +31,6 @@ bool calc_skin_suits(const calc_t* calc, sim_t* sim) {
 void calc_skin_free(calc_t* calc) {
   kml_free(calc->skin);
   calc->skin = nullptr;
-  kml_image_set_free(&calc->images);
-  free(calc->pixels);
-  calc->pixels = nullptr;
 }
 
 void calc_skin_set_switches(calc_t* calc) {

@@ -91,7 +91,7 @@ TEST(CalcOpenSkin, FaceplatesSkinUsesTheCalculatorsFolder) {
   EXPECT_STREQ(calcdef_get_model(calc->sim->calcdef), "25");
   EXPECT_TRUE(sim_running(calc->sim));
   EXPECT_EQ(calc->hidden, 1);
-  EXPECT_EQ(calc->pixels, nullptr);  // a hidden instance loads no pictures
+  EXPECT_EQ(calc->render.frame, nullptr);  // a hidden instance loads no pictures
   EXPECT_EQ(calc->sim->switches[0], 1);
   EXPECT_EQ(calc->display_w, 40);
   EXPECT_STREQ(calc_open_error(), "");
@@ -163,9 +163,9 @@ TEST(CalcOpenSkin, ShownBitmapSkinGetsItsPixelsAndClassicCovers) {
   calc_t* calc = calc_open(skin.c_str());
   ASSERT_NE(calc, nullptr) << calc_open_error();
   EXPECT_EQ(calc->hidden, 0);
-  EXPECT_EQ(calc->skin_width, 60);
-  EXPECT_EQ(calc->skin_height, 40);
-  EXPECT_NE(calc->pixels, nullptr);
+  EXPECT_EQ(backbuffer_width(calc), 60);
+  EXPECT_EQ(backbuffer_height(calc), 40);
+  EXPECT_NE(calc->render.frame, nullptr);
   const kml_button_t* b = calc->skin->buttons[0];
   EXPECT_EQ(b->cover_x, 0);  // clipped at the left
   EXPECT_EQ(b->cover_y, 4);
