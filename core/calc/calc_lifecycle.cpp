@@ -16,6 +16,7 @@
 #include "hpil/hpil_links.h"
 #include "native/claim.h"
 #include "programs/key_state.h"
+#include "skins/slide_switch.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void calc_start_machine(calc_t* calc, bool set_switches) {
   sim_reset(calc->sim);
   hp75_reset_large_screen(calc);
   if (set_switches) calc_skin_set_switches(calc);
+  if (set_switches && !calc->sim->lp_board) switch_sync_from_ext_flag(calc->sim);
   sim_start(calc->sim);
 }
 

@@ -10,6 +10,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/lp_board/panamatik.h"
 #include "render/frame/render_state.h"
+#include "render/segments/display_layout.h"
 #include "skins/kml_images.h"
 #include "skins/kml_skin.h"
 
@@ -84,8 +85,10 @@ void widen_classic_covers(calc_t* calc) {
 bool load_pictures(calc_t* calc, const char* skin_path) {
   if (!kml_load_images(&calc->render.images, calc->skin, skin_path)) return false;
   if (!render_frame_alloc(&calc->render)) return false;
-  // The display layout and its segment coverage come with the display
-  // rendering; until then the window has the skin's own geometry only.
+  if (calc->skin->matrix_cols <= 0 && !display_prepare(calc)) {
+    set_error("Cannot build display coverage: invalid segment dimensions or insufficient memory.");
+    return false;
+  }
   widen_classic_covers(calc);
   return true;
 }
@@ -138,8 +141,6 @@ calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
       set_error("DM Style requires Voyager firmware.");
       break;
     }
-    // Slide switches from the skin; syncing them from the machine's
-    // external flags comes with the switch hit testing.
     calc_start_machine(calc, true);
     ok = true;
   } while (false);

@@ -75,7 +75,9 @@ struct skin_tree_t {
 
 std::string skin_text(const char* model, const std::string& extra = "") {
   return std::string("global\n  title \"Test\" model \"") + model + "\" image \"face.png\"\nend\n" +
-         "display size 40 20 offset 10 10 segments image \"seg.png\" end end\n" + extra;
+         "display size 40 20 offset 10 10 digits 2 offset 0 0 size 8 8 end\n"
+         "  segments image \"seg.png\" offset 0 0 size 8 8 segment 'a' color 255 255 255 end end\n"
+         "end\n" + extra;
 }
 
 TEST(CalcOpenSkin, FaceplatesSkinUsesTheCalculatorsFolder) {
@@ -177,6 +179,22 @@ TEST(CalcOpenSkin, ShownBitmapSkinGetsItsPixelsAndClassicCovers) {
   EXPECT_EQ(b->cover_h, 11);  // and at the bottom
   EXPECT_EQ(calc->skin->buttons[2]->cover_w, 0);  // virtual: unchanged
   calc_free(calc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CalcOpenSkin, ShownSkinWithoutADigitCellFailsOnTheDisplayCoverage) {
+  skin_tree_t t;
+  t.pictures("d");
+  t.definition("d/25.vcd", "25");
+  std::string skin = t.write("d/25.kml",
+                             "global model \"25\" image \"face.png\" end\n"
+                             "display size 40 20 offset 10 10 segments image \"seg.png\" end end\n");
+  EXPECT_EQ(calc_open(skin.c_str()), nullptr);
+  EXPECT_STREQ(calc_open_error(),
+               "Cannot build display coverage: invalid segment dimensions or insufficient memory.");
 }
 
 }  // namespace
