@@ -1,5 +1,6 @@
 #include "debugger/disasm_style.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +36,16 @@ bool mnemonic_style_supported(uint32_t arch, int style) {
     case ARCH_NUT: return style > 0 && style < MNEMONIC_STYLE_COUNT;
     default: return false;
   }
+}
+
+void mnemonic_upper_format(char* out, size_t cap, const char* in) {
+  if (cap == 0) return;
+  size_t i = 0;
+  for (; in[i] && i + 1 < cap; i++) {
+    bool conversion = i > 0 && in[i - 1] == '%';
+    out[i] = conversion ? in[i] : (char)toupper((unsigned char)in[i]);
+  }
+  out[i] = 0;
 }
 
 bool sim_disassemble_at(sim_t* sim, uint32_t options, int bank, int address, int continuation, int branch_hint,

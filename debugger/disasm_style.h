@@ -22,6 +22,10 @@ bool mnemonic_style_set(int style);
 // the other families only 0.
 bool mnemonic_style_supported(uint32_t arch, int style);
 
+// Upper-case copy of a mnemonic format for the hp dialect; conversions such
+// as %d and %s keep their case. Always terminated within cap bytes.
+void mnemonic_upper_format(char* out, size_t cap, const char* in);
+
 // Disassembles the word at (bank, address) through the family's slot 26.
 // For a transfer that carries a target (conditional branch, jump, call,
 // bank switch) the target is written as "%o-%04o" (bank, address) where the

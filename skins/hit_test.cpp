@@ -172,6 +172,12 @@ int switch_at_point(calc_t* calc, int32_t x, int32_t y) {
   return -1;
 }
 
+bool skin_card_hit(const calc_t* calc, int32_t x, int32_t y) {
+  if (!calc || !calc->skin || !calc->skin->card.given) return false;
+  const kml_rect_t& r = calc->skin->card;
+  return rect_contains(x, y, r.x, r.y, r.w, r.h);
+}
+
 bool skin_button_or_area_at(calc_t* calc, int32_t x, int32_t y) {
   return skin_button_at(calc, x, y) != nullptr || skin_area_hit(calc, x, y);
 }

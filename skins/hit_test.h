@@ -34,5 +34,7 @@ bool skin_point_in_control(const kml_skin_t* skin, int32_t x, int32_t y);
 // The first switch slot whose rectangle holds the point and that is bound to
 // the ext_flag bit, or -1.
 int switch_at_point(calc_t* calc, int32_t x, int32_t y);
+// The point lies on the skin's card band (its card rectangle).
+bool skin_card_hit(const calc_t* calc, int32_t x, int32_t y);
 // A button or an area lies under the point.
 bool skin_button_or_area_at(calc_t* calc, int32_t x, int32_t y);

@@ -2,6 +2,7 @@
 // the display words the window paints, the key queue, the speed and clock
 // state, and the chips bound to the window's paper, card slot and links.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/sim/sim.h"
@@ -10,7 +11,6 @@
 #include "peripherals/printer/paper.h"
 #include "render/frame/render_state.h"
 
-struct kml_skin_t;
 struct claim_t;
 struct pilbox_link_t;
 struct hpil_tcp_link_t;
@@ -83,6 +83,8 @@ struct calc_t {
   render_state_t render;  // the skin's pictures, the frame and the display atlas
   char definition_path[CALC_PATH_MAX];  // the simulator keeps a pointer to it
 
+  int32_t display_x, display_y, display_w, display_h;  // copied from the skin
+
   uint8_t repaint;
   uint8_t hidden;  // never shown in the main window
   uint64_t display_words[SIM_DISPLAY_WORDS];
@@ -146,9 +148,16 @@ bool calc_has_sim(const calc_t* calc);
 // Opens the calculator of a KML skin, finding its definition beside the
 // skin or in the calculators folder beside the faceplates, else at the
 // fallback path (none: no fallback). None on failure, with the reason in
-// calc_open_error.
+// calc_open_error. calc_open_model also makes the instance's LP board the
+// one the LP board options act on; calc_open_hidden opens an instance that
+// is never shown (no pictures).
 calc_t* calc_open(const char* skin_path);
 calc_t* calc_open_model(const char* skin_path, const char* fallback_definition);
+calc_t* calc_open_model_only(const char* skin_path, const char* fallback_definition);
+calc_t* calc_open_hidden(const char* skin_path);
+// The definition path that belongs to a skin path and model id; false when
+// the skin path has no extension or the result does not fit.
+bool calc_definition_path(const char* skin_path, const char* model, char* out, size_t size);
 
 // Opens a calculator from its definition alone (no skin, never shown):
 // simulator, chips bound, reset and started. None on failure, with the

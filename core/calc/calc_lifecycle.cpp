@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/calc/calc.h"
+#include "core/calc/calc_open.h"
 #include "core/calc/calc_skin.h"
 #include "core/calcdef/calcdef.h"
 #include "core/lp_board/panamatik.h"
@@ -15,6 +16,7 @@
 #include "hpil/hpil_links.h"
 #include "native/claim.h"
 #include "programs/key_state.h"
+#include "skins/slide_switch.h"
 
 namespace {
 
@@ -24,39 +26,9 @@ std::atomic<int> live_count{0};
 char open_error[CALC_ERROR_MAX];
 calc_sim_maker_fn sim_maker;
 
-const char* const OPEN_FAILED = "Cannot load calculator. Select a prepared KML file with its VCD and image assets.";
-
 sim_t* make_sim(calc_t* calc) {
   calc_sim_maker_fn maker = sim_maker ? sim_maker : sim_init;
   return maker(calc->definition_path, update_display_words, calc);
-}
-
-void set_defaults(calc_t* calc, bool shown) {
-  calc->key_down = CALC_NO_KEY;
-  calc->mouse_key = CALC_NO_KEY;
-  calc->pc_key = -1;
-  calc->dragged_switch = -1;
-  calc->repaint = 1;
-  calc->hidden = !shown;
-  calc->speed = 1.0;
-}
-
-// Creates the simulator from the definition path, binds the chips, resets
-// and starts the machine.
-bool start_machine(calc_t* calc) {
-  calc->repaint = 1;
-  calc->sim = make_sim(calc);
-  if (!calc->sim) {
-    const char* why = calcdef_last_error();
-    if (why && why[0]) snprintf(open_error, sizeof open_error, "Cannot load calculator definition: %s", why);
-    return false;
-  }
-  if (is_hp75(calc)) calc->hp75_data = *hp75_initial_data();
-  calc_bind_chips(calc);
-  sim_reset(calc->sim);
-  hp75_reset_large_screen(calc);
-  sim_start(calc->sim);
-  return true;
 }
 
 int chip_kind(const chip_t* chip) { return chip->descriptor ? chip->descriptor->kind : CHIP_KIND_UNKNOWN; }
@@ -67,6 +39,42 @@ bool read_crc(sim_t* sim, chip_t* chip, const char* name, int element, uint64_t*
 }
 
 }  // namespace
+
+const char* const CALC_OPEN_FAILED =
+    "Cannot load calculator. Select a prepared KML file with its VCD and image assets.";
+
+void calc_set_defaults(calc_t* calc, bool shown) {
+  calc->key_down = CALC_NO_KEY;
+  calc->mouse_key = CALC_NO_KEY;
+  calc->pc_key = -1;
+  calc->dragged_switch = -1;
+  calc->repaint = 1;
+  calc->hidden = !shown;
+  calc->speed = 1.0;
+}
+
+bool calc_make_machine(calc_t* calc) {
+  calc->repaint = 1;
+  calc->sim = make_sim(calc);
+  if (!calc->sim) {
+    const char* why = calcdef_last_error();
+    if (why && why[0]) snprintf(open_error, sizeof open_error, "Cannot load calculator definition: %s", why);
+    return false;
+  }
+  return true;
+}
+
+void calc_start_machine(calc_t* calc, bool set_switches) {
+  if (is_hp75(calc)) calc->hp75_data = *hp75_initial_data();
+  calc_bind_chips(calc);
+  sim_reset(calc->sim);
+  hp75_reset_large_screen(calc);
+  if (set_switches) calc_skin_set_switches(calc);
+  if (set_switches && !calc->sim->lp_board) switch_sync_from_ext_flag(calc->sim);
+  sim_start(calc->sim);
+}
+
+char* calc_open_error_text() { return open_error; }
 
 calc_t* calc_alloc() {
   calc_t* calc = (calc_t*)calloc(1, sizeof(calc_t));
@@ -86,16 +94,17 @@ calc_sim_maker_fn calc_set_sim_maker(calc_sim_maker_fn maker) {
 }
 
 calc_t* calc_open_definition(const char* path) {
-  snprintf(open_error, sizeof open_error, "%s", OPEN_FAILED);
+  snprintf(open_error, sizeof open_error, "%s", CALC_OPEN_FAILED);
   if (!path || !path[0] || strlen(path) >= CALC_PATH_MAX) return nullptr;
   calc_t* calc = calc_alloc();
   if (!calc) return nullptr;
-  set_defaults(calc, false);
+  calc_set_defaults(calc, false);
   snprintf(calc->definition_path, sizeof calc->definition_path, "%s", path);
-  if (!start_machine(calc)) {
+  if (!calc_make_machine(calc)) {
     calc_free(calc);
     return nullptr;
   }
+  calc_start_machine(calc, false);
   open_error[0] = 0;
   return calc;
 }
@@ -154,7 +163,7 @@ bool calc_rebuild_sim(calc_t* calc, calc_fill_fn fill, void* data) {
   trace_destroy(calc);
   sim_quit(old);
   calc->sim = fresh;
-  if (!calc->hidden && fresh->lp_board) panamatik_select_for_options(fresh);
+  if (!calc->hidden) panamatik_select_for_options(fresh);
   calc_release_all_keys(calc);
   free(calc->card_copy);
   calc->card_copy = copy;
@@ -195,7 +204,7 @@ void calc_free(calc_t* calc) {
 
 void calc_destroy(calc_t* calc) {
   if (!calc) return;
-  calc->skin = nullptr;
+  calc->skin = nullptr;  // another instance's
   calc_free(calc);
 }
 

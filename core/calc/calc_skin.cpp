@@ -2,6 +2,7 @@
 #include "core/calc/calc_skin.h"
 
 #include "core/calc/calc.h"
+#include "core/calc/calc_open.h"
 #include "core/calcdef/calcdef.h"
 #include "skins/kml_skin.h"
 
@@ -30,4 +31,12 @@ bool calc_skin_suits(const calc_t* calc, sim_t* sim) {
 void calc_skin_free(calc_t* calc) {
   kml_free(calc->skin);
   calc->skin = nullptr;
+}
+
+void calc_skin_set_switches(calc_t* calc) {
+  if (!calc->skin || !calc->sim) return;
+  for (int i = 0; i < KML_SWITCHES; i++) {
+    const kml_switch_t* sw = calc->skin->switches[i];
+    if (sw) sim_set_switch(calc->sim, i, (uint8_t)sw->default_position);
+  }
 }

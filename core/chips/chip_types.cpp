@@ -3,6 +3,7 @@
 #include "core/chips/chip.h"
 #include "core/nut/coconut_lcd.h"
 #include "core/nut/voyager_lcd.h"
+#include "core/woodstock/woodstock.h"
 
 static chip_type_t chip_types[CHIP_TYPE_COUNT] = {
     {"unknown", nullptr, nullptr},
@@ -14,14 +15,14 @@ static chip_type_t chip_types[CHIP_TYPE_COUNT] = {
     {"classic_rom", nullptr, nullptr},
     {"classic_ram", nullptr, nullptr},
     {"classic_program_memory", nullptr, nullptr},
-    {"woodstock_act", nullptr, nullptr},
+    {"woodstock_act", nullptr, woodstock_act_create},
     {"woodstock_cathode_driver_12", nullptr, nullptr},
     {"woodstock_cathode_driver_14", nullptr, nullptr},
     {"woodstock_anode_driver", nullptr, nullptr},
     {"woodstock_ram", nullptr, nullptr},
     {"woodstock_rom_ram", nullptr, nullptr},
-    {"woodstock_pick", nullptr, nullptr},
-    {"woodstock_crc", nullptr, nullptr},
+    {"woodstock_pick", woodstock_chip_add, pick_create},
+    {"woodstock_crc", woodstock_chip_add, crc_create},
     {"cricket_act", nullptr, nullptr},
     {"cricket_rom", nullptr, nullptr},
     {"spice_act", nullptr, nullptr},

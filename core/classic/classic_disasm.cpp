@@ -1,6 +1,5 @@
 // Classic disassembler in the vantrel and hp mnemonic dialects, and the CPU
 // state text of the trace.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -68,16 +67,6 @@ struct word_text_t {
   int operand;
   int transfer;
 };
-
-// Upper-case copy of a format; conversions such as %d and %s keep their case.
-void upper_format(char* out, size_t cap, const char* in) {
-  size_t i = 0;
-  for (; in[i] && i + 1 < cap; i++) {
-    bool conversion = i > 0 && in[i - 1] == '%';
-    out[i] = conversion ? in[i] : (char)toupper((unsigned char)in[i]);
-  }
-  out[i] = 0;
-}
 
 // The type-00 word's texts, or false for a word with no meaning.
 bool decode_type00(int opcode, bool hp65, word_text_t* w) {
@@ -172,7 +161,7 @@ void put_text(char** pos, int* left, dialect_t dialect, const char* vantrel, con
     if (hp) {
       f = hp;
     } else {
-      upper_format(fmt, sizeof fmt, vantrel);
+      mnemonic_upper_format(fmt, sizeof fmt, vantrel);
       f = fmt;
     }
   }
@@ -232,7 +221,7 @@ bool classic_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len)
       const arith_text_t& row = arith_texts[opcode >> 5];
       const char* fname = field_names[(opcode >> 2) & 7];
       if (dialect == DIALECT_HP) {
-        upper_format(field, sizeof field, fname);
+        mnemonic_upper_format(field, sizeof field, fname);
         fname = field;
       }
       put_text(&pos, &left, dialect, row.vantrel, row.hp, fname, 0, true);

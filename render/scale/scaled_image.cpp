@@ -20,6 +20,7 @@ static void entry_free(scaled_image_entry_t* e) {
   free(e->copy);
   free(e->intermediate);
   free(e->row);
+  free(e->row_changed);
   free(e);
 }
 
@@ -52,7 +53,8 @@ static scaled_image_entry_t* entry_new(const uint32_t* source, int32_t sw, int32
   const bool plain_copy = sw == tw && sh == th && !options->use_key && !options->use_matte;
   e->output = static_cast<uint32_t*>(render_alloc(size_t(tw) * size_t(th), 4));
   e->copy = static_cast<uint32_t*>(render_alloc(size_t(sw) * size_t(sh), 4));
-  bool ok = e->output && e->copy;
+  e->row_changed = static_cast<uint8_t*>(render_alloc_zeroed(size_t(sh), 1));
+  bool ok = e->output && e->copy && e->row_changed;
   if (ok && !plain_copy) {
     e->intermediate = static_cast<sample4_t*>(render_alloc(size_t(sh) * size_t(tw), sizeof(sample4_t)));
     e->row = static_cast<sample4_t*>(render_alloc(size_t(sw), sizeof(sample4_t)));
@@ -69,22 +71,27 @@ static scaled_image_entry_t* entry_new(const uint32_t* source, int32_t sw, int32
   return e;
 }
 
-// Compares the source with the stored copy; returns false when nothing
-// changed, else the bounding rectangle of the changes, with the special
-// count brought up to date.
+// Compares the source with the stored copy, marking the rows that differ;
+// returns false when nothing changed, else the bounding rectangle of the
+// changes and the number of changed pixels in their rows' spans, with the
+// special count brought up to date.
 static bool find_changes(scaled_image_entry_t* e, const uint32_t* source, int32_t* x0, int32_t* y0, int32_t* x1,
-                         int32_t* y1) {
+                         int32_t* y1, int64_t* changed) {
   const int32_t sw = e->source_width;
   int32_t bx0 = sw, by0 = -1, bx1 = -1, by1 = -1;
+  *changed = 0;
   for (int32_t y = 0; y < e->source_height; y++) {
     const uint32_t* now = source + int64_t(y) * sw;
     const uint32_t* old = e->copy + int64_t(y) * sw;
+    e->row_changed[y] = 0;
     if (memcmp(now, old, size_t(sw) * 4) == 0) continue;
+    e->row_changed[y] = 1;
     int32_t first = 0, last = sw - 1;
     while (now[first] == old[first]) first++;
     while (now[last] == old[last]) last--;
     e->special += count_special(now + first, last - first + 1, &e->options) -
                   count_special(old + first, last - first + 1, &e->options);
+    *changed += last - first + 1;
     if (by0 < 0) by0 = y;
     by1 = y;
     if (first < bx0) bx0 = first;
@@ -112,11 +119,13 @@ const uint32_t* scaled_image_get(scaled_image_t* cache, const uint32_t* source, 
       e->target_height == target_height && options_equal(&e->options, options)) {
     if (version != 0 && e->source == source && e->version == version) return e->output;
     int32_t x0, y0, x1, y1;
+    int64_t changed;
     const int64_t special_before = e->special;
-    if (find_changes(e, source, &x0, &y0, &x1, &y1)) {
+    if (find_changes(e, source, &x0, &y0, &x1, &y1, &changed)) {
+      // Changes over more than half of the picture, or a switch between an
+      // opaque and a translucent picture, are rendered in full.
       const bool flipped = (special_before == 0) != (e->special == 0);
-      const int64_t area = int64_t(x1 - x0 + 1) * (y1 - y0 + 1);
-      if (flipped || area > int64_t(width) * height / 2)
+      if (flipped || changed > int64_t(width) * height / 2)
         scaled_image_render(e, source, 0, 0, width - 1, height - 1, true);
       else
         scaled_image_render(e, source, x0, y0, x1, y1, false);

@@ -19,12 +19,13 @@ struct scaled_image_entry_t {
   uint32_t* copy;                // the source as last rendered
   sample4_t* intermediate;       // source height x target width
   sample4_t* row;                // source width
+  uint8_t* row_changed;          // source height: the row differs from the copy
   int64_t special;               // special pixels in the copy
 };
 
 // Resamples source columns x0..x1 and rows y0..y1 (inclusive) into the
-// output; with `force` every row of the range is passed horizontally again,
-// else only the rows that differ from the stored copy.
+// output; with `force` every row of the range is passed again, else only the
+// rows marked in row_changed, and only the target rows that read them.
 void scaled_image_render(scaled_image_entry_t* entry, const uint32_t* source, int32_t x0, int32_t y0, int32_t x1,
                          int32_t y1, bool force);
 

@@ -105,7 +105,8 @@ void scaled_image_render(scaled_image_entry_t* e, const uint32_t* source, int32_
   const scaled_image_options_t* options = &e->options;
   if (sw == tw && e->source_height == e->target_height && !options->use_key && !options->use_matte) {
     for (int32_t y = y0; y <= y1; y++)
-      memcpy(e->output + int64_t(y) * tw + x0, source + int64_t(y) * sw + x0, size_t(x1 - x0 + 1) * 4);
+      if (force || e->row_changed[y])
+        memcpy(e->output + int64_t(y) * tw + x0, source + int64_t(y) * sw + x0, size_t(x1 - x0 + 1) * 4);
     return;
   }
   const resample_filter_t* hf = &e->horizontal;
@@ -125,11 +126,16 @@ void scaled_image_render(scaled_image_entry_t* e, const uint32_t* source, int32_
   }
   for (int32_t y = y0; y <= y1; y++) {
     const uint32_t* src = source + int64_t(y) * sw;
-    if (!force && memcmp(src + x0, e->copy + int64_t(y) * sw + x0, size_t(x1 - x0 + 1) * 4) == 0) continue;
+    if (!force && !e->row_changed[y]) continue;
     for (int32_t x = lo; x <= hi; x++) e->row[x] = sample_of(src[x], special && scaled_pixel_special(src[x], options), options);
     sample4_t* out = e->intermediate + int64_t(y) * tw;
     for (int32_t tx = cb; tx < ce; tx++)
       out[tx] = tap_sum(e->row, hf->index + int64_t(tx) * hf->taps, hf->weight + int64_t(tx) * hf->taps, hf->taps);
   }
-  for (int32_t ty = rb; ty < re; ty++) vertical_row(e, ty, cb, ce, special);
+  for (int32_t ty = rb; ty < re; ty++) {
+    bool reads_change = force;
+    const int32_t* vi = vf->index + int64_t(ty) * vf->taps;
+    for (int64_t t = 0; t < vf->taps && !reads_change; t++) reads_change = e->row_changed[vi[t]] != 0;
+    if (reads_change) vertical_row(e, ty, cb, ce, special);
+  }
 }

@@ -40,15 +40,19 @@ uint32_t calc_scene::pixel(int32_t x, int32_t y) const {
   return calc_->render.frame[int64_t(y) * calc_->render.images.base.width + x];
 }
 
-sim_t* calc_scene::add_sim() {
-  if (!calc_->sim) calc_->sim = fake_sim_new(nullptr, ARCH_NUT);
-  return calc_->sim;
+sim_t* calc_scene::add_sim() { return calc_scene_attach_sim(calc_); }
+
+void calc_scene::hold_key(int32_t code) { calc_scene_hold_key(calc_, code); }
+
+sim_t* calc_scene_attach_sim(calc_t* calc) {
+  if (!calc->sim) calc->sim = fake_sim_new(nullptr, ARCH_NUT);
+  return calc->sim;
 }
 
-void calc_scene::hold_key(int32_t code) {
-  if (calc_->key_queue_length >= CALC_KEY_QUEUE_MAX) return;
-  key_entry_t& e = calc_->key_queue[calc_->key_queue_length++];
-  e = {1000 + calc_->key_queue_length, code, 0, 0.0};
+void calc_scene_hold_key(calc_t* calc, int32_t code) {
+  if (calc->key_queue_length >= CALC_KEY_QUEUE_MAX) return;
+  key_entry_t& e = calc->key_queue[calc->key_queue_length++];
+  e = {1000 + calc->key_queue_length, code, 0, 0.0};
 }
 
 calc_t* calc_scene_open_skin(const char* kml_path, std::string* error) {
@@ -71,8 +75,6 @@ calc_t* calc_scene_open_skin(const char* kml_path, std::string* error) {
 
 void calc_scene_free(calc_t* calc) {
   if (!calc) return;
-  calc->key_queue_length = 0;
-  kml_free(calc->skin);
-  calc->skin = nullptr;
+  calc->key_queue_length = 0;  // the keys were never pressed in the simulator
   calc_free(calc);
 }

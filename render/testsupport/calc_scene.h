@@ -42,3 +42,7 @@ class calc_scene {
 // on failure. Free with calc_scene_free.
 calc_t* calc_scene_open_skin(const char* kml_path, std::string* error);
 void calc_scene_free(calc_t* calc);
+// Gives a window a fake simulator (slide switches, held keys), once.
+sim_t* calc_scene_attach_sim(calc_t* calc);
+// Puts a key into the window's key queue.
+void calc_scene_hold_key(calc_t* calc, int32_t code);

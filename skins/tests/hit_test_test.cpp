@@ -87,7 +87,8 @@ const std::string switch_kml =
     "  position 1 flag 1 #@switchlabel 50 60 5 5\n end\n"
     "  position 2 flag 2 #@switchlabel 60 60 5 5\n end\n"
     "end\n"
-    "paperbutton offset 80 80 size 5 5 end\n";
+    "paperbutton offset 80 80 size 5 5 end\n"
+    "card offset 0 90 size 100 10 end\n";
 
 TEST(HitTest, SwitchLabelsAndAreas) {
   calc_scene s(switch_kml, 100, 100, 0);
@@ -124,6 +125,11 @@ TEST(HitTest, SwitchLabelsAndAreas) {
   EXPECT_TRUE(paper_area_hit(calc, 81, 81));
   EXPECT_TRUE(skin_point_is_active(calc, 81, 81));
   EXPECT_FALSE(paper_area_hit(calc, 85, 81));
+  // The card band.
+  EXPECT_TRUE(skin_card_hit(calc, 0, 90));
+  EXPECT_TRUE(skin_card_hit(calc, 99, 99));
+  EXPECT_FALSE(skin_card_hit(calc, 50, 89));
+  EXPECT_FALSE(skin_card_hit(nullptr, 0, 90));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum action_kind_t { PRESS, RELEASE, TICK, PC_UP };
+enum action_kind_t { PRESS, RELEASE, TICK, PC_UP, RELEASE_ALL };
 
 struct action_t {
   action_kind_t kind;
@@ -24,6 +24,7 @@ action_t press(int32_t id, int32_t code) { return {PRESS, id, code, 0}; }
 action_t release(int32_t id) { return {RELEASE, id, 0, 0}; }
 action_t tick(double seconds) { return {TICK, 0, 0, seconds}; }
 action_t pc_up(int32_t id) { return {PC_UP, id, 0, 0}; }
+action_t release_all() { return {RELEASE_ALL, 0, 0, 0}; }
 
 // A key event as the machine saw it: cycle count, hardware key code, pressed.
 struct key_event_t {
@@ -60,6 +61,7 @@ void run_actions(calc_t* calc, const std::vector<action_t>& actions) {
       case RELEASE: keys_release(calc, a.id); break;
       case TICK: calc_run_for(calc, a.seconds); break;
       case PC_UP: keys_pc_key_up(calc, a.id); break;
+      case RELEASE_ALL: calc_release_all_keys(calc); break;
     }
   }
 }
@@ -103,6 +105,14 @@ TEST(CalcKeys, ScenariosDeliverKeysWithTheirHoldTimes) {
        "woodstock", "woodstock", "21",
        {press(7, 1), tick(0.016), press(8, 2), pc_up(7)},
        {{0, hw(1), 1}, {1000, hw(1), 0}, {2000, hw(2), 1}}},
+      {"releasing all keys lets each held code go, then all keys up",
+       "classic", "classic", "35",
+       {press(-1000001, 1), press(-1000002, 2), press(-1000003, 2), release_all()},
+       {{0, hw(1), 1}, {0, hw(2), 1}, {0, hw(1), 0}, {0, hw(2), 0}, {0, -1, 0}}},
+      {"one at a time, releasing all keys lets the key down go after its hold",
+       "woodstock", "woodstock", "21",
+       {press(1, 1), press(-1000002, 2), release_all(), press(3, 3)},
+       {{0, hw(1), 1}, {1000, hw(1), 0}, {2000, hw(3), 1}}},
       {"a code the key map lacks changes nothing in the machine",
        "woodstock", "woodstock", "21",
        {press(1, 99), release(1)},

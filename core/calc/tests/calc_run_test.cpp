@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <limits>
 
 #include "core/calc/calc_keys.h"
 #include "core/calc/calc_run.h"
 #include "core/calc/testsupport/counting_family.h"
+#include "core/sim/sim_idle.h"
+#include "native/shell_speed.h"
 #include "programs/paste_context.h"
 
 namespace {
@@ -204,22 +208,6 @@ TEST(CalcRun, BurstsStopWhenWaitingOrStopped) {
   }
 }
 
-TEST(CalcRun, SpeedFactorAcceptsZeroAndTenthToSixteen) {
-  run_fixture_t f("woodstock", "woodstock", "21", 200000);
-  ASSERT_TRUE(open_or_fail(f));
-  struct row_t {
-    double factor;
-    bool accepted;
-  } rows[] = {{0, true},      {16, true},   {0.1, true},
-              {1, true},      {0.05, false}, {17, false},
-              {-1, false},    {std::nan(""), false}, {std::numeric_limits<double>::infinity(), false}};
-  for (const row_t& r : rows) {
-    ASSERT_TRUE(set_speed_factor(f.calc, 2));
-    EXPECT_EQ(set_speed_factor(f.calc, r.factor), r.accepted) << r.factor;
-    EXPECT_EQ(f.calc->speed, r.accepted ? r.factor : 2) << r.factor;
-  }
-}
-
 TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   run_fixture_t f("woodstock", "woodstock", "21", 200000);
   ASSERT_TRUE(open_or_fail(f));
@@ -236,6 +224,33 @@ TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   EXPECT_EQ(f.calc->repaint, 1);
   EXPECT_EQ(f.calc->display_words[2], 102u);
   EXPECT_EQ(f.calc->display_words[3], 0u);
+}
+
+TEST(CalcRun, SpeedFactorFromTheShellWithTurbo) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  struct row_t {
+    double chosen;
+    bool turbo;
+    double speed;  // 2 when the factor is refused
+  } rows[] = {{0, false, 0},     {16, false, 16},  {0.1, false, 0.1}, {1, false, 1},   {0.05, false, 2},
+              {17, false, 2},    {-1, false, 2},   {nan, false, 2},   {inf, false, 2}, {0.25, true, 16},
+              {0, true, 0},      {8, false, 8}};
+  shell_set_current_calc(f.calc);
+  for (const row_t& r : rows) {
+    ASSERT_TRUE(set_speed_factor(f.calc, 2));
+    shell_set_speed_multiplier(r.chosen);
+    shell_set_turbo_held(r.turbo);
+    calc_apply_speed();
+    EXPECT_EQ(f.calc->speed, r.speed) << r.chosen << (r.turbo ? " turbo" : "");
+  }
+  EXPECT_FALSE(set_speed_factor(f.calc, nan));
+  EXPECT_TRUE(set_speed_factor(f.calc, 16));
+  shell_set_current_calc(nullptr);
+  shell_set_speed_multiplier(1);
+  shell_set_turbo_held(false);
+  calc_apply_speed();  // no calculator: nothing
 }
 
 int progress_calls;
@@ -257,6 +272,71 @@ TEST(CalcRun, RunWithProgressRunsInChunksAndNotesAStop) {
   EXPECT_EQ(f.sim()->cycle_count, 15u);
   EXPECT_EQ(paste.stopped, 1);
   run_progress_setup(nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for the HP-41's Phineas clock: the registers the run loop reads.
+struct fake_phineas_t {
+  uint16_t status;
+  uint64_t clock;
+};
+const register_descriptor_t fake_phineas_registers[] = {
+    {"status", 16, 1, 2, offsetof(fake_phineas_t, status), 2, nullptr, nullptr, 0},
+    {"clock", 56, 1, 16, offsetof(fake_phineas_t, clock), 8, nullptr, nullptr, 0},
+};
+const chip_descriptor_t fake_phineas_descriptor = {"Phineas clock", CHIP_KIND_PHINEAS, 2, fake_phineas_registers,
+                                                   nullptr};
+
+fake_phineas_t* add_phineas(calc_t* calc) {
+  fake_phineas_t* state = (fake_phineas_t*)calloc(1, sizeof(fake_phineas_t));
+  install_chip_record(calc->sim, nullptr, &fake_phineas_descriptor, state);
+  return state;
+}
+
+TEST(CalcClocks, PhineasClockConvertsTheWholeTickAndResyncsWhenTheMachineSleeps) {
+  run_fixture_t f("nut", "coconut", "41cx", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  EXPECT_EQ(calc_device_break_mask(f.calc), 0u);
+  fake_phineas_t* clock = add_phineas(f.calc);
+  EXPECT_EQ(calc_device_break_mask(f.calc), 3u);
+  counting_cpu(f.sim())->loop_length = 100;  // busy, never in the idle loop
+  EXPECT_EQ(f.tick(0.5), 357);  // still only 0.1 s of instructions ...
+  EXPECT_NEAR(f.calc->fraction, 0.714286, 1e-5);  // ... but the fraction of the whole 0.5 s
+
+  clock->status = 0x20;  // just reset: a resync waits for the status to clear
+  EXPECT_TRUE(calc_sync_clock_mode(f.calc));
+  EXPECT_EQ(f.calc->phineas_after_load, 1);
+  f.tick(0.016);
+  EXPECT_EQ(f.calc->phineas_resync, 1);
+  EXPECT_EQ(f.calc->phineas_after_load, 0);
+  clock->status = 0;
+  f.tick(0.016);
+  EXPECT_EQ(f.calc->phineas_resync, 1);  // awake
+  counting_cpu(f.sim())->awake = 0;
+  f.tick(0.016);
+  EXPECT_EQ(f.calc->phineas_resync, 0);  // asleep: resynchronised
+}
+
+TEST(CalcClocks, DeviceBreakMaskOfTheCricket) {
+  run_fixture_t f("cricket", "cricket", "01", 48000);
+  ASSERT_TRUE(open_or_fail(f));
+  EXPECT_EQ(calc_device_break_mask(f.calc), 12u);
+  EXPECT_FALSE(calc_sync_clock_mode(f.calc));
+}
+
+TEST(CalcClocks, RealtimeRunIsBoundedAndStopsOffABoundary) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  sim_t* sim = f.sim();
+  *sim->time_record = 0;  // long ago
+  sim_run_realtime(sim);
+  EXPECT_EQ(sim->cycle_count, 5000u);
+  EXPECT_GT(*sim->time_record, 0u);
+  sim_run_realtime(sim);  // just now: hardly anything due
+  EXPECT_LT(sim->cycle_count, 5100u);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ test_definition_t::test_definition_t(const std::string& text) {
 test_definition_t::~test_definition_t() { remove(path.c_str()); }
 
 std::string counting_definition(const char* arch, const char* platform, const char* model, double clock_hz,
-                                int keys, const std::string& extra) {
+                                int keys, const std::string& extra, uint32_t arch_variant) {
   static const struct {
     const char* arch;
     const char* cpu;
@@ -112,7 +112,7 @@ std::string counting_definition(const char* arch, const char* platform, const ch
   for (const auto& c : cpus)
     if (std::string(c.arch) == arch) cpu = c.cpu;
   vcd_builder_t b;
-  vcd_begin(&b, arch, platform, model, clock_hz);
+  vcd_begin(&b, arch, platform, model, clock_hz, arch_variant);
   vcd_chip(&b, cpu, "cpu");
   if (!extra.empty()) vcd_xml(&b, extra);
   if (keys > 0) {

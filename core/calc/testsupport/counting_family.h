@@ -46,10 +46,10 @@ struct test_definition_t {
 };
 
 // The text of a definition: the architecture, platform, model and clock, a
-// processor chip, optional extra chips, and keys 1..n mapped to hardware
-// codes 0x10 + n.
+// processor chip, optional extra chips, keys 1..n mapped to hardware codes
+// 0x10 + n, and the architecture variant bits.
 std::string counting_definition(const char* arch, const char* platform, const char* model, double clock_hz,
-                                int keys = 0, const std::string& extra = "");
+                                int keys = 0, const std::string& extra = "", uint32_t arch_variant = 0);
 // While it lives, calculators make their simulators with the counting
 // family; the event log starts empty.
 struct counting_family_scope_t {

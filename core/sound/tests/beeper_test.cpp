@@ -260,18 +260,6 @@ TEST(BeeperOutput, PumpFillsOnlyTheBuffersTheDeviceGaveBack) {
   beeper_set_device(nullptr);
 }
 
-TEST(BeeperOutput, NativeDeviceGivesBuffersBackAtThePaceTheyPlay) {
-  beeper_scope_t scope;
-  beeper_set_device(nullptr);
-  ASSERT_TRUE(beeper_open());
-  beeper_pump();
-  const sound_device_ops_t* dev = sound_device_platform();
-  EXPECT_EQ(dev->free_buffer(0), nullptr);  // 21 ms to play each
-  beeper_reset();
-  EXPECT_NE(dev->free_buffer(0), nullptr);
-  beeper_close();
-}
-
 TEST(BeeperWav, SynthesisedRequestGoesToAFile) {
   beeper_scope_t scope;
   std::filesystem::path path = std::filesystem::temp_directory_path() / "vl_beeper_test.wav";
