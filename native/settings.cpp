@@ -123,3 +123,12 @@ bool settings_commit(const settings_t* changed) {
   settings_active.check = settings_check_value(&settings_active);
   return true;
 }
+
+void settings_card_preview_saved(bool diagrams) {
+  settings_t changed = settings_active;
+  if (diagrams)
+    changed.flags &= ~SETTINGS_CARD_PREVIEWS_TEXT;
+  else
+    changed.flags |= SETTINGS_CARD_PREVIEWS_TEXT;
+  settings_commit(&changed);
+}

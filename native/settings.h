@@ -75,3 +75,8 @@ bool settings_path(char* out, size_t cap);
 // The writers' common order: write `changed` (with a fresh check value) and
 // make it the active record only when the write succeeded.
 bool settings_commit(const settings_t* changed);
+
+// The Card Library's choice of card previews (diagrams, or text): written
+// into the settings file, and active only when the write succeeded; silent
+// on failure.
+void settings_card_preview_saved(bool diagrams);
