@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,45 @@ TEST(Settings, DataFolderFromTheVariable) {
   EXPECT_FALSE(data_folder_from_value(long_value.c_str(), out, sizeof out));
   EXPECT_STREQ(out, "");
   EXPECT_FALSE(data_folder_from_value(dir.path("no/such/parent").c_str(), out, sizeof out));
+}
+
+}  // namespace
+
+namespace {
+
+void set_appdata(const std::string& value) {
+#ifdef _WIN32
+  _putenv_s("APPDATA", value.c_str());
+#else
+  setenv("APPDATA", value.c_str(), 1);
+#endif
+}
+
+// A writer's change becomes active only when the settings file took it.
+TEST(Settings, ChangesBecomeActiveOnlyAfterASuccessfulWrite) {
+  const char* old = getenv("APPDATA");
+  std::string saved = old ? old : "";
+  settings_t before = settings_active;
+  test_folder_t dir("commit");
+
+  set_appdata(dir.path("missing"));  // the data folder cannot be made there
+  settings_active = settings_defaults();
+  settings_card_preview_saved(false);
+  EXPECT_EQ(settings_active.flags & SETTINGS_CARD_PREVIEWS_TEXT, 0u) << "the write failed: nothing changed";
+
+  set_appdata(dir.path(""));
+  settings_card_preview_saved(false);
+  EXPECT_NE(settings_active.flags & SETTINGS_CARD_PREVIEWS_TEXT, 0u);
+  EXPECT_TRUE(settings_valid(&settings_active));
+  settings_t stored;
+  ASSERT_EQ(settings_read_file(dir.path("VantrelPlus/settings-v1.bin").c_str(), &stored), SETTINGS_FILE_GOOD);
+  EXPECT_EQ(stored.flags, settings_active.flags);
+  settings_card_preview_saved(true);
+  ASSERT_EQ(settings_read_file(dir.path("VantrelPlus/settings-v1.bin").c_str(), &stored), SETTINGS_FILE_GOOD);
+  EXPECT_EQ(record_bytes(stored), record_bytes(settings_defaults()));
+
+  set_appdata(saved);
+  settings_active = before;
 }
 
 }  // namespace
