@@ -4,12 +4,25 @@
 add_library(vl_deps INTERFACE)
 
 if(WIN32)
+  # The preset passes $VL_DEPS_PREFIX; without it, look where setup-deps.sh
+  # puts the prefix by default (see scripts/deps-env.sh).
   if(NOT VL_DEPS_PREFIX)
-    message(FATAL_ERROR "VL_DEPS_PREFIX must name the cross-built dependency prefix")
+    if(DEFINED ENV{VL_DEPS_CACHE} AND NOT "$ENV{VL_DEPS_CACHE}" STREQUAL "")
+      set(VL_DEPS_PREFIX $ENV{VL_DEPS_CACHE}/win64)
+    elseif(EXISTS /var/cache/vantrel-deps/win64)
+      set(VL_DEPS_PREFIX /var/cache/vantrel-deps/win64)
+    else()
+      set(VL_DEPS_PREFIX $ENV{HOME}/.cache/vantrel-deps/win64)
+    endif()
   endif()
-  find_library(VL_LIBXML2 NAMES xml2 libxml2 libxml2s PATHS ${VL_DEPS_PREFIX}/lib NO_DEFAULT_PATH REQUIRED)
+  if(NOT EXISTS ${VL_DEPS_PREFIX}/include/libxml2 OR NOT EXISTS ${VL_DEPS_PREFIX}/include/stb-headers/stb)
+    message(FATAL_ERROR "No cross-built dependencies in ${VL_DEPS_PREFIX}: run scripts/setup-deps.sh (or set VL_DEPS_PREFIX)")
+  endif()
+  # The toolchain re-roots searches under the mingw sysroot; this prefix is not there.
+  find_library(VL_LIBXML2 NAMES libxml2.a libxml2s.a PATHS ${VL_DEPS_PREFIX}/lib
+               NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
   target_include_directories(vl_deps INTERFACE ${VL_DEPS_PREFIX}/include/libxml2)
-  target_link_libraries(vl_deps INTERFACE ${VL_LIBXML2} ws2_32 bcrypt)
+  target_link_libraries(vl_deps INTERFACE ${VL_LIBXML2} ws2_32 bcrypt winmm)
   # stb ships as headers in the system include folder; expose only that folder.
   target_include_directories(vl_deps SYSTEM INTERFACE ${VL_DEPS_PREFIX}/include/stb-headers)
   # GoogleTest from the source that Debian's libgtest-dev installs.

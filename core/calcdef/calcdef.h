@@ -23,12 +23,17 @@ const char* calcdef_get_copyright(const calcdef_t* calcdef);
 const char* calcdef_get_license(const calcdef_t* calcdef);
 uint32_t calcdef_data_size(const calcdef_t* calcdef);
 const uint64_t* calcdef_get_chargen(const calcdef_t* calcdef, const char* chip_id);
+// LCD segment map entry of (digit, segment): register x 256 + bit, or -1 when
+// the segment is not wired or the definition has no such entry.
+int calcdef_get_lcd_segment(const calcdef_t* calcdef, int digit, int segment);
 bool calcdef_get_key_target(calcdef_t* calcdef, int user_keycode, int* hw_keycode, chip_t** chip1, int* number1,
                             chip_t** chip2, int* number2);
 bool calcdef_get_switch_target(calcdef_t* calcdef, int sw, int position, int n, chip_t** chip, int* number,
                                int* value);
 // Memory set-up: RAM, ROM words, bank groups and chips of the definition.
 bool calcdef_init_memory(calcdef_t* calcdef);
+// A new ROM bank group number (1, 2, 3 and so on, process-wide).
+int sim_alloc_bank_group();
 
 uint32_t arch_from_name(const char* name);
 int32_t platform_from_name(const char* name);

@@ -115,6 +115,9 @@ chip_t* sim_get_next_chip(sim_t* sim, chip_t* chip);
 chip_t* chip_lookup_kind(sim_t* sim, int kind);
 chip_t* sim_find_chip(sim_t* sim, const char* name);
 const chip_type_t* chip_type_lookup(int n);
+// Replaces the create function of row n and returns the previous one; lets
+// tests stand in for a family that is not built.
+chip_create_fn chip_type_replace_create(int n, chip_create_fn create);
 chip_t* cpu_lookup_class(sim_t* sim, int cpu_class);
 
 // --- events ---
@@ -127,6 +130,12 @@ bool digits_get(sim_t* sim, chip_t* chip, const void* element, size_t size, uint
 bool digits_set(sim_t* sim, chip_t* chip, void* element, size_t size, uint64_t value, int count);
 bool bits_get(sim_t* sim, chip_t* chip, const void* element, size_t size, uint64_t* value, int count);
 bool bits_set(sim_t* sim, chip_t* chip, void* element, size_t size, uint64_t value, int count);
+
+// Element `element` of register `reg` through the register's accessor or the
+// default one; false when either index is out of range or the accessor fails.
+// Requests 7 and 8 use them; everything outside the core goes through those.
+bool chip_register_get(sim_t* sim, chip_t* chip, int reg, int element, uint64_t* value);
+bool chip_register_set(sim_t* sim, chip_t* chip, int reg, int element, uint64_t value);
 
 int sim_get_register_count(sim_t* sim, chip_t* chip);
 const register_descriptor_t* sim_get_register_info(sim_t* sim, chip_t* chip, int index);

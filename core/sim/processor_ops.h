@@ -95,3 +95,6 @@ const processor_ops_t* woodstock_processor_ops();
 const processor_ops_t* cricket_processor_ops();
 const processor_ops_t* nut_processor_ops();
 const processor_ops_t* capricorn_processor_ops();
+
+// The Woodstock family's bank rule: the ROM bank in effect at an address.
+int woodstock_effective_bank(sim_t* sim, uint32_t address);

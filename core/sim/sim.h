@@ -159,10 +159,17 @@ bool sim_handle_message(sim_t* sim, sim_msg_t* msg);
 
 // --- creation and shutdown ---
 sim_t* sim_init(const char* definition_path, sim_display_fn display, void* display_data);
+// Sends quit, calls slot 1, then frees the debugger record, every chip's
+// private state (with free()) and record, the definition, the modules, the
+// listing lines and the simulator. Slot 1 therefore leaves the private state
+// of the chips it made to sim_quit.
 void sim_quit(sim_t* sim);
 // A zeroed simulator for the given family table with every "none" value set;
 // sim_init builds on it, and tests use it with processor tables of their own.
 sim_t* sim_alloc(uint32_t arch, const processor_ops_t* ops);
+// The idle-loop row of a model (matched ignoring case); models beginning
+// "41c" also get the second idle address. Sets the "none" values first.
+void sim_apply_idle_rows(sim_t* sim, const char* model);
 double instruction_rate(sim_t* sim);
 
 // --- wrappers ---

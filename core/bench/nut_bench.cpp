@@ -1,0 +1,140 @@
+// Nut instructions per second in a burst: a loop of arithmetic, tests,
+// jumps, a call, RAM traffic and pointer work, run through the simulator's
+// stepping loop as the run loop does.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/calc/calc.h"
+#include "core/calc/calc_run.h"
+#include "core/calc/testsupport/counting_family.h"
+#include "core/nut/coconut_lcd.h"
+#include "core/nut/nut_cpu.h"
+#include "core/nut/testsupport/nut_asm.h"
+#include "core/nut/testsupport/nut_test_sim.h"
+#include "core/sim/sim.h"
+#include "core/sim/sim_init.h"
+#include "core/testsupport/vcd_builder.h"
+
+namespace {
+
+const char* const burst_program = R"(
+        nop
+        set dec
+  loop: a=a+1 w
+        c=a+c m
+        ? a<c x
+        ?c goto skip
+        c=c-1 wp
+  skip: pt= 5
+        lc 3
+        gosub sub
+        ldi 0x005
+        sel ram
+        reg=c 3
+        c=reg 3
+        b=a w
+        a sr m
+        ? b<>0 w
+        golong loop
+        goto loop
+  sub:  c=c+c x
+        rtn
+)";
+
+enum { BURST = 10000 };
+
+nut_program_t assemble_burst() {
+  nut_program_t program;
+  std::string error;
+  if (!nut_assemble(burst_program, 0, &program, &error)) abort();
+  return program;
+}
+
+void run_burst(benchmark::State& state, sim_t* sim) {
+  sim_start(sim);
+  uint64_t start = sim->cycle_count;
+  for (auto _ : state) sim_advance(sim, BURST);
+  state.SetItemsProcessed((int64_t)(sim->cycle_count - start));
+  state.counters["instructions/s"] =
+      benchmark::Counter((double)(sim->cycle_count - start), benchmark::Counter::kIsRate);
+}
+
+// The processor alone, built without a definition.
+void BM_NutBurstProcessorOnly(benchmark::State& state) {
+  sim_t* sim = sim_alloc(ARCH_NUT, nut_processor_ops());
+  sim->platform = PLATFORM_COCONUT;
+  sim->ops->new_processor(sim);
+  sim->ops->create_ram(sim, 0, 16);
+  nut_program_load(sim, 0, assemble_burst());
+  run_burst(state, sim);
+  sim_quit(sim);
+}
+BENCHMARK(BM_NutBurstProcessorOnly);
+
+// An HP-41-style definition: the processor, RAM and the Coconut LCD, whose
+// refresh runs on every step.
+void BM_NutBurstHp41Definition(benchmark::State& state) {
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "41cx", 6300.0, assemble_burst(), 16);
+  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  std::string text = vcd_text(&b);
+  sim_t* sim = sim_init_memory("bench.vcd", text.data(), text.size(), nullptr, nullptr);
+  if (!sim) {
+    state.SkipWithError("definition did not load");
+    return;
+  }
+  run_burst(state, sim);
+  sim_quit(sim);
+}
+BENCHMARK(BM_NutBurstHp41Definition);
+
+// One 16 ms timer tick of the run loop at speed 8 for an HP-41 (about 6300
+// instructions per second): the instructions the tick runs, without the run
+// loop's own bookkeeping. "core_share" is the part of one core this takes.
+void BM_NutTickAtSpeed8(benchmark::State& state) {
+  const double hp41_rate = 6300.0, speed = 8.0, tick = 0.016;
+  const int64_t per_tick = (int64_t)(hp41_rate * speed * tick);
+  sim_t* sim = sim_alloc(ARCH_NUT, nut_processor_ops());
+  sim->platform = PLATFORM_COCONUT;
+  sim->ops->new_processor(sim);
+  sim->ops->create_ram(sim, 0, 16);
+  coconut_lcd_create(sim, nullptr, 23, 0, 0);
+  nut_program_load(sim, 0, assemble_burst());
+  sim_start(sim);
+  for (auto _ : state) sim_advance(sim, per_tick);
+  state.counters["instructions_per_tick"] = (double)per_tick;
+  // elapsed / (iterations x tick): the time a tick takes over the tick's length.
+  state.counters["core_share"] =
+      benchmark::Counter(tick, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  sim_quit(sim);
+}
+BENCHMARK(BM_NutTickAtSpeed8);
+
+// The same through the whole run loop: an HP-41-style calculator instance
+// (processor, RAM, Coconut LCD, display hand-off into the instance) at speed 8,
+// one 16 ms tick per iteration, running a program that never sleeps.
+void BM_NutRunLoopTickAtSpeed8(benchmark::State& state) {
+  const double tick = 0.016;
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "41cx", 6300.0 * 56, assemble_burst(), 16);
+  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  test_definition_t def(vcd_text(&b));
+  calc_t* calc = calc_open_definition(def.path.c_str());
+  if (!calc) {
+    state.SkipWithError("calculator did not open");
+    return;
+  }
+  set_speed_factor(calc, 8);
+  uint64_t start = calc->sim->cycle_count;
+  for (auto _ : state) calc_run_for(calc, tick);
+  state.counters["instructions_per_tick"] =
+      benchmark::Counter((double)(calc->sim->cycle_count - start), benchmark::Counter::kAvgIterations);
+  state.counters["core_share"] =
+      benchmark::Counter(tick, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  calc_free(calc);
+}
+BENCHMARK(BM_NutRunLoopTickAtSpeed8);
+
+}  // namespace

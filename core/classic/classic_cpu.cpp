@@ -1,0 +1,430 @@
+// The Classic processor: creation, reset, the execute loop, the key latch,
+// the display scan, chip events and the memory operations of its table.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/calcdef/calcdef.h"
+#include "core/chips/chip.h"
+#include "core/classic/classic_state.h"
+#include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
+#include "debugger/sim_recorder.h"
+
+namespace {
+
+// Display words when the simulator has no character generator.
+const uint64_t blank_char_gen[256] = {};
+
+enum {
+  CHAR_MINUS = 45,
+  CHAR_POINT = 46,
+  CHAR_ZERO = 48,
+};
+
+void classic_clear_memory(classic_state_t* cpu) {
+  memset(cpu->ram, 0, sizeof(digit_reg_t) * (size_t)cpu->ram_max);
+}
+
+// Latches the pending key list: it becomes the list the firmware sees.
+void classic_latch_keys(classic_state_t* cpu) {
+  memcpy(cpu->keys_latched, cpu->keys_pending, sizeof cpu->keys_latched);
+  cpu->keys_latched_count = cpu->keys_pending_count;
+  if (cpu->keys_latched_count) cpu->key_buf = classic_key_code(cpu->keys_latched, cpu->keys_latched_count);
+  cpu->key_down = cpu->keys_latched_count != 0;
+  cpu->latch_countdown = -1;
+}
+
+void classic_key_event(classic_state_t* cpu, int code, bool pressed) {
+  if (code < 0 || code >= CLASSIC_NO_KEY) return;
+  bool due = cpu->latch_countdown >= 0;
+  const uint16_t* from = due ? cpu->keys_pending : cpu->keys_latched;
+  int from_count = due ? cpu->keys_pending_count : cpu->keys_latched_count;
+  uint16_t next[CLASSIC_KEY_LIST] = {};
+  int count = 0;
+  for (int i = 0; i < from_count && count < CLASSIC_KEY_LIST; i++)
+    if (from[i] != code) next[count++] = from[i];
+  if (pressed && count < CLASSIC_KEY_LIST) next[count++] = (uint16_t)code;
+  memcpy(cpu->keys_pending, next, sizeof next);
+  cpu->keys_pending_count = count;
+  cpu->latch_countdown = 0;
+}
+
+void classic_switch_event(classic_state_t* cpu, int n, int value) {
+  if (n < 0 || n >= CLASSIC_EXT_FLAGS) return;
+  uint8_t v = value != 0;
+  if (n != CLASSIC_EXT_POWER) {
+    cpu->ext_flag[n] = v;
+    return;
+  }
+  if (cpu->ext_flag[n] == v) return;
+  cpu->ext_flag[n] = v;
+  if (v) {
+    classic_display_blank(cpu);
+  } else {
+    classic_reset(cpu);
+    classic_clear_memory(cpu);
+  }
+}
+
+// After a state load: scan all digits at once so that the display is shown
+// without waiting for the next instructions.
+void classic_rescan(classic_state_t* cpu) {
+  if (cpu->ext_flag[CLASSIC_EXT_POWER]) {
+    classic_display_blank(cpu);
+    return;
+  }
+  int digit = cpu->scan_digit, word = cpu->scan_word;
+  cpu->scan_digit = cpu->scan_start;
+  cpu->scan_word = 0;
+  for (int i = cpu->scan_end; i <= cpu->scan_start; i++) cpu->scan_hook(cpu);
+  cpu->scan_digit = digit;
+  cpu->scan_word = word;
+}
+
+// The rare per-instruction duties: debugger record, instruction hook and the
+// trace bits of the debug flags.
+void classic_instruction_start(sim_t* sim, unsigned address, int opcode) {
+  if (sim->recorder) sim_recorder_instr_begin(sim, 1, 0, address, (uint16_t)opcode);
+  if (sim->instruction_hook) sim->instruction_hook(sim, sim->instruction_hook_data);
+  if (sim->debug_flags & 4) {
+    if (opcode == 0320) sim->debug_flags |= 1;
+    if (opcode == 0024) sim->debug_flags &= ~1;
+  }
+  if (sim->debug_flags & 1) classic_print_state(sim);
+}
+
+bool classic_execute(sim_t* sim) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || cpu->ext_flag[CLASSIC_EXT_POWER]) return false;
+  unsigned address = cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
+  cpu->inst_address = (uint16_t)address;
+  int opcode = cpu->rom_words[address] & (CLASSIC_OPCODES - 1);
+  if (sim->recorder || sim->instruction_hook || (sim->debug_flags & 5))
+    classic_instruction_start(sim, address, opcode);
+
+  cpu->prev_carry = cpu->carry;
+  cpu->carry = 0;
+  uint8_t del_rom_flag = cpu->del_rom_flag, del_rom = cpu->del_rom;
+  uint8_t del_group_flag = cpu->del_group_flag, del_group = cpu->del_group;
+  cpu->del_rom_flag = 0;
+  cpu->del_group_flag = 0;
+
+  if (cpu->latch_countdown >= 0 && --cpu->latch_countdown <= 0) classic_latch_keys(cpu);
+  if (cpu->key_down) cpu->s[0] = 1;
+  if (cpu->ext_flag[0]) cpu->s[3] = 1;
+  if (cpu->ext_flag[1]) cpu->s[11] = 1;
+  if (cpu->hp65) hp65_before_instruction(cpu);
+
+  cpu->pc++;
+  cpu->op_table[opcode](cpu, opcode);
+  sim->cycle_count++;
+
+  if (del_group_flag) cpu->group = del_group;
+  if (del_rom_flag) cpu->rom = del_rom;
+  if (sim->recorder) sim_recorder_instr_end(sim, cpu->group * 2048u + cpu->rom * 256u + cpu->pc);
+  cpu->scan_hook(cpu);
+  return true;
+}
+
+// --- processor table slots ---
+
+bool classic_new(sim_t* sim);
+void classic_free(sim_t* sim);
+
+uint8_t classic_get_max_rom_bank(sim_t*) { return 1; }
+int classic_get_rom_page_size(sim_t*) { return CLASSIC_ROM_WORDS; }
+int classic_get_max_rom_addr(sim_t*) { return CLASSIC_ROM_WORDS; }
+
+bool classic_get_page_info(sim_t*, uint8_t bank, uint8_t page, plugged_module_t** module, bool* ram,
+                           bool* write_enable) {
+  if (bank > 1 || page > 1) return false;
+  if (module) *module = nullptr;
+  if (ram) *ram = false;
+  if (write_enable) *write_enable = false;
+  return true;
+}
+
+bool classic_read_rom(sim_t* sim, uint8_t bank, uint32_t address, rom_word_t* word) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || bank != 0 || address >= CLASSIC_ROM_WORDS) return false;
+  if (!cpu->rom_present[address]) return false;
+  *word = cpu->rom_words[address];
+  return true;
+}
+
+bool classic_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t* word) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || bank != 0 || address >= CLASSIC_ROM_WORDS || *word >= CLASSIC_OPCODES) return false;
+  cpu->rom_words[address] = *word;
+  cpu->rom_present[address] = 1;
+  return true;
+}
+
+int classic_get_max_ram_addr(sim_t* sim) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  return cpu ? cpu->ram_count : 0;
+}
+
+bool classic_create_ram(sim_t* sim, int first, int count) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu) return false;
+  // A definition can ask for more registers than the model has: refuse it
+  // and let the loader report the failure instead of ending the process.
+  if (first < 0 || count < 0 || first + count > cpu->ram_max) {
+    report_warning("ram addresses out of range\n");
+    return false;
+  }
+  if (cpu->ram_count < first + count) cpu->ram_count = first + count;
+  for (int i = first; i < first + count; i++) cpu->ram_present[i] = 1;
+  return true;
+}
+
+bool classic_ram_present(sim_t* sim, int address) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || address < 0 || address >= cpu->ram_count) return false;
+  if (sim->arch_variant == 1) return cpu->ram_present[address] != 0;
+  return true;
+}
+
+bool classic_read_ram(sim_t* sim, int address, uint64_t* value) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || address < 0 || address >= cpu->ram_count) {
+    report_warning("classic_read_ram: address %d out of range\n", address);
+    *value = 0;
+    return false;
+  }
+  uint64_t v = 0;
+  for (int i = DIGIT_REG_DIGITS - 1; i >= 0; i--) v = (v << 4) | cpu->ram[address][i];
+  *value = v;
+  return true;
+}
+
+bool classic_write_ram(sim_t* sim, int address, const uint64_t* value) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || address < 0 || address >= cpu->ram_count) {
+    report_warning("classic_write_ram: address %d out of range\n", address);
+    return false;
+  }
+  for (int i = 0; i < DIGIT_REG_DIGITS; i++) cpu->ram[address][i] = (uint8_t)((*value >> (4 * i)) & 15);
+  return true;
+}
+
+void classic_set_pc(sim_t* sim, uint32_t address) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu) return;
+  cpu->pc = (uint8_t)(address & 0xFF);
+  cpu->rom = (uint8_t)((address >> 8) & 7);
+  cpu->group = (uint8_t)((address >> 11) & 1);
+  cpu->del_rom_flag = 0;
+  cpu->del_group_flag = 0;
+}
+
+bool classic_transfer_target(sim_t* sim, uint32_t opcode, uint32_t* target) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu) return false;
+  unsigned group = cpu->del_group_flag ? cpu->del_group : cpu->group;
+  unsigned rom = cpu->del_rom_flag ? cpu->del_rom : cpu->rom;
+  unsigned pc;
+  if (opcode == 0060) {
+    pc = cpu->ret_pc;
+  } else if (opcode == 0320) {
+    int code = cpu->key_buf;
+    if (cpu->latch_countdown >= 0 && cpu->keys_pending_count)
+      code = classic_key_code(cpu->keys_pending, cpu->keys_pending_count);
+    pc = (code >= 0 && code < CLASSIC_NO_KEY) ? (unsigned)code : 0;
+  } else {
+    return false;
+  }
+  *target = group * 2048u + rom * 256u + pc;
+  return true;
+}
+
+bool classic_at_instruction_boundary(sim_t*) { return true; }
+
+const processor_ops_t classic_ops = {
+    classic_new,
+    classic_free,
+    classic_parse_object_line,
+    classic_parse_listing_line,
+    classic_execute,
+    classic_execute,
+    nullptr,  // set bank group
+    classic_get_max_rom_bank,
+    classic_get_rom_page_size,
+    classic_get_max_rom_addr,
+    nullptr,  // create page
+    nullptr,  // destroy page
+    classic_get_page_info,
+    classic_read_rom,
+    classic_write_rom,
+    nullptr,  // write-enable page
+    classic_get_max_ram_addr,
+    classic_create_ram,
+    classic_ram_present,
+    classic_read_ram,
+    classic_write_ram,
+    classic_set_pc,
+    classic_transfer_target,
+    classic_at_instruction_boundary,
+    nullptr,  // code address
+    nullptr,  // return-stack depth
+    classic_disassemble,
+    classic_print_state,
+};
+
+bool classic_new(sim_t* sim) {
+  classic_state_t* cpu = (classic_state_t*)alloc_zeroed(sizeof(classic_state_t));
+  cpu->sim = sim;
+  cpu->variant = sim->arch_variant;
+  cpu->hp65 = (cpu->variant & CLASSIC_VARIANT_HP65) != 0;
+  cpu->chip = install_chip_record(sim, nullptr, classic_descriptor(cpu->hp65), cpu);
+
+  cpu->rom_words = (uint16_t*)alloc_zeroed(sizeof(uint16_t) * CLASSIC_ROM_WORDS);
+  cpu->rom_present = (uint8_t*)alloc_zeroed(CLASSIC_ROM_WORDS);
+  cpu->ram_max = (cpu->variant & (CLASSIC_VARIANT_RAM100 | CLASSIC_VARIANT_HP65)) ? CLASSIC_RAM_LARGE
+                                                                                   : CLASSIC_RAM_SMALL;
+  cpu->ram_count = cpu->ram_max;
+  cpu->ram_present = (uint8_t*)alloc_zeroed((size_t)cpu->ram_max);
+  cpu->ram = (digit_reg_t*)alloc_zeroed(sizeof(digit_reg_t) * (size_t)cpu->ram_max);
+
+  if (sim->calcdef) sim->char_gen = calcdef_get_chargen(sim->calcdef, "anode_driver");
+  sim->display_word_count = CLASSIC_DISPLAY_WORDS;
+  cpu->scan_start = DIGIT_REG_DIGITS - 1;
+  cpu->scan_end = 0;
+  cpu->scan_hook = classic_display_scan;
+
+  classic_fill_op_table(cpu);
+  chip_event(sim, nullptr, EVENT_RESET, 0, 0, nullptr);
+  return true;
+}
+
+void classic_free(sim_t* sim) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu) return;
+  free(cpu->rom_words);
+  free(cpu->rom_present);
+  free(cpu->ram_present);
+  free(cpu->ram);
+  chip_record_free(cpu->chip);
+  free(cpu);
+}
+
+}  // namespace
+
+int classic_event(sim_t*, chip_t* chip, int event, int arg1, int arg2, void*) {
+  classic_state_t* cpu = (classic_state_t*)chip->data;
+  switch (event) {
+    case EVENT_RESET: classic_reset(cpu); break;
+    case EVENT_CLEAR_MEMORY: classic_clear_memory(cpu); break;
+    case EVENT_RESTORE_COMPLETED: classic_rescan(cpu); break;
+    case EVENT_KEY: classic_key_event(cpu, arg1, arg2 != 0); break;
+    case EVENT_SET_FLAG: classic_switch_event(cpu, arg1, arg2); break;
+    default: break;
+  }
+  return 0;
+}
+
+const processor_ops_t* classic_processor_ops() { return &classic_ops; }
+
+classic_state_t* classic_cpu_of_sim(sim_t* sim) {
+  chip_t* chip = sim->first_chip;
+  if (chip && chip->descriptor->kind == CHIP_KIND_CLASSIC_CPU) return (classic_state_t*)chip->data;
+  chip = chip_lookup_kind(sim, CHIP_KIND_CLASSIC_CPU);
+  return chip ? (classic_state_t*)chip->data : nullptr;
+}
+
+void classic_note_call(classic_state_t* cpu) {
+  if (cpu->sim->recorder) cpu->sim->recorder->current.kind = INSTR_KIND_CALL;
+}
+
+void classic_note_return(classic_state_t* cpu) {
+  if (cpu->sim->recorder) cpu->sim->recorder->current.kind = INSTR_KIND_RETURN;
+}
+
+void classic_reset(classic_state_t* cpu) {
+  cpu->sim->cycle_count = 0;
+  cpu->pc = 0;
+  cpu->rom = 0;
+  cpu->group = 0;
+  cpu->del_rom_flag = cpu->del_rom = 0;
+  cpu->del_group_flag = cpu->del_group = 0;
+  for (uint8_t* r : {cpu->a, cpu->b, cpu->c, cpu->d, cpu->e, cpu->f, cpu->m}) memset(r, 0, sizeof(digit_reg_t));
+  memset(cpu->s, 0, sizeof cpu->s);
+  cpu->p = 0;
+  cpu->display_enable = 0;
+  cpu->scan_word = 0;
+  cpu->scan_digit = cpu->scan_start;
+  cpu->key_down = 0;
+  cpu->key_buf = CLASSIC_NO_KEY;
+  cpu->keys_latched_count = 0;
+  cpu->keys_pending_count = 0;
+  cpu->latch_countdown = -1;
+  if (cpu->hp65) hp65_reset(cpu);
+}
+
+int classic_key_code(const uint16_t* keys, int count) {
+  int r0 = -1;
+  for (int i = 0; i < count; i++)
+    if ((keys[i] & 7) > r0) r0 = keys[i] & 7;
+  if (r0 < 0) return CLASSIC_NO_KEY;
+  // Rows and columns joined through the held keys, as the key matrix
+  // connects them: bit r of rows, bit c of columns.
+  unsigned rows = 1u << r0;
+  uint64_t columns = 0;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 0; i < count; i++) {
+      unsigned row = keys[i] & 7, column = keys[i] >> 3;
+      uint64_t cbit = 1ull << (column & 63);
+      if (rows & (1u << row)) {
+        if (!(columns & cbit)) columns |= cbit, changed = true;
+      } else if (columns & cbit) {
+        rows |= 1u << row;
+        changed = true;
+      }
+    }
+  }
+  unsigned or_columns = 0;
+  for (int c = 0; c < 64; c++)
+    if (columns & (1ull << c)) or_columns |= (unsigned)c;
+  return r0 + 8 * (int)or_columns;
+}
+
+void classic_display_blank(classic_state_t* cpu) {
+  sim_t* sim = cpu->sim;
+  for (int i = 0; i < CLASSIC_DISPLAY_WORDS; i++) sim->display_words[i] = 0;
+  sim->display_word_count = CLASSIC_DISPLAY_WORDS;
+  sim_send_display(sim);
+}
+
+void classic_display_scan(classic_state_t* cpu) {
+  sim_t* sim = cpu->sim;
+  const uint64_t* cg = sim->char_gen ? sim->char_gen : blank_char_gen;
+  int i = cpu->scan_digit;
+  int digit = cpu->a[i], mask = cpu->b[i];
+  int w = cpu->scan_word;
+  if (w < CLASSIC_DISPLAY_WORDS) {
+    uint64_t word = 0;
+    if (cpu->display_enable && mask <= 7) {
+      if (i == 2 || i == 13)
+        word = digit > 7 ? cg[CHAR_MINUS] : 0;
+      else
+        word = cg[CHAR_ZERO + digit];
+      sim->display_words[w] = word;
+      if (mask == 2 && ++w < CLASSIC_DISPLAY_WORDS) sim->display_words[w] = cg[CHAR_POINT];
+    } else {
+      sim->display_words[w] = 0;
+    }
+  }
+  cpu->scan_digit = i - 1;
+  cpu->scan_word = w + 1;
+  if (cpu->scan_digit < cpu->scan_end) {
+    for (int k = cpu->scan_word; k < CLASSIC_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
+    sim->display_word_count = CLASSIC_DISPLAY_WORDS;
+    sim_send_display(sim);
+    cpu->scan_word = 0;
+    cpu->scan_digit = cpu->scan_start;
+  }
+}

@@ -1,4 +1,0 @@
-// Placeholder until the classic processor family is built: the family has no table yet.
-#include "core/sim/processor_ops.h"
-
-const processor_ops_t* classic_processor_ops() { return nullptr; }

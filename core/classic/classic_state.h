@@ -1,0 +1,139 @@
+// Private state of the Classic processor chip "CTC/ARC" and the functions the
+// Classic source files share. Everything outside core/classic reaches the
+// processor through classic_processor_ops() and the chip's register table.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/digit_reg.h"
+
+struct sim_t;
+struct chip_t;
+struct classic_state_t;
+
+enum {
+  CLASSIC_ROM_WORDS = 4096,
+  CLASSIC_OPCODES = 1024,
+  CLASSIC_STATUS_BITS = 12,
+  CLASSIC_EXT_FLAGS = 3,
+  CLASSIC_KEY_LIST = 16,
+  CLASSIC_NO_KEY = 256,
+  CLASSIC_DISPLAY_WORDS = 15,
+  CLASSIC_RAM_SMALL = 10,
+  CLASSIC_RAM_LARGE = 100,
+  CLASSIC_EXT_POWER = 2,  // ext_flag 2: the power switch, 1 = off
+};
+
+// Architecture variant bits of a Classic definition.
+enum {
+  CLASSIC_VARIANT_RAM100 = 1u << 0,  // 100 data registers, two-digit data addresses
+  CLASSIC_VARIANT_HP65 = 1u << 1,    // HP-65 program memory and instructions
+};
+
+// HP-65 program memory.
+enum {
+  HP65_PROGRAM_MAX = 103,
+  HP65_LENGTH = 102,          // without a mark
+  HP65_LENGTH_MARKED = 103,   // with a mark
+  HP65_FLAGS = 8,
+  HP65_CODE_TOP = 63,
+  HP65_CODE_POINTER = 61,
+  HP65_CODE_MARK = 57,
+  HP65_CODE_LABEL = 43,
+};
+
+typedef void (*classic_op_fn)(classic_state_t* cpu, int opcode);
+typedef void (*classic_scan_fn)(classic_state_t* cpu);
+
+struct classic_state_t {
+  sim_t* sim;
+  chip_t* chip;
+
+  digit_reg_t a, b, c, d, e, f, m;
+  uint8_t p;
+  uint8_t carry;
+  uint8_t prev_carry;
+  uint8_t s[CLASSIC_STATUS_BITS];
+  uint8_t pc;
+  uint8_t rom;
+  uint8_t group;
+  uint8_t del_rom_flag, del_rom;
+  uint8_t del_group_flag, del_group;
+  uint8_t ret_pc;
+  uint16_t inst_address;
+  uint8_t ext_flag[CLASSIC_EXT_FLAGS];
+
+  uint8_t key_down;
+  int32_t key_buf;
+  uint16_t keys_latched[CLASSIC_KEY_LIST];
+  int32_t keys_latched_count;
+  uint16_t keys_pending[CLASSIC_KEY_LIST];
+  int32_t keys_pending_count;
+  int32_t latch_countdown;  // -1 idle; 0 or 1: latch the pending list
+
+  uint8_t display_enable;
+  int32_t scan_start, scan_end, scan_digit, scan_word;
+  classic_scan_fn scan_hook;
+
+  // HP-65 program memory (variant bit 1).
+  uint8_t hp65_flags[HP65_FLAGS];
+  uint8_t hp65_program[HP65_PROGRAM_MAX];
+  uint8_t hp65_length;
+  uint8_t hp65_buffer;
+  uint8_t hp65_offset;
+  uint8_t hp65_busy;
+  uint8_t hp65_end;
+
+  uint32_t variant;  // architecture variant bits of the simulator
+  bool hp65;
+
+  uint16_t* rom_words;
+  uint8_t* rom_present;
+  int32_t ram_max;
+  int32_t ram_count;
+  int32_t ram_addr;
+  uint8_t* ram_present;
+  digit_reg_t* ram;
+
+  classic_op_fn op_table[CLASSIC_OPCODES];
+};
+
+// The processor state of a Classic simulator (none when it has no CTC/ARC chip).
+classic_state_t* classic_cpu_of_sim(sim_t* sim);
+
+// --- classic_cpu.cpp ---
+int classic_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
+void classic_reset(classic_state_t* cpu);
+void classic_display_scan(classic_state_t* cpu);
+void classic_display_blank(classic_state_t* cpu);
+// Tell the debugger record that the instruction was a call or a return.
+void classic_note_call(classic_state_t* cpu);
+void classic_note_return(classic_state_t* cpu);
+int classic_key_code(const uint16_t* keys, int count);
+// ROM address written in messages: "%02o%03o" of these two parts.
+inline unsigned classic_addr_hi(unsigned address) { return address >> 8; }
+inline unsigned classic_addr_lo(unsigned address) { return address & 0xFF; }
+
+// --- classic_ops.cpp ---
+void classic_fill_op_table(classic_state_t* cpu);
+
+// --- classic_hp65.cpp ---
+void hp65_reset(classic_state_t* cpu);
+void hp65_before_instruction(classic_state_t* cpu);
+// Fills the HP-65 opcodes of the table (after classic_fill_op_table).
+void hp65_fill_op_table(classic_state_t* cpu);
+// Primitive operations on the program memory, shared with the tests.
+int hp65_find_pointer(const classic_state_t* cpu);
+void hp65_memory_initialize(classic_state_t* cpu);
+
+// --- classic_registers.cpp ---
+const struct chip_descriptor_t* classic_descriptor(bool hp65);
+
+// --- classic_disasm.cpp ---
+struct disasm_args_t;
+bool classic_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
+void classic_print_state(sim_t* sim);
+
+// --- classic_listing.cpp ---
+bool classic_parse_object_line(const char* line, int* bank, int* address, uint16_t* word);
+bool classic_parse_listing_line(const char* line, int* bank, int* address, uint16_t* word);

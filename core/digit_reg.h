@@ -1,0 +1,134 @@
+// Digit registers: 14 four-bit digits, one per byte, digit 0 least
+// significant. Operations work on the inclusive digit range first..last
+// (empty when last < first). The carry byte (0 or 1) is carry-in for the
+// lowest digit and carry-out of the highest; base 10 selects decimal (BCD)
+// arithmetic, any other base binary.
+//
+// The operations take plain byte pointers so that the same code serves
+// 14-digit registers, RAM registers and the Cricket's 16-digit slots. They
+// are inline: they run in every processor's inner loop.
+#pragma once
+#include <cstdint>
+
+enum { DIGIT_REG_DIGITS = 14 };
+typedef uint8_t digit_reg_t[DIGIT_REG_DIGITS];
+
+// One digit of a + b + carry (sub = 0) or a - b - borrow (sub = 1); the carry
+// (borrow) is updated, the result digit returned.
+inline uint8_t reg_digit_addsub(int sub, uint8_t a, uint8_t b, uint8_t* carry, int base) {
+  if (!sub) {
+    unsigned s = (unsigned)a + b + *carry;
+    if (base == 10) {
+      if (s > 9) {
+        *carry = 1;
+        return (uint8_t)((s + 6) & 15);
+      }
+      *carry = 0;
+      return (uint8_t)s;
+    }
+    *carry = s > 15;
+    return (uint8_t)(s & 15);
+  }
+  // As the hardware does it: a + ~b + (1 - borrow); above 15 means no borrow.
+  unsigned s = (unsigned)a + (15u - (b & 15u)) + (1u - *carry);
+  if (s > 15) {
+    *carry = 0;
+    return (uint8_t)(s & 15);
+  }
+  *carry = 1;
+  return (uint8_t)(base == 10 ? ((s + 10) & 15) : s);
+}
+
+// dst[i] = a[i] + b[i] (b none: 0) with the carry chained; dst may be a or b.
+inline void reg_add(uint8_t* dst, const uint8_t* a, const uint8_t* b, int first, int last, uint8_t* carry,
+                    int base) {
+  unsigned c = *carry;
+  if (base == 10) {
+    for (int i = first; i <= last; i++) {
+      unsigned s = (unsigned)a[i] + (b ? b[i] : 0u) + c;
+      c = s > 9;
+      dst[i] = (uint8_t)((s + (c ? 6 : 0)) & 15);
+    }
+  } else {
+    for (int i = first; i <= last; i++) {
+      unsigned s = (unsigned)a[i] + (b ? b[i] : 0u) + c;
+      c = s >> 4;
+      dst[i] = (uint8_t)(s & 15);
+    }
+  }
+  *carry = (uint8_t)c;
+}
+
+// dst[i] = a[i] - b[i] (a none: 0, b none: 0) with the borrow chained; with no
+// destination only the final borrow is produced.
+inline void reg_sub(uint8_t* dst, const uint8_t* a, const uint8_t* b, int first, int last, uint8_t* carry,
+                    int base) {
+  // As the hardware does it: a + (15 - b) + (1 - borrow); above 15 means no
+  // borrow, and a decimal digit that borrowed gets 10 added.
+  unsigned c = *carry;
+  if (base == 10) {
+    for (int i = first; i <= last; i++) {
+      unsigned s = (a ? a[i] : 0u) + (15u - (b ? (b[i] & 15u) : 0u)) + (1u - c);
+      c = s <= 15;
+      if (dst) dst[i] = (uint8_t)((s + (c ? 10 : 0)) & 15);
+    }
+  } else {
+    for (int i = first; i <= last; i++) {
+      unsigned s = (a ? a[i] : 0u) + (15u - (b ? (b[i] & 15u) : 0u)) + (1u - c);
+      c = (s >> 4) ^ 1u;
+      if (dst) dst[i] = (uint8_t)(s & 15);
+    }
+  }
+  *carry = (uint8_t)c;
+}
+
+inline void reg_copy(uint8_t* dst, const uint8_t* src, int first, int last) {
+  for (int i = first; i <= last; i++) dst[i] = src[i];
+}
+
+inline void reg_exchange(uint8_t* x, uint8_t* y, int first, int last) {
+  for (int i = first; i <= last; i++) {
+    uint8_t t = x[i];
+    x[i] = y[i];
+    y[i] = t;
+  }
+}
+
+// One digit towards the most significant end; reg[first] becomes 0.
+inline void reg_shift_left(uint8_t* reg, int first, int last) {
+  if (last < first) return;
+  for (int i = last; i > first; i--) reg[i] = reg[i - 1];
+  reg[first] = 0;
+}
+
+// One digit towards the least significant end; reg[last] becomes 0.
+inline void reg_shift_right(uint8_t* reg, int first, int last) {
+  if (last < first) return;
+  for (int i = first; i < last; i++) reg[i] = reg[i + 1];
+  reg[last] = 0;
+}
+
+// 1 when every digit of the range equals b's (b none: 0); empty range: 1.
+// The flag may be none; the result is also returned.
+inline uint8_t reg_test_equal(const uint8_t* a, const uint8_t* b, int first, int last, uint8_t* flag) {
+  uint8_t eq = 1;
+  for (int i = first; i <= last; i++) {
+    if (a[i] != (b ? b[i] : 0)) {
+      eq = 0;
+      break;
+    }
+  }
+  if (flag) *flag = eq;
+  return eq;
+}
+
+// 1 when some digit of the range differs from b's (b none: 0); empty range: 0.
+inline uint8_t reg_test_not_equal(const uint8_t* a, const uint8_t* b, int first, int last, uint8_t* flag) {
+  uint8_t ne = (uint8_t)(reg_test_equal(a, b, first, last, nullptr) ^ 1);
+  if (flag) *flag = ne;
+  return ne;
+}
+
+inline void reg_zero(uint8_t* reg, int first, int last) {
+  for (int i = first; i <= last; i++) reg[i] = 0;
+}

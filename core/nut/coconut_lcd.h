@@ -1,0 +1,36 @@
+// The Coconut LCD: the HP-41 display driver on the Nut peripheral bus.
+#pragma once
+#include <cstdint>
+
+struct sim_t;
+struct chip_t;
+struct plugged_module_t;
+
+enum {
+  COCONUT_LCD_CHARS = 12,
+  COCONUT_LCD_PF_ADDR = 0xFD,
+  COCONUT_LCD_AUX_PF_ADDR = 0x10,
+  COCONUT_LCD_REFRESH = 15  // steps between refreshes of the display words
+};
+
+// Display word bits.
+enum : uint64_t {
+  COCONUT_LCD_PERIOD = 1u << 14,
+  COCONUT_LCD_COMMA_TAIL = 1u << 15,
+  COCONUT_LCD_COLON_DOT = 1u << 16,
+  COCONUT_LCD_ANNUNCIATOR = 1u << 17
+};
+
+struct coconut_lcd_t {
+  uint8_t pf_addr;
+  uint8_t aux_pf_addr;
+  uint8_t enable;
+  int32_t count;
+  uint8_t a[COCONUT_LCD_CHARS];  // low 4 bits of each character code
+  uint8_t b[COCONUT_LCD_CHARS];  // bits 0..1: code bits 4..5; bits 2..3: punctuation
+  uint8_t c[COCONUT_LCD_CHARS];  // bit 0: code bit 6
+  uint16_t ann;
+};
+
+// Chip-type create function of "coconut_lcd": only instance 0 makes a chip.
+chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32_t index, int32_t flags);

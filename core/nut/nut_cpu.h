@@ -1,0 +1,226 @@
+// The Nut processor (HP-41 and Voyager): its private state, ROM page records
+// and the hooks through which the chips of its bus attach themselves.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/chips/chip.h"
+#include "core/sim/processor_ops.h"
+#include "core/sim/sim.h"
+
+struct nut_cpu_t;
+
+enum {
+  NUT_WSIZE = 14,          // digits per register
+  NUT_BANKS = 5,           // banks per page
+  NUT_PAGES = 16,          // pages of 4096 words
+  NUT_PAGE_SIZE = 4096,
+  NUT_ROM_SPACE = 0x10000,
+  NUT_RAM_MAX = 1024,      // data registers
+  NUT_PF_MAX = 256,        // peripheral addresses
+  NUT_PF_NUMBERS = 16,     // select-peripheral numbers
+  NUT_STACK_DEPTH = 4,
+  NUT_KEYS = 256,
+  NUT_OPCODES = 1024
+};
+
+// What the next word is (register "inst_state").
+enum nut_inst_state_t : uint8_t {
+  NUT_INST_NORMAL = 0,
+  NUT_INST_LONG_SECOND = 3,  // second word of a long jump or call
+  NUT_INST_CXISA = 4,        // operand of a ROM fetch
+  NUT_INST_LDI = 5,          // operand of a load-immediate
+  NUT_INST_PERIPHERAL = 6    // words after a select-peripheral instruction
+};
+
+// Keyboard states (register "kb_state").
+enum nut_kb_state_t : uint8_t {
+  NUT_KB_IDLE = 0,
+  NUT_KB_PRESSED = 1,
+  NUT_KB_RELEASED = 2,
+  NUT_KB_WAIT_CHECK = 3,
+  NUT_KB_DEBOUNCE = 4
+};
+
+enum { NUT_KEY_ON = 24, NUT_KB_DEBOUNCE_STEPS = 32 };
+
+// One operation of the opcode table.
+typedef void (*nut_op_fn)(sim_t* sim, nut_cpu_t* cpu, int opcode);
+// Peripheral-address handler: (cpu chip, register number or peripheral
+// address, peripheral address); true when it handled the access.
+typedef bool (*nut_pf_fn)(chip_t* cpu_chip, int reg, int pf_addr);
+// Handler of the words after a select-peripheral instruction; the result is
+// the carry of a peripheral flag test.
+typedef bool (*nut_pf_instr_fn)(sim_t* sim, int word);
+// Data-register hooks: a read hook fills the 14 digits of `digits`, a write
+// hook receives the 14 digits of C.
+typedef void (*nut_ram_read_fn)(sim_t* sim, nut_cpu_t* cpu, int reg, uint8_t* digits);
+typedef void (*nut_ram_write_fn)(sim_t* sim, nut_cpu_t* cpu, int reg, const uint8_t* digits);
+
+struct nut_page_t {
+  plugged_module_t* module;  // none for the calculator's own ROM
+  nut_page_t* below;         // the record underneath in the same slot
+  uint32_t bank_group;
+  uint32_t ordinal;          // page number in the module file + 1, 0 unset
+  bool ram;
+  bool write_enable;
+  rom_word_t words[NUT_PAGE_SIZE];
+};
+
+struct nut_cpu_t {
+  // Registers, in the order of the register table.
+  uint8_t a[NUT_WSIZE];
+  uint8_t b[NUT_WSIZE];
+  uint8_t c[NUT_WSIZE];
+  uint8_t m[NUT_WSIZE];
+  uint8_t n[NUT_WSIZE];
+  uint8_t g[2];
+  uint8_t p;
+  uint8_t q;
+  uint8_t q_sel;
+  uint8_t fo;
+  uint8_t s[NUT_WSIZE];
+  uint16_t pc;
+  uint16_t stack[NUT_STACK_DEPTH];
+  uint8_t decimal;
+  uint8_t carry;
+  uint8_t awake;
+  uint8_t key_down;
+  uint8_t held_keys[NUT_KEYS];
+  uint8_t min_clrkey;
+  uint8_t kb_state;
+  uint8_t key_buf;
+  uint32_t kb_debounce;
+  uint8_t prev_carry;
+  uint8_t xq_nop_return;
+  uint8_t inst_state;
+  uint16_t first_word;
+  uint16_t cxisa_addr;
+  uint8_t pf_addr;
+  uint16_t ram_addr;
+  uint8_t active_bank[NUT_PAGES];
+  uint32_t ce_pause_cycles;
+  uint8_t selpf;
+  uint8_t ext_flag[NUT_WSIZE];
+
+  // Not registers.
+  chip_t* chip;  // the "Nut" chip that carries this state
+  bool is_hp41;
+  bool is_voyager;
+  uint16_t inst_addr;
+  nut_op_fn op_table[NUT_OPCODES];
+
+  nut_page_t* pages[NUT_BANKS][NUT_PAGES];
+  uint32_t bank_group[NUT_PAGES];
+
+  bool ram_present[NUT_RAM_MAX];
+  uint8_t ram[NUT_RAM_MAX][NUT_WSIZE];
+  nut_ram_read_fn ram_read_hook[NUT_RAM_MAX];
+  nut_ram_write_fn ram_write_hook[NUT_RAM_MAX];
+
+  int pf_count;  // size of the peripheral tables
+  bool pf_present[NUT_PF_MAX];
+  nut_pf_fn pf_read[NUT_PF_MAX];
+  nut_pf_fn pf_write_reg[NUT_PF_MAX];
+  nut_pf_fn pf_write_data[NUT_PF_MAX];
+  nut_pf_instr_fn pf_instr[NUT_PF_NUMBERS];
+
+  // Flag-out tone bookkeeping.
+  uint64_t fo_last_change;   // cycle of the last fo change, 0 none
+  uint64_t fo_half_period;   // cycles
+  int32_t tone_request;      // sequence number of the sound request, -1 none
+
+  chip_t* lcd_chip;
+  bool display_on;
+  uint8_t on_combo_key;
+  uint8_t pending_combo_key;
+};
+
+// --- finding the state ---
+// The state of a simulator whose first chip is the "Nut", else none.
+inline nut_cpu_t* nut_cpu_of_sim(sim_t* sim) {
+  if (!sim || !sim->first_chip || !sim->first_chip->descriptor) return nullptr;
+  if (sim->first_chip->descriptor->kind != CHIP_KIND_NUT) return nullptr;
+  return (nut_cpu_t*)sim->first_chip->data;
+}
+
+// --- the processor interface ---
+bool nut_new(sim_t* sim);
+void nut_free(sim_t* sim);
+bool nut_execute_cycle(sim_t* sim);
+bool nut_execute_instruction(sim_t* sim);
+bool nut_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
+void nut_print_state(sim_t* sim);
+int nut_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
+
+// --- ROM pages and banks ---
+bool nut_set_bank_group(sim_t* sim, int group, uint32_t address);
+bool nut_create_page(sim_t* sim, uint8_t bank, uint8_t page, bool ram, plugged_module_t* module);
+bool nut_remove_page(sim_t* sim, uint8_t bank, uint8_t page);
+bool nut_page_info(sim_t* sim, uint8_t bank, uint8_t page, plugged_module_t** module, bool* ram,
+                   bool* write_enable);
+bool nut_read_rom(sim_t* sim, uint8_t bank, uint32_t address, rom_word_t* word);
+bool nut_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t* word);
+bool nut_write_enable(sim_t* sim, uint8_t bank, uint32_t address, bool enable);
+void sync_page_bank(nut_cpu_t* cpu, int page);
+void nut_select_bank(nut_cpu_t* cpu, int page, int bank);
+// The record visible at a page in its active bank, or none.
+inline nut_page_t* nut_visible_page(const nut_cpu_t* cpu, int page) { return cpu->pages[cpu->active_bank[page]][page]; }
+// The word at an address in its page's active bank (0 when the slot is empty).
+inline rom_word_t nut_fetch(const nut_cpu_t* cpu, uint32_t address) {
+  address &= NUT_ROM_SPACE - 1;
+  const nut_page_t* record = nut_visible_page(cpu, (int)(address >> 12));
+  return record ? record->words[address & (NUT_PAGE_SIZE - 1)] : 0;
+}
+// Bank-select instruction k (0..3) executed at `inst_addr`.
+void nut_enbank(nut_cpu_t* cpu, int k);
+// Banks after power-off: every page not held by a type-8 module shows bank 0.
+void nut_banks_power_off(nut_cpu_t* cpu);
+void nut_free_pages(nut_cpu_t* cpu);
+
+// --- data registers ---
+bool nut_create_ram(sim_t* sim, int first, int count);
+bool nut_read_ram(sim_t* sim, int address, uint64_t* value);
+bool nut_write_ram(sim_t* sim, int address, const uint64_t* value);
+// Data-register instructions (register read and write with number n, data write).
+void nut_reg_read(sim_t* sim, nut_cpu_t* cpu, int n);
+void nut_reg_write(sim_t* sim, nut_cpu_t* cpu, int n);
+void nut_data_write(sim_t* sim, nut_cpu_t* cpu);
+
+// --- return stack and status bits ---
+void nut_stack_push(nut_cpu_t* cpu, uint16_t value);
+uint16_t nut_stack_pop(nut_cpu_t* cpu);
+uint32_t nut_status_get(const nut_cpu_t* cpu, int first, int count);
+void nut_status_set(nut_cpu_t* cpu, int first, int count, uint32_t value);
+
+// --- keyboard ---
+void nut_key_event(sim_t* sim, nut_cpu_t* cpu, int key, bool pressed);
+void nut_op_check_key(sim_t* sim, nut_cpu_t* cpu, int opcode);
+void nut_op_clear_key(sim_t* sim, nut_cpu_t* cpu, int opcode);
+// Steps of keyboard state 4 (all but the HP-41).
+void nut_kb_debounce_step(sim_t* sim, nut_cpu_t* cpu);
+void nut_kb_debounce_end(sim_t* sim, nut_cpu_t* cpu);
+
+// --- the opcode table ---
+void nut_build_op_table(sim_t* sim, nut_cpu_t* cpu);
+void nut_illegal_op(sim_t* sim, nut_cpu_t* cpu, int opcode);
+// A chip takes over one opcode; the replaced operation is returned.
+nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op);
+// The return of a call: pc = pop.
+void nut_return(sim_t* sim, nut_cpu_t* cpu);
+// Marks the instruction for the debugger's call and return history.
+void nut_mark_instruction(sim_t* sim, int kind);
+// Flag-out level change (drives the HP-41 beeper).
+void nut_flag_out(sim_t* sim, nut_cpu_t* cpu, uint8_t level);
+
+// --- peripheral bus ---
+// Mark a peripheral address present with its three handlers (any may be none).
+bool nut_pf_attach(nut_cpu_t* cpu, int pf_addr, nut_pf_fn read, nut_pf_fn write_reg, nut_pf_fn write_data);
+bool nut_pf_instr_attach(nut_cpu_t* cpu, int number, nut_pf_instr_fn handler);
+// Data-register hooks of one register; either may be none.
+bool nut_ram_hook(nut_cpu_t* cpu, int reg, nut_ram_read_fn read, nut_ram_write_fn write);
+
+// --- object files ---
+bool nut_parse_object_line(const char* line, int* bank, int* address, rom_word_t* word);
+bool nut_parse_listing_line(const char* line, int* bank, int* address, rom_word_t* word);
+bool nut_transfer_target(sim_t* sim, uint32_t word, uint32_t* target);

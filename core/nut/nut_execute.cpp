@@ -1,0 +1,127 @@
+// The Nut execution step: one instruction word per step.
+#include <cstdio>
+
+#include "core/chips/chip.h"
+#include "core/nut/nut_beep.h"
+#include "core/nut/nut_cpu.h"
+#include "core/sim/sim.h"
+#include "debugger/sim_recorder.h"
+
+enum { NUT_SECOND_IDLE_QUIET = 2400 };
+
+static inline void nut_note_idle(sim_t* sim, nut_cpu_t* cpu) {
+  int page = cpu->pc >> 12;
+  if ((int32_t)cpu->pc == sim->idle_address && cpu->active_bank[page] == sim->idle_bank)
+    sim->idle_seen_at = (int64_t)sim->cycle_count;
+  if ((int32_t)cpu->pc == sim->idle_address2 && cpu->active_bank[page] == 0)
+    sim->quiet_until = sim->cycle_count + NUT_SECOND_IDLE_QUIET;
+}
+
+static void nut_long_second(sim_t* sim, nut_cpu_t* cpu, int word) {
+  cpu->pc++;
+  cpu->inst_state = NUT_INST_NORMAL;
+  if ((word & 1) != cpu->prev_carry) return;
+  uint16_t target = (uint16_t)(((word >> 2) & 0xff) << 8 | ((cpu->first_word >> 2) & 0xff));
+  if (word & 2) {
+    cpu->pc = target;
+    return;
+  }
+  nut_mark_instruction(sim, INSTR_KIND_CALL);
+  nut_stack_push(cpu, cpu->pc);
+  cpu->pc = target;
+  if (nut_fetch(cpu, target) == 0) cpu->xq_nop_return = 1;
+}
+
+static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
+  cpu->pc++;
+  nut_pf_instr_fn handler = cpu->pf_instr[cpu->selpf & (NUT_PF_NUMBERS - 1)];
+  bool result = handler ? handler(sim, word) : false;
+  if ((word & 0x3f) == 3) cpu->carry = result;
+  if (word & 1) cpu->inst_state = NUT_INST_NORMAL;
+}
+
+// Event 6 to every chip in list order. The processor is the first chip (its
+// state was found there); its own share is done here without a call through
+// its descriptor.
+static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu) {
+  if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+  for (chip_t* chip = sim->first_chip->next; chip; chip = chip->next)
+    if (chip->descriptor && chip->descriptor->event) chip->descriptor->event(sim, chip, EVENT_CYCLE, 0, 0, nullptr);
+}
+
+bool nut_execute_cycle(sim_t* sim) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu) return false;
+  nut_step_event(sim, cpu);
+  if (!cpu->awake) {
+    if (sim->recorder && sim->recorder->count_idle_steps) sim->recorder->idle_steps++;
+    return false;
+  }
+
+  if (cpu->inst_state == NUT_INST_NORMAL) nut_note_idle(sim, cpu);
+
+  if (cpu->ce_pause_cycles) {
+    cpu->ce_pause_cycles--;
+    sim->cycle_count++;
+    return cpu->awake;
+  }
+
+  if (cpu->fo_last_change && sim->cycle_count - cpu->fo_last_change > NUT_TONE_EXPIRY) nut_tone_expire(cpu);
+
+  cpu->inst_addr = cpu->inst_state == NUT_INST_CXISA ? cpu->cxisa_addr : cpu->pc;
+  int word = nut_fetch(cpu, cpu->inst_addr);
+
+  if (sim->recorder)
+    sim_recorder_instr_begin(sim, cpu->inst_state == NUT_INST_NORMAL, cpu->active_bank[cpu->inst_addr >> 12],
+                             cpu->inst_addr, (uint16_t)word);
+  if (cpu->inst_state == NUT_INST_NORMAL && sim->instruction_hook) sim->instruction_hook(sim, sim->instruction_hook_data);
+  if (sim->debug_flags & 1) nut_print_state(sim);
+
+  cpu->prev_carry = cpu->carry;
+  cpu->carry = 0;
+
+  switch (cpu->inst_state) {
+    case NUT_INST_NORMAL:
+      cpu->pc++;
+      if (cpu->xq_nop_return) {
+        cpu->xq_nop_return = 0;
+        if (word == 0) {
+          nut_return(sim, cpu);
+          break;
+        }
+      }
+      cpu->op_table[word & (NUT_OPCODES - 1)](sim, cpu, word);
+      break;
+    case NUT_INST_LONG_SECOND: nut_long_second(sim, cpu, word); break;
+    case NUT_INST_LDI:
+      cpu->pc++;
+      [[fallthrough]];
+    case NUT_INST_CXISA:
+      cpu->c[2] = (uint8_t)((word >> 8) & 3);
+      cpu->c[1] = (uint8_t)((word >> 4) & 15);
+      cpu->c[0] = (uint8_t)(word & 15);
+      cpu->inst_state = NUT_INST_NORMAL;
+      break;
+    case NUT_INST_PERIPHERAL: nut_peripheral_word(sim, cpu, word); break;
+    default:
+      printf("nut: bad inst_state %d!\n", cpu->inst_state);
+      cpu->inst_state = NUT_INST_NORMAL;
+      break;
+  }
+
+  sim->cycle_count++;
+  if (sim->recorder && cpu->inst_state == NUT_INST_NORMAL) sim_recorder_instr_end(sim, cpu->pc);
+  return true;
+}
+
+// A word stream that never leaves peripheral mode (a ROM of even words after a
+// select-peripheral instruction) would otherwise hold the caller for ever:
+// one instruction ends at the latest after one pass through the address space.
+bool nut_execute_instruction(sim_t* sim) {
+  for (int steps = 0; steps <= NUT_ROM_SPACE; steps++) {
+    if (!nut_execute_cycle(sim)) return true;
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+    if (cpu->inst_state == NUT_INST_NORMAL) return true;
+  }
+  return true;
+}

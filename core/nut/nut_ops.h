@@ -1,0 +1,20 @@
+// Internal to the Nut core: the pieces the opcode table is built from.
+#pragma once
+#include "core/nut/nut_cpu.h"
+
+// Class 2 operations, by bits 9..5 of the opcode.
+extern const nut_op_fn nut_arith_ops[32];
+
+// Field number of a row of the class-0 map (-1 for rows 7 and 15).
+extern const int8_t nut_row_field[16];
+
+// The selected pointer (Q when q_sel is set, else P).
+inline uint8_t* nut_pointer(nut_cpu_t* cpu) { return cpu->q_sel ? &cpu->q : &cpu->p; }
+
+// C digits 6..3 as an address.
+inline uint16_t nut_c_address(const nut_cpu_t* cpu) {
+  return (uint16_t)((cpu->c[6] << 12) | (cpu->c[5] << 8) | (cpu->c[4] << 4) | cpu->c[3]);
+}
+
+// C digits 2..0 as a number.
+inline uint16_t nut_c_low(const nut_cpu_t* cpu) { return (uint16_t)((cpu->c[2] << 8) | (cpu->c[1] << 4) | cpu->c[0]); }

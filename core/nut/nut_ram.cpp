@@ -1,0 +1,118 @@
+// Nut data registers and the peripheral bus: the register-read, register-write
+// and data-write instructions, and the hooks chips attach to them.
+#include <cstdio>
+#include <cstring>
+
+#include "core/nut/nut_cpu.h"
+#include "core/sim/sim.h"
+
+bool nut_create_ram(sim_t* sim, int first, int count) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu || first < 0 || count < 0 || count > NUT_RAM_MAX - first) return false;
+  for (int r = first; r < first + count; r++) cpu->ram_present[r] = true;
+  return true;
+}
+
+// Registers above the last one are refused rather than ending the program:
+// editors and state files can ask for them.
+static bool nut_ram_index_valid(int address) { return address >= 0 && address < NUT_RAM_MAX; }
+
+bool nut_read_ram(sim_t* sim, int address, uint64_t* value) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu || !nut_ram_index_valid(address) || !cpu->ram_present[address]) return false;
+  uint64_t v = 0;
+  for (int i = NUT_WSIZE - 1; i >= 0; i--) v = (v << 4) | (cpu->ram[address][i] & 15u);
+  *value = v;
+  return true;
+}
+
+bool nut_write_ram(sim_t* sim, int address, const uint64_t* value) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu || !nut_ram_index_valid(address) || !cpu->ram_present[address]) return false;
+  for (int i = 0; i < NUT_WSIZE; i++) cpu->ram[address][i] = (uint8_t)((*value >> (4 * i)) & 15u);
+  return true;
+}
+
+bool nut_pf_attach(nut_cpu_t* cpu, int pf_addr, nut_pf_fn read, nut_pf_fn write_reg, nut_pf_fn write_data) {
+  if (pf_addr < 0 || pf_addr >= cpu->pf_count) return false;
+  cpu->pf_present[pf_addr] = true;
+  cpu->pf_read[pf_addr] = read;
+  cpu->pf_write_reg[pf_addr] = write_reg;
+  cpu->pf_write_data[pf_addr] = write_data;
+  return true;
+}
+
+bool nut_pf_instr_attach(nut_cpu_t* cpu, int number, nut_pf_instr_fn handler) {
+  if (number < 0 || number >= NUT_PF_NUMBERS) return false;
+  cpu->pf_instr[number] = handler;
+  return true;
+}
+
+bool nut_ram_hook(nut_cpu_t* cpu, int reg, nut_ram_read_fn read, nut_ram_write_fn write) {
+  if (!nut_ram_index_valid(reg)) return false;
+  cpu->ram_read_hook[reg] = read;
+  cpu->ram_write_hook[reg] = write;
+  return true;
+}
+
+static void nut_select_reg(nut_cpu_t* cpu, int n) { cpu->ram_addr = (uint16_t)((cpu->ram_addr & ~15u) | (unsigned)n); }
+
+void nut_reg_read(sim_t* sim, nut_cpu_t* cpu, int n) {
+  if (n) nut_select_reg(cpu, n);
+  int r = cpu->ram_addr;
+  int p = cpu->pf_addr;
+  bool present = cpu->ram_present[r];
+  memset(cpu->c, 0, NUT_WSIZE);
+  if (cpu->pf_present[p] && cpu->pf_read[p]) {
+    bool handled = cpu->pf_read[p](cpu->chip, n, p);
+    if (!present) {
+      if (!handled) printf("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
+      return;
+    }
+    if (handled) printf("warning: conflicting read RAM %03x PF %02x reg %01x\n", r, p, n);
+  } else if (!present) {
+    printf("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
+    return;
+  }
+  if (cpu->ram_read_hook[r])
+    cpu->ram_read_hook[r](sim, cpu, r, cpu->c);
+  else
+    memcpy(cpu->c, cpu->ram[r], NUT_WSIZE);
+}
+
+// The common tail of the two write instructions: the peripheral at pf_addr
+// takes the write through `handler` (with `arg`), then the data register.
+static void nut_write_common(sim_t* sim, nut_cpu_t* cpu, nut_pf_fn handler, int arg, bool with_reg) {
+  int r = cpu->ram_addr;
+  int p = cpu->pf_addr;
+  bool present = cpu->ram_present[r];
+  if (cpu->pf_present[p]) {
+    if (handler) {
+      bool handled = handler(cpu->chip, arg, p);
+      if (!present) return;
+      if (handled) {
+        if (with_reg)
+          printf("warning: conflicting write RAM %03x PF %02x reg %01x\n", r, p, arg);
+        else
+          printf("warning: conflicting write RAM %03x PF %02x\n", r, p);
+      }
+    } else if (!present) {
+      return;
+    }
+  } else if (!present) {
+    return;
+  }
+  if (cpu->ram_write_hook[r])
+    cpu->ram_write_hook[r](sim, cpu, r, cpu->c);
+  else
+    memcpy(cpu->ram[r], cpu->c, NUT_WSIZE);
+}
+
+void nut_reg_write(sim_t* sim, nut_cpu_t* cpu, int n) {
+  nut_select_reg(cpu, n);
+  nut_write_common(sim, cpu, cpu->pf_write_reg[cpu->pf_addr], n, true);
+}
+
+void nut_data_write(sim_t* sim, nut_cpu_t* cpu) {
+  nut_write_common(sim, cpu, cpu->pf_write_data[cpu->pf_addr], cpu->pf_addr, false);
+}

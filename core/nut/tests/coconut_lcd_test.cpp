@@ -1,0 +1,177 @@
+// The Coconut LCD: programs that write the HP-41 display through peripheral
+// address 0xFD, the display words and the display text read back from them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/calcdef/calcdef.h"
+#include "core/chips/chip.h"
+#include "core/nut/coconut_lcd.h"
+#include "core/nut/display_text.h"
+#include "core/nut/nut_cpu.h"
+#include "core/nut/testsupport/nut_asm.h"
+#include "core/nut/testsupport/nut_test_sim.h"
+#include "core/sim/sim.h"
+#include "core/sim/sim_init.h"
+#include "core/testsupport/vcd_builder.h"
+
+namespace {
+
+// A character generator whose pattern of code k is k itself (the blank 0x20: 0).
+uint64_t test_pattern(int code) { return code == 0x20 ? 0 : (uint64_t)code; }
+
+// C digits 11..0 from a 12-nibble text of hexadecimal digits, left first.
+std::string load_c(const std::string& nibbles) {
+  std::string s = "c=0 w; pt= 11\n";
+  for (char ch : nibbles) s += std::string("lc ") + std::to_string(std::stoi(std::string(1, ch), nullptr, 16)) + "\n";
+  return s;
+}
+
+// Writes HELLO left-aligned: A nibbles 8 5 C C F, then blanks (B = 2).
+const std::string hello_program = "nop\nldi 0x0FD\nsel pfad\n" + load_c("85CCF0000000") + "reg=c 0\n" +
+                                  load_c("000002222222") + "reg=c 1\ndisp toggle\nloop: goto loop\n";
+
+struct display_capture_t {
+  int calls = 0;
+  int count = 0;
+  uint64_t words[SIM_DISPLAY_WORDS] = {};
+};
+
+void capture_display(void* data, int count, const uint64_t* words) {
+  display_capture_t* d = (display_capture_t*)data;
+  d->calls++;
+  d->count = count;
+  for (int i = 0; i < count && i < SIM_DISPLAY_WORDS; i++) d->words[i] = words[i];
+}
+
+TEST(CoconutLcdDefinition, ProgramWritesHelloAndTheDisplayReadsItBack) {
+  nut_program_t program;
+  std::string error;
+  ASSERT_TRUE(nut_assemble(hello_program, 0, &program, &error)) << error;
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "41c", 6300.0, program, 0);
+  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  std::string chargen = "<chargen type=\"segment\" count=\"14\">";
+  for (int code = 0; code < 128; code++) {
+    std::string pattern;
+    for (int bit = 0; bit < 14; bit++) pattern += (test_pattern(code) >> bit) & 1 ? (char)('a' + bit) : '.';
+    chargen += "<char id=\"" + std::to_string(code) + "\">" + pattern + "</char>";
+  }
+  vcd_chip_xml(&b, chargen + "</chargen>");
+  std::string text = vcd_text(&b);
+
+  display_capture_t display;
+  sim_t* sim = sim_init_memory("hello.vcd", text.data(), text.size(), capture_display, &display);
+  ASSERT_NE(sim, nullptr) << calcdef_last_error();
+  ASSERT_NE(sim_find_chip(sim, "Coconut LCD"), nullptr);
+  EXPECT_EQ(sim->display_word_count, 12u);
+  ASSERT_TRUE(nut_test_run_to(sim, program.labels.at("loop"), 200));
+  nut_test_run(sim, 20);  // the next refresh
+  char shown[DISPLAY_TEXT_MAX];
+  sim_display_text(sim, shown, sizeof shown);
+  EXPECT_STREQ(shown, "HELLO       ");
+  EXPECT_GT(display.calls, 0);
+  EXPECT_EQ(display.count, 12);
+  EXPECT_EQ(display.words[0], test_pattern(0x08));  // H, leftmost
+  EXPECT_EQ(display.words[5], 0u);
+  EXPECT_TRUE(nut_cpu_of_sim(sim)->display_on);
+  sim_quit(sim);
+}
+
+class CoconutLcd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int code = 0; code < 256; code++) chargen[code] = test_pattern(code);
+    sim = nut_test_sim(PLATFORM_COCONUT);
+    sim->char_gen = chargen;
+    cpu = nut_cpu_of_sim(sim);
+    chip = coconut_lcd_create(sim, nullptr, 23, 0, 0);
+    ASSERT_NE(chip, nullptr);
+    lcd = (coconut_lcd_t*)chip->data;
+  }
+  void TearDown() override { sim_quit(sim); }
+  std::string text() {
+    char buf[DISPLAY_TEXT_MAX];
+    sim_display_text(sim, buf, sizeof buf);
+    return buf;
+  }
+  uint64_t chargen[256];
+  sim_t* sim = nullptr;
+  nut_cpu_t* cpu = nullptr;
+  chip_t* chip = nullptr;
+  coconut_lcd_t* lcd = nullptr;
+};
+
+TEST_F(CoconutLcd, OnlyInstanceZeroMakesAChip) { EXPECT_EQ(coconut_lcd_create(sim, nullptr, 23, 1, 0), nullptr); }
+
+TEST_F(CoconutLcd, DisplayOffBlanksTheWordsButKeepsTheCharacters) {
+  ASSERT_TRUE(nut_test_load(sim, "nop; ldi 0x0FD; sel pfad; " + load_c("123456789ABC") +
+                                     "reg=c 0; disp toggle; nop; disp off; nop; nop; nop; disp toggle; nop"));
+  nut_test_run(sim, 3 + 14 + 1 + 2);  // up to the nop after the first toggle
+  EXPECT_EQ(sim->display_words[0], 1u);
+  EXPECT_EQ(sim->display_words[11], 0xCu);
+  nut_test_run(sim, 4);  // display off, then its refresh three steps later
+  for (int i = 0; i < 12; i++) EXPECT_EQ(sim->display_words[i], 0u) << i;
+  EXPECT_FALSE(cpu->display_on);
+  EXPECT_EQ(lcd->a[11], 1);
+  nut_test_run(sim, 2);
+  EXPECT_EQ(sim->display_words[0], 1u);
+}
+
+TEST_F(CoconutLcd, ReadingRegisterZeroTwelveTimesLeavesItUnchanged) {
+  std::string source = "nop; ldi 0x0FD; sel pfad; " + load_c("123456789ABC") + "reg=c 0\n";
+  for (int i = 0; i < 12; i++) source += "c=reg 0\n";
+  ASSERT_TRUE(nut_test_load(sim, source));
+  nut_test_run(sim, 3 + 14 + 1);
+  uint8_t before[12];
+  for (int i = 0; i < 12; i++) before[i] = lcd->a[i];
+  nut_test_run(sim, 1);
+  EXPECT_EQ(nut_test_digits(cpu->c, 12), 0xCBA987654321u);  // position 11 first
+  nut_test_run(sim, 11);
+  for (int i = 0; i < 12; i++) EXPECT_EQ(lcd->a[i], before[i]) << i;
+}
+
+// Single-character reads at either end rotate the register by one position.
+TEST_F(CoconutLcd, SingleCharacterReadsAndWritesAtEitherEnd) {
+  ASSERT_TRUE(nut_test_load(sim, "nop; ldi 0x0FD; sel pfad; " + load_c("123456789ABC") +
+                                     "reg=c 0; c=reg 7; c=reg 10; c=reg 10; ldi 0x00F; reg=c 10; ldi 0x00E; reg=c 7"));
+  nut_test_run(sim, 3 + 14 + 1);
+  nut_test_run(sim, 1);
+  EXPECT_EQ(cpu->c[0], 0xC);  // the rightmost character
+  nut_test_run(sim, 1);
+  EXPECT_EQ(cpu->c[0], 0xC);  // the read from the right turned it to the left end
+  nut_test_run(sim, 1);
+  EXPECT_EQ(cpu->c[0], 0x1);
+  nut_test_run(sim, 2);
+  EXPECT_EQ(lcd->a[0], 0xF);  // written at the right
+  nut_test_run(sim, 2);
+  EXPECT_EQ(lcd->a[11], 0xE);  // written at the left, shifting the F out at the right
+  EXPECT_NE(lcd->a[0], 0xF);
+}
+
+TEST_F(CoconutLcd, AnnunciatorsPunctuationAndText) {
+  // Annunciator bit 0 belongs to the rightmost character.
+  ASSERT_TRUE(nut_test_load(sim, "nop; ldi 0x0FD; sel pfad; ldi 0x201; data=c; c=reg 5; disp toggle; nop"));
+  nut_test_run(sim, 8);
+  EXPECT_EQ(lcd->ann, 0x201);
+  EXPECT_EQ(nut_test_digits(cpu->c, 3), 0x201u);
+  EXPECT_EQ(sim->display_words[11] & COCONUT_LCD_ANNUNCIATOR, COCONUT_LCD_ANNUNCIATOR);
+  EXPECT_EQ(sim->display_words[2] & COCONUT_LCD_ANNUNCIATOR, COCONUT_LCD_ANNUNCIATOR);
+  EXPECT_EQ(sim->display_words[1] & COCONUT_LCD_ANNUNCIATOR, 0u);
+  // Characters and punctuation straight into the registers: position 11 'A'
+  // with a period, 10 'B' with a colon, 9 'C' with a comma, 8 'D', 7 a blank
+  // with a period, the rest blank.
+  for (int i = 0; i < 12; i++) lcd->a[i] = 0, lcd->b[i] = 2;
+  lcd->a[11] = 1, lcd->b[11] = 1 << 2;
+  lcd->a[10] = 2, lcd->b[10] = 2 << 2;
+  lcd->a[9] = 3, lcd->b[9] = 3 << 2;
+  lcd->a[8] = 4, lcd->b[8] = 0;
+  lcd->b[7] = 2 | 1 << 2;
+  lcd->ann = 0;
+  nut_test_run(sim, 17);
+  EXPECT_EQ(text(), "A.B:C,D.       ");
+  EXPECT_FALSE(display_text_is_blank(text().c_str()));
+  EXPECT_TRUE(display_text_is_blank("    "));
+}
+
+}  // namespace

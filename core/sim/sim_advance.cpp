@@ -1,0 +1,50 @@
+// The run loop's inner part: up to n execution steps with the debugger's
+// stop tests before each and the pending device stop after each.
+#include "core/sim/sim.h"
+#include "core/sim/sim_ops.h"
+#include "debugger/sim_recorder.h"
+
+static void advance_stop(sim_t* sim) {
+  sim_cancel_stepping(sim);
+  sim->debugger_stops++;
+  sim_stopwatch_stop(sim);
+  sim->run_flag = 0;
+}
+
+// Whether the debugger stops the run before the next step.
+static bool stop_before_step(sim_t* sim, const processor_ops_t* ops) {
+  if (sim->pass_once_flag) {
+    int32_t a = breakpoint_current_address(sim);
+    if ((uint32_t)a != sim->pass_once_address || sim_effective_bank(sim, (uint32_t)a) != sim->pass_once_bank)
+      sim->pass_once_flag = false;
+  }
+  if (sim->pass_once_flag) return false;
+  sim_recorder_t* rec = sim->recorder;
+  if (rec && sim_recorder_stepping(rec) && ops->at_instruction_boundary && ops->at_instruction_boundary(sim)) {
+    int32_t a = breakpoint_current_address(sim);
+    if (sim_usercode_step_check(sim, (uint32_t)a)) return true;
+  }
+  return (sim->run_to_flag || sim->breakpoint_count) && sim_breakpoint_hit(sim);
+}
+
+void sim_advance(sim_t* sim, int64_t n) {
+  if (!sim->run_flag || sim->hold_flag) return;
+  const processor_ops_t* ops = sim_ops(sim);
+  if (!ops->execute_cycle) return;
+  for (int64_t i = 0; i < n && sim->run_flag; i++) {
+    if ((sim->pass_once_flag || sim->recorder || sim->run_to_flag || sim->breakpoint_count) &&
+        stop_before_step(sim, ops)) {
+      advance_stop(sim);
+      return;
+    }
+    sim->executing = true;
+    bool done = ops->execute_cycle(sim);
+    sim->executing = false;
+    if (done) sim->pass_once_flag = false;
+    sim_recorder_t* rec = sim->recorder;
+    if (rec && rec->device_stop_pending && ops->at_instruction_boundary && ops->at_instruction_boundary(sim)) {
+      rec->device_stop_pending = 0;
+      advance_stop(sim);
+    }
+  }
+}

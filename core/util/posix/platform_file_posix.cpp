@@ -1,0 +1,110 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/util/platform_file.h"
+
+// The portable code writes '\' separators; POSIX wants '/'.
+static std::string native_path(const char* path) {
+  std::string p(path);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+int platform_file_create_exclusive(const char* path, bool* exists) {
+  int fd = open(native_path(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (exists) *exists = fd < 0 && errno == EEXIST;
+  return fd;
+}
+
+FILE* platform_file_stream(int fd) { return fdopen(fd, "wb"); }
+void platform_file_close_fd(int fd) { close(fd); }
+
+bool platform_file_commit(FILE* stream) { return fsync(fileno(stream)) == 0; }
+
+// Makes a completed rename durable: the directory entry goes to disk too.
+static void sync_parent_directory(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
+platform_move_t platform_file_move(const char* from, const char* to, bool replace) {
+  std::string src = native_path(from), dst = native_path(to);
+  if (replace) {
+    if (rename(src.c_str(), dst.c_str()) != 0) return PLATFORM_MOVE_FAILED;
+  } else {
+    // A hard link refuses an existing target atomically; then drop the old name.
+    if (link(src.c_str(), dst.c_str()) != 0)
+      return errno == EEXIST ? PLATFORM_MOVE_TARGET_EXISTS : PLATFORM_MOVE_FAILED;
+    unlink(src.c_str());
+  }
+  sync_parent_directory(dst);
+  return PLATFORM_MOVE_DONE;
+}
+
+bool platform_file_remove(const char* path) { return unlink(native_path(path).c_str()) == 0; }
+
+FILE* platform_file_open_read(const char* path) { return fopen(native_path(path).c_str(), "rb"); }
+
+platform_path_kind_t platform_path_kind(const char* path) {
+  struct stat st;
+  if (stat(native_path(path).c_str(), &st) != 0) return PLATFORM_PATH_NONE;
+  if (S_ISREG(st.st_mode)) return PLATFORM_PATH_FILE;
+  if (S_ISDIR(st.st_mode)) return PLATFORM_PATH_DIRECTORY;
+  return PLATFORM_PATH_OTHER;
+}
+
+bool platform_make_directory(const char* path) { return mkdir(native_path(path).c_str(), 0777) == 0; }
+
+unsigned long platform_process_id() { return (unsigned long)getpid(); }
+
+// A strict decoder: malformed input fails the whole conversion, as
+// MultiByteToWideChar with MB_ERR_INVALID_CHARS does.
+int platform_utf8_to_utf16(const char* src, wchar_t* dst, int cap) {
+  if (!dst || cap <= 0) return 0;
+  const unsigned char* p = (const unsigned char*)src;
+  int n = 0;
+  while (*p) {
+    uint32_t cp;
+    int extra;
+    if (*p < 0x80) cp = *p, extra = 0;
+    else if ((*p & 0xe0) == 0xc0) cp = *p & 0x1f, extra = 1;
+    else if ((*p & 0xf0) == 0xe0) cp = *p & 0x0f, extra = 2;
+    else if ((*p & 0xf8) == 0xf0) cp = *p & 0x07, extra = 3;
+    else goto fail;
+    p++;
+    for (int i = 0; i < extra; i++, p++) {
+      if ((*p & 0xc0) != 0x80) goto fail;
+      cp = cp << 6 | (*p & 0x3f);
+    }
+    {
+      static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
+      if (cp < least[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) goto fail;
+    }
+    if (cp >= 0x10000) {
+      if (n + 2 >= cap) goto fail;
+      cp -= 0x10000;
+      dst[n++] = (wchar_t)(0xd800 + (cp >> 10));
+      dst[n++] = (wchar_t)(0xdc00 + (cp & 0x3ff));
+    } else {
+      if (n + 1 >= cap) goto fail;
+      dst[n++] = (wchar_t)cp;
+    }
+  }
+  dst[n] = 0;
+  return n;
+fail:
+  dst[0] = 0;
+  return 0;
+}

@@ -1,0 +1,14 @@
+// A growable text buffer. The owner starts it zeroed with ok = true and frees data.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct strbuf_t {
+  char* data;
+  uint64_t len;
+  uint64_t cap;
+  uint8_t ok;  // false once a growth failed; later appends are ignored
+};
+
+void strbuf_append(strbuf_t* buf, const void* bytes, size_t len);
+void strbuf_append_str(strbuf_t* buf, const char* text);

@@ -1,0 +1,43 @@
+#include "core/util/text_encoding.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/util/platform_file.h"
+
+int utf8_to_wide(const char* src, wchar_t* dst, int cap) { return platform_utf8_to_utf16(src, dst, cap); }
+
+// One Latin-1 byte as UTF-8 at out; the count of bytes stored.
+static size_t put_latin1(unsigned char c, char* out) {
+  if (c < 0x80) {
+    out[0] = (char)c;
+    return 1;
+  }
+  out[0] = (char)(0xc0 | (c >> 6));
+  out[1] = (char)(0x80 | (c & 0x3f));
+  return 2;
+}
+
+void latin1_to_utf8(const char* src, char* dst, size_t cap) {
+  if (!cap) return;
+  size_t out = 0;
+  for (const unsigned char* p = (const unsigned char*)src; *p && cap - out >= 4; p++) out += put_latin1(*p, dst + out);
+  dst[out] = 0;
+}
+
+char* latin1_to_utf8_alloc(const char* s) {
+  size_t len = strlen(s);
+  char* r = (char*)malloc(3 * len + 1);
+  if (!r) return nullptr;
+  size_t out = 0;
+  for (const unsigned char* p = (const unsigned char*)s; *p; p++) {
+    if (*p >= 32 || *p == '\t' || *p == '\n' || *p == '\r') {
+      out += put_latin1(*p, r + out);
+    } else {
+      memcpy(r + out, "\xef\xbf\xbd", 3);
+      out += 3;
+    }
+  }
+  r[out] = 0;
+  return r;
+}

@@ -1,0 +1,12 @@
+// Text encoding conversions.
+#pragma once
+#include <cstddef>
+
+// UTF-8 to UTF-16 into cap wide characters; dst empty on failure. Returns
+// the count written.
+int utf8_to_wide(const char* src, wchar_t* dst, int cap);
+// Latin-1 to UTF-8 while at least 4 bytes of dst remain free; always terminated.
+void latin1_to_utf8(const char* src, char* dst, size_t cap);
+// A new buffer: TAB, LF, CR and codes 32 to 255 converted, every other
+// control code replaced by U+FFFD; none when memory is short.
+char* latin1_to_utf8_alloc(const char* s);

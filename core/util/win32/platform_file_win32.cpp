@@ -1,0 +1,98 @@
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/util/platform_file.h"
+
+enum { WIDE_PATH_MAX = 32768 };
+
+// A heap UTF-16 copy of a UTF-8 path; none on failure.
+static wchar_t* wide_path(const char* path) {
+  wchar_t* w = (wchar_t*)malloc(WIDE_PATH_MAX * sizeof(wchar_t));
+  if (w && platform_utf8_to_utf16(path, w, WIDE_PATH_MAX) == 0 && path[0]) {
+    free(w);
+    return nullptr;
+  }
+  return w;
+}
+
+int platform_file_create_exclusive(const char* path, bool* exists) {
+  if (exists) *exists = false;
+  wchar_t* w = wide_path(path);
+  if (!w) return -1;
+  int fd = _wopen(w, _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+  if (exists) *exists = fd < 0 && errno == EEXIST;
+  free(w);
+  return fd;
+}
+
+FILE* platform_file_stream(int fd) { return _fdopen(fd, "wb"); }
+void platform_file_close_fd(int fd) { _close(fd); }
+
+bool platform_file_commit(FILE* stream) { return _commit(_fileno(stream)) == 0; }
+
+platform_move_t platform_file_move(const char* from, const char* to, bool replace) {
+  wchar_t* src = wide_path(from);
+  wchar_t* dst = wide_path(to);
+  platform_move_t result = PLATFORM_MOVE_FAILED;
+  if (src && dst) {
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(src, dst, flags)) {
+      result = PLATFORM_MOVE_DONE;
+    } else {
+      DWORD e = GetLastError();
+      if (!replace && (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS)) result = PLATFORM_MOVE_TARGET_EXISTS;
+    }
+  }
+  free(src);
+  free(dst);
+  return result;
+}
+
+bool platform_file_remove(const char* path) {
+  wchar_t* w = wide_path(path);
+  bool ok = w && _wremove(w) == 0;
+  free(w);
+  return ok;
+}
+
+FILE* platform_file_open_read(const char* path) {
+  wchar_t* w = wide_path(path);
+  FILE* f = w ? _wfopen(w, L"rb") : nullptr;
+  free(w);
+  return f;
+}
+
+platform_path_kind_t platform_path_kind(const char* path) {
+  wchar_t* w = wide_path(path);
+  DWORD a = w ? GetFileAttributesW(w) : INVALID_FILE_ATTRIBUTES;
+  free(w);
+  if (a == INVALID_FILE_ATTRIBUTES) return PLATFORM_PATH_NONE;
+  if (a & FILE_ATTRIBUTE_DIRECTORY) return PLATFORM_PATH_DIRECTORY;
+  if (a & FILE_ATTRIBUTE_DEVICE) return PLATFORM_PATH_OTHER;
+  return PLATFORM_PATH_FILE;
+}
+
+bool platform_make_directory(const char* path) {
+  wchar_t* w = wide_path(path);
+  bool ok = w && CreateDirectoryW(w, nullptr);
+  free(w);
+  return ok;
+}
+
+unsigned long platform_process_id() { return (unsigned long)GetCurrentProcessId(); }
+
+int platform_utf8_to_utf16(const char* src, wchar_t* dst, int cap) {
+  if (!dst || cap <= 0) return 0;
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, src, -1, dst, cap);
+  if (n <= 0) {
+    dst[0] = 0;
+    return 0;
+  }
+  return n - 1;  // without the terminator
+}

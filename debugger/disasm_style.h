@@ -1,0 +1,34 @@
+// Disassembly dialects of the debugger and one-word disassembly with the
+// jump target written into the text.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct sim_t;
+
+enum mnemonic_style_t : int {
+  MNEMONIC_VANTREL = 0,
+  MNEMONIC_HP = 1,
+  MNEMONIC_MCODE = 2,
+  MNEMONIC_ZENCODE = 3,
+  MNEMONIC_STYLE_COUNT = 4
+};
+
+// The current style 0 to 3 (process-wide; starts at vantrel).
+int mnemonic_style_get();
+// Sets the style; false (and no change) outside 0 to 3.
+bool mnemonic_style_set(int style);
+// Classic, Woodstock and Cricket offer styles 0 and 1, the Nut all four,
+// the other families only 0.
+bool mnemonic_style_supported(uint32_t arch, int style);
+
+// Upper-case copy of a mnemonic format for the hp dialect; conversions such
+// as %d and %s keep their case. Always terminated within cap bytes.
+void mnemonic_upper_format(char* out, size_t cap, const char* in);
+
+// Disassembles the word at (bank, address) through the family's slot 26.
+// For a transfer that carries a target (conditional branch, jump, call,
+// bank switch) the target is written as "%o-%04o" (bank, address) where the
+// text holds "%s"; false when the slot fails or is absent.
+bool sim_disassemble_at(sim_t* sim, uint32_t options, int bank, int address, int continuation, int branch_hint,
+                        int select_mask, int select_bits, char* buf, size_t len);

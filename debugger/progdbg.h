@@ -1,0 +1,14 @@
+// What the calculator's keys and run loop ask of the program debugger and
+// the instruction trace.
+#pragma once
+#include <cstdint>
+
+struct calc_t;
+
+// The program debugger takes a calculator key press (its R/S or SST key
+// while it holds the calculator).
+bool progdbg_key_hook(calc_t* calc, int32_t code);
+// Continues a run that was asked for during a step; called every tick.
+void progdbg_resume_run(calc_t* calc);
+// Stops the instruction trace of a calculator and frees its state.
+void trace_destroy(calc_t* calc);

@@ -1,0 +1,14 @@
+#include "native/shell_speed.h"
+
+namespace {
+double multiplier = 1.0;
+bool turbo;
+calc_t* current;
+}  // namespace
+
+double shell_speed_multiplier() { return multiplier; }
+void shell_set_speed_multiplier(double m) { multiplier = m; }
+bool shell_turbo_held() { return turbo; }
+void shell_set_turbo_held(bool held) { turbo = held; }
+calc_t* shell_current_calc() { return current; }
+void shell_set_current_calc(calc_t* calc) { current = calc; }

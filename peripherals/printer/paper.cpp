@@ -1,0 +1,61 @@
+// The paper: printed lines as dot rows, and their advance out of the printer.
+#include "peripherals/printer/paper.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/calc/calc.h"
+
+bool paper_alloc(paper_t* paper) {
+  if (paper->rows) return true;
+  paper->rows = (uint8_t*)calloc(PAPER_ROWS, PAPER_COLUMNS);
+  return paper->rows != nullptr;
+}
+
+void paper_free(paper_t* paper) {
+  free(paper->rows);
+  *paper = paper_t{};
+}
+
+const uint8_t* paper_row(const paper_t* paper, int i) {
+  if (!paper->rows || i < 0 || i >= paper->row_count) return nullptr;
+  return paper->rows + (size_t)i * PAPER_COLUMNS;
+}
+
+void paper_append_line_cb(sim_t* sim, chip_t* chip, void* data, void* buffer) {
+  calc_t* calc = (calc_t*)data;
+  printed_line_t* line = (printed_line_t*)buffer;
+  paper_t* paper = calc ? &calc->paper : nullptr;
+  if (paper && paper->rows && line && line->columns <= PAPER_COLUMNS) {
+    if (paper->row_count == PAPER_ROWS) {
+      memmove(paper->rows, paper->rows + PAPER_COLUMNS, (size_t)(PAPER_ROWS - 1) * PAPER_COLUMNS);
+      paper->row_count--;
+    }
+    uint8_t* row = paper->rows + (size_t)paper->row_count * PAPER_COLUMNS;
+    memset(row, 0, PAPER_COLUMNS);
+    memcpy(row, printed_line_dots(line), line->columns);
+    paper->row_count++;
+    paper->change_count++;
+    paper->advancing++;
+    paper->redraw = 1;
+    if (calc->printer_auto & CALC_PRINTER_AUTO_ON) {
+      calc->printer_auto |= 1;
+      calc->printer_countdown = PAPER_LINE_SECONDS;
+    }
+  }
+  free(line);
+}
+
+void paper_tick(calc_t* calc, double seconds) {
+  paper_t* paper = &calc->paper;
+  if (paper->advancing <= 0) {
+    paper->advance_time = 0;
+    return;
+  }
+  paper->advance_time += seconds;
+  while (paper->advancing > 0 && paper->advance_time >= PAPER_LINE_SECONDS) {
+    paper->advance_time -= PAPER_LINE_SECONDS;
+    paper->advancing--;
+  }
+  paper->redraw = 1;
+}

@@ -1,0 +1,37 @@
+// The printed paper of a calculator: rows of PAPER_COLUMNS dot bytes (bit 0
+// the top dot row of a printed line), the newest last, at most PAPER_ROWS
+// with the oldest dropped.
+#pragma once
+#include <cstdint>
+
+#include "peripherals/printer/printed_line.h"
+
+struct sim_t;
+struct chip_t;
+struct calc_t;
+
+enum { PAPER_ROWS = 1024 };
+
+// Seconds a printed line takes to advance out of the printer.
+#define PAPER_LINE_SECONDS 0.55
+
+struct paper_t {
+  uint8_t* rows;  // PAPER_ROWS x PAPER_COLUMNS bytes, none until the chips are bound
+  int32_t row_count;
+  uint32_t change_count;
+  int32_t advancing;     // lines still advancing out of the printer
+  double advance_time;   // seconds into the advance of the oldest of them
+  uint8_t redraw;        // the paper or its animation changed
+};
+
+// Allocates the zeroed rows when there are none; false when memory is short.
+bool paper_alloc(paper_t* paper);
+void paper_free(paper_t* paper);
+// Row i (0 oldest), none when out of range.
+const uint8_t* paper_row(const paper_t* paper, int i);
+
+// The printing chips' output callback (user data: the calc). Takes the line
+// record and frees it; a line of more than PAPER_COLUMNS columns is dropped.
+void paper_append_line_cb(sim_t* sim, chip_t* chip, void* calc, void* line);
+// Advances the paper animation: one advancing line every PAPER_LINE_SECONDS.
+void paper_tick(calc_t* calc, double seconds);

@@ -1,0 +1,141 @@
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/scale/scaled_image_entry.h"
+
+typedef int32_t int4_t __attribute__((vector_size(16)));
+
+static inline sample4_t splat(float v) { return sample4_t{v, v, v, v}; }
+
+static inline sample4_t sample_of(uint32_t pixel, bool special, const scaled_image_options_t* options) {
+  const int4_t bytes = {int32_t(pixel & 0xFF), int32_t((pixel >> 8) & 0xFF), int32_t((pixel >> 16) & 0xFF),
+                        int32_t(pixel >> 24)};
+  sample4_t s = __builtin_convertvector(bytes, sample4_t);
+  if (!special) return s;
+  float a = s[3];
+  if (options->use_key && (pixel & 0xFFFFFF) == options->key_rgb) a = 0.0f;
+  s *= splat(a / 255.0f);
+  s[3] = a;
+  return s;
+}
+
+static inline sample4_t clamp4(sample4_t v, sample4_t lo, sample4_t hi) {
+  v = v < lo ? lo : v;
+  return v > hi ? hi : v;
+}
+
+// Rounds (adding 0.5 and truncating), clamps to 0..255 and packs.
+static inline uint32_t pack4(sample4_t v) {
+  const int4_t b = __builtin_convertvector(clamp4(v + splat(0.5f), splat(0.0f), splat(255.0f)), int4_t);
+#if defined(__SSE2__)
+  const __m128i words = _mm_packs_epi32(__m128i(b), __m128i(b));
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+  return uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | uint32_t(b[0]);
+#endif
+}
+
+static inline uint32_t pixel_of(sample4_t acc, bool special, const scaled_image_options_t* options) {
+  if (!special) {
+    acc[3] = 255.0f;
+    return pack4(acc);
+  }
+  const float a = acc[3] < 0.0f ? 0.0f : (acc[3] > 255.0f ? 255.0f : acc[3]);
+  sample4_t c = clamp4(acc, splat(0.0f), splat(a));
+  if (options->use_matte) {
+    const uint32_t m = options->matte_rgb;
+    const sample4_t matte = {float(m & 0xFF), float((m >> 8) & 0xFF), float((m >> 16) & 0xFF), 0.0f};
+    c += matte * splat(1.0f - a / 255.0f);
+    c[3] = 255.0f;
+    return pack4(c);
+  }
+  const float k = a / 255.0f;
+  c = k <= 1e-8f ? splat(0.0f) : c / splat(k);
+  c[3] = a;
+  return pack4(c);
+}
+
+// One weighted sum of taps samples, the common six-tap case unrolled.
+static inline sample4_t tap_sum(const sample4_t* samples, const int32_t* index, const float* weight, int64_t taps) {
+  if (taps == 6) {
+    sample4_t a = samples[index[0]] * weight[0] + samples[index[1]] * weight[1];
+    sample4_t b = samples[index[2]] * weight[2] + samples[index[3]] * weight[3];
+    sample4_t c = samples[index[4]] * weight[4] + samples[index[5]] * weight[5];
+    return a + b + c;
+  }
+  sample4_t acc = {0, 0, 0, 0};
+  for (int64_t t = 0; t < taps; t++) acc += samples[index[t]] * weight[t];
+  return acc;
+}
+
+// The vertical pass of one target row over target columns cb..ce-1.
+static void vertical_row(const scaled_image_entry_t* e, int32_t ty, int32_t cb, int32_t ce, bool special) {
+  const resample_filter_t* vf = &e->vertical;
+  const int32_t tw = e->target_width;
+  const int32_t* vi = vf->index + int64_t(ty) * vf->taps;
+  const float* vw = vf->weight + int64_t(ty) * vf->taps;
+  uint32_t* out = e->output + int64_t(ty) * tw;
+  if (vf->taps == 6) {
+    const sample4_t* r[6];
+    sample4_t w[6];
+    for (int k = 0; k < 6; k++) {
+      r[k] = e->intermediate + int64_t(vi[k]) * tw;
+      w[k] = splat(vw[k]);
+    }
+    for (int32_t tx = cb; tx < ce; tx++) {
+      sample4_t a = r[0][tx] * w[0] + r[1][tx] * w[1];
+      sample4_t b = r[2][tx] * w[2] + r[3][tx] * w[3];
+      sample4_t c = r[4][tx] * w[4] + r[5][tx] * w[5];
+      out[tx] = pixel_of(a + b + c, special, &e->options);
+    }
+    return;
+  }
+  for (int32_t tx = cb; tx < ce; tx++) {
+    sample4_t acc = {0, 0, 0, 0};
+    for (int64_t t = 0; t < vf->taps; t++) acc += e->intermediate[int64_t(vi[t]) * tw + tx] * vw[t];
+    out[tx] = pixel_of(acc, special, &e->options);
+  }
+}
+
+void scaled_image_render(scaled_image_entry_t* e, const uint32_t* source, int32_t x0, int32_t y0, int32_t x1,
+                         int32_t y1, bool force) {
+  const int32_t sw = e->source_width, tw = e->target_width;
+  const scaled_image_options_t* options = &e->options;
+  if (sw == tw && e->source_height == e->target_height && !options->use_key && !options->use_matte) {
+    for (int32_t y = y0; y <= y1; y++)
+      if (force || e->row_changed[y])
+        memcpy(e->output + int64_t(y) * tw + x0, source + int64_t(y) * sw + x0, size_t(x1 - x0 + 1) * 4);
+    return;
+  }
+  const resample_filter_t* hf = &e->horizontal;
+  const resample_filter_t* vf = &e->vertical;
+  int32_t cb, ce, rb, re;
+  resample_filter_reach(hf, x0, x1, &cb, &ce);
+  resample_filter_reach(vf, y0, y1, &rb, &re);
+  if (cb >= ce || rb >= re) return;
+  const bool special = e->special != 0;
+
+  // The source columns that the target columns cb..ce-1 read.
+  int32_t lo = sw, hi = -1;
+  for (int64_t t = 0; t < hf->taps; t++) {
+    int32_t a = hf->index[int64_t(cb) * hf->taps + t], b = hf->index[int64_t(ce - 1) * hf->taps + t];
+    if (a < lo) lo = a;
+    if (b > hi) hi = b;
+  }
+  for (int32_t y = y0; y <= y1; y++) {
+    const uint32_t* src = source + int64_t(y) * sw;
+    if (!force && !e->row_changed[y]) continue;
+    for (int32_t x = lo; x <= hi; x++) e->row[x] = sample_of(src[x], special && scaled_pixel_special(src[x], options), options);
+    sample4_t* out = e->intermediate + int64_t(y) * tw;
+    for (int32_t tx = cb; tx < ce; tx++)
+      out[tx] = tap_sum(e->row, hf->index + int64_t(tx) * hf->taps, hf->weight + int64_t(tx) * hf->taps, hf->taps);
+  }
+  for (int32_t ty = rb; ty < re; ty++) {
+    bool reads_change = force;
+    const int32_t* vi = vf->index + int64_t(ty) * vf->taps;
+    for (int64_t t = 0; t < vf->taps && !reads_change; t++) reads_change = e->row_changed[vi[t]] != 0;
+    if (reads_change) vertical_row(e, ty, cb, ce, special);
+  }
+}

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The project's test command (also what CI runs): installs what is missing,
+# then configures, builds and tests the three builds in turn:
+#   native       g++, optimised; also runs every benchmark once, briefly
+#   native-asan  g++ with AddressSanitizer and UndefinedBehaviorSanitizer
+#   win64        mingw-w64; the tests run under Wine, then the GUI tests
+# A failing build or test does not stop the others; the exit status is
+# non-zero when anything failed. Logs go to build/<preset>/*.log.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+jobs=$(nproc)
+
+now() { printf '%s' "${EPOCHREALTIME/,/.}"; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f s", b - a }'; }
+
+failed=0
+total_passed=0
+total_failed=0
+summary=()
+
+fail() { printf 'test.sh: %s\n' "$*" >&2; failed=1; }
+
+# Adds a ctest log's closing line to the totals and the summary.
+count_ctest() {
+  local preset=$1 log=$2 line n_failed n_total
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -z "$line" ]; then
+    summary+=("$preset: no ctest result (see $log)")
+    return
+  fi
+  n_failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  n_total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  total_failed=$((total_failed + n_failed))
+  total_passed=$((total_passed + n_total - n_failed))
+  summary+=("$preset: $line")
+}
+
+# Runs a command quietly into a log; prints the log's tail when it fails.
+logged() {
+  local log=$1; shift
+  if "$@" >"$log" 2>&1; then
+    return 0
+  fi
+  tail -n 200 "$log"
+  return 1
+}
+
+run_benchmarks() {
+  local bench any=0
+  for bench in build/native/vl_*_bench; do
+    [ -x "$bench" ] || continue
+    any=1
+    echo "-- $(basename "$bench")"
+    # Google Benchmark 1.7 takes the minimum time as plain seconds.
+    if ! "$bench" --benchmark_min_time=0.01 </dev/null; then
+      fail "benchmark $(basename "$bench") failed"
+    fi
+  done
+  [ "$any" = 1 ] || echo "-- no benchmarks yet"
+}
+
+build_and_test() {
+  local preset=$1 dir=build/$1 t
+  echo
+  echo "== $preset"
+  mkdir -p "$dir"
+  t=$(now)
+  if ! logged "$dir/configure.log" cmake --preset "$preset"; then
+    fail "$preset: configure failed"; summary+=("$preset: configure failed"); return
+  fi
+  if ! logged "$dir/build.log" cmake --build "$dir" -j "$jobs"; then
+    fail "$preset: build failed"; summary+=("$preset: build failed"); return
+  fi
+  echo "built in $(since "$t")"
+  t=$(now)
+  if ! ctest --test-dir "$dir" -j "$jobs" -LE gui --output-on-failure --no-tests=error \
+         </dev/null 2>&1 | tee "$dir/ctest.log"; then
+    fail "$preset: tests failed"
+  fi
+  count_ctest "$preset" "$dir/ctest.log"
+  echo "tested in $(since "$t")"
+}
+
+start=$(now)
+t=$(now)
+bash scripts/setup-deps.sh </dev/null
+. scripts/deps-env.sh
+echo "dependencies ready in $(since "$t")"
+
+build_and_test native
+if [ -f build/native/build.ninja ]; then
+  echo
+  echo "== native benchmarks (one brief run each)"
+  t=$(now)
+  run_benchmarks
+  echo "benchmarks ran in $(since "$t")"
+fi
+build_and_test native-asan
+build_and_test win64
+if [ -f build/win64/build.ninja ]; then
+  echo
+  echo "== win64 GUI tests"
+  if ! bash scripts/gui-tests.sh build/win64 </dev/null 2>&1 | tee build/win64/ctest-gui.log; then
+    fail "win64: GUI tests failed"
+  fi
+  if grep -q 'tests passed' build/win64/ctest-gui.log; then
+    count_ctest "win64 GUI" build/win64/ctest-gui.log
+  fi
+fi
+
+echo
+echo "== summary ($(since "$start"))"
+printf '%s\n' "${summary[@]}"
+echo "total: $total_passed passed, $total_failed failed"
+exit "$failed"

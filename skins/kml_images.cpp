@@ -1,0 +1,118 @@
+#include "skins/kml_images.h"
+
+#include <cstring>
+
+#include "core/util/diagnostics.h"
+#include "peripherals/printer/paper_rect.h"
+#include "render/argb_composite.h"
+#include "render/deflate/byte_buffer.h"
+#include "render/png/png_file.h"
+#include "skins/skin_image_name.h"
+
+namespace {
+
+// png_free releases any block of the C library's heap, so it also serves the
+// cropped and copied pictures made here.
+void picture_free(kml_picture_t* picture) {
+  png_free(picture->pixels);
+  *picture = {nullptr, 0, 0};
+}
+
+// A picture named by the skin, read from the skin's own folder only.
+bool picture_load(kml_picture_t* picture, const char* kml_path, const char* name) {
+  picture_free(picture);
+  if (name == nullptr || skin_image_name_check(name) != SKIN_IMAGE_NAME_OK) return false;
+  uint32_t width = 0, height = 0;
+  uint32_t* pixels = png_load_beside(kml_path, name, &width, &height);
+  if (pixels == nullptr) return false;
+  *picture = {pixels, int32_t(width), int32_t(height)};
+  return true;
+}
+
+// A copy of the w x h rectangle at (x, y); pixels outside the source stay 0.
+kml_picture_t picture_region(const kml_picture_t* source, int32_t x, int32_t y, int32_t w, int32_t h) {
+  kml_picture_t region{static_cast<uint32_t*>(alloc_zeroed(size_t(w) * size_t(h) * sizeof(uint32_t))), w, h};
+  for (int32_t j = 0; j < h; j++) {
+    int64_t sy = int64_t(y) + j;
+    if (sy < 0 || sy >= source->height) continue;
+    for (int32_t i = 0; i < w; i++) {
+      int64_t sx = int64_t(x) + i;
+      if (sx >= 0 && sx < source->width) region.pixels[int64_t(j) * w + i] = source->pixels[sy * source->width + sx];
+    }
+  }
+  return region;
+}
+
+bool composite_named(kml_picture_t* base, const char* kml_path, const char* name, int32_t x, int32_t y,
+                     kml_size_t* size) {
+  kml_picture_t picture{};
+  if (!picture_load(&picture, kml_path, name)) return false;
+  if (size != nullptr && size->w == 0) size->w = picture.width;
+  if (size != nullptr && size->h == 0) size->h = picture.height;
+  composite_argb_over(base->pixels, base->width, base->height, picture.pixels, picture.width, picture.height, x, y);
+  picture_free(&picture);
+  return true;
+}
+
+bool in_range(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+
+}  // namespace
+
+void kml_image_set_free(kml_image_set_t* images) {
+  picture_free(&images->base);
+  picture_free(&images->segments);
+  picture_free(&images->annunciators);
+  for (kml_picture_t& picture : images->switch_positions) picture_free(&picture);
+}
+
+bool kml_load_images(kml_image_set_t* images, kml_skin_t* skin, const char* kml_path) {
+  kml_picture_t* base = &images->base;
+  if (!picture_load(base, kml_path, skin->image)) return false;
+  if (kml_background_crop_needed(skin, base->width, base->height)) {
+    kml_picture_t cropped = picture_region(base, 0, 0, skin->background_size.w, skin->background_size.h);
+    picture_free(base);
+    *base = cropped;
+  }
+  if (skin->overlay_default_image != nullptr &&
+      !composite_named(base, kml_path, skin->overlay_default_image, 0, 0, nullptr))
+    return false;
+  for (int i = 0; i < skin->button_count; i++) {
+    kml_button_t* button = skin->buttons[i];
+    if (button->image != nullptr &&
+        !composite_named(base, kml_path, button->image, button->offset.x, button->offset.y, &button->size))
+      return false;
+  }
+
+  bool no_segment_picture =
+      skin->matrix_cols > 0 || (skin->segments_image == nullptr && kml_has_segment_offsets(skin));
+  if (!no_segment_picture && !picture_load(&images->segments, kml_path, skin->segments_image)) return false;
+
+  if (skin->annunciator_image != nullptr) {
+    if (!picture_load(&images->annunciators, kml_path, skin->annunciator_image)) return false;
+  } else {
+    const kml_size_t& size = skin->display_size;
+    if (!in_range(size.w, 1, 4096) || !in_range(size.h, 1, 4096)) return false;
+    picture_free(&images->annunciators);
+    images->annunciators =
+        picture_region(base, skin->display_offset.x, skin->display_offset.y, size.w, size.h);
+  }
+
+  for (int s = 0; s < KML_SWITCHES; s++) {
+    kml_switch_t* sw = skin->switches[s];
+    if (sw == nullptr) continue;
+    for (int p = 0; p < KML_SWITCH_POSITIONS; p++) {
+      const kml_switch_position_t* position = sw->positions[p];
+      if (position == nullptr || position->image == nullptr) continue;
+      kml_picture_t* picture = &images->switch_positions[s * KML_SWITCH_POSITIONS + p];
+      if (!picture_load(picture, kml_path, position->image)) return false;
+      if (sw->size.w < picture->width) sw->size.w = picture->width;
+      if (sw->size.h < picture->height) sw->size.h = picture->height;
+    }
+  }
+
+  if (skin->orientation == KML_ORIENTATION_NONE)
+    skin->orientation = base->width < base->height ? KML_ORIENTATION_VERTICAL : KML_ORIENTATION_HORIZONTAL;
+  bool segments_ready = images->segments.pixels != nullptr || no_segment_picture;
+  return segments_ready && images->annunciators.pixels != nullptr &&
+         paper_rect_valid(skin, base->width, base->height, true);
+}
