@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/deflate/adler32.h"
 #include "render/deflate/deflate_tables.h"
 #include "render/deflate/huffman_table.h"
 
@@ -87,6 +88,22 @@ inline uint32_t huffman_decode(const zlib_huffman_t* t, zlib_bit_reader_t* br) {
   br->window >>= len;
   br->count -= len;
   return e >> 16;
+}
+
+// The output with the part of it already checksummed.
+struct inflate_output_t {
+  png_bytes_t* bytes;
+  size_t checked;
+  uint32_t* adler;  // null: no checksum wanted
+};
+
+// Bytes decoded between two checksum updates.
+constexpr size_t CHECK_RUN = 32 << 10;
+
+void checksum_to_end(inflate_output_t* o) {
+  if (!o->adler) return;
+  *o->adler = adler32_update(*o->adler, o->bytes->data + o->checked, o->bytes->size - o->checked);
+  o->checked = o->bytes->size;
 }
 
 struct inflate_tables_t {
@@ -174,23 +191,31 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
   }
 }
 
-unsigned inflate_codes(png_bytes_t* out, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
+unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
+  png_bytes_t* out = o->bytes;
   if (!png_bytes_reserve(out, out->size + OUTPUT_RESERVE)) return 83;
   const uint64_t limit = output_limit ? output_limit : UINT64_MAX;
   uint8_t* base = out->data;
   uint8_t* op = base + out->size;
-  uint8_t* room_end = base + out->capacity - OUTPUT_RESERVE;
+  uint8_t* room_end = nullptr;
+  // One comparison per step serves both the spare room and the checksum runs.
+  auto set_room_end = [&] {
+    room_end = base + out->capacity - OUTPUT_RESERVE;
+    if (o->adler && (size_t)(room_end - base) > o->checked + CHECK_RUN) room_end = base + o->checked + CHECK_RUN;
+  };
+  set_room_end();
   unsigned error = 0;
   for (;;) {
     if (op > room_end) {
       out->size = (size_t)(op - base);
+      checksum_to_end(o);
       if (!png_bytes_reserve(out, out->size + OUTPUT_RESERVE)) {
         error = 83;
         break;
       }
       base = out->data;
       op = base + out->size;
-      room_end = base + out->capacity - OUTPUT_RESERVE;
+      set_room_end();
     }
     br_refill(br);
     uint32_t sym = huffman_decode(&t->litlen, br);
@@ -243,7 +268,8 @@ unsigned inflate_codes(png_bytes_t* out, zlib_bit_reader_t* br, const inflate_ta
   return error;
 }
 
-unsigned inflate_stored(png_bytes_t* out, zlib_bit_reader_t* br, const zlib_decompress_settings_t* settings) {
+unsigned inflate_stored(inflate_output_t* o, zlib_bit_reader_t* br, const zlib_decompress_settings_t* settings) {
+  png_bytes_t* out = o->bytes;
   // Drop the bits up to the byte boundary; the look-ahead ends on one.
   br_take(br, br->count & 7);
   uint64_t pos = br_position(br) / 8;
@@ -256,17 +282,21 @@ unsigned inflate_stored(png_bytes_t* out, zlib_bit_reader_t* br, const zlib_deco
   if (pos + 4 + len > br->size) return 23;
   if (len) std::memcpy(out->data + out->size, p + 4, len);
   out->size += len;
+  checksum_to_end(o);
   br_seek_byte(br, (size_t)(pos + 4 + len));
   return 0;
 }
 
 }  // namespace
 
-unsigned deflate_decode(png_bytes_t* out, const uint8_t* in, size_t size, const zlib_decompress_settings_t* settings) {
+static unsigned inflate_all(inflate_output_t* o, const uint8_t* in, size_t size,
+                            const zlib_decompress_settings_t* settings) {
+  png_bytes_t* out = o->bytes;
   if (settings->custom_inflate) {
     unsigned error = settings->custom_inflate(out, in, size, settings);
-    if (!error) return 0;
-    return (settings->output_limit && out->size > settings->output_limit) ? 109 : 110;
+    if (error) return (settings->output_limit && out->size > settings->output_limit) ? 109 : 110;
+    checksum_to_end(o);
+    return 0;
   }
   if ((uint64_t)size > (UINT64_MAX - 64) / 8) return 105;
 
@@ -288,7 +318,7 @@ unsigned deflate_decode(png_bytes_t* out, const uint8_t* in, size_t size, const 
       break;
     }
     if (type == 0) {
-      error = inflate_stored(out, &br, settings);
+      error = inflate_stored(o, &br, settings);
     } else {
       if (!tables) {
         tables = static_cast<inflate_tables_t*>(std::malloc(sizeof(inflate_tables_t)));
@@ -298,7 +328,7 @@ unsigned deflate_decode(png_bytes_t* out, const uint8_t* in, size_t size, const 
         }
       }
       error = type == 1 ? build_fixed_tables(tables) : read_dynamic_tables(tables, &br);
-      if (!error) error = inflate_codes(out, &br, tables, settings->output_limit);
+      if (!error) error = inflate_codes(o, &br, tables, settings->output_limit);
     }
     if (error) break;
     if (settings->output_limit && out->size > settings->output_limit) {
@@ -307,5 +337,18 @@ unsigned deflate_decode(png_bytes_t* out, const uint8_t* in, size_t size, const 
     }
   }
   std::free(tables);
+  if (!error) checksum_to_end(o);
   return error;
+}
+
+unsigned deflate_decode(png_bytes_t* out, const uint8_t* in, size_t size, const zlib_decompress_settings_t* settings) {
+  inflate_output_t o = {out, out->size, nullptr};
+  return inflate_all(&o, in, size, settings);
+}
+
+unsigned deflate_decode_adler(png_bytes_t* out, const uint8_t* in, size_t size,
+                              const zlib_decompress_settings_t* settings, uint32_t* adler) {
+  *adler = 1;
+  inflate_output_t o = {out, out->size, adler};
+  return inflate_all(&o, in, size, settings);
 }

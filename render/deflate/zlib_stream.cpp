@@ -19,15 +19,17 @@ unsigned zlib_stream_decode(png_bytes_t* out, const uint8_t* in, size_t size, co
   if ((cmf & 15) != 8 || (cmf >> 4) > 7) return 25;
   if (flg & 0x20) return 26;
 
-  size_t start = out->size;
-  unsigned error = deflate_decode(out, in + ZLIB_HEADER_SIZE, size - ZLIB_HEADER_SIZE, settings);
+  uint32_t adler = 1;
+  unsigned error = settings->skip_checksum
+                       ? deflate_decode(out, in + ZLIB_HEADER_SIZE, size - ZLIB_HEADER_SIZE, settings)
+                       : deflate_decode_adler(out, in + ZLIB_HEADER_SIZE, size - ZLIB_HEADER_SIZE, settings, &adler);
   if (error) return error;
   if (!settings->skip_checksum) {
     // The trailer must lie wholly after the header: a shorter input has none.
     if (size < ZLIB_HEADER_SIZE + ZLIB_TRAILER_SIZE) return 58;
     const uint8_t* t = in + size - ZLIB_TRAILER_SIZE;
     uint32_t stored = ((uint32_t)t[0] << 24) | ((uint32_t)t[1] << 16) | ((uint32_t)t[2] << 8) | t[3];
-    if (adler32_compute(out->data + start, out->size - start) != stored) return 58;
+    if (adler != stored) return 58;
   }
   return 0;
 }

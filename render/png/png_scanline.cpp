@@ -22,17 +22,104 @@ void png_adam7_layout(png_adam7_t* p, uint32_t width, uint32_t height, unsigned 
 }
 
 uint8_t png_paeth(uint8_t a, uint8_t b, uint8_t c) {
+  // The nearest of a, b, c to a + b - c, ties going to a, then b; written
+  // as selections so that it compiles without branches.
   int pa = b - c, pb = a - c;
   int pc = pa + pb;
-  if (pa < 0) pa = -pa;
-  if (pb < 0) pb = -pb;
-  if (pc < 0) pc = -pc;
-  if (pa <= pb && pa <= pc) return a;
-  if (pb <= pc) return b;
-  return c;
+  pa = pa < 0 ? -pa : pa;
+  pb = pb < 0 ? -pb : pb;
+  pc = pc < 0 ? -pc : pc;
+  uint8_t r = pb < pa ? b : a;
+  int pr = pb < pa ? pb : pa;
+  return pc < pr ? c : r;
 }
 
 namespace {
+
+// Byte-wise sums and floor averages within a word, without carries between bytes.
+inline uint64_t add_bytes64(uint64_t x, uint64_t y) {
+  const uint64_t high = 0x8080808080808080ull;
+  return ((x & ~high) + (y & ~high)) ^ ((x ^ y) & high);
+}
+
+inline uint32_t add_bytes32(uint32_t x, uint32_t y) {
+  const uint32_t high = 0x80808080u;
+  return ((x & ~high) + (y & ~high)) ^ ((x ^ y) & high);
+}
+
+inline uint32_t average_bytes32(uint32_t x, uint32_t y) { return (x & y) + (((x ^ y) & 0xFEFEFEFEu) >> 1); }
+
+inline uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// Up: eight bytes at a time. `recon` may lie before `scan`: each word of scan
+// is read before the word of recon that could overlap it is written.
+void unfilter_up(uint8_t* recon, const uint8_t* scan, const uint8_t* prev, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t s, p;
+    std::memcpy(&s, scan + i, 8);
+    std::memcpy(&p, prev + i, 8);
+    uint64_t r = add_bytes64(s, p);
+    std::memcpy(recon + i, &r, 8);
+  }
+  for (; i < length; i++) recon[i] = (uint8_t)(scan[i] + prev[i]);
+}
+
+// Four-byte pixels: one word per pixel for Sub and Average, four lanes for Paeth.
+void unfilter_sub4(uint8_t* recon, const uint8_t* scan, size_t length) {
+  uint32_t left = 0;
+  for (size_t i = 0; i + 4 <= length; i += 4) {
+    left = add_bytes32(load32(scan + i), left);
+    store32(recon + i, left);
+  }
+}
+
+void unfilter_average4(uint8_t* recon, const uint8_t* scan, const uint8_t* prev, size_t length) {
+  uint32_t left = 0;
+  for (size_t i = 0; i + 4 <= length; i += 4) {
+    left = add_bytes32(load32(scan + i), average_bytes32(left, load32(prev + i)));
+    store32(recon + i, left);
+  }
+}
+
+typedef int16_t lanes4_t __attribute__((vector_size(8)));
+typedef uint8_t bytes4_t __attribute__((vector_size(4)));
+
+inline lanes4_t widen(const uint8_t* p) {
+  bytes4_t b;
+  std::memcpy(&b, p, 4);
+  return __builtin_convertvector(b, lanes4_t);
+}
+
+inline lanes4_t lane_abs(lanes4_t x) {
+  lanes4_t sign = x >> 15;
+  return (x ^ sign) - sign;
+}
+
+void unfilter_paeth4(uint8_t* recon, const uint8_t* scan, const uint8_t* prev, size_t length) {
+  lanes4_t a = {0, 0, 0, 0}, c = {0, 0, 0, 0};
+  for (size_t i = 0; i + 4 <= length; i += 4) {
+    lanes4_t b = widen(prev + i);
+    lanes4_t pa = lane_abs(b - c), pb = lane_abs(a - c);
+    lanes4_t pc = lane_abs(b - c + a - c);
+    lanes4_t take_b = pb < pa;
+    lanes4_t best = (take_b & b) | (~take_b & a);
+    lanes4_t best_p = (take_b & pb) | (~take_b & pa);
+    lanes4_t take_c = pc < best_p;
+    best = (take_c & c) | (~take_c & best);
+    lanes4_t r = (widen(scan + i) + best) & 0xFF;
+    bytes4_t out = __builtin_convertvector(r, bytes4_t);
+    std::memcpy(recon + i, &out, 4);
+    a = r;
+    c = b;
+  }
+}
 
 template <size_t BW>
 void unpaeth_fixed(uint8_t* recon, const uint8_t* scan, const uint8_t* prev, size_t length) {
@@ -53,6 +140,10 @@ unsigned png_unfilter_line(uint8_t* recon, const uint8_t* scan, const uint8_t* p
       if (recon != scan) std::memmove(recon, scan, length);
       return 0;
     case 1:
+      if (bytewidth == 4) {
+        unfilter_sub4(recon, scan, length);
+        return 0;
+      }
       for (size_t i = 0; i < bytewidth && i < length; i++) recon[i] = scan[i];
       for (size_t i = bytewidth; i < length; i++) recon[i] = (uint8_t)(scan[i] + recon[i - bytewidth]);
       return 0;
@@ -60,11 +151,13 @@ unsigned png_unfilter_line(uint8_t* recon, const uint8_t* scan, const uint8_t* p
       if (!prev) {
         if (recon != scan) std::memmove(recon, scan, length);
       } else {
-        for (size_t i = 0; i < length; i++) recon[i] = (uint8_t)(scan[i] + prev[i]);
+        unfilter_up(recon, scan, prev, length);
       }
       return 0;
     case 3:
-      if (!prev) {
+      if (prev && bytewidth == 4) {
+        unfilter_average4(recon, scan, prev, length);
+      } else if (!prev) {
         for (size_t i = 0; i < bytewidth && i < length; i++) recon[i] = scan[i];
         for (size_t i = bytewidth; i < length; i++) recon[i] = (uint8_t)(scan[i] + (recon[i - bytewidth] >> 1));
       } else {
@@ -78,7 +171,7 @@ unsigned png_unfilter_line(uint8_t* recon, const uint8_t* scan, const uint8_t* p
         for (size_t i = 0; i < bytewidth && i < length; i++) recon[i] = scan[i];
         for (size_t i = bytewidth; i < length; i++) recon[i] = (uint8_t)(scan[i] + recon[i - bytewidth]);
       } else if (bytewidth == 4) {
-        unpaeth_fixed<4>(recon, scan, prev, length);
+        unfilter_paeth4(recon, scan, prev, length);
       } else if (bytewidth == 3) {
         unpaeth_fixed<3>(recon, scan, prev, length);
       } else {

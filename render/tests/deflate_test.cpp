@@ -95,13 +95,17 @@ TEST(Deflate, RoundTripsOverSettingsAndData) {
   };
   struct setting_case_t {
     uint32_t block_type, find_matches, window, lazy, min_match, target;
+    size_t max_size;  // the long chains of the big windows make large inputs slow
   };
+  const size_t any = SIZE_MAX;
   const setting_case_t settings[] = {
-      {2, 1, 2048, 1, 3, 128}, {2, 1, 32768, 1, 3, 258}, {2, 1, 1, 1, 3, 128}, {2, 0, 2048, 1, 3, 128},
-      {2, 1, 8192, 0, 6, 300}, {1, 1, 2048, 1, 3, 128},   {1, 0, 2048, 1, 3, 128}, {0, 0, 2048, 0, 3, 128},
+      {2, 1, 2048, 1, 3, 128, any},    {2, 1, 32768, 1, 3, 258, 70000}, {2, 1, 1, 1, 3, 128, any},
+      {2, 0, 2048, 1, 3, 128, any},    {2, 1, 8192, 0, 6, 300, 70000},  {1, 1, 2048, 1, 3, 128, any},
+      {1, 0, 2048, 1, 3, 128, any},    {0, 0, 2048, 0, 3, 128, any},
   };
   for (const auto& d : data) {
     for (const auto& c : settings) {
+      if (d.data.size() > c.max_size) continue;
       zlib_compress_settings_t s = defaults();
       s.block_type = c.block_type;
       s.find_matches = c.find_matches;

@@ -372,3 +372,25 @@ TEST(Inflate, ReplacementFunctionFailures) {
   s.output_limit = 0;
   EXPECT_EQ(decode_zlib(in, &s).error, 110u);
 }
+
+TEST(Adler32, KnownValuesAndRunBoundaries) {
+  const char* text = "Wikipedia";
+  EXPECT_EQ(adler32_compute(reinterpret_cast<const uint8_t*>(text), 9), 0x11E60398u);
+  EXPECT_EQ(adler32_compute(nullptr, 0), 1u);
+  // All 0xFF bytes drive both sums hardest; pieces must agree with the whole.
+  const bytes_t ff(5552 * 3 + 17, 0xFF);
+  uint32_t whole = adler32_compute(ff.data(), ff.size());
+  uint32_t pieces = 1;
+  for (size_t pos = 0, step = 1; pos < ff.size(); pos += step, step = step * 3 + 1) {
+    size_t n = std::min(step, ff.size() - pos);
+    pieces = adler32_update(pieces, ff.data() + pos, n);
+  }
+  EXPECT_EQ(pieces, whole);
+  // Byte by byte, as the definition reads.
+  uint32_t a = 1, b = 0;
+  for (uint8_t v : ff) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  EXPECT_EQ(whole, (b << 16) | a);
+}

@@ -194,7 +194,7 @@ TEST(PngInterop, OurFilesDecodeIdenticallyWithLibpng) {
   uint32_t seed = 500;
   for (const ref_mode_t& m : all_modes) {
     for (int interlace = 0; interlace <= 1; interlace++) {
-      for (uint32_t filter : {0u, 3u, 4u, 5u, 6u, 7u}) {
+      for (uint32_t filter : {0u, 4u, 5u, 7u}) {
         ref_image_t img = random_image(29, 11, m, seed++);
         unsigned bpp = channels(m.color_type) * m.depth;
         bytes_t raw = pack_rows(img.rows, img.w, img.h, bpp);

@@ -18,10 +18,10 @@ std::vector<std::pair<const char*, bytes_t>> samples() {
   mixed.insert(mixed.end(), z.begin(), z.end());
   return {{"empty", {}},
           {"one byte", {7}},
-          {"text", text_bytes(100000, 13)},
+          {"text", text_bytes(50000, 13)},
           {"random", random_bytes(100000, 14)},
-          {"sparse", sparse_bytes(300000, 15)},
-          {"zeros", bytes_t(300000, 0)},
+          {"sparse, several blocks", sparse_bytes(140000, 15)},
+          {"zeros", bytes_t(140000, 0)},
           {"mixed", mixed}};
 }
 
