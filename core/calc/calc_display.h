@@ -7,3 +7,6 @@ struct calc_t;
 // a calculator, a skin or display text. The buffer belongs to the calling
 // thread.
 const char* calc_display_text(const calc_t* calc);
+
+// The display text is empty or blanks only (also without a calculator).
+bool display_is_blank(const calc_t* calc);

@@ -3,7 +3,9 @@
 // reach the instance.
 #include <gtest/gtest.h>
 
+#include "core/calc/calc_display.h"
 #include "core/calc/calc_keys.h"
+#include "core/calc/calc_registers.h"
 #include "core/calc/calc_run.h"
 #include "core/calc/testsupport/classic_calc.h"
 #include "core/calc/testsupport/counting_family.h"
@@ -41,7 +43,22 @@ TEST(CalcClassic, KeyFromTheQueueReachesTheFirmwareAndTheDisplay) {
   calc_run_for(calc, 0.016);
   EXPECT_EQ(calc->repaint, 1);
   EXPECT_EQ(calc->display_words[1], 0x07u);  // the 7 the key put there
+  EXPECT_STREQ(calc_display_text(calc), " 7000000000 00 ");  // read back through the definition's generator
+  EXPECT_FALSE(display_is_blank(calc));
+  EXPECT_EQ(cpu_register_value(calc, "a", 0), 0x7000000000000u);  // the 7 in digit 12 of A
+  EXPECT_EQ(cpu_register_value(calc, "no such register", 0), 0u);
+  EXPECT_GE(cpu_register_index(calc, "pc"), 0);
+  EXPECT_EQ(cpu_register_index(calc, "no such register"), -1);
+  EXPECT_EQ(nut_cpu_of_calc(calc), nullptr);  // a Classic machine
   calc_free(calc);
+}
+
+TEST(CalcClassic, NoCalculatorHasNoDisplayText) {
+  EXPECT_EQ(calc_display_text(nullptr), nullptr);
+  EXPECT_TRUE(display_is_blank(nullptr));
+  EXPECT_EQ(cpu_register_value(nullptr, "a", 0), 0u);
+  EXPECT_EQ(cpu_register_index(nullptr, "a"), -1);
+  EXPECT_FALSE(cpu_is_awake(nullptr));
 }
 
 TEST(CalcClassic, BurstAtMaximumSpeedRunsFarAhead) {
