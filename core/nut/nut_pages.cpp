@@ -8,12 +8,8 @@
 #include "core/util/diagnostics.h"
 #include "peripherals/modules/plugged_module.h"
 
-// Modules of hardware type 8 switch their banks by their own rule and may
-// stack pages over others.
-enum { NUT_MODULE_HARDWARE_BANKED = 8 };
-
 static bool nut_module_is_type8(const plugged_module_t* module) {
-  return module && module_hardware(module) == NUT_MODULE_HARDWARE_BANKED;
+  return module && module_hardware(module) == MODULE_HARDWARE_BANKED;
 }
 
 static bool nut_slot_valid(int bank, int page) { return bank >= 0 && bank < NUT_BANKS && page >= 0 && page < NUT_PAGES; }

@@ -31,7 +31,14 @@ void plugged_module_free(plugged_module_t* module);
 // Appends a module at the end of the simulator's module list.
 void sim_append_module(sim_t* sim, plugged_module_t* module);
 
+// Hardware type 8: modules that switch their banks by their own rule and may
+// stack pages over others.
+enum { MODULE_HARDWARE_BANKED = 8 };
+
 int module_hardware(const plugged_module_t* module);
+// The top page record of a Nut slot (bank 0..4, page 0..15) belongs to a
+// module of hardware type 8.
+bool page_is_type8(sim_t* sim, int bank, int page);
 int module_bank_setting(const plugged_module_t* module);
 bool module_set_bank_setting(plugged_module_t* module, int value);
 plugged_module_t* module_at_port(sim_t* sim, int port);

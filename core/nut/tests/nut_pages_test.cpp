@@ -138,9 +138,15 @@ TEST_F(NutPages, Type8ModulesStackAndKeepTheirBankThroughPowerOff) {
   module->hardware = 8;
   sim_append_module(sim, module);
   ASSERT_TRUE(sim->ops->create_page(sim, 0, 6, false, module));
+  EXPECT_TRUE(page_is_type8(sim, 0, 6));
   ASSERT_TRUE(sim->ops->create_page(sim, 0, 6, false, nullptr));  // over a type-8 page
+  EXPECT_FALSE(page_is_type8(sim, 0, 6));  // the top record decides
   write(1, 0x6000, 0);
   ASSERT_TRUE(sim->ops->destroy_page(sim, 0, 6));
+  EXPECT_TRUE(page_is_type8(sim, 0, 6));
+  EXPECT_FALSE(page_is_type8(sim, 5, 6));
+  EXPECT_FALSE(page_is_type8(sim, 0, 16));
+  EXPECT_FALSE(page_is_type8(sim, 1, 6));  // an empty slot
   cpu->active_bank[6] = 1;
   write(1, 0x7000, 0);
   cpu->active_bank[7] = 1;
