@@ -18,3 +18,5 @@ bool calc_make_machine(calc_t* calc);
 void calc_start_machine(calc_t* calc, bool set_switches);
 // Each slide switch the skin defines goes to its default position.
 void calc_skin_set_switches(calc_t* calc);
+// The same for another simulator (one that is about to replace the calc's).
+void calc_skin_apply_switches(const calc_t* calc, sim_t* sim);

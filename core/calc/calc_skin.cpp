@@ -33,10 +33,12 @@ void calc_skin_free(calc_t* calc) {
   calc->skin = nullptr;
 }
 
-void calc_skin_set_switches(calc_t* calc) {
-  if (!calc->skin || !calc->sim) return;
+void calc_skin_apply_switches(const calc_t* calc, sim_t* sim) {
+  if (!calc->skin || !sim) return;
   for (int i = 0; i < KML_SWITCHES; i++) {
     const kml_switch_t* sw = calc->skin->switches[i];
-    if (sw) sim_set_switch(calc->sim, i, (uint8_t)sw->default_position);
+    if (sw) sim_set_switch(sim, i, (uint8_t)sw->default_position);
   }
 }
+
+void calc_skin_set_switches(calc_t* calc) { calc_skin_apply_switches(calc, calc->sim); }
