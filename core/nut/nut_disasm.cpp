@@ -329,7 +329,7 @@ void disasm_peripheral(int word, disasm_out_t* out, int* carry_clear, int* mode)
 bool read_word(sim_t* sim, int bank, int address, int* word) {
   rom_word_t w;
   if (bank < 0 || bank >= NUT_BANKS || address < 0 || !nut_read_rom(sim, (uint8_t)bank, (uint32_t)address, &w)) return false;
-  *word = w;
+  *word = w & 0x3ff;  // instruction words are 10 bits; a ROM cell may hold more
   return true;
 }
 

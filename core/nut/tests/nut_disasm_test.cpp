@@ -91,6 +91,8 @@ const disasm_case_t cases[] = {
     {"romblk on the HP-41", {0x030}, 0, 0, 0, {"romblk", "ROMBLK", "ROMBLK", "ROMBLK"}, 0, 0, 1, 0, 1},
     {"data write", {0x2F0}, 0, 0, 0, {"data=c", "DATA=C", "WRITDATA", "WDATA"}, 0, 0, 1, 0, 1},
     {"column 13", {0x0F4}, 0, 0, 0, {"con $0f4", "con $0f4", "con $0f4", "con $0f4"}, 0, 0, 1, 0, 1},
+    {"word with bits above bit 9", {0xFFE}, 0, 0, 0, {"a sl    s", "ASL     S", "LSHFA   MS", "ASL     S"}, 0, 0, 1, 0,
+     1},
     {"data read", {0x038}, 0, 0, 0, {"c=data", "C=DATA", "READDATA", "RDATA"}, 0, 0, 1, 0, 1},
     {"register read 2", {0x0B8}, 0, 0, 0, {"c=reg 2", "C=REGN 2", "READ 2", "C=REG 2"}, 0, 0, 1, 0, 1},
     // peripheral mode
