@@ -203,7 +203,7 @@ static bool woodstock_transfer_target(sim_t* sim, uint32_t opcode, uint32_t* tar
   uint32_t next = (st->pc + 1u) & WOODSTOCK_PC_MASK;
   uint32_t t;
   switch (opcode) {
-    case 01020: *target = st->stack[(st->sp + 1) & 1]; return true;
+    case 01020: t = st->stack[(st->sp + 1) & 1]; break;
     case 00020: t = (next & 0xF00) + (uint32_t)(st->key_buf < 0 ? 0 : st->key_buf); break;
     case 00220: t = (next & 0xF00) + 16u * st->a[2] + st->a[1]; break;
     default: return false;

@@ -309,6 +309,11 @@ TEST(WoodstockChip, RomOperations) {
   uint32_t target;
   ASSERT_TRUE(ops->get_transfer_target(sim, 00220, &target));
   EXPECT_EQ(target, 01422u);
+  // A return under a pending select lands in the selected ROM too.
+  f.fx.st->stack[1] = 02345;
+  f.fx.st->sp = 0;
+  ASSERT_TRUE(ops->get_transfer_target(sim, 01020, &target));
+  EXPECT_EQ(target, 01745u);
   EXPECT_FALSE(ops->get_transfer_target(sim, 00000, &target));
   ops->set_pc(sim, 0100);
   EXPECT_EQ(f.fx.st->del_rom_flag, 0);
