@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/chips/chip.h"
 #include "core/testsupport/classic_fixture.h"
 
 namespace {
@@ -206,6 +207,25 @@ TEST_F(Hp65, DelayedSelectsAreLatchesThatJumpsUse) {
   EXPECT_EQ(fx.cpu->rom, 5);
   EXPECT_EQ(fx.cpu->del_rom, 5);
   EXPECT_EQ(fx.cpu->group, 0);
+}
+
+TEST_F(Hp65, GoToTakesBothLatchesAndKeysCaptureTheTarget) {
+  ASSERT_TRUE(classic_fixture_load(&fx,
+                                   "delayed rom 3\n"
+                                   "delayed group 1\n"
+                                   "go to 050\n"  // carry clear: taken, with rom and group latches
+                                   ".org 05450\n"  // group 1, rom 3, address 050
+                                   "1 -> f 7\n"
+                                   "keys -> rom address\n"));
+  classic_fixture_run(&fx, 3);
+  EXPECT_EQ(fx.cpu->group, 1);
+  EXPECT_EQ(fx.cpu->rom, 3);
+  EXPECT_EQ(fx.cpu->pc, 050);
+  chip_event(fx.sim, fx.cpu->chip, EVENT_KEY, 0105, 1, nullptr);
+  classic_fixture_run(&fx, 2);
+  EXPECT_EQ(fx.cpu->pc, 0105);
+  EXPECT_EQ(fx.cpu->hp65_buffer, 0105 % 64);
+  EXPECT_EQ(fx.cpu->hp65_flags[7], 0);
 }
 
 TEST_F(Hp65, DataAddressIsTwoDecimalDigits) {
