@@ -118,7 +118,7 @@ void hp75_hpil_defaults() {
 
 // A Panamatik option: "1" on, any other text off, missing the default.
 bool mcu_registry_read_flag(const char* name, bool fallback) {
-  char text[16];
+  char text[HPIL_DEVICE_PATH_MAX];  // room for a long text, which reads as off
   if (!registry_read_text("Panamatik", name, text, sizeof text) || !text[0]) return fallback;
   return strcmp(text, "1") == 0;
 }
