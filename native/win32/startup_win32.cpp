@@ -88,11 +88,14 @@ void hp75_hpil_defaults() {
   char folder[SETTINGS_PATH_MAX], hp75[SETTINGS_PATH_MAX];
   if (data_folder_create("APPDATA", folder, sizeof folder)) {
     int n = snprintf(hp75, sizeof hp75, "%s\\HP-75", folder);
-    if (n > 0 && n <= 4095 && (is_directory(hp75) || make_directory(hp75))) {
+    // A folder too long for the device paths gets no default files rather
+    // than paths cut short, which would name another folder.
+    bool fits = n > 0 && (size_t)n + sizeof "\\EMU_OUT.DAT" <= sizeof d.disc1;
+    if (fits && (is_directory(hp75) || make_directory(hp75))) {
       d.devices |= 0x1 | 0x4;
-      snprintf(d.disc1, sizeof d.disc1, "%.1000s\\HDRIVE1.DAT", hp75);
-      snprintf(d.dos_in, sizeof d.dos_in, "%.1000s\\EMU_IN.DAT", hp75);
-      snprintf(d.dos_out, sizeof d.dos_out, "%.1000s\\EMU_OUT.DAT", hp75);
+      snprintf(d.disc1, sizeof d.disc1, "%s\\HDRIVE1.DAT", hp75);
+      snprintf(d.dos_in, sizeof d.dos_in, "%s\\EMU_IN.DAT", hp75);
+      snprintf(d.dos_out, sizeof d.dos_out, "%s\\EMU_OUT.DAT", hp75);
     }
   }
   char text[HPIL_DEVICE_PATH_MAX];
@@ -115,7 +118,7 @@ void hp75_hpil_defaults() {
 
 // A Panamatik option: "1" on, any other text off, missing the default.
 bool mcu_registry_read_flag(const char* name, bool fallback) {
-  char text[16];
+  char text[HPIL_DEVICE_PATH_MAX];  // room for a long text, which reads as off
   if (!registry_read_text("Panamatik", name, text, sizeof text) || !text[0]) return fallback;
   return strcmp(text, "1") == 0;
 }

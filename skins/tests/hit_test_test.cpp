@@ -119,9 +119,12 @@ TEST(HitTest, SwitchLabelsAndAreas) {
   EXPECT_TRUE(skin_area_hit(calc, 55, 51));
   EXPECT_TRUE(skin_button_or_area_at(calc, 55, 51));
   EXPECT_FALSE(skin_area_hit(calc, 20, 20));
-  // The paper button counts only on a topcat.
+  // The paper button counts only on a topcat with a printer.
   EXPECT_FALSE(paper_area_hit(calc, 81, 81));
   calc->sim->platform = PLATFORM_TOPCAT;
+  EXPECT_FALSE(paper_area_hit(calc, 81, 81)) << "a topcat without a printer chip";
+  calc->printer_chip = calc->sim->first_chip;
+  ASSERT_NE(calc->printer_chip, nullptr);
   EXPECT_TRUE(paper_area_hit(calc, 81, 81));
   EXPECT_TRUE(skin_point_is_active(calc, 81, 81));
   EXPECT_FALSE(paper_area_hit(calc, 85, 81));
