@@ -31,6 +31,23 @@ void BM_ScaleFirstRender(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleFirstRender)->Unit(benchmark::kMillisecond);
 
+// The whole picture changes every frame (two pictures shown in turn), so
+// each call renders in full into the existing entry.
+void BM_ScaleFullChange(benchmark::State& state) {
+  std::vector<uint32_t> a = skin_like_picture(), b = a;
+  for (uint32_t& p : b) p ^= 0x00101010;
+  scaled_image_options_t matte = {0, 1, 0, 0xFFFFFF};
+  scaled_image_t cache = {};
+  scaled_image_get(&cache, a.data(), W, H, picture_version_new(), 2 * W, 2 * H, &matte);
+  int i = 0;
+  for (auto _ : state) {
+    const uint32_t* src = (i++ % 2) ? a.data() : b.data();
+    benchmark::DoNotOptimize(scaled_image_get(&cache, src, W, H, picture_version_new(), 2 * W, 2 * H, &matte));
+  }
+  scaled_image_free(&cache);
+}
+BENCHMARK(BM_ScaleFullChange)->Unit(benchmark::kMillisecond);
+
 // Ten digit cells of 24 x 40 pixels change each frame.
 void BM_ScaleDisplayChange(benchmark::State& state) {
   std::vector<uint32_t> src = skin_like_picture();

@@ -20,6 +20,7 @@ static void entry_free(scaled_image_entry_t* e) {
   free(e->copy);
   free(e->intermediate);
   free(e->row);
+  free(e->hweight);
   free(e->row_changed);
   free(e);
 }
@@ -59,7 +60,7 @@ static scaled_image_entry_t* entry_new(const uint32_t* source, int32_t sw, int32
     e->intermediate = static_cast<sample4_t*>(render_alloc(size_t(sh) * size_t(tw), sizeof(sample4_t)));
     e->row = static_cast<sample4_t*>(render_alloc(size_t(sw), sizeof(sample4_t)));
     ok = e->intermediate && e->row && resample_filter_build(&e->horizontal, sw, tw, 0, tw) &&
-         resample_filter_build(&e->vertical, sh, th, 0, th);
+         resample_filter_build(&e->vertical, sh, th, 0, th) && scaled_image_weights_build(e);
   }
   if (!ok) {
     entry_free(e);

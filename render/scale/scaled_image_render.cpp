@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "render/render_alloc.h"
 #include "render/scale/scaled_image_entry.h"
 
 typedef int32_t int4_t __attribute__((vector_size(16)));
@@ -70,6 +71,74 @@ static inline sample4_t tap_sum(const sample4_t* samples, const int32_t* index, 
   return acc;
 }
 
+// Where the horizontal weight of target column tx, tap t (of six) sits in
+// hweight: columns are kept in pairs, tap by tap, so that the two columns of
+// a pair lie side by side.
+static inline int64_t hweight_at(int32_t tx, int t) { return ((int64_t(tx) >> 1) * 6 + t) * 2 + (tx & 1); }
+
+bool scaled_image_weights_build(scaled_image_entry_t* e) {
+  const resample_filter_t* hf = &e->horizontal;
+  if (hf->taps != 6) return true;
+  const int64_t slots = (int64_t(hf->count) + 1) / 2 * 12;
+  e->hweight = static_cast<sample4_t*>(render_alloc(size_t(slots), sizeof(sample4_t)));
+  if (!e->hweight) return false;
+  memset(e->hweight, 0, size_t(slots) * sizeof(sample4_t));
+  for (int32_t tx = 0; tx < hf->count; tx++)
+    for (int t = 0; t < 6; t++) e->hweight[hweight_at(tx, t)] = splat(hf->weight[int64_t(tx) * 6 + t]);
+  return true;
+}
+
+// The six-tap horizontal pass of one source row (in e->row) over target
+// columns cb..ce-1. Columns whose taps read consecutive source samples (all
+// but a few at the edges) skip the index table.
+static void horizontal_row6(const scaled_image_entry_t* e, sample4_t* out, int32_t cb, int32_t ce) {
+  const resample_filter_t* hf = &e->horizontal;
+  const sample4_t* row = e->row;
+  for (int32_t tx = cb; tx < ce; tx++) {
+    const int32_t* idx = hf->index + int64_t(tx) * 6;
+    if (idx[5] - idx[0] != 5) {
+      out[tx] = tap_sum(row, idx, hf->weight + int64_t(tx) * 6, 6);
+      continue;
+    }
+    const sample4_t* p = row + idx[0];
+    const sample4_t* w = e->hweight + hweight_at(tx, 0);
+    const sample4_t a = p[0] * w[0] + p[1] * w[2];
+    const sample4_t b = p[2] * w[4] + p[3] * w[6];
+    const sample4_t c = p[4] * w[8] + p[5] * w[10];
+    out[tx] = a + b + c;
+  }
+}
+
+// The six-tap vertical pass of one target row of an opaque picture over
+// target columns cb..ce-1: the alpha is 255 and, the sums being bounded,
+// the saturating packs do the clamping to 0..255.
+static void vertical_row6_opaque(const sample4_t* const r[6], const sample4_t w[6], uint32_t* out, int32_t cb,
+                                 int32_t ce, const scaled_image_options_t* options) {
+  int32_t tx = cb;
+#if defined(__SSE2__)
+  const sample4_t half = splat(0.5f);
+  const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  for (; tx + 4 <= ce; tx += 4) {
+    __m128i q[4];
+    for (int k = 0; k < 4; k++) {
+      const int32_t x = tx + k;
+      const sample4_t a = r[0][x] * w[0] + r[1][x] * w[1];
+      const sample4_t b = r[2][x] * w[2] + r[3][x] * w[3];
+      const sample4_t c = r[4][x] * w[4] + r[5][x] * w[5];
+      q[k] = _mm_cvttps_epi32(__m128(a + b + c + half));
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + tx), _mm_or_si128(bytes, opaque));
+  }
+#endif
+  for (; tx < ce; tx++) {
+    const sample4_t a = r[0][tx] * w[0] + r[1][tx] * w[1];
+    const sample4_t b = r[2][tx] * w[2] + r[3][tx] * w[3];
+    const sample4_t c = r[4][tx] * w[4] + r[5][tx] * w[5];
+    out[tx] = pixel_of(a + b + c, false, options);
+  }
+}
+
 // The vertical pass of one target row over target columns cb..ce-1.
 static void vertical_row(const scaled_image_entry_t* e, int32_t ty, int32_t cb, int32_t ce, bool special) {
   const resample_filter_t* vf = &e->vertical;
@@ -84,6 +153,10 @@ static void vertical_row(const scaled_image_entry_t* e, int32_t ty, int32_t cb, 
       r[k] = e->intermediate + int64_t(vi[k]) * tw;
       w[k] = splat(vw[k]);
     }
+    if (!special) {
+      vertical_row6_opaque(r, w, out, cb, ce, &e->options);
+      return;
+    }
     for (int32_t tx = cb; tx < ce; tx++) {
       sample4_t a = r[0][tx] * w[0] + r[1][tx] * w[1];
       sample4_t b = r[2][tx] * w[2] + r[3][tx] * w[3];
@@ -97,6 +170,23 @@ static void vertical_row(const scaled_image_entry_t* e, int32_t ty, int32_t cb, 
     for (int64_t t = 0; t < vf->taps; t++) acc += e->intermediate[int64_t(vi[t]) * tw + tx] * vw[t];
     out[tx] = pixel_of(acc, special, &e->options);
   }
+}
+
+// The horizontal pass of source row y over target columns cb..ce-1, reading
+// source columns lo..hi.
+static void horizontal_row(scaled_image_entry_t* e, const uint32_t* source, int32_t y, int32_t lo, int32_t hi,
+                           int32_t cb, int32_t ce, bool special) {
+  const resample_filter_t* hf = &e->horizontal;
+  const uint32_t* src = source + int64_t(y) * e->source_width;
+  for (int32_t x = lo; x <= hi; x++)
+    e->row[x] = sample_of(src[x], special && scaled_pixel_special(src[x], &e->options), &e->options);
+  sample4_t* out = e->intermediate + int64_t(y) * e->target_width;
+  if (e->hweight) {
+    horizontal_row6(e, out, cb, ce);
+    return;
+  }
+  for (int32_t tx = cb; tx < ce; tx++)
+    out[tx] = tap_sum(e->row, hf->index + int64_t(tx) * hf->taps, hf->weight + int64_t(tx) * hf->taps, hf->taps);
 }
 
 void scaled_image_render(scaled_image_entry_t* e, const uint32_t* source, int32_t x0, int32_t y0, int32_t x1,
@@ -124,18 +214,19 @@ void scaled_image_render(scaled_image_entry_t* e, const uint32_t* source, int32_
     if (a < lo) lo = a;
     if (b > hi) hi = b;
   }
-  for (int32_t y = y0; y <= y1; y++) {
-    const uint32_t* src = source + int64_t(y) * sw;
-    if (!force && !e->row_changed[y]) continue;
-    for (int32_t x = lo; x <= hi; x++) e->row[x] = sample_of(src[x], special && scaled_pixel_special(src[x], options), options);
-    sample4_t* out = e->intermediate + int64_t(y) * tw;
-    for (int32_t tx = cb; tx < ce; tx++)
-      out[tx] = tap_sum(e->row, hf->index + int64_t(tx) * hf->taps, hf->weight + int64_t(tx) * hf->taps, hf->taps);
-  }
+  // Source rows are passed horizontally just before the first target row
+  // that reads them, so that the intermediate rows are still in the cache
+  // when the vertical pass reads them. Tap indices never decrease.
+  int32_t pending = y0;
   for (int32_t ty = rb; ty < re; ty++) {
-    bool reads_change = force;
     const int32_t* vi = vf->index + int64_t(ty) * vf->taps;
+    const int32_t last = vi[vf->taps - 1] < y1 ? vi[vf->taps - 1] : y1;
+    for (; pending <= last; pending++)
+      if (force || e->row_changed[pending]) horizontal_row(e, source, pending, lo, hi, cb, ce, special);
+    bool reads_change = force;
     for (int64_t t = 0; t < vf->taps && !reads_change; t++) reads_change = e->row_changed[vi[t]] != 0;
     if (reads_change) vertical_row(e, ty, cb, ce, special);
   }
+  for (; pending <= y1; pending++)
+    if (force || e->row_changed[pending]) horizontal_row(e, source, pending, lo, hi, cb, ce, special);
 }
