@@ -37,8 +37,14 @@ static bool options_equal(const scaled_image_options_t* a, const scaled_image_op
 }
 
 static int64_t count_special(const uint32_t* pixels, int64_t n, const scaled_image_options_t* options) {
+  // Branch-free loops, which the compiler turns into vector code.
   int64_t count = 0;
-  for (int64_t i = 0; i < n; i++) count += scaled_pixel_special(pixels[i], options);
+  if (!options->use_key) {
+    for (int64_t i = 0; i < n; i++) count += pixels[i] < 0xFF000000u;
+    return count;
+  }
+  const uint32_t key = options->key_rgb;
+  for (int64_t i = 0; i < n; i++) count += (pixels[i] < 0xFF000000u) | ((pixels[i] & 0xFFFFFFu) == key);
   return count;
 }
 

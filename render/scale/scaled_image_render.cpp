@@ -4,11 +4,9 @@
 #endif
 
 #include "render/render_alloc.h"
-#include "render/scale/scaled_image_entry.h"
+#include "render/scale/scaled_image_taps.h"
 
 typedef int32_t int4_t __attribute__((vector_size(16)));
-
-static inline sample4_t splat(float v) { return sample4_t{v, v, v, v}; }
 
 static inline sample4_t sample_of(uint32_t pixel, bool special, const scaled_image_options_t* options) {
   const int4_t bytes = {int32_t(pixel & 0xFF), int32_t((pixel >> 8) & 0xFF), int32_t((pixel >> 16) & 0xFF),
@@ -58,24 +56,6 @@ static inline uint32_t pixel_of(sample4_t acc, bool special, const scaled_image_
   return pack4(c);
 }
 
-// One weighted sum of taps samples, the common six-tap case unrolled.
-static inline sample4_t tap_sum(const sample4_t* samples, const int32_t* index, const float* weight, int64_t taps) {
-  if (taps == 6) {
-    sample4_t a = samples[index[0]] * weight[0] + samples[index[1]] * weight[1];
-    sample4_t b = samples[index[2]] * weight[2] + samples[index[3]] * weight[3];
-    sample4_t c = samples[index[4]] * weight[4] + samples[index[5]] * weight[5];
-    return a + b + c;
-  }
-  sample4_t acc = {0, 0, 0, 0};
-  for (int64_t t = 0; t < taps; t++) acc += samples[index[t]] * weight[t];
-  return acc;
-}
-
-// Where the horizontal weight of target column tx, tap t (of six) sits in
-// hweight: columns are kept in pairs, tap by tap, so that the two columns of
-// a pair lie side by side.
-static inline int64_t hweight_at(int32_t tx, int t) { return ((int64_t(tx) >> 1) * 6 + t) * 2 + (tx & 1); }
-
 bool scaled_image_weights_build(scaled_image_entry_t* e) {
   const resample_filter_t* hf = &e->horizontal;
   if (hf->taps != 6) return true;
@@ -88,31 +68,9 @@ bool scaled_image_weights_build(scaled_image_entry_t* e) {
   return true;
 }
 
-// The six-tap horizontal pass of one source row (in e->row) over target
-// columns cb..ce-1. Columns whose taps read consecutive source samples (all
-// but a few at the edges) skip the index table.
-static void horizontal_row6(const scaled_image_entry_t* e, sample4_t* out, int32_t cb, int32_t ce) {
-  const resample_filter_t* hf = &e->horizontal;
-  const sample4_t* row = e->row;
-  for (int32_t tx = cb; tx < ce; tx++) {
-    const int32_t* idx = hf->index + int64_t(tx) * 6;
-    if (idx[5] - idx[0] != 5) {
-      out[tx] = tap_sum(row, idx, hf->weight + int64_t(tx) * 6, 6);
-      continue;
-    }
-    const sample4_t* p = row + idx[0];
-    const sample4_t* w = e->hweight + hweight_at(tx, 0);
-    const sample4_t a = p[0] * w[0] + p[1] * w[2];
-    const sample4_t b = p[2] * w[4] + p[3] * w[6];
-    const sample4_t c = p[4] * w[8] + p[5] * w[10];
-    out[tx] = a + b + c;
-  }
-}
-
-// The six-tap vertical pass of one target row of an opaque picture over
-// target columns cb..ce-1: the alpha is 255 and, the sums being bounded,
-// the saturating packs do the clamping to 0..255.
-static void vertical_row6_opaque(const sample4_t* const r[6], const sample4_t w[6], uint32_t* out, int32_t cb,
+// The alpha is 255 and, the sums being bounded, the saturating packs do the
+// clamping to 0..255.
+void vertical_row6_opaque(const sample4_t* const r[6], const sample4_t w[6], uint32_t* out, int32_t cb,
                                  int32_t ce, const scaled_image_options_t* options) {
   int32_t tx = cb;
 #if defined(__SSE2__)
@@ -154,7 +112,8 @@ static void vertical_row(const scaled_image_entry_t* e, int32_t ty, int32_t cb, 
       w[k] = splat(vw[k]);
     }
     if (!special) {
-      vertical_row6_opaque(r, w, out, cb, ce, &e->options);
+      if (!scaled_wide_vertical_row6_opaque(r, w, out, cb, ce, &e->options))
+        vertical_row6_opaque(r, w, out, cb, ce, &e->options);
       return;
     }
     for (int32_t tx = cb; tx < ce; tx++) {
@@ -178,11 +137,23 @@ static void horizontal_row(scaled_image_entry_t* e, const uint32_t* source, int3
                            int32_t cb, int32_t ce, bool special) {
   const resample_filter_t* hf = &e->horizontal;
   const uint32_t* src = source + int64_t(y) * e->source_width;
-  for (int32_t x = lo; x <= hi; x++)
-    e->row[x] = sample_of(src[x], special && scaled_pixel_special(src[x], &e->options), &e->options);
+  int32_t x = lo;
+#if defined(__SSE2__)
+  if (!special)  // the four bytes of each pixel as they are, four pixels at a time
+    for (const __m128i zero = _mm_setzero_si128(); x + 4 <= hi + 1; x += 4) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+      const __m128i lo16 = _mm_unpacklo_epi8(px, zero), hi16 = _mm_unpackhi_epi8(px, zero);
+      e->row[x] = sample4_t(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo16, zero)));
+      e->row[x + 1] = sample4_t(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo16, zero)));
+      e->row[x + 2] = sample4_t(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi16, zero)));
+      e->row[x + 3] = sample4_t(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi16, zero)));
+    }
+#endif
+  for (; x <= hi; x++) e->row[x] = sample_of(src[x], special && scaled_pixel_special(src[x], &e->options), &e->options);
   sample4_t* out = e->intermediate + int64_t(y) * e->target_width;
   if (e->hweight) {
-    horizontal_row6(e, out, cb, ce);
+    if (!scaled_wide_horizontal_row6(e, out, cb, ce))
+      for (int32_t tx = cb; tx < ce; tx++) out[tx] = horizontal_column6(e, tx);
     return;
   }
   for (int32_t tx = cb; tx < ce; tx++)
