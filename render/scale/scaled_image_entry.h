@@ -20,6 +20,7 @@ struct scaled_image_entry_t {
   sample4_t* intermediate;       // source height x target width
   sample4_t* row;                // source width
   sample4_t* hweight;            // six-tap horizontal weights, each repeated in four lanes (null otherwise)
+  int32_t inner_begin, inner_end;  // with hweight: the target columns whose taps read consecutive samples
   uint8_t* row_changed;          // source height: the row differs from the copy
   int64_t special;               // special pixels in the copy
 };

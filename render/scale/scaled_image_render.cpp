@@ -65,6 +65,14 @@ bool scaled_image_weights_build(scaled_image_entry_t* e) {
   memset(e->hweight, 0, size_t(slots) * sizeof(sample4_t));
   for (int32_t tx = 0; tx < hf->count; tx++)
     for (int t = 0; t < 6; t++) e->hweight[hweight_at(tx, t)] = splat(hf->weight[int64_t(tx) * 6 + t]);
+  // Clamping happens only at the edges, so the consecutive columns form one run.
+  int32_t b = 0, end = hf->count;
+  while (b < end && !taps_consecutive(hf, b)) b++;
+  while (end > b && !taps_consecutive(hf, end - 1)) end--;
+  for (int32_t tx = b; tx < end; tx++)
+    if (!taps_consecutive(hf, tx)) end = b;
+  e->inner_begin = b;
+  e->inner_end = end;
   return true;
 }
 

@@ -33,19 +33,15 @@ __attribute__((target("avx"))) static void horizontal_avx(const scaled_image_ent
                                                           int32_t ce) {
   const resample_filter_t* hf = &e->horizontal;
   int32_t tx = cb;
-  if (tx & 1) {
-    out[tx] = horizontal_column6(e, tx);
-    tx++;
-  }
-  for (; tx + 2 <= ce; tx += 2) {
-    if (!taps_consecutive(hf, tx) || !taps_consecutive(hf, tx + 1)) {
-      out[tx] = horizontal_column6(e, tx);
-      out[tx + 1] = horizontal_column6(e, tx + 1);
-      continue;
-    }
-    const sample4_t* p0 = e->row + hf->index[int64_t(tx) * 6];
-    const sample4_t* p1 = e->row + hf->index[int64_t(tx + 1) * 6];
-    const float* w = reinterpret_cast<const float*>(e->hweight + hweight_at(tx, 0));
+  // Pairs of columns inside the run of consecutive taps, starting even.
+  const int32_t pb = cb > e->inner_begin ? cb : e->inner_begin;
+  const int32_t pe = ce < e->inner_end ? ce : e->inner_end;
+  for (; tx < ce && (tx < pb || (tx & 1)); tx++) out[tx] = horizontal_column6(e, tx);
+  const int32_t* idx = hf->index + int64_t(tx) * 6;
+  const float* w = reinterpret_cast<const float*>(e->hweight + hweight_at(tx, 0));
+  for (; tx + 2 <= pe; tx += 2, idx += 12, w += 48) {
+    const sample4_t* p0 = e->row + idx[0];
+    const sample4_t* p1 = e->row + idx[6];
     __m256 sum;
     if (p1 == p0 + 1)  // the two columns' taps overlap: one load each
       sum = weighted6(_mm256_loadu_ps(reinterpret_cast<const float*>(p0)),
@@ -59,7 +55,7 @@ __attribute__((target("avx"))) static void horizontal_avx(const scaled_image_ent
                       pair_of(p0 + 4, p1 + 4), pair_of(p0 + 5, p1 + 5), w);
     _mm256_storeu_ps(reinterpret_cast<float*>(out + tx), sum);
   }
-  if (tx < ce) out[tx] = horizontal_column6(e, tx);
+  for (; tx < ce; tx++) out[tx] = horizontal_column6(e, tx);
 }
 
 bool scaled_wide_horizontal_row6(const scaled_image_entry_t* e, sample4_t* out, int32_t cb, int32_t ce) {
