@@ -15,7 +15,7 @@ static inline sample4_t sample_of(uint32_t pixel, bool special, const scaled_ima
   if (!special) return s;
   float a = s[3];
   if (options->use_key && (pixel & 0xFFFFFF) == options->key_rgb) a = 0.0f;
-  s *= splat(a / 255.0f);
+  s *= scaled_splat(a / 255.0f);
   s[3] = a;
   return s;
 }
@@ -27,7 +27,7 @@ static inline sample4_t clamp4(sample4_t v, sample4_t lo, sample4_t hi) {
 
 // Rounds (adding 0.5 and truncating), clamps to 0..255 and packs.
 static inline uint32_t pack4(sample4_t v) {
-  const int4_t b = __builtin_convertvector(clamp4(v + splat(0.5f), splat(0.0f), splat(255.0f)), int4_t);
+  const int4_t b = __builtin_convertvector(clamp4(v + scaled_splat(0.5f), scaled_splat(0.0f), scaled_splat(255.0f)), int4_t);
 #if defined(__SSE2__)
   const __m128i words = _mm_packs_epi32(__m128i(b), __m128i(b));
   return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
@@ -42,16 +42,16 @@ static inline uint32_t pixel_of(sample4_t acc, bool special, const scaled_image_
     return pack4(acc);
   }
   const float a = acc[3] < 0.0f ? 0.0f : (acc[3] > 255.0f ? 255.0f : acc[3]);
-  sample4_t c = clamp4(acc, splat(0.0f), splat(a));
+  sample4_t c = clamp4(acc, scaled_splat(0.0f), scaled_splat(a));
   if (options->use_matte) {
     const uint32_t m = options->matte_rgb;
     const sample4_t matte = {float(m & 0xFF), float((m >> 8) & 0xFF), float((m >> 16) & 0xFF), 0.0f};
-    c += matte * splat(1.0f - a / 255.0f);
+    c += matte * scaled_splat(1.0f - a / 255.0f);
     c[3] = 255.0f;
     return pack4(c);
   }
   const float k = a / 255.0f;
-  c = k <= 1e-8f ? splat(0.0f) : c / splat(k);
+  c = k <= 1e-8f ? scaled_splat(0.0f) : c / scaled_splat(k);
   c[3] = a;
   return pack4(c);
 }
@@ -64,13 +64,13 @@ bool scaled_image_weights_build(scaled_image_entry_t* e) {
   if (!e->hweight) return false;
   memset(e->hweight, 0, size_t(slots) * sizeof(sample4_t));
   for (int32_t tx = 0; tx < hf->count; tx++)
-    for (int t = 0; t < 6; t++) e->hweight[hweight_at(tx, t)] = splat(hf->weight[int64_t(tx) * 6 + t]);
+    for (int t = 0; t < 6; t++) e->hweight[scaled_hweight_at(tx, t)] = scaled_splat(hf->weight[int64_t(tx) * 6 + t]);
   // Clamping happens only at the edges, so the consecutive columns form one run.
   int32_t b = 0, end = hf->count;
-  while (b < end && !taps_consecutive(hf, b)) b++;
-  while (end > b && !taps_consecutive(hf, end - 1)) end--;
+  while (b < end && !scaled_taps_consecutive(hf, b)) b++;
+  while (end > b && !scaled_taps_consecutive(hf, end - 1)) end--;
   for (int32_t tx = b; tx < end; tx++)
-    if (!taps_consecutive(hf, tx)) end = b;
+    if (!scaled_taps_consecutive(hf, tx)) end = b;
   e->inner_begin = b;
   e->inner_end = end;
   return true;
@@ -78,11 +78,11 @@ bool scaled_image_weights_build(scaled_image_entry_t* e) {
 
 // The alpha is 255 and, the sums being bounded, the saturating packs do the
 // clamping to 0..255.
-void vertical_row6_opaque(const sample4_t* const r[6], const sample4_t w[6], uint32_t* out, int32_t cb,
+void scaled_vertical_row6_opaque(const sample4_t* const r[6], const sample4_t w[6], uint32_t* out, int32_t cb,
                                  int32_t ce, const scaled_image_options_t* options) {
   int32_t tx = cb;
 #if defined(__SSE2__)
-  const sample4_t half = splat(0.5f);
+  const sample4_t half = scaled_splat(0.5f);
   const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
   for (; tx + 4 <= ce; tx += 4) {
     __m128i q[4];
@@ -117,11 +117,11 @@ static void vertical_row(const scaled_image_entry_t* e, int32_t ty, int32_t cb, 
     sample4_t w[6];
     for (int k = 0; k < 6; k++) {
       r[k] = e->intermediate + int64_t(vi[k]) * tw;
-      w[k] = splat(vw[k]);
+      w[k] = scaled_splat(vw[k]);
     }
     if (!special) {
       if (!scaled_wide_vertical_row6_opaque(r, w, out, cb, ce, &e->options))
-        vertical_row6_opaque(r, w, out, cb, ce, &e->options);
+        scaled_vertical_row6_opaque(r, w, out, cb, ce, &e->options);
       return;
     }
     for (int32_t tx = cb; tx < ce; tx++) {
@@ -161,11 +161,11 @@ static void horizontal_row(scaled_image_entry_t* e, const uint32_t* source, int3
   sample4_t* out = e->intermediate + int64_t(y) * e->target_width;
   if (e->hweight) {
     if (!scaled_wide_horizontal_row6(e, out, cb, ce))
-      for (int32_t tx = cb; tx < ce; tx++) out[tx] = horizontal_column6(e, tx);
+      for (int32_t tx = cb; tx < ce; tx++) out[tx] = scaled_horizontal_column6(e, tx);
     return;
   }
   for (int32_t tx = cb; tx < ce; tx++)
-    out[tx] = tap_sum(e->row, hf->index + int64_t(tx) * hf->taps, hf->weight + int64_t(tx) * hf->taps, hf->taps);
+    out[tx] = scaled_tap_sum(e->row, hf->index + int64_t(tx) * hf->taps, hf->weight + int64_t(tx) * hf->taps, hf->taps);
 }
 
 void scaled_image_render(scaled_image_entry_t* e, const uint32_t* source, int32_t x0, int32_t y0, int32_t x1,

@@ -7,10 +7,10 @@
 
 #include "render/scale/scaled_image_entry.h"
 
-inline sample4_t splat(float v) { return sample4_t{v, v, v, v}; }
+inline sample4_t scaled_splat(float v) { return sample4_t{v, v, v, v}; }
 
 // One weighted sum of taps samples, the common six-tap case unrolled.
-inline sample4_t tap_sum(const sample4_t* samples, const int32_t* index, const float* weight, int64_t taps) {
+inline sample4_t scaled_tap_sum(const sample4_t* samples, const int32_t* index, const float* weight, int64_t taps) {
   if (taps == 6) {
     sample4_t a = samples[index[0]] * weight[0] + samples[index[1]] * weight[1];
     sample4_t b = samples[index[2]] * weight[2] + samples[index[3]] * weight[3];
@@ -25,22 +25,22 @@ inline sample4_t tap_sum(const sample4_t* samples, const int32_t* index, const f
 // Where the horizontal weight of target column tx, tap t (of six) sits in
 // hweight: columns are kept in pairs, tap by tap, so that the two columns of
 // a pair lie side by side.
-inline int64_t hweight_at(int32_t tx, int t) { return ((int64_t(tx) >> 1) * 6 + t) * 2 + (tx & 1); }
+inline int64_t scaled_hweight_at(int32_t tx, int t) { return ((int64_t(tx) >> 1) * 6 + t) * 2 + (tx & 1); }
 
 // Whether the six taps of target column tx read consecutive source samples
 // (all columns but a few at the edges, where indices are clamped).
-inline bool taps_consecutive(const resample_filter_t* hf, int32_t tx) {
+inline bool scaled_taps_consecutive(const resample_filter_t* hf, int32_t tx) {
   const int32_t* idx = hf->index + int64_t(tx) * 6;
   return idx[5] - idx[0] == 5;
 }
 
 // The six-tap horizontal pass of one target column over the samples of e->row.
-inline sample4_t horizontal_column6(const scaled_image_entry_t* e, int32_t tx) {
+inline sample4_t scaled_horizontal_column6(const scaled_image_entry_t* e, int32_t tx) {
   const resample_filter_t* hf = &e->horizontal;
   const int32_t* idx = hf->index + int64_t(tx) * 6;
-  if (!taps_consecutive(hf, tx)) return tap_sum(e->row, idx, hf->weight + int64_t(tx) * 6, 6);
+  if (!scaled_taps_consecutive(hf, tx)) return scaled_tap_sum(e->row, idx, hf->weight + int64_t(tx) * 6, 6);
   const sample4_t* p = e->row + idx[0];
-  const sample4_t* w = e->hweight + hweight_at(tx, 0);
+  const sample4_t* w = e->hweight + scaled_hweight_at(tx, 0);
   const sample4_t a = p[0] * w[0] + p[1] * w[2];
   const sample4_t b = p[2] * w[4] + p[3] * w[6];
   const sample4_t c = p[4] * w[8] + p[5] * w[10];
@@ -49,7 +49,7 @@ inline sample4_t horizontal_column6(const scaled_image_entry_t* e, int32_t tx) {
 
 // The six-tap vertical pass of one target row of an opaque picture over
 // target columns cb..ce-1, from intermediate rows r with weights w.
-void vertical_row6_opaque(const sample4_t* const r[6], const sample4_t w[6], uint32_t* out, int32_t cb, int32_t ce,
+void scaled_vertical_row6_opaque(const sample4_t* const r[6], const sample4_t w[6], uint32_t* out, int32_t cb, int32_t ce,
                           const scaled_image_options_t* options);
 
 // The eight-lane forms: false when the processor lacks AVX (or they are

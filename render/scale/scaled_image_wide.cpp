@@ -36,9 +36,9 @@ __attribute__((target("avx"))) static void horizontal_avx(const scaled_image_ent
   // Pairs of columns inside the run of consecutive taps, starting even.
   const int32_t pb = cb > e->inner_begin ? cb : e->inner_begin;
   const int32_t pe = ce < e->inner_end ? ce : e->inner_end;
-  for (; tx < ce && (tx < pb || (tx & 1)); tx++) out[tx] = horizontal_column6(e, tx);
+  for (; tx < ce && (tx < pb || (tx & 1)); tx++) out[tx] = scaled_horizontal_column6(e, tx);
   const int32_t* idx = hf->index + int64_t(tx) * 6;
-  const float* w = reinterpret_cast<const float*>(e->hweight + hweight_at(tx, 0));
+  const float* w = reinterpret_cast<const float*>(e->hweight + scaled_hweight_at(tx, 0));
   for (; tx + 2 <= pe; tx += 2, idx += 12, w += 48) {
     const sample4_t* p0 = e->row + idx[0];
     const sample4_t* p1 = e->row + idx[6];
@@ -55,7 +55,7 @@ __attribute__((target("avx"))) static void horizontal_avx(const scaled_image_ent
                       pair_of(p0 + 4, p1 + 4), pair_of(p0 + 5, p1 + 5), w);
     _mm256_storeu_ps(reinterpret_cast<float*>(out + tx), sum);
   }
-  for (; tx < ce; tx++) out[tx] = horizontal_column6(e, tx);
+  for (; tx < ce; tx++) out[tx] = scaled_horizontal_column6(e, tx);
 }
 
 bool scaled_wide_horizontal_row6(const scaled_image_entry_t* e, sample4_t* out, int32_t cb, int32_t ce) {
@@ -99,7 +99,7 @@ bool scaled_wide_vertical_row6_opaque(const sample4_t* const r[6], const sample4
                                       int32_t ce, const scaled_image_options_t* options) {
   if (!wide_on) return false;
   const int32_t done = vertical_avx(r, w, out, cb, ce);
-  if (done < ce) vertical_row6_opaque(r, w, out, done, ce, options);
+  if (done < ce) scaled_vertical_row6_opaque(r, w, out, done, ce, options);
   return true;
 }
 
