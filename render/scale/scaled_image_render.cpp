@@ -139,6 +139,17 @@ static void vertical_row(const scaled_image_entry_t* e, int32_t ty, int32_t cb, 
   }
 }
 
+// The four-lane six-tap horizontal pass over target columns cb..ce-1; inside
+// the run of consecutive taps without looking at the index table's ends.
+static void horizontal_row6(const scaled_image_entry_t* e, sample4_t* out, int32_t cb, int32_t ce) {
+  const int32_t ib = cb > e->inner_begin ? cb : e->inner_begin, ie = ce < e->inner_end ? ce : e->inner_end;
+  int32_t tx = cb;
+  for (; tx < ce && tx < ib; tx++) out[tx] = scaled_horizontal_column6(e, tx);
+  const int32_t* idx = e->horizontal.index + int64_t(tx) * 6;
+  for (; tx < ie; tx++, idx += 6) out[tx] = scaled_consecutive6(e->row + idx[0], e->hweight + scaled_hweight_at(tx, 0));
+  for (; tx < ce; tx++) out[tx] = scaled_horizontal_column6(e, tx);
+}
+
 // The horizontal pass of source row y over target columns cb..ce-1, reading
 // source columns lo..hi.
 static void horizontal_row(scaled_image_entry_t* e, const uint32_t* source, int32_t y, int32_t lo, int32_t hi,
@@ -161,7 +172,7 @@ static void horizontal_row(scaled_image_entry_t* e, const uint32_t* source, int3
   sample4_t* out = e->intermediate + int64_t(y) * e->target_width;
   if (e->hweight) {
     if (!scaled_wide_horizontal_row6(e, out, cb, ce))
-      for (int32_t tx = cb; tx < ce; tx++) out[tx] = scaled_horizontal_column6(e, tx);
+      horizontal_row6(e, out, cb, ce);
     return;
   }
   for (int32_t tx = cb; tx < ce; tx++)

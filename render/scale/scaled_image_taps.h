@@ -34,17 +34,20 @@ inline bool scaled_taps_consecutive(const resample_filter_t* hf, int32_t tx) {
   return idx[5] - idx[0] == 5;
 }
 
+// Six consecutive samples p[0..5] times the weights w[0], w[2] .. w[10].
+inline sample4_t scaled_consecutive6(const sample4_t* p, const sample4_t* w) {
+  const sample4_t a = p[0] * w[0] + p[1] * w[2];
+  const sample4_t b = p[2] * w[4] + p[3] * w[6];
+  const sample4_t c = p[4] * w[8] + p[5] * w[10];
+  return a + b + c;
+}
+
 // The six-tap horizontal pass of one target column over the samples of e->row.
 inline sample4_t scaled_horizontal_column6(const scaled_image_entry_t* e, int32_t tx) {
   const resample_filter_t* hf = &e->horizontal;
   const int32_t* idx = hf->index + int64_t(tx) * 6;
   if (!scaled_taps_consecutive(hf, tx)) return scaled_tap_sum(e->row, idx, hf->weight + int64_t(tx) * 6, 6);
-  const sample4_t* p = e->row + idx[0];
-  const sample4_t* w = e->hweight + scaled_hweight_at(tx, 0);
-  const sample4_t a = p[0] * w[0] + p[1] * w[2];
-  const sample4_t b = p[2] * w[4] + p[3] * w[6];
-  const sample4_t c = p[4] * w[8] + p[5] * w[10];
-  return a + b + c;
+  return scaled_consecutive6(e->row + idx[0], e->hweight + scaled_hweight_at(tx, 0));
 }
 
 // The six-tap vertical pass of one target row of an opaque picture over
