@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/scale/scaled_image.h"
+#include "render/scale/scaled_image_taps.h"
 
 namespace {
 
@@ -30,6 +31,27 @@ void BM_ScaleFirstRender(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScaleFirstRender)->Unit(benchmark::kMillisecond);
+
+// The whole picture changes every frame (two pictures shown in turn), so
+// each call renders in full into the existing entry. Argument 0 keeps to the
+// four-lane forms, 1 allows the eight-lane ones where the processor has them.
+void BM_ScaleFullChange(benchmark::State& state) {
+  const bool wide = scaled_wide_enable(state.range(0) != 0);
+  state.SetLabel(wide ? "avx" : "sse2");
+  std::vector<uint32_t> a = skin_like_picture(), b = a;
+  for (uint32_t& p : b) p ^= 0x00101010;
+  scaled_image_options_t matte = {0, 1, 0, 0xFFFFFF};
+  scaled_image_t cache = {};
+  scaled_image_get(&cache, a.data(), W, H, picture_version_new(), 2 * W, 2 * H, &matte);
+  int i = 0;
+  for (auto _ : state) {
+    const uint32_t* src = (i++ % 2) ? a.data() : b.data();
+    benchmark::DoNotOptimize(scaled_image_get(&cache, src, W, H, picture_version_new(), 2 * W, 2 * H, &matte));
+  }
+  scaled_image_free(&cache);
+  scaled_wide_enable(true);
+}
+BENCHMARK(BM_ScaleFullChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Ten digit cells of 24 x 40 pixels change each frame.
 void BM_ScaleDisplayChange(benchmark::State& state) {

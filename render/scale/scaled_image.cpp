@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/render_alloc.h"
 #include "render/scale/scaled_image_entry.h"
 
@@ -20,6 +24,7 @@ static void entry_free(scaled_image_entry_t* e) {
   free(e->copy);
   free(e->intermediate);
   free(e->row);
+  free(e->hweight);
   free(e->row_changed);
   free(e);
 }
@@ -36,8 +41,24 @@ static bool options_equal(const scaled_image_options_t* a, const scaled_image_op
 }
 
 static int64_t count_special(const uint32_t* pixels, int64_t n, const scaled_image_options_t* options) {
-  int64_t count = 0;
-  for (int64_t i = 0; i < n; i++) count += scaled_pixel_special(pixels[i], options);
+  int64_t count = 0, i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time: each lane subtracts its all-ones mask (-1) when
+  // the pixel is special; a lane counts at most 2^26 pixels.
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u)), rgb = _mm_set1_epi32(0xFFFFFF);
+  const __m128i key = _mm_set1_epi32(options->use_key ? int32_t(options->key_rgb) : -1);
+  __m128i lanes = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    const __m128i translucent = _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(px, alpha), alpha), _mm_set1_epi32(-1));
+    const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(px, rgb), key);
+    lanes = _mm_sub_epi32(lanes, _mm_or_si128(translucent, keyed));
+  }
+  alignas(16) uint32_t sums[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(sums), lanes);
+  count = int64_t(sums[0]) + sums[1] + sums[2] + sums[3];
+#endif
+  for (; i < n; i++) count += scaled_pixel_special(pixels[i], options);
   return count;
 }
 
@@ -59,7 +80,7 @@ static scaled_image_entry_t* entry_new(const uint32_t* source, int32_t sw, int32
     e->intermediate = static_cast<sample4_t*>(render_alloc(size_t(sh) * size_t(tw), sizeof(sample4_t)));
     e->row = static_cast<sample4_t*>(render_alloc(size_t(sw), sizeof(sample4_t)));
     ok = e->intermediate && e->row && resample_filter_build(&e->horizontal, sw, tw, 0, tw) &&
-         resample_filter_build(&e->vertical, sh, th, 0, th);
+         resample_filter_build(&e->vertical, sh, th, 0, th) && scaled_image_weights_build(e);
   }
   if (!ok) {
     entry_free(e);

@@ -19,9 +19,15 @@ struct scaled_image_entry_t {
   uint32_t* copy;                // the source as last rendered
   sample4_t* intermediate;       // source height x target width
   sample4_t* row;                // source width
+  sample4_t* hweight;            // six-tap horizontal weights, each repeated in four lanes (null otherwise)
+  int32_t inner_begin, inner_end;  // with hweight: the target columns whose taps read consecutive samples
   uint8_t* row_changed;          // source height: the row differs from the copy
   int64_t special;               // special pixels in the copy
 };
+
+// Builds hweight from the horizontal filter when it has six taps; false
+// for short memory.
+bool scaled_image_weights_build(scaled_image_entry_t* entry);
 
 // Resamples source columns x0..x1 and rows y0..y1 (inclusive) into the
 // output; with `force` every row of the range is passed again, else only the

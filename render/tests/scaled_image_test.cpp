@@ -8,6 +8,7 @@
 
 #include "render/scale/grey_band_scale.h"
 #include "render/scale/resample_filter.h"
+#include "render/scale/scaled_image_taps.h"
 
 namespace {
 
@@ -219,6 +220,34 @@ TEST(ScaledImage, CachedResultsMatchFreshRendersOverRandomEdits) {
         scaled_image_free(&cache);
       }
   EXPECT_GE(sequences, 300);
+}
+
+// The eight-lane (AVX) passes must give the four-lane results bit for bit,
+// for whole renders and for changed rectangles starting at odd columns.
+TEST(ScaledImage, WideAndNarrowPassesAgree) {
+  if (!scaled_wide_enable(true)) GTEST_SKIP() << "no AVX";
+  std::mt19937 rng(99);
+  struct shape {
+    int w, h, tw, th;
+  } shapes[] = {{57, 9, 114, 18}, {50, 8, 75, 12}, {31, 7, 93, 21}, {13, 5, 46, 17}, {3, 3, 7, 7}};
+  const scaled_image_options_t matte = {0, 1, 0, 0x406080};
+  for (const auto& s : shapes)
+    for (bool opaque : {true, false}) {
+      picture src = random_picture(rng, s.w, s.h, opaque);
+      scaled_image_t cache = {};
+      const uint32_t* out = scaled_image_get(&cache, src.data(), s.w, s.h, 0, s.tw, s.th, &matte);
+      ASSERT_NE(out, nullptr);
+      const picture wide(out, out + size_t(s.tw) * s.th);
+      for (int y = 1; y < s.h && y < 4; y++)
+        for (int x = 1; x < s.w && x < 6; x++) src[y * s.w + x] = rng() | (opaque ? 0xFF000000u : 0);
+      out = scaled_image_get(&cache, src.data(), s.w, s.h, 0, s.tw, s.th, &matte);
+      const picture wide_changed(out, out + size_t(s.tw) * s.th);
+      scaled_image_free(&cache);
+      scaled_wide_enable(false);
+      EXPECT_EQ(wide_changed, fresh_render(src, s.w, s.h, s.tw, s.th, &matte)) << s.w << "x" << s.h;
+      scaled_wide_enable(true);
+      EXPECT_NE(wide, wide_changed);
+    }
 }
 
 TEST(GreyBandScale, BandsAgreeWithTheWholePicture) {
