@@ -300,9 +300,11 @@ unsigned png_convert_rgb(uint32_t* r_out, uint32_t* g_out, uint32_t* b_out, uint
   uint32_t to16 = in_max ? 65535 / in_max : 0;
   switch (mode_in->color_type) {
     case PNG_COLOR_GREY:
+    case PNG_COLOR_GREY_ALPHA:
       r = g = b = r_in * to16;
       break;
     case PNG_COLOR_RGB:
+    case PNG_COLOR_RGBA:
       r = r_in * to16;
       g = g_in * to16;
       b = b_in * to16;
@@ -316,16 +318,18 @@ unsigned png_convert_rgb(uint32_t* r_out, uint32_t* g_out, uint32_t* b_out, uint
     default:
       return 31;
   }
-  uint32_t out_max = (1u << mode_out->bit_depth) - 1;
-  uint32_t from16 = out_max ? 65535 / out_max : 1;
+  // The top bits of each 16-bit value, as the pixel conversion keeps them.
+  const unsigned shift = mode_out->bit_depth < 16 ? 16 - mode_out->bit_depth : 0;
   switch (mode_out->color_type) {
     case PNG_COLOR_GREY:
-      *r_out = *g_out = *b_out = r / from16;
+    case PNG_COLOR_GREY_ALPHA:
+      *r_out = *g_out = *b_out = r >> shift;
       return 0;
     case PNG_COLOR_RGB:
-      *r_out = r / from16;
-      *g_out = g / from16;
-      *b_out = b / from16;
+    case PNG_COLOR_RGBA:
+      *r_out = r >> shift;
+      *g_out = g >> shift;
+      *b_out = b >> shift;
       return 0;
     case PNG_COLOR_PALETTE:
       if ((r >> 8) != (r & 255) || (g >> 8) != (g & 255) || (b >> 8) != (b & 255)) return 82;

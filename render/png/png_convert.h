@@ -13,8 +13,8 @@ unsigned png_convert(uint8_t* out, const uint8_t* in, const png_color_mode_t* mo
                      const png_color_mode_t* mode_in, uint32_t width, uint32_t height);
 
 // Converts one colour value (grey level, RGB triple or palette index, at the
-// mode's depth) from mode_in to mode_out. 82 when a palette lacks it, 31 for a
-// colour type without such a value.
+// mode's depth; alpha is not part of it) from mode_in to mode_out. 82 when a
+// palette lacks it, 31 for an unknown colour type.
 unsigned png_convert_rgb(uint32_t* r_out, uint32_t* g_out, uint32_t* b_out, uint32_t r_in, uint32_t g_in,
                          uint32_t b_in, const png_color_mode_t* mode_out, const png_color_mode_t* mode_in);
 

@@ -174,11 +174,10 @@ unsigned png_decode(uint8_t** pixels, uint32_t* width, uint32_t* height, png_sta
                     size_t size) {
   *pixels = nullptr;
   *width = *height = 0;
-  uint32_t w = 0, h = 0;
-  unsigned error = png_inspect(&w, &h, state, data, size);
+  // The header's size reaches the caller even when a later header check fails.
+  unsigned error = png_inspect(width, height, state, data, size);
   if (error) return error;
-  *width = w;
-  *height = h;
+  const uint32_t w = *width, h = *height;
   png_info_t* info = &state->info;
   const png_decoder_settings_t* settings = &state->decoder;
 

@@ -76,6 +76,12 @@ TEST(PngDecode, HeaderErrors) {
   EXPECT_EQ(w, 2u);
   EXPECT_EQ(h, 2u);
   EXPECT_EQ(s.info.color.color_type, 2u);
+  // Decoding hands out the size that inspection read, also when a check fails.
+  uint8_t* px = nullptr;
+  EXPECT_EQ(png_decode(&px, &w, &h, &s, bad_crc.data(), bad_crc.size()), 57u);
+  EXPECT_EQ(px, nullptr);
+  EXPECT_EQ(w, 2u);
+  EXPECT_EQ(h, 2u);
   png_state_cleanup(&s);
 }
 

@@ -84,7 +84,34 @@ TEST(PngColor, ModesAndSingleValues) {
   EXPECT_EQ(png_convert_rgb(&r, &g, &b, 0x1112, 0x2222, 0x3333, &pal, &rgb16), 82u);
   EXPECT_EQ(png_convert_rgb(&r, &g, &b, 2, 0, 0, &rgb16, &pal), 82u);
   png_color_mode_t rgba = png_color_mode_make(PNG_COLOR_RGBA, 8);
-  EXPECT_EQ(png_convert_rgb(&r, &g, &b, 0, 0, 0, &rgb16, &rgba), 31u);
+  // Alpha types carry their grey level or RGB triple; results keep the top bits.
+  const png_color_mode_t grey_alpha16 = png_color_mode_make(PNG_COLOR_GREY_ALPHA, 16);
+  const png_color_mode_t grey8 = png_color_mode_make(PNG_COLOR_GREY, 8);
+  const png_color_mode_t grey2 = png_color_mode_make(PNG_COLOR_GREY, 2);
+  const png_color_mode_t rgb8 = png_color_mode_make(PNG_COLOR_RGB, 8);
+  const png_color_mode_t unknown = png_color_mode_make(5, 8);
+  struct value_case_t {
+    uint32_t r, g, b;
+    const png_color_mode_t *to, *from;
+    unsigned error;
+    uint32_t r_out, g_out, b_out;
+  };
+  const value_case_t values[] = {
+      {0x12, 0x34, 0x56, &rgb16, &rgba, 0, 0x1212, 0x3434, 0x5656},
+      {0x1300, 0, 0, &grey8, &grey_alpha16, 0, 0x13, 0x13, 0x13},
+      {0x1300, 0x12FF, 0xFFFF, &rgb8, &rgb16, 0, 0x13, 0x12, 0xFF},
+      {0x40, 0, 0, &grey2, &grey8, 0, 1, 1, 1},
+      {0, 0, 0, &rgb16, &unknown, 31, 0, 0, 0},
+      {0, 0, 0, &unknown, &rgb8, 31, 0, 0, 0},
+  };
+  for (const value_case_t& c : values) {
+    r = g = b = 0;
+    EXPECT_EQ(png_convert_rgb(&r, &g, &b, c.r, c.g, c.b, c.to, c.from), c.error) << c.r;
+    if (c.error) continue;
+    EXPECT_EQ(r, c.r_out) << c.r;
+    EXPECT_EQ(g, c.g_out) << c.r;
+    EXPECT_EQ(b, c.b_out) << c.r;
+  }
 
   // Pixels: to a palette through the lookup tree, and a missing colour.
   const bytes_t px = {255, 255, 255, 255, 17, 34, 51, 255};
