@@ -176,6 +176,21 @@ TEST(TextEncoding, Latin1AndUtf8) {
   EXPECT_EQ(utf8_to_wide("abcdefgh", w, 8), 0);  // no room for the terminator
 }
 
+TEST(TextEncoding, SwformatIsBoundedAndTerminated) {
+  wchar_t w[8];
+  for (wchar_t& c : w) c = L'#';
+  EXPECT_EQ(swformat(w, 8, L"%d-%ls", 42, L"ab"), 5);
+  EXPECT_EQ(std::wstring(w), L"42-ab");
+  wchar_t cut[6];
+  for (wchar_t& c : cut) c = L'#';
+  EXPECT_LT(swformat(cut, 4, L"%d", 123456), 0);
+  EXPECT_EQ(cut[3], 0);     // terminated within the count
+  EXPECT_EQ(cut[4], L'#');  // and nothing written past it
+  cut[0] = L'#';
+  EXPECT_LT(swformat(cut, 0, L"x"), 0);
+  EXPECT_EQ(cut[0], L'#');  // a zero count writes nothing
+}
+
 struct text_sink_t {
   std::string text;
   int calls = 0;

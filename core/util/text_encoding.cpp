@@ -1,7 +1,9 @@
 #include "core/util/text_encoding.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "core/util/platform_file.h"
 
@@ -40,4 +42,18 @@ char* latin1_to_utf8_alloc(const char* s) {
   }
   r[out] = 0;
   return r;
+}
+
+int swformat(wchar_t* dst, size_t count, const wchar_t* format, ...) {
+  if (!dst || !count) return -1;
+  va_list ap;
+  va_start(ap, format);
+  int n = vswprintf(dst, count, format, ap);
+  va_end(ap);
+  if (n < 0 || (size_t)n >= count) {
+    // Some C libraries leave a cut text unterminated.
+    dst[count - 1] = 0;
+    return -1;
+  }
+  return n;
 }

@@ -10,3 +10,8 @@ void latin1_to_utf8(const char* src, char* dst, size_t cap);
 // A new buffer: TAB, LF, CR and codes 32 to 255 converted, every other
 // control code replaced by U+FFFD; none when memory is short.
 char* latin1_to_utf8_alloc(const char* s);
+// Bounded formatted print into a wide (UTF-16 on Windows) buffer of count
+// characters: never writes past it and always terminates when count > 0.
+// The characters written, or -1 when the text did not fit (it is then cut)
+// or count is 0. Wide formats take narrow strings as %hs and wide as %ls.
+int swformat(wchar_t* dst, size_t count, const wchar_t* format, ...);

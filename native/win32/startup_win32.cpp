@@ -17,6 +17,7 @@
 #include "core/util/clock.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
+#include "core/util/win32/child_window.h"
 #include "debugger/disasm_style.h"
 #include "hp75/hp75_options.h"
 #include "hpil/hpil_defaults.h"
@@ -170,6 +171,7 @@ void fonts_create() {
   m.cbSize = sizeof m;
   if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) shell.ui_font = CreateFontIndirectW(&m.lfMessageFont);
   if (!shell.ui_font) shell.ui_font = (HFONT)GetStockObject(DEFAULT_GUI_FONT);
+  child_window_set_font(shell.ui_font);
   LONG height = m.lfMessageFont.lfHeight ? m.lfMessageFont.lfHeight : -15;
   HDC dc = GetDC(nullptr);
   for (const wchar_t* face : {L"Consolas", L"Courier New"}) {
