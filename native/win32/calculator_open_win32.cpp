@@ -79,7 +79,7 @@ void set_window_title(HWND window) {
   else
     snprintf(title, sizeof title, "Vantrel+");
   wchar_t wide[512];
-  if (utf8_to_wide(title, wide, 512)) SetWindowTextW(window, wide);
+  if (win32_utf8_to_wide(title, wide, 512)) SetWindowTextW(window, wide);
 }
 
 bool calculator_open(HWND window, const char* skin_path) {

@@ -32,7 +32,7 @@ const char* const empty_window_text =
 
 void draw_text_utf8(HDC dc, const char* text, RECT* rect, UINT format) {
   static wchar_t wide[2048];
-  if (!utf8_to_wide(text, wide, 2048)) return;
+  if (!win32_utf8_to_wide(text, wide, 2048)) return;
   DrawTextW(dc, wide, -1, rect, format);
 }
 

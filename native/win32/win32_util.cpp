@@ -4,7 +4,7 @@
 
 #include "core/util/clock.h"
 
-bool utf8_to_wide(const char* text, wchar_t* out, int cap) {
+bool win32_utf8_to_wide(const char* text, wchar_t* out, int cap) {
   if (cap <= 0) return false;
   out[0] = 0;
   if (!text) return false;
@@ -30,8 +30,8 @@ bool wide_to_utf8(const wchar_t* text, char* out, size_t cap) {
 int message_box_utf8(HWND owner, const char* text, const char* caption, UINT flags) {
   static wchar_t wtext[8192];
   wchar_t wcaption[256];
-  if (!utf8_to_wide(text, wtext, 8192)) MultiByteToWideChar(CP_ACP, 0, text ? text : "", -1, wtext, 8192);
-  utf8_to_wide(caption, wcaption, 256);
+  if (!win32_utf8_to_wide(text, wtext, 8192)) MultiByteToWideChar(CP_ACP, 0, text ? text : "", -1, wtext, 8192);
+  win32_utf8_to_wide(caption, wcaption, 256);
   return MessageBoxW(owner, wtext, wcaption, flags);
 }
 
@@ -39,7 +39,7 @@ static HKEY open_key(const char* subkey) {
   char path[512];
   snprintf(path, sizeof path, "Software\\VantrelPlus%s%s", subkey && *subkey ? "\\" : "", subkey ? subkey : "");
   wchar_t wpath[512];
-  if (!utf8_to_wide(path, wpath, 512)) return nullptr;
+  if (!win32_utf8_to_wide(path, wpath, 512)) return nullptr;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, wpath, 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
   return key;
@@ -51,7 +51,7 @@ bool registry_read_text(const char* subkey, const char* value, char* out, size_t
   if (!key) return false;
   wchar_t wvalue[256], data[2048];
   DWORD type = 0, size = sizeof data - sizeof(wchar_t);
-  bool ok = utf8_to_wide(value, wvalue, 256) &&
+  bool ok = win32_utf8_to_wide(value, wvalue, 256) &&
             RegQueryValueExW(key, wvalue, nullptr, &type, (BYTE*)data, &size) == ERROR_SUCCESS && type == REG_SZ;
   RegCloseKey(key);
   if (!ok) return false;
@@ -64,7 +64,7 @@ bool registry_read_dword(const char* subkey, const char* value, DWORD* out) {
   if (!key) return false;
   wchar_t wvalue[256];
   DWORD type = 0, data = 0, size = sizeof data;
-  bool ok = utf8_to_wide(value, wvalue, 256) &&
+  bool ok = win32_utf8_to_wide(value, wvalue, 256) &&
             RegQueryValueExW(key, wvalue, nullptr, &type, (BYTE*)&data, &size) == ERROR_SUCCESS &&
             type == REG_DWORD && size == 4;
   RegCloseKey(key);

@@ -8,7 +8,7 @@
 
 // UTF-8 to UTF-16 into cap units (terminated); false (empty) when invalid
 // or too long.
-bool utf8_to_wide(const char* text, wchar_t* out, int cap);
+bool win32_utf8_to_wide(const char* text, wchar_t* out, int cap);
 // UTF-16 to UTF-8; false (empty) when it does not fit.
 bool wide_to_utf8(const wchar_t* text, char* out, size_t cap);
 int message_box_utf8(HWND owner, const char* text, const char* caption, UINT flags);
