@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/util/diagnostics.h"
+#include "core/util/file_read.h"
 #include "core/util/strings.h"
 #include "skins/kml_parser.h"
 #include "skins/kml_scanner.h"
@@ -85,19 +86,10 @@ kml_skin_t* kml_load_memory(const char* data, size_t size, kml_diag_t* diag) {
 }
 
 kml_skin_t* kml_load(const char* path, kml_diag_t* diag) {
-  FILE* f = fopen(path, "rb");
-  if (f == nullptr) return nullptr;
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size < 0 || size > KML_MAX_FILE_SIZE || fseek(f, 0, SEEK_SET) != 0) {
-    fclose(f);
-    return nullptr;
-  }
-  char* data = static_cast<char*>(alloc_zeroed(size_t(size) + 1));
-  size_t got = fread(data, 1, size_t(size), f);
-  bool read_ok = got == size_t(size) && !ferror(f);
-  fclose(f);
-  kml_skin_t* skin = read_ok ? kml_load_memory(data, got, diag) : nullptr;
+  char* data = nullptr;
+  size_t size = 0;
+  if (file_read_all(path, KML_MAX_FILE_SIZE, &data, &size) != FILE_READ_OK) return nullptr;
+  kml_skin_t* skin = kml_load_memory(data, size, diag);
   free(data);
   return skin;
 }

@@ -13,6 +13,7 @@
 #include "core/chips/chip.h"
 #include "core/sim/arch.h"
 #include "core/util/diagnostics.h"
+#include "core/util/file_read.h"
 
 struct calcdef_walk_t {
   calcdef_t* calcdef;
@@ -116,35 +117,17 @@ calcdef_t* calcdef_load(sim_t* sim, const char* path) {
     calcdef_free(c);
     return nullptr;
   }
-  FILE* f = fopen(path, "rb");
-  if (!f) {
+  char* data = nullptr;
+  size_t len = 0;
+  file_read_status_t status = file_read_all(path, CALCDEF_MAX_FILE_SIZE, &data, &len);
+  if (status == FILE_READ_CANNOT_OPEN) {
     calcdef_set_error(c, "cannot open VCD file: %s", path);
     calcdef_free(c);
     return nullptr;
   }
-  // Read at most one byte past the limit, so an oversized file is seen.
-  size_t cap = 65536, len = 0;
-  char* data = (char*)malloc(cap);
-  while (data) {
-    if (len == cap) {
-      if (cap > CALCDEF_MAX_FILE_SIZE) break;
-      size_t next = cap * 2 > (size_t)CALCDEF_MAX_FILE_SIZE + 1 ? (size_t)CALCDEF_MAX_FILE_SIZE + 1 : cap * 2;
-      char* grown = (char*)realloc(data, next);
-      if (!grown) {
-        free(data);
-        data = nullptr;
-        break;
-      }
-      data = grown;
-      cap = next;
-    }
-    size_t n = fread(data + len, 1, cap - len, f);
-    len += n;
-    if (n == 0) break;
-  }
-  bool read_error = ferror(f) != 0;
-  fclose(f);
-  calcdef_t* result = calcdef_parse(c, path, data && !read_error ? data : "", data && !read_error ? len : 0);
+  // An oversized or unreadable file goes to the parser as empty, which
+  // refuses it with the size message.
+  calcdef_t* result = calcdef_parse(c, path, data ? data : "", data ? len : 0);
   free(data);
   return result;
 }

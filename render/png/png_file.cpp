@@ -5,53 +5,19 @@
 #include <cstring>
 #include <string>
 
+#include "core/util/file_read.h"
 #include "render/deflate/byte_buffer.h"
 #include "render/png/png_decode.h"
 #include "render/png/png_encode.h"
 
 static const size_t PNG_PATH_MAX = 4095;
 
-// Opens and measures a file; returns null when it cannot be opened or measured.
-static FILE* open_measured(const char* path, size_t* size) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return nullptr;
-  long n = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) n = std::ftell(f);
-  if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return nullptr;
-  }
-  *size = (size_t)n;
-  return f;
-}
-
-// Reads exactly `size` bytes into a new buffer, or returns null.
-static uint8_t* read_all(FILE* f, size_t size) {
-  uint8_t* buf = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-  if (!buf) return nullptr;
-  if (std::fread(buf, 1, size, f) != size) {
-    std::free(buf);
-    return nullptr;
-  }
-  return buf;
-}
-
 unsigned png_read_file(uint8_t** out, size_t* size, const char* path) {
-  *out = nullptr;
-  *size = 0;
-  size_t n = 0;
-  FILE* f = open_measured(path, &n);
-  if (!f) return 78;
-  if (n > PNG_BUFFER_MAX) {
-    std::fclose(f);
-    return 83;
-  }
-  uint8_t* buf = read_all(f, n);
-  std::fclose(f);
-  if (!buf) return 78;
-  *out = buf;
-  *size = n;
-  return 0;
+  char* data = nullptr;
+  file_read_status_t status = file_read_all(path, PNG_BUFFER_MAX, &data, size);
+  *out = reinterpret_cast<uint8_t*>(data);
+  if (status == FILE_READ_TOO_LARGE) return 83;
+  return status == FILE_READ_OK ? 0 : 78;
 }
 
 unsigned png_write_file(const char* path, const uint8_t* data, size_t size) {
@@ -98,12 +64,13 @@ uint32_t* png_load_beside(const char* base_path, const char* name, uint32_t* wid
   path += name;
 
   size_t size = 0;
-  FILE* f = open_measured(path.c_str(), &size);
-  if (!f) return nullptr;
-  uint8_t* data = nullptr;
-  if (size >= 1 && size <= PNG_PICTURE_FILE_MAX) data = read_all(f, size);
-  std::fclose(f);
-  if (!data) return nullptr;
+  char* bytes = nullptr;
+  if (file_read_all(path.c_str(), PNG_PICTURE_FILE_MAX, &bytes, &size) != FILE_READ_OK) return nullptr;
+  if (size == 0) {
+    std::free(bytes);
+    return nullptr;
+  }
+  uint8_t* data = reinterpret_cast<uint8_t*>(bytes);
 
   png_state_t state;
   png_state_init(&state);
