@@ -59,8 +59,13 @@ static void store_listing_line(sim_t* sim, size_t index, const char* line) {
   sim->listing_lines[index] = new_string(line);
 }
 
+const char* sim_listing_line(const sim_t* sim, size_t index) {
+  return sim->listing_lines && index < sim->listing_line_count ? sim->listing_lines[index] : nullptr;
+}
+
 static const char* stored_line(sim_t* sim, size_t index) {
-  return index < sim->listing_line_count && sim->listing_lines[index] ? sim->listing_lines[index] : "";
+  const char* line = sim_listing_line(sim, index);
+  return line ? line : "";
 }
 
 static void check_line(sim_t* sim, const char* line) {

@@ -1,6 +1,7 @@
 // ROM-related files: finding them, and checking a ROM listing file against
 // the ROM a simulator has loaded.
 #pragma once
+#include <cstddef>
 
 struct sim_t;
 
@@ -17,3 +18,5 @@ char* rom_find_file(const char* name, const char* extension, const char* search_
 // standard error, and keep the lines in the simulator's per-word listing
 // array. False only when the file cannot be opened.
 bool sim_check_listing(sim_t* sim, const char* path);
+// The kept listing line of the ROM word at index, or none.
+const char* sim_listing_line(const sim_t* sim, size_t index);

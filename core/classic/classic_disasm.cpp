@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/calcdef/rom_listing.h"
 #include "core/classic/classic_state.h"
 #include "core/sim/arch.h"
 #include "core/sim/processor_ops.h"
@@ -282,8 +283,8 @@ void classic_print_state(sim_t* sim) {
   log_print_reg_classic(sim, "c: ", cpu->c);
   log_print_reg_classic(sim, "m: ", cpu->m);
   unsigned address = cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
-  if (sim->listing_lines && address < sim->listing_line_count && sim->listing_lines[address]) {
-    log_printf(sim, "%s\n", sim->listing_lines[address]);
+  if (const char* listed = sim_listing_line(sim, address)) {
+    log_printf(sim, "%s\n", listed);
   } else {
     int mask = 0, bits = 0;
     if (cpu->del_rom_flag) mask |= 0x700, bits |= cpu->del_rom << 8;

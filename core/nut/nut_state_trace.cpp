@@ -1,5 +1,6 @@
 // The Nut's CPU-state text: registers, status bits, stack and the
 // instruction at the program counter.
+#include "core/calcdef/rom_listing.h"
 #include "core/nut/nut_cpu.h"
 #include "core/sim/sim.h"
 #include "core/util/log_text.h"
@@ -27,8 +28,8 @@ void nut_print_state(sim_t* sim) {
   log_printf(sim, "\n");
   int bank = cpu->active_bank[cpu->pc >> 12];
   size_t line = (size_t)cpu->pc + (size_t)NUT_PAGE_SIZE * (size_t)bank;
-  if (sim->listing_lines && line < sim->listing_line_count && sim->listing_lines[line]) {
-    log_printf(sim, "%s\n", sim->listing_lines[line]);
+  if (const char* listed = sim_listing_line(sim, line)) {
+    log_printf(sim, "%s\n", listed);
   } else {
     char text[80];
     if (!sim_disassemble_at(sim, 1, bank, cpu->pc, cpu->inst_state, !cpu->carry, 0, 0, text, sizeof text)) text[0] = 0;

@@ -1,6 +1,7 @@
 // Reset, external flags, pulses and the CPU-state text of the ACT.
 #include <cstdio>
 
+#include "core/calcdef/rom_listing.h"
 #include "core/sim/sim.h"
 #include "core/util/log_text.h"
 #include "core/woodstock/woodstock.h"
@@ -122,8 +123,8 @@ void woodstock_print_state(sim_t* sim) {
   int bank = woodstock_bank_at(st, st->inst_address);
   log_printf(sim, "pc=%05o: ", (unsigned)(bank * WOODSTOCK_ROM_WORDS + st->inst_address));
   size_t line = (size_t)st->inst_address + (size_t)bank * WOODSTOCK_PAGE_WORDS;
-  if (sim->listing_lines && line < sim->listing_line_count && sim->listing_lines[line]) {
-    log_printf(sim, "%s", sim->listing_lines[line]);
+  if (const char* listed = sim_listing_line(sim, line)) {
+    log_printf(sim, "%s", listed);
   } else {
     char text[80];
     if (sim_disassemble_at(sim, 0, bank, st->inst_address, st->inst_state, st->carry, st->del_rom_flag ? 0xF00 : 0,
