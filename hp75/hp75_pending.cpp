@@ -2,9 +2,9 @@
 // machine that is not present.
 #include <cstring>
 
-#include "core/calc/calc.h"
 #include "hp75/hp75_data.h"
 #include "hp75/hp75_services.h"
+#include "instance/calc.h"
 
 bool is_hp75(const calc_t* calc) { return calc && calc->sim && calc->sim->arch == ARCH_CAPRICORN; }
 

@@ -1,7 +1,7 @@
 // Placeholder until the HP-IL video interface is built: there is no video
 // device, and the settings are one record for the process.
-#include "core/calc/calc.h"
 #include "hp75/hp75_video.h"
+#include "instance/calc.h"
 #include "skins/kml_skin.h"
 
 video_terminal_t* capricorn_video_device(sim_t* sim) { return nullptr; }

@@ -1,7 +1,7 @@
 // Running instructions paced by an HP-IL TCP link, and closing a window's links.
-#include "core/calc/calc.h"
 #include "core/util/clock.h"
 #include "hpil/hpil_links.h"
+#include "instance/calc.h"
 
 constexpr int64_t PACED_SLICE = 4;
 constexpr uint64_t PACED_LIMIT_US = 12000;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_keys.h"
+#include "instance/calc.h"
+#include "instance/calc_keys.h"
 #include "peripherals/printer/paper_area.h"
 #include "peripherals/printer/paper_face.h"
 #include "programs/key_state.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_skin.h"
+#include "core/debug/breakpoint.h"
+#include "core/debug/sim_recorder.h"
 #include "core/sim/sim.h"
-#include "debugger/breakpoint.h"
-#include "debugger/sim_recorder.h"
+#include "instance/calc.h"
+#include "instance/calc_skin.h"
 #include "native/settings.h"
 #include "native/status_text.h"
 

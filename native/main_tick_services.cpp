@@ -4,11 +4,11 @@
 // file, no card reader motion and no debugger window.
 #include <cstring>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_run.h"
 #include "core/lp_board/panamatik.h"
 #include "core/sound/beeper.h"
 #include "core/util/clock.h"
+#include "instance/calc.h"
+#include "instance/calc_run.h"
 #include "native/capabilities.h"
 #include "native/main_tick.h"
 

@@ -1,8 +1,8 @@
 #include "programs/key_state.h"
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_keys.h"
 #include "hp75/hp75_services.h"
+#include "instance/calc.h"
+#include "instance/calc_keys.h"
 
 void keys_clear_all(calc_t* calc) {
   calc->printer_auto &= ~CALC_PRINTER_AUTO_SCHEDULED;

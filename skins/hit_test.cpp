@@ -1,6 +1,6 @@
 #include "skins/hit_test.h"
 
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 #include "peripherals/printer/paper_area.h"
 #include "render/frame/render_state.h"
 #include "render/render_rect.h"

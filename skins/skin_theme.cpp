@@ -1,6 +1,6 @@
 #include "skins/skin_theme.h"
 
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 #include "skins/kml_skin.h"
 
 void set_background_for_theme(calc_t* calc, bool dark) {

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_run.h"
-#include "core/calc/testsupport/counting_family.h"
 #include "core/nut/coconut_lcd.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_asm.h"
+#include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
@@ -19,38 +17,7 @@
 
 namespace {
 
-const char* const burst_program = R"(
-        nop
-        set dec
-  loop: a=a+1 w
-        c=a+c m
-        ? a<c x
-        ?c goto skip
-        c=c-1 wp
-  skip: pt= 5
-        lc 3
-        gosub sub
-        ldi 0x005
-        sel ram
-        reg=c 3
-        c=reg 3
-        b=a w
-        a sr m
-        ? b<>0 w
-        golong loop
-        goto loop
-  sub:  c=c+c x
-        rtn
-)";
-
 enum { BURST = 10000 };
-
-nut_program_t assemble_burst() {
-  nut_program_t program;
-  std::string error;
-  if (!nut_assemble(burst_program, 0, &program, &error)) abort();
-  return program;
-}
 
 void run_burst(benchmark::State& state, sim_t* sim) {
   sim_start(sim);
@@ -67,7 +34,7 @@ void BM_NutBurstProcessorOnly(benchmark::State& state) {
   sim->platform = PLATFORM_COCONUT;
   sim->ops->new_processor(sim);
   sim->ops->create_ram(sim, 0, 16);
-  nut_program_load(sim, 0, assemble_burst());
+  nut_program_load(sim, 0, nut_bench_program_assemble());
   run_burst(state, sim);
   sim_quit(sim);
 }
@@ -77,7 +44,7 @@ BENCHMARK(BM_NutBurstProcessorOnly);
 // refresh runs on every step.
 void BM_NutBurstHp41Definition(benchmark::State& state) {
   vcd_builder_t b;
-  nut_test_definition(&b, "coconut", "41cx", 6300.0, assemble_burst(), 16);
+  nut_test_definition(&b, "coconut", "41cx", 6300.0, nut_bench_program_assemble(), 16);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
   std::string text = vcd_text(&b);
   sim_t* sim = sim_init_memory("bench.vcd", text.data(), text.size(), nullptr, nullptr);
@@ -101,7 +68,7 @@ void BM_NutTickAtSpeed8(benchmark::State& state) {
   sim->ops->new_processor(sim);
   sim->ops->create_ram(sim, 0, 16);
   coconut_lcd_create(sim, nullptr, 23, 0, 0);
-  nut_program_load(sim, 0, assemble_burst());
+  nut_program_load(sim, 0, nut_bench_program_assemble());
   sim_start(sim);
   for (auto _ : state) sim_advance(sim, per_tick);
   state.counters["instructions_per_tick"] = (double)per_tick;
@@ -112,29 +79,6 @@ void BM_NutTickAtSpeed8(benchmark::State& state) {
 }
 BENCHMARK(BM_NutTickAtSpeed8);
 
-// The same through the whole run loop: an HP-41-style calculator instance
-// (processor, RAM, Coconut LCD, display hand-off into the instance) at speed 8,
-// one 16 ms tick per iteration, running a program that never sleeps.
-void BM_NutRunLoopTickAtSpeed8(benchmark::State& state) {
-  const double tick = 0.016;
-  vcd_builder_t b;
-  nut_test_definition(&b, "coconut", "41cx", 6300.0 * 56, assemble_burst(), 16);
-  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
-  test_definition_t def(vcd_text(&b));
-  calc_t* calc = calc_open_definition(def.path.c_str());
-  if (!calc) {
-    state.SkipWithError("calculator did not open");
-    return;
-  }
-  set_speed_factor(calc, 8);
-  uint64_t start = calc->sim->cycle_count;
-  for (auto _ : state) calc_run_for(calc, tick);
-  state.counters["instructions_per_tick"] =
-      benchmark::Counter((double)(calc->sim->cycle_count - start), benchmark::Counter::kAvgIterations);
-  state.counters["core_share"] =
-      benchmark::Counter(tick, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  calc_free(calc);
-}
-BENCHMARK(BM_NutRunLoopTickAtSpeed8);
+
 
 }  // namespace

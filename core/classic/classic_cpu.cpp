@@ -10,7 +10,6 @@
 #include "core/classic/classic_state.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
-#include "debugger/sim_recorder.h"
 
 namespace {
 
@@ -83,11 +82,10 @@ void classic_rescan(classic_state_t* cpu) {
   cpu->scan_word = word;
 }
 
-// The rare per-instruction duties: debugger record, instruction hook and the
-// trace bits of the debug flags.
+// The rare per-instruction duties: the instruction hook and the trace bits
+// of the debug flags.
 void classic_instruction_start(sim_t* sim, unsigned address, int opcode) {
-  if (sim->recorder) sim_recorder_instr_begin(sim, 1, 0, address, (uint16_t)opcode);
-  if (sim->instruction_hook) sim->instruction_hook(sim, sim->instruction_hook_data);
+  if (sim->instruction_hook) sim->instruction_hook->begin(sim, sim->instruction_hook_data, true, 0, address, (uint16_t)opcode);
   if (sim->debug_flags & 4) {
     if (opcode == 0320) sim->debug_flags |= 1;
     if (opcode == 0024) sim->debug_flags &= ~1;
@@ -101,7 +99,7 @@ bool classic_execute(sim_t* sim) {
   unsigned address = cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
   cpu->inst_address = (uint16_t)address;
   int opcode = cpu->rom_words[address] & (CLASSIC_OPCODES - 1);
-  if (sim->recorder || sim->instruction_hook || (sim->debug_flags & 5))
+  if (sim->instruction_hook || (sim->debug_flags & 5))
     classic_instruction_start(sim, address, opcode);
 
   cpu->prev_carry = cpu->carry;
@@ -123,7 +121,8 @@ bool classic_execute(sim_t* sim) {
 
   if (del_group_flag) cpu->group = del_group;
   if (del_rom_flag) cpu->rom = del_rom;
-  if (sim->recorder) sim_recorder_instr_end(sim, cpu->group * 2048u + cpu->rom * 256u + cpu->pc);
+  if (sim->instruction_hook)
+    sim->instruction_hook->end(sim, sim->instruction_hook_data, cpu->group * 2048u + cpu->rom * 256u + cpu->pc);
   cpu->scan_hook(cpu);
   return true;
 }
@@ -336,11 +335,11 @@ classic_state_t* classic_cpu_of_sim(sim_t* sim) {
 }
 
 void classic_note_call(classic_state_t* cpu) {
-  if (cpu->sim->recorder) cpu->sim->recorder->current.kind = INSTR_KIND_CALL;
+  sim_mark_instruction(cpu->sim, INSTR_KIND_CALL);
 }
 
 void classic_note_return(classic_state_t* cpu) {
-  if (cpu->sim->recorder) cpu->sim->recorder->current.kind = INSTR_KIND_RETURN;
+  sim_mark_instruction(cpu->sim, INSTR_KIND_RETURN);
 }
 
 void classic_reset(classic_state_t* cpu) {

@@ -5,13 +5,13 @@
 
 #include "core/calcdef/rom_listing.h"
 #include "core/classic/classic_state.h"
+#include "core/debug/disasm_style.h"
 #include "core/sim/arch.h"
 #include "core/sim/processor_ops.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 #include "core/util/log_text.h"
 #include "core/util/strings.h"
-#include "debugger/disasm_style.h"
 
 namespace {
 

@@ -177,6 +177,9 @@ void nut_enbank(nut_cpu_t* cpu, int k);
 // Banks after power-off: every page not held by a type-8 module shows bank 0.
 void nut_banks_power_off(nut_cpu_t* cpu);
 void nut_free_pages(nut_cpu_t* cpu);
+// The top page record of a slot (bank 0..4, page 0..15) belongs to a module
+// of hardware type 8; false for any other simulator.
+bool page_is_type8(sim_t* sim, int bank, int page);
 
 // --- data registers ---
 bool nut_create_ram(sim_t* sim, int first, int count);
@@ -208,8 +211,6 @@ void nut_illegal_op(sim_t* sim, nut_cpu_t* cpu, int opcode);
 nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op);
 // The return of a call: pc = pop.
 void nut_return(sim_t* sim, nut_cpu_t* cpu);
-// Marks the instruction for the debugger's call and return history.
-void nut_mark_instruction(sim_t* sim, int kind);
 // Flag-out level change (drives the HP-41 beeper).
 void nut_flag_out(sim_t* sim, nut_cpu_t* cpu, uint8_t level);
 

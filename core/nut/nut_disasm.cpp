@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
+#include "core/debug/disasm_style.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_ops.h"
 #include "core/sim/arch.h"
 #include "core/sim/sim.h"
 #include "core/util/strings.h"
-#include "debugger/disasm_style.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "core/nut/nut_beep.h"
 #include "core/nut/nut_cpu.h"
 #include "core/sim/sim.h"
-#include "debugger/sim_recorder.h"
 
 enum { NUT_SECOND_IDLE_QUIET = 2400 };
 
@@ -26,7 +25,7 @@ static void nut_long_second(sim_t* sim, nut_cpu_t* cpu, int word) {
     cpu->pc = target;
     return;
   }
-  nut_mark_instruction(sim, INSTR_KIND_CALL);
+  sim_mark_instruction(sim, INSTR_KIND_CALL);
   nut_stack_push(cpu, cpu->pc);
   cpu->pc = target;
   if (nut_fetch(cpu, target) == 0) cpu->xq_nop_return = 1;
@@ -54,7 +53,7 @@ bool nut_execute_cycle(sim_t* sim) {
   if (!cpu) return false;
   nut_step_event(sim, cpu);
   if (!cpu->awake) {
-    if (sim->recorder && sim->recorder->count_idle_steps) sim->recorder->idle_steps++;
+    if (sim->instruction_hook) sim->instruction_hook->asleep(sim, sim->instruction_hook_data);
     return false;
   }
 
@@ -71,10 +70,9 @@ bool nut_execute_cycle(sim_t* sim) {
   cpu->inst_addr = cpu->inst_state == NUT_INST_CXISA ? cpu->cxisa_addr : cpu->pc;
   int word = nut_fetch(cpu, cpu->inst_addr);
 
-  if (sim->recorder)
-    sim_recorder_instr_begin(sim, cpu->inst_state == NUT_INST_NORMAL, cpu->active_bank[cpu->inst_addr >> 12],
-                             cpu->inst_addr, (uint16_t)word);
-  if (cpu->inst_state == NUT_INST_NORMAL && sim->instruction_hook) sim->instruction_hook(sim, sim->instruction_hook_data);
+  if (sim->instruction_hook)
+    sim->instruction_hook->begin(sim, sim->instruction_hook_data, cpu->inst_state == NUT_INST_NORMAL,
+                                 cpu->active_bank[cpu->inst_addr >> 12], cpu->inst_addr, (uint16_t)word);
   if (sim->debug_flags & 1) nut_print_state(sim);
 
   cpu->prev_carry = cpu->carry;
@@ -110,7 +108,8 @@ bool nut_execute_cycle(sim_t* sim) {
   }
 
   sim->cycle_count++;
-  if (sim->recorder && cpu->inst_state == NUT_INST_NORMAL) sim_recorder_instr_end(sim, cpu->pc);
+  if (sim->instruction_hook && cpu->inst_state == NUT_INST_NORMAL)
+    sim->instruction_hook->end(sim, sim->instruction_hook_data, cpu->pc);
   return true;
 }
 

@@ -8,7 +8,6 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_ops.h"
 #include "core/sim/sim.h"
-#include "debugger/sim_recorder.h"
 
 const int8_t nut_row_field[16] = {3, 4, 5, 10, 8, 6, 11, -1, 2, 9, 7, 13, 1, 12, 0, -1};
 
@@ -26,13 +25,9 @@ nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op) {
   return old;
 }
 
-void nut_mark_instruction(sim_t* sim, int kind) {
-  if (sim->recorder) sim->recorder->current.kind = kind;
-}
-
 void nut_return(sim_t* sim, nut_cpu_t* cpu) {
   cpu->pc = nut_stack_pop(cpu);
-  nut_mark_instruction(sim, INSTR_KIND_RETURN);
+  sim_mark_instruction(sim, INSTR_KIND_RETURN);
 }
 
 // --- classes 1 and 3 ---
@@ -200,7 +195,7 @@ static void op_c_ex_st(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 
 static void op_pop_discard(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   nut_stack_pop(cpu);
-  nut_mark_instruction(sim, INSTR_KIND_STACK_EDIT);
+  sim_mark_instruction(sim, INSTR_KIND_STACK_EDIT);
 }
 
 static void op_power_off(sim_t* sim, nut_cpu_t* cpu, int opcode) {
@@ -257,11 +252,11 @@ static void op_c_ex_n(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_exchange_c(c
 static void op_load_immediate(sim_t* sim, nut_cpu_t* cpu, int opcode) { cpu->inst_state = NUT_INST_LDI; }
 static void op_push_c(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   nut_stack_push(cpu, nut_c_address(cpu));
-  nut_mark_instruction(sim, INSTR_KIND_STACK_EDIT);
+  sim_mark_instruction(sim, INSTR_KIND_STACK_EDIT);
 }
 static void op_pop_c(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   uint16_t v = nut_stack_pop(cpu);
-  nut_mark_instruction(sim, INSTR_KIND_STACK_EDIT);
+  sim_mark_instruction(sim, INSTR_KIND_STACK_EDIT);
   cpu->c[6] = (uint8_t)(v >> 12);
   cpu->c[5] = (uint8_t)((v >> 8) & 15);
   cpu->c[4] = (uint8_t)((v >> 4) & 15);

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/modules/plugged_module.h"
 #include "core/nut/nut_cpu.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
-#include "peripherals/modules/plugged_module.h"
 
 static bool nut_module_is_type8(const plugged_module_t* module) {
   return module && module_hardware(module) == MODULE_HARDWARE_BANKED;
@@ -183,4 +183,11 @@ void nut_banks_power_off(nut_cpu_t* cpu) {
     if (!b0 || !nut_module_is_type8(b0->module)) cpu->active_bank[page] = 0;
   }
   for (int page = 0; page < NUT_PAGES; page++) sync_page_bank(cpu, page);
+}
+
+bool page_is_type8(sim_t* sim, int bank, int page) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu || sim->arch != ARCH_NUT || bank < 0 || bank > 4 || page < 0 || page > 15) return false;
+  const nut_page_t* top = cpu->pages[bank][page];
+  return top && module_hardware(top->module) == MODULE_HARDWARE_BANKED;
 }

@@ -1,10 +1,10 @@
 // The Nut's CPU-state text: registers, status bits, stack and the
 // instruction at the program counter.
 #include "core/calcdef/rom_listing.h"
+#include "core/debug/disasm_style.h"
 #include "core/nut/nut_cpu.h"
 #include "core/sim/sim.h"
 #include "core/util/log_text.h"
-#include "debugger/disasm_style.h"
 
 void nut_print_state(sim_t* sim) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);

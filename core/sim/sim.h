@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "core/chips/chip.h"
+#include "core/debug/breakpoint.h"
 #include "core/sim/arch.h"
 #include "core/sim/processor_ops.h"
-#include "debugger/breakpoint.h"
 
 struct calcdef_t;
 struct plugged_module_t;
@@ -18,8 +18,29 @@ enum { SIM_DISPLAY_WORDS = 15, SIM_SWITCHES = 4 };
 
 // Display callback: (callback data, display word count, display words).
 typedef void (*sim_display_fn)(void* data, int count, const uint64_t* words);
-// Instruction hook, called by the families before each instruction when set.
-typedef void (*sim_instruction_hook_fn)(sim_t* sim, void* data);
+// Instruction kinds that the families mark in the instruction in progress.
+enum instr_kind_t : int32_t {
+  INSTR_KIND_PLAIN = 0,
+  INSTR_KIND_CALL = 1,
+  INSTR_KIND_RETURN = 2,
+  INSTR_KIND_STACK_EDIT = 3
+};
+
+// The instruction hook: what the families report of each instruction while a
+// hook is installed (the debugger's record and the instruction trace install
+// it, see core/debug/sim_recorder.h). Every slot is filled.
+struct sim_instruction_hook_t {
+  // Before each instruction word; first_word marks an instruction's first word.
+  void (*begin)(sim_t* sim, void* data, bool first_word, uint8_t bank, uint32_t address, uint16_t word);
+  // After a whole instruction, with the address of the next one.
+  void (*end)(sim_t* sim, void* data, uint32_t next_address);
+  // The kind of the instruction in progress (a call, a return, ...).
+  void (*mark)(sim_t* sim, void* data, int32_t kind);
+  // A step in which the processor sleeps.
+  void (*asleep)(sim_t* sim, void* data);
+};
+// The instruction trace's callback, before each instruction.
+typedef void (*sim_trace_fn)(sim_t* sim, void* data);
 // CPU-state text callback.
 typedef void (*sim_text_fn)(void* user_data, const char* text);
 
@@ -87,8 +108,10 @@ struct sim_t {
   int32_t idle_address2;       // second idle address of the HP-41C family, -1 none
   bool idle_address2_flag;
 
-  sim_instruction_hook_fn instruction_hook;
+  const sim_instruction_hook_t* instruction_hook;  // none when nothing listens
   void* instruction_hook_data;
+  sim_trace_fn trace_hook;  // the instruction trace, before each instruction
+  void* trace_hook_data;
 
   sim_recorder_t* recorder;  // made on first use
 
@@ -228,6 +251,11 @@ void sim_defer_break_continue(sim_t* sim);
 // --- hand-offs ---
 void sim_send_display(sim_t* sim);
 void sim_send_chip_output(sim_t* sim, chip_t* chip, void* buffer);
+
+// Marks the kind of the instruction in progress for the instruction hook.
+inline void sim_mark_instruction(sim_t* sim, int32_t kind) {
+  if (sim->instruction_hook) sim->instruction_hook->mark(sim, sim->instruction_hook_data, kind);
+}
 
 // --- execution ---
 void sim_advance(sim_t* sim, int64_t n);

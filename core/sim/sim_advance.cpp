@@ -1,8 +1,8 @@
 // The run loop's inner part: up to n execution steps with the debugger's
 // stop tests before each and the pending device stop after each.
+#include "core/debug/sim_recorder.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_ops.h"
-#include "debugger/sim_recorder.h"
 
 static void advance_stop(sim_t* sim) {
   sim_cancel_stepping(sim);

@@ -1,10 +1,10 @@
 // The request dispatcher: every operation on a simulator is one request.
 #include <cstdio>
 
+#include "core/debug/sim_recorder.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_ops.h"
 #include "core/util/clock.h"
-#include "debugger/sim_recorder.h"
 
 const processor_ops_t sim_no_ops{};
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "core/calcdef/calcdef.h"
+#include "core/debug/sim_recorder.h"
+#include "core/modules/plugged_module.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 #include "core/util/strings.h"
-#include "debugger/sim_recorder.h"
-#include "peripherals/modules/plugged_module.h"
 
 sim_t* sim_alloc(uint32_t arch, const processor_ops_t* ops) {
   sim_t* sim = (sim_t*)alloc_zeroed(sizeof(sim_t));

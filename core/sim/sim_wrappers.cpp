@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "core/calcdef/calcdef.h"
+#include "core/debug/sim_recorder.h"
 #include "core/lp_board/panamatik.h"
+#include "core/modules/plugged_module.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_ops.h"
-#include "debugger/sim_recorder.h"
-#include "peripherals/modules/plugged_module.h"
 
 static sim_msg_t request(uint32_t kind) {
   sim_msg_t m{};

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "core/debug/disasm_style.h"
 #include "core/testsupport/classic_fixture.h"
 #include "core/util/log_text.h"
-#include "debugger/disasm_style.h"
 
 namespace {
 

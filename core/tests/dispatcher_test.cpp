@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/debug/sim_recorder.h"
 #include "core/testsupport/fake_processor.h"
 #include "core/util/clock.h"
-#include "debugger/sim_recorder.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/calcdef/calcdef.h"
+#include "core/debug/sim_recorder.h"
+#include "core/modules/plugged_module.h"
 #include "core/testsupport/fake_processor.h"
-#include "debugger/sim_recorder.h"
-#include "peripherals/modules/plugged_module.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "core/calcdef/rom_listing.h"
+#include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
 #include "core/util/log_text.h"
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_state.h"
-#include "debugger/disasm_style.h"
 
 void woodstock_reset(sim_t* sim, woodstock_state_t* st) {
   sim->cycle_count = 0;

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/cards/card_image.h"
 #include "core/woodstock/woodstock_state.h"
-#include "peripherals/cards/card_image.h"
 
 enum {
   CRC_FLAGS = 12,

@@ -1,10 +1,10 @@
 // Woodstock disassembler in the vantrel and hp mnemonic dialects.
 #include <cstdio>
 
+#include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
 #include "core/util/strings.h"
 #include "core/woodstock/woodstock_state.h"
-#include "debugger/disasm_style.h"
 
 namespace {
 

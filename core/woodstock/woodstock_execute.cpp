@@ -6,7 +6,6 @@
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_scan.h"
 #include "core/woodstock/woodstock_state.h"
-#include "debugger/sim_recorder.h"
 
 // Feeds the ten bits of a word, lowest first, into the checksum.
 static int32_t checksum_word(int32_t crc, unsigned word) {
@@ -28,10 +27,11 @@ static void checksum_step(sim_t* sim, woodstock_state_t* st, unsigned word) {
   }
 }
 
-// The debugger's side of a word, and the trace switches of the debug flags.
+// The instruction hook's side of a word, and the trace switches of the debug flags.
 static void debug_before_word(sim_t* sim, woodstock_state_t* st, int bank, unsigned word) {
-  if (sim->recorder) sim_recorder_instr_begin(sim, st->inst_state == 0, (uint8_t)bank, st->pc, (uint16_t)word);
-  if (st->inst_state == 0 && sim->instruction_hook) sim->instruction_hook(sim, sim->instruction_hook_data);
+  if (sim->instruction_hook)
+    sim->instruction_hook->begin(sim, sim->instruction_hook_data, st->inst_state == 0, (uint8_t)bank, st->pc,
+                                 (uint16_t)word);
   if ((sim->debug_flags & 4) && st->inst_state == 0 && word == 01320) {
     if (pick_key_none(sim))
       sim->debug_flags &= ~1;
@@ -86,7 +86,7 @@ static inline void sense_flags(woodstock_state_t* st) {
   if ((int32_t)st->pc == sim->idle_address && st->inst_state == 0 && bank == sim->idle_bank)
     sim->idle_seen_at = (int64_t)sim->cycle_count;
 
-  if ((uintptr_t)sim->recorder | (uintptr_t)sim->instruction_hook | (uint32_t)sim->debug_flags)
+  if ((uintptr_t)sim->instruction_hook | (uint32_t)sim->debug_flags)
     debug_before_word(sim, st, bank, word);
 
   int state = st->inst_state;
@@ -112,7 +112,7 @@ static inline void sense_flags(woodstock_state_t* st) {
   if (delayed) st->pc = (uint16_t)(((st->del_rom << 8) | (st->pc & 0xFF)) & WOODSTOCK_PC_MASK);
 
   sim->cycle_count++;
-  if (sim->recorder && st->inst_state == 0) sim_recorder_instr_end(sim, st->pc);
+  if (sim->instruction_hook && st->inst_state == 0) sim->instruction_hook->end(sim, sim->instruction_hook_data, st->pc);
 
   if (st->as_flags) keys_from_flags(st);
   woodstock_scan_step(sim, st);

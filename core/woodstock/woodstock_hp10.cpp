@@ -1,10 +1,10 @@
 // The HP-10's thermal printer, driven by the ACT itself: a 20-place print
 // line filled from the right, its instructions, and the printed lines handed
 // to the processor chip's output callback.
+#include "core/printer/printed_line.h"
+#include "core/printer/printer_glyphs_41.h"
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock_state.h"
-#include "peripherals/printer/printed_line.h"
-#include "peripherals/printer/printer_glyphs_41.h"
 
 // Printer code -> character of the printer's glyph set.
 static const char hp10_charset[] = " Y=0LM 1G >2OH 3P *4RFZ5S?x6T  7%  8JX>9A#K.Bb/-Cc/+Dd #Ee  Iix ";

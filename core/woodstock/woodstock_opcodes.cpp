@@ -6,11 +6,6 @@
 
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock_state.h"
-#include "debugger/sim_recorder.h"
-
-static inline void mark_kind(sim_t* sim, int32_t kind) {
-  if (sim->recorder) sim->recorder->current.kind = kind;
-}
 
 // The address of the word being executed, with its bank, for messages.
 static unsigned message_address(const woodstock_state_t* st) {
@@ -117,7 +112,7 @@ static void op_jsb(sim_t* sim, woodstock_state_t* st, int opcode) {
   st->stack[st->sp & 1] = st->pc;
   st->sp = 1 - (st->sp & 1);
   st->pc = (uint16_t)((st->pc & 0xF00) | (opcode >> 2));
-  mark_kind(sim, INSTR_KIND_CALL);
+  sim_mark_instruction(sim, INSTR_KIND_CALL);
 }
 
 static void op_goto(sim_t*, woodstock_state_t* st, int opcode) {
@@ -127,7 +122,7 @@ static void op_goto(sim_t*, woodstock_state_t* st, int opcode) {
 void woodstock_return(sim_t* sim, woodstock_state_t* st) {
   st->sp = st->sp <= 0 ? 1 : st->sp - 1;
   st->pc = st->stack[st->sp] & WOODSTOCK_PC_MASK;
-  mark_kind(sim, INSTR_KIND_RETURN);
+  sim_mark_instruction(sim, INSTR_KIND_RETURN);
 }
 
 // --- type 00 groups with an operand n in bits 9..6 ---

@@ -7,12 +7,12 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/chips/register_bounds.h"
+#include "core/printer/printed_line.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_pick.h"
 #include "core/woodstock/woodstock_state.h"
-#include "peripherals/printer/printed_line.h"
 
 constexpr int PICK_CR_PER_CHAR = 50;
 constexpr int PICK_HOME_PER_CHAR = 100;

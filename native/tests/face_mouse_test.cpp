@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_run.h"
 #include "core/sim/sim.h"
+#include "instance/calc.h"
+#include "instance/calc_run.h"
 #include "native/face_mouse.h"
 #include "native/tests/native_test_files.h"
 #include "skins/kml_skin.h"

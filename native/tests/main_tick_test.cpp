@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_run.h"
+#include "core/debug/breakpoint.h"
 #include "core/sim/sim.h"
-#include "debugger/breakpoint.h"
+#include "instance/calc.h"
+#include "instance/calc_run.h"
 #include "native/main_tick.h"
 #include "native/settings.h"
 #include "native/tests/native_test_files.h"

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_run.h"
-#include "core/calc/calc_skin.h"
 #include "core/sound/beeper.h"
 #include "core/util/strings.h"
+#include "instance/calc.h"
+#include "instance/calc_run.h"
+#include "instance/calc_skin.h"
 #include "native/banner.h"
 #include "native/recent_list.h"
 #include "native/shell_speed.h"

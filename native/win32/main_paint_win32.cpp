@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_display.h"
-#include "core/calc/calc_skin.h"
+#include "instance/calc.h"
+#include "instance/calc_display.h"
+#include "instance/calc_skin.h"
 #include "native/banner.h"
 #include "native/face_geometry.h"
 #include "native/settings.h"

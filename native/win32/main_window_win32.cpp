@@ -8,11 +8,11 @@
 
 #include <cstring>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_run.h"
+#include "core/debug/breakpoint.h"
 #include "core/sim/sim.h"
 #include "core/sound/beeper.h"
-#include "debugger/breakpoint.h"
+#include "instance/calc.h"
+#include "instance/calc_run.h"
 #include "native/banner.h"
 #include "native/face_geometry.h"
 #include "native/face_mouse.h"

@@ -9,18 +9,18 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/calc/calc.h"
-#include "core/nut/phineas_clock.h"
+#include "core/debug/disasm_style.h"
 #include "core/lp_board/panamatik.h"
+#include "core/nut/phineas_clock.h"
 #include "core/sim/sim.h"
 #include "core/sound/beeper.h"
 #include "core/util/clock.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
 #include "core/util/win32/child_window.h"
-#include "debugger/disasm_style.h"
 #include "hp75/hp75_options.h"
 #include "hpil/hpil_defaults.h"
+#include "instance/calc.h"
 #include "native/choose_calculator.h"
 #include "native/cmdline.h"
 #include "native/recent_list.h"

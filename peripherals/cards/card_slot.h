@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "peripherals/cards/card_image.h"
+#include "core/cards/card_image.h"
 
 struct card_slot_t {
   card_image_t* card;      // the card that left the reader, owned; none

@@ -1,7 +1,7 @@
 #include "peripherals/modules/port_modules.h"
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_open.h"
+#include "instance/calc.h"
+#include "instance/calc_open.h"
 
 bool port_modules_reapply_cb(sim_t* new_sim, void* calc) {
   sim_reset(new_sim);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 
 bool paper_alloc(paper_t* paper) {
   if (paper->rows) return true;

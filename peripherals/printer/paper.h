@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "peripherals/printer/printed_line.h"
+#include "core/printer/printed_line.h"
 
 struct sim_t;
 struct chip_t;

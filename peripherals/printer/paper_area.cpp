@@ -1,6 +1,6 @@
 #include "peripherals/printer/paper_area.h"
 
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 #include "skins/hit_test.h"
 #include "skins/kml_skin.h"
 

@@ -1,5 +1,5 @@
 // Placeholder until the paper painter is built: there is nothing to draw.
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 #include "peripherals/printer/paper_render.h"
 
 bool paper_render_in_face(calc_t* calc) {

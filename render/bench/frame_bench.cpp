@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 #include "render/frame/frame_compose.h"
 #include "render/frame/render_state.h"
 #include "render/scale/scaled_image.h"

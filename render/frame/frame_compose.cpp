@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/calc/calc.h"
 #include "hp75/hp75_services.h"
+#include "instance/calc.h"
 #include "peripherals/printer/paper_render.h"
 #include "render/dm/dm_display.h"
 #include "render/frame/frame_compose_steps.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/calc/calc.h"
 #include "hp75/hp75_display.h"
 #include "hp75/hp75_video.h"
+#include "instance/calc.h"
 #include "render/face/face_render.h"
 #include "render/frame/frame_compose.h"
 #include "render/frame/frame_compose_steps.h"

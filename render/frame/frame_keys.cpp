@@ -1,10 +1,10 @@
 // Keys drawn pressed, and the pressed pictures of face keys.
 #include <cstdlib>
 
-#include "core/calc/calc.h"
-#include "core/calc/calc_keys.h"
 #include "hp75/hp75_keys.h"
 #include "hp75/hp75_services.h"
+#include "instance/calc.h"
+#include "instance/calc_keys.h"
 #include "render/face/face_render.h"
 #include "render/frame/frame_compose.h"
 #include "render/frame/frame_compose_steps.h"

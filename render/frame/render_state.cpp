@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 #include "render/argb_composite.h"
 #include "render/dm/dm_display.h"
 #include "render/frame/frame_paint.h"

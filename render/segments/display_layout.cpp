@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 #include "render/frame/render_state.h"
 #include "render/render_alloc.h"
 #include "render/segments/segment_atlas.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/calc/calc.h"
+#include "instance/calc.h"
 #include "skins/kml_images.h"
 
 // A picture of the C heap (kml_image_set_free frees it), filled with one

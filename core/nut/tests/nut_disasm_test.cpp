@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "core/debug/disasm_style.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_disasm.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
-#include "debugger/disasm_style.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "core/modules/plugged_module.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
-#include "peripherals/modules/plugged_module.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // breakpoints at instruction boundaries.
 #include <gtest/gtest.h>
 
+#include "core/debug/breakpoint.h"
+#include "core/debug/sim_recorder.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
-#include "debugger/breakpoint.h"
-#include "debugger/sim_recorder.h"
 
 namespace {
 

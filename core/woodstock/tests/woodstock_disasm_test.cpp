@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "core/debug/disasm_style.h"
 #include "core/woodstock/testsupport/woodstock_asm.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
-#include "debugger/disasm_style.h"
 
 bool woodstock_parse_object_line(const char* line, int* bank, int* address, rom_word_t* word);
 bool woodstock_parse_listing_line(const char* line, int* bank, int* address, rom_word_t* word);

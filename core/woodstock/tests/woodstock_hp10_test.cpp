@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/printer/printer_glyphs_41.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
-#include "peripherals/printer/printer_glyphs_41.h"
 
 namespace {
 

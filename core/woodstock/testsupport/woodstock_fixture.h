@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cards/card_image.h"
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock_state.h"
-#include "peripherals/cards/card_image.h"
 
 // Patterns of the test character generator: seven-segment digits 0 to 9
 // (bit 0 segment a ... bit 6 segment g), 0x200 + d for d = 10 to 15, and the

@@ -1,0 +1,195 @@
+// Opening the calculator of a KML skin: the skin, the definition that
+// belongs to it, the pictures of a shown bitmap skin, and the machine.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/calcdef/calcdef.h"
+#include "core/lp_board/panamatik.h"
+#include "instance/calc.h"
+#include "instance/calc_open.h"
+#include "instance/calc_skin.h"
+#include "render/frame/render_state.h"
+#include "render/segments/display_layout.h"
+#include "skins/kml_images.h"
+#include "skins/kml_skin.h"
+
+namespace {
+
+enum { DISPLAY_SIDE_MAX = 512 };
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// Only 'a' to 'z', '0' to '9' and '-': a model id that may name a folder.
+bool plain_model(const char* model) {
+  if (!model || !model[0]) return false;
+  for (const char* p = model; *p; p++)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '-')) return false;
+  return true;
+}
+
+// Start offsets of the path's components (up to 64, the last ones kept).
+int path_components(const char* path, size_t* starts, int max) {
+  int n = 0;
+  size_t len = strlen(path);
+  for (size_t i = 0; i <= len; i++) {
+    if (i == 0 || is_separator(path[i - 1])) {
+      if (i < len && is_separator(path[i])) continue;
+      if (n == max) {
+        memmove(starts, starts + 1, sizeof(size_t) * (size_t)(max - 1));
+        n--;
+      }
+      starts[n++] = i;
+    }
+  }
+  return n;
+}
+
+bool component_is(const char* path, size_t start, const char* name) {
+  size_t len = strlen(name);
+  return strncmp(path + start, name, len) == 0 && is_separator(path[start + len]);
+}
+
+// A face skin needs the face code, which is not in the build yet.
+bool face_install_from_kml(calc_t* calc) { return false; }
+
+void set_error(const char* text) { snprintf(calc_open_error_text(), CALC_ERROR_MAX, "%s", text); }
+
+// The classic models' keys travel: each button's cover is one pixel larger
+// on every side, clipped to the picture.
+void widen_classic_covers(calc_t* calc) {
+  static const char* const models[] = {"35", "45", "55", "70", "80"};
+  const char* model = calc->skin->model;
+  bool classic = false;
+  for (const char* m : models) classic = classic || strcmp(model, m) == 0;
+  if (!classic) return;
+  int32_t width = calc->render.images.base.width, height = calc->render.images.base.height;
+  for (int i = 0; i < calc->skin->button_count; i++) {
+    kml_button_t* b = calc->skin->buttons[i];
+    if (!b || b->is_virtual || b->size.w <= 0 || b->size.h <= 0) continue;
+    int32_t left = b->offset.x - 1, top = b->offset.y - 1;
+    int32_t right = b->offset.x + b->size.w + 1, bottom = b->offset.y + b->size.h + 1;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > width) right = width;
+    if (bottom > height) bottom = height;
+    if (right <= left || bottom <= top) continue;
+    b->cover_x = left;
+    b->cover_y = top;
+    b->cover_w = right - left;
+    b->cover_h = bottom - top;
+  }
+}
+
+// The pictures and the frame of a shown bitmap skin.
+bool load_pictures(calc_t* calc, const char* skin_path) {
+  if (!kml_load_images(&calc->render.images, calc->skin, skin_path)) return false;
+  if (!render_frame_alloc(&calc->render)) return false;
+  if (calc->skin->matrix_cols <= 0 && !display_prepare(calc)) {
+    set_error("Cannot build display coverage: invalid segment dimensions or insufficient memory.");
+    return false;
+  }
+  widen_classic_covers(calc);
+  return true;
+}
+
+bool readable(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) return false;
+  fclose(f);
+  return true;
+}
+
+calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
+  set_error(CALC_OPEN_FAILED);
+  if (!skin_path || !skin_path[0] || strlen(skin_path) > CALC_SKIN_PATH_MAX) return nullptr;
+  calc_t* calc = calc_alloc();
+  if (!calc) return nullptr;
+  calc_set_defaults(calc, shown);
+  bool ok = false;
+  do {
+    calc->skin = kml_load(skin_path);
+    kml_skin_t* skin = calc->skin;
+    if (!skin) break;
+    if (skin->face && !face_install_from_kml(calc)) {
+      set_error("Cannot load the adaptive face named by the skin.");
+      break;
+    }
+    if (skin->dm_style && !skin->face) {
+      set_error("DM Style requires a Voyager adaptive face.");
+      break;
+    }
+    bool display = skin->matrix_cols > 0 || (skin->display_size.w >= 1 && skin->display_size.w <= DISPLAY_SIDE_MAX &&
+                                             skin->display_size.h >= 1 && skin->display_size.h <= DISPLAY_SIDE_MAX);
+    if (!skin->model || !skin->model[0] || !display) break;
+    if (!calc_definition_path(skin_path, skin->model, calc->definition_path, sizeof calc->definition_path)) break;
+    if (!readable(calc->definition_path)) {
+      if (!fallback || strlen(fallback) >= CALC_PATH_MAX || !readable(fallback)) break;
+      snprintf(calc->definition_path, sizeof calc->definition_path, "%s", fallback);
+    }
+    if (!skin->face && shown && !load_pictures(calc, skin_path)) break;
+    calc->display_x = skin->display_offset.x;
+    calc->display_y = skin->display_offset.y;
+    calc->display_w = skin->display_size.w;
+    calc->display_h = skin->display_size.h;
+    if (!calc_make_machine(calc)) break;
+    if (!calc_skin_suits(calc, calc->sim)) {
+      set_error("An HP-25C skin requires an HP-25C definition. Use the bundled 25c.vcd.");
+      break;
+    }
+    if (skin->dm_style && calc->sim->platform != PLATFORM_VOYAGER) {
+      set_error("DM Style requires Voyager firmware.");
+      break;
+    }
+    calc_start_machine(calc, true);
+    ok = true;
+  } while (false);
+  if (!ok) {
+    calc_free(calc);
+    return nullptr;
+  }
+  calc_open_error_text()[0] = 0;
+  return calc;
+}
+
+}  // namespace
+
+bool calc_definition_path(const char* skin_path, const char* model, char* out, size_t size) {
+  if (!skin_path || !out || !size) return false;
+  size_t starts[64];
+  int n = path_components(skin_path, starts, 64);
+  if (n == 0) return false;
+  const char* file = skin_path + starts[n - 1];
+  const char* dot = strrchr(file, '.');
+  if (!dot || dot == file) return false;
+  if (plain_model(model)) {
+    int root = -1;
+    if (n >= 3 && component_is(skin_path, starts[n - 3], "faceplates"))
+      root = n - 3;
+    else if (n >= 4 && component_is(skin_path, starts[n - 4], "faceplate-pacs"))
+      root = n - 4;
+    if (root >= 0) {
+      int len = snprintf(out, size, "%.*scalculators/%s/%s.vcd", (int)starts[root], skin_path, model, model);
+      if (len >= 1 && (size_t)len < size && len <= CALC_PATH_MAX - 1) return true;
+    }
+  }
+  size_t stem = (size_t)(dot - skin_path);
+  if (stem + 5 > size) return false;
+  memcpy(out, skin_path, stem);
+  memcpy(out + stem, ".vcd", 5);
+  return true;
+}
+
+calc_t* calc_open(const char* skin_path) { return calc_open_model(skin_path, nullptr); }
+
+calc_t* calc_open_model(const char* skin_path, const char* fallback) {
+  calc_t* calc = open_build(skin_path, fallback, true);
+  if (calc) panamatik_select_for_options(calc->sim);
+  return calc;
+}
+
+calc_t* calc_open_model_only(const char* skin_path, const char* fallback) {
+  return open_build(skin_path, fallback, true);
+}
+
+calc_t* calc_open_hidden(const char* skin_path) { return open_build(skin_path, nullptr, false); }

@@ -1,0 +1,292 @@
+// The run loop: each timer tick turns real time into instructions from the
+// definition's clock, the family's cycles per word and the speed factor,
+// carrying the fraction to the next tick; at maximum speed it runs bursts of
+// at most 16 ms; around the run it keeps the clock chips on real time and
+// serves deferred keys, the printer key and the links.
+#include "instance/calc_run.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/calcdef/calcdef.h"
+#include "core/nut/phineas_clock.h"
+#include "core/sim/sim_idle.h"
+#include "core/util/clock.h"
+#include "debugger/progdbg.h"
+#include "hp75/hp75_services.h"
+#include "hpil/hpil_links.h"
+#include "instance/calc_keys.h"
+#include "native/shell_speed.h"
+#include "programs/paste_context.h"
+
+namespace {
+
+constexpr int64_t BURST_SLICE_IDLE = 32, BURST_SLICE = 256, IDLE_SLICE = 32, PROGRESS_CHUNK = 4;
+const char* const PHINEAS_NAME = "Phineas clock";
+const uint64_t PHINEAS_STATUS_RESET = 0x20;  // status bit 5: set at reset
+
+run_progress_fn progress_callback;
+void* progress_data;
+int progress_chunk;
+
+chip_t* phineas_chip(sim_t* sim) { return sim_find_chip(sim, PHINEAS_NAME); }
+
+bool read_named(sim_t* sim, chip_t* chip, const char* name, int element, uint64_t* value) {
+  int reg = sim_find_chip_register(sim, chip, name);
+  return reg >= 0 && sim_read_register(sim, chip, reg, element, value);
+}
+
+// Fourteen BCD digits (digit i in bits 4i..4i+3) as a number.
+uint64_t bcd14_value(uint64_t digits) {
+  uint64_t v = 0;
+  for (int i = 13; i >= 0; i--) v = v * 10 + ((digits >> (4 * i)) & 15);
+  return v;
+}
+
+void poll_links(calc_t* calc, bool with_tcp) {
+  printer_link_poll(calc->serial_printer_link);
+  pilbox_poll(calc->pilbox_link);
+  if (with_tcp) hpil_tcp_poll(calc->tcp_link);
+}
+
+// The HP-41's clock after a state load and while the machine sleeps.
+void phineas_tick(calc_t* calc) {
+  sim_t* sim = calc->sim;
+  chip_t* clock = phineas_chip(sim);
+  if (!clock) {
+    calc->phineas_resync = 0;
+    return;
+  }
+  uint64_t status = 0;
+  read_named(sim, clock, "status", 0, &status);
+  if (status & PHINEAS_STATUS_RESET) {
+    calc->phineas_resync = hp41_host_clock();
+    calc->phineas_after_load = 0;
+    return;
+  }
+  if (!calc->phineas_resync) return;
+  uint64_t awake = 1;
+  if (!read_named(sim, sim->first_chip, "awake", 0, &awake) || awake) return;
+  calc->phineas_resync = 0;
+  if (!hp41_host_clock()) return;
+  uint64_t host = 0, digits = 0;
+  if (calc->phineas_after_load && host_time_hundredths(&host) && read_named(sim, clock, "clock", 0, &digits)) {
+    uint64_t now = bcd14_value(digits);
+    if (now < host) calc_advance_clocks(calc, (double)(host - now) / 100.0);
+  }
+  calc->phineas_after_load = 0;
+  phineas_set_from_host(calc);
+}
+
+void hp75_tick(calc_t* calc, double x) {
+  uint8_t phase = hp75_blink_phase();
+  if (phase != calc->hp75_blink_phase) {
+    calc->hp75_blink_phase = phase;
+    hp75_display_t display;
+    capricorn_read_display(calc->sim, &display);
+    if (display.cursor >= 0 || hp75_video_cursor_shown(calc)) calc->repaint = 1;
+  }
+  hp75_auto_setup_step(calc, x);
+}
+
+void printer_automation_tick(calc_t* calc, double x) {
+  if (!(calc->printer_auto & CALC_PRINTER_AUTO_SCHEDULED)) return;
+  calc->printer_countdown -= x;
+  if (!calc->printer_pending && calc->printer_countdown <= 0 && calc->paper.advancing == 0)
+    printer_key_begin(calc);
+}
+
+// Maximum speed: slices until the burst time is used up, the machine stops
+// or (with idle rows) it reaches its idle loop.
+void run_burst(calc_t* calc, double b, bool idle_rows) {
+  sim_t* sim = calc->sim;
+  uint64_t start = calc_now_us(calc);
+  double budget = b < CALC_BURST_SECONDS ? b : CALC_BURST_SECONDS;
+  uint64_t budget_us = (uint64_t)(budget * 1e6);
+  int64_t slice = idle_rows ? BURST_SLICE_IDLE : BURST_SLICE;
+  calc->fraction = 0;
+  while (sim->run_flag && calc_now_us(calc) - start < budget_us) {
+    poll_links(calc, false);
+    uint64_t before = sim->cycle_count;
+    sim_run_cycles_holding_key(calc, slice);
+    if (sim->cycle_count == before) break;
+    if (idle_rows && sim_is_waiting(sim)) break;
+  }
+}
+
+}  // namespace
+
+uint64_t calc_now_us(calc_t* calc) { return calc->clock ? calc->clock(calc->clock_data) : get_microseconds(); }
+
+void calc_run_for(calc_t* calc, double x) {
+  if (!calc_has_sim(calc) || !std::isfinite(x) || x <= 0) return;
+  sim_t* sim = calc->sim;
+  calc->host_time += x;
+  calc->defer_clock += x < KEYS_SETTLE_SECONDS ? x : KEYS_SETTLE_SECONDS;
+  keys_finish_deferred(calc);
+  phineas_tick(calc);
+  paper_tick(calc, x);
+  bool hp75 = is_hp75(calc);
+  if (hp75) hp75_tick(calc, x);
+  printer_automation_tick(calc, x);
+  progdbg_resume_run(calc);
+
+  double b = x < CALC_TICK_CAP_SECONDS ? x : CALC_TICK_CAP_SECONDS;
+  bool keys_busy = calc->key_queue_length > 0 || pilbox_busy(calc->pilbox_link);
+  bool idle_rows = sim_has_idle_rows(sim);
+  double e;
+  if (idle_rows) {
+    if (keys_busy || calc->speed == 1.0) {
+      idle_rows = false;
+      e = 1;
+    } else {
+      e = sim_is_waiting(sim) ? 1 : calc->speed;
+    }
+  } else {
+    e = keys_busy ? 1 : calc->speed;
+  }
+  clocks_set_scaled(calc, e != 1);
+  bool will_run = sim->run_flag && !sim->hold_flag && !sim_breakpoint_hit(sim);
+  if (e != 1 && will_run) calc_advance_clocks(calc, x);
+
+  if (e == 0) {
+    run_burst(calc, b, idle_rows);
+  } else {
+    double r = instruction_rate(sim);
+    if (will_run && e == 1 && hp75 && x > b) calc_advance_clocks(calc, x - b);
+    bool has_phineas = phineas_chip(sim) != nullptr;
+    long double o = (long double)(has_phineas ? x : b) * r * e + calc->fraction;
+    if (o < 18446744073709551615.0L) {
+      long double t = floorl(o);
+      long double cap = floorl((long double)b * r * e + calc->fraction);
+      uint32_t n = (uint32_t)(t < cap ? t : cap);
+      if (will_run) {
+        calc->fraction = (double)(o - t);
+        if ((long double)n < t && e == 1) phineas_advance(sim, (uint64_t)(t - n));
+      }
+      poll_links(calc, true);
+      if (e != 1 && idle_rows) {
+        int64_t left = n;
+        while (left > 0 && sim->run_flag && !sim_is_waiting(sim)) {
+          int64_t k = left < IDLE_SLICE ? left : IDLE_SLICE;
+          sim_run_cycles_holding_key(calc, k);
+          left -= k;
+        }
+      } else {
+        sim_run_cycles_holding_key(calc, n);
+      }
+      poll_links(calc, true);
+    }
+  }
+  if (hp75) hp75_auto_setup_step(calc, 0);
+}
+
+void sim_run_cycles_holding_key(calc_t* calc, int64_t n) {
+  if (n <= 0) return;
+  sim_t* sim = calc->sim;
+  if (calc->printer_pending) {
+    uint64_t since = sim->cycle_count - calc->printer_press_cycles;
+    if (since < PRINTER_KEY_HOLD) {
+      int64_t first = (int64_t)(PRINTER_KEY_HOLD - since);
+      if (first > n) first = n;
+      hpil_run_paced(calc, first);
+      n -= first;
+      // Short of the 400th instruction (too few asked, or the machine
+      // stopped) the key stays down.
+      if (sim->cycle_count - calc->printer_press_cycles < PRINTER_KEY_HOLD) return;
+    }
+    printer_key_send_up(calc);
+  }
+  if (n > 0) hpil_run_paced(calc, n);
+}
+
+bool set_speed_factor(calc_t* calc, double factor) {
+  if (!calc) return false;
+  if (factor != 0 && !(std::isfinite(factor) && factor >= 0.1 && factor <= 16)) return false;
+  calc->speed = factor;
+  return true;
+}
+
+void calc_apply_speed() {
+  calc_t* calc = shell_current_calc();
+  if (!calc) return;
+  double m = shell_speed_multiplier();
+  if (m != 0 && shell_turbo_held()) m = 16;
+  set_speed_factor(calc, m);
+}
+
+void calc_advance_clocks(calc_t* calc, double seconds) {
+  sim_t* sim = calc->sim;
+  if (phineas_chip(sim)) {
+    long double ticks = (long double)seconds * instruction_rate(sim) + calc->clock_fraction;
+    if (ticks >= 0 && ticks < 18446744073709551616.0L) {
+      long double whole = floorl(ticks);
+      phineas_advance(sim, (uint64_t)whole);
+      calc->clock_fraction = (double)(ticks - whole);
+    }
+  }
+  if (is_hp75(calc) && seconds < 1e9) capricorn_advance_clock(sim, seconds);
+}
+
+void clocks_set_scaled(calc_t* calc, bool scaled) {
+  calc->clocks_scaled = scaled;
+  sim_t* sim = calc->sim;
+  if (phineas_chip(sim)) phineas_set_frozen(sim, scaled);
+  if (is_hp75(calc)) capricorn_set_host_timed(sim, scaled);
+}
+
+bool calc_sync_clock_mode(calc_t* calc) {
+  if (!calc_has_sim(calc)) return false;
+  if (phineas_chip(calc->sim)) {
+    bool host = hp41_host_clock();
+    calc->phineas_resync = host;
+    calc->phineas_after_load = host;
+    return host;
+  }
+  if (is_hp75(calc) && !hp75_clock_prompt_shown(calc) && hp75_host_clock_allowed()) hp75_clock_from_host(calc);
+  return false;
+}
+
+uint32_t calc_device_break_mask(calc_t* calc) {
+  if (!calc_has_sim(calc)) return 0;
+  if (calc->sim->arch == ARCH_CRICKET) return 12;
+  return phineas_chip(calc->sim) ? 3 : 0;
+}
+
+void run_progress_setup(run_progress_fn callback, void* data, int chunk) {
+  progress_callback = callback;
+  progress_data = data;
+  progress_chunk = chunk;
+}
+
+void run_with_progress(paste_context_t* context, int64_t n) {
+  calc_t* calc = context->calc;
+  if (!calc_has_sim(calc)) return;
+  sim_t* sim = calc->sim;
+  if (!progress_callback) {
+    sim_run_cycles_holding_key(calc, n);
+  } else {
+    int64_t chunk = progress_chunk > 0 ? progress_chunk : PROGRESS_CHUNK;
+    while (n > 0 && sim->run_flag) {
+      int64_t k = n < chunk ? n : chunk;
+      sim_run_cycles_holding_key(calc, k);
+      n -= k;
+      progress_callback(context, progress_data);
+    }
+  }
+  if (!sim->run_flag) context->stopped = 1;
+}
+
+void update_display_words(void* data, int count, const uint64_t* words) {
+  calc_t* calc = (calc_t*)data;
+  if (!calc) return;
+  // Called by the display chips many times a second, mostly with the words
+  // unchanged: compare in place before copying anything.
+  size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
+  bool same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
+  for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
+  if (same) return;  // a computed dot-matrix display cache would be asked here
+  memcpy(calc->display_words, words, n * sizeof(uint64_t));
+  for (size_t i = n; i < SIM_DISPLAY_WORDS; i++) calc->display_words[i] = 0;
+  calc->repaint = 1;
+}

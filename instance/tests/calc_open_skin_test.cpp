@@ -1,0 +1,200 @@
+// Opening a calculator from a KML skin: the definition that belongs to the
+// skin, the checks of skin and definition, and the pictures of a shown skin.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/calcdef/calcdef.h"
+#include "instance/testsupport/counting_family.h"
+#include "render/png/png_file.h"
+#include "skins/kml_skin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(CalcDefinitionPath, FromTheSkinPathAndModel) {
+  struct row_t {
+    const char* skin;
+    const char* model;
+    const char* expected;  // none: no path
+  } rows[] = {
+      {"/v/faceplates/41cx/41cx.kml", "41cx", "/v/calculators/41cx/41cx.vcd"},
+      {"/v/faceplates/41cx/41cx.kml", "41CX", "/v/faceplates/41cx/41cx.vcd"},
+      {"C:\\v\\faceplate-pacs\\pac\\blue\\15c.kml", "15c", "C:\\v\\calculators/15c/15c.vcd"},
+      {"faceplates/25/other.kml", "25", "calculators/25/25.vcd"},
+      {"/v/faceplates/a/b/c.kml", "c", "/v/faceplates/a/b/c.vcd"},    // two levels below faceplates
+      {"/v/faceplate-pacs/p/c.kml", "c", "/v/faceplate-pacs/p/c.vcd"},  // one level below the pacs
+      {"/v/myfaceplates/41c/41c.kml", "41c", "/v/myfaceplates/41c/41c.vcd"},
+      {"/v/faceplates/12c/12c.kml", "12c_x", "/v/faceplates/12c/12c.vcd"},
+      {"/v/skins/25.skin.kml", "25", "/v/skins/25.skin.vcd"},
+      {"/v/faceplates/41c/noextension", "41c", nullptr},
+  };
+  for (const row_t& r : rows) {
+    char out[CALC_PATH_MAX];
+    bool ok = calc_definition_path(r.skin, r.model, out, sizeof out);
+    EXPECT_EQ(ok, r.expected != nullptr) << r.skin;
+    if (ok && r.expected) {
+      EXPECT_STREQ(out, r.expected) << r.skin;
+    }
+  }
+}
+
+// A folder tree of skins and definitions for one test.
+struct skin_tree_t {
+  fs::path root;
+  counting_family_scope_t scope;
+  skin_tree_t() {
+    static std::mt19937 rng{std::random_device{}()};
+    root = fs::temp_directory_path() / ("vl_calc_skin_" + std::to_string(rng()));
+    fs::create_directories(root);
+  }
+  ~skin_tree_t() { fs::remove_all(root); }
+  std::string write(const std::string& rel, const std::string& text) {
+    fs::path p = root / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  // The base picture (60 x 40) and the segment picture of a bitmap skin.
+  void pictures(const std::string& dir) {
+    std::vector<uint8_t> rgba(60 * 40 * 4, 0xFF);
+    fs::create_directories(root / dir);
+    EXPECT_EQ(png_encode_file((root / dir / "face.png").string().c_str(), rgba.data(), 60, 40, 6, 8), 0u);
+    EXPECT_EQ(png_encode_file((root / dir / "seg.png").string().c_str(), rgba.data(), 8, 8, 6, 8), 0u);
+  }
+  std::string definition(const std::string& rel, const char* model) {
+    uint32_t variant = std::string(model) == "25c" ? 0x08 : 0;  // CMOS RAM
+    return write(rel, counting_definition("woodstock", "woodstock", model, 200000, 4, "", variant));
+  }
+};
+
+std::string skin_text(const char* model, const std::string& extra = "") {
+  return std::string("global\n  title \"Test\" model \"") + model + "\" image \"face.png\"\nend\n" +
+         "display size 40 20 offset 10 10 digits 2 offset 0 0 size 8 8 end\n"
+         "  segments image \"seg.png\" offset 0 0 size 8 8 segment 'a' color 255 255 255 end end\n"
+         "end\n" + extra;
+}
+
+TEST(CalcOpenSkin, FaceplatesSkinUsesTheCalculatorsFolder) {
+  skin_tree_t t;
+  std::string def = t.definition("calculators/25/25.vcd", "25");
+  t.definition("faceplates/25/25.vcd", "21");  // the one beside the skin is not used
+  std::string skin = t.write("faceplates/25/25.kml",
+                             skin_text("25", "switch 0 size 20 10 offset 30 60 default 1\n"
+                                             "  position 0 image \"s0.png\" end position 1 image \"s1.png\" end\nend\n"));
+  calc_t* calc = calc_open_hidden(skin.c_str());
+  ASSERT_NE(calc, nullptr) << calc_open_error();
+  EXPECT_EQ(fs::path(calc->definition_path), fs::path(def));
+  EXPECT_STREQ(calcdef_get_model(calc->sim->calcdef), "25");
+  EXPECT_TRUE(sim_running(calc->sim));
+  EXPECT_EQ(calc->hidden, 1);
+  EXPECT_EQ(calc->render.frame, nullptr);  // a hidden instance loads no pictures
+  EXPECT_EQ(calc->sim->switches[0], 1);
+  EXPECT_EQ(calc->display_w, 40);
+  EXPECT_STREQ(calc_open_error(), "");
+  calc_free(calc);
+}
+
+TEST(CalcOpenSkin, FailuresLeaveTheirSentence) {
+  skin_tree_t t;
+  const std::string generic = "Cannot load calculator. Select a prepared KML file with its VCD and image assets.";
+  struct row_t {
+    const char* name;
+    std::string skin;
+    const char* definition_model;  // written beside the skin; none: no definition
+    std::string expected;
+  } rows[] = {
+      {"a 25c skin needs a 25c definition", skin_text("25c"), "25",
+       "An HP-25C skin requires an HP-25C definition. Use the bundled 25c.vcd."},
+      {"no model id", "global title \"x\" end display size 100 20 end\n", "25", generic},
+      {"no display", skin_text("25").substr(0, skin_text("25").find("display")), "25", generic},
+      {"a display too large", "global model \"25\" end display size 600 20 end\n", "25", generic},
+      {"no definition", skin_text("25"), nullptr, generic},
+      {"a face skin", "global model \"15c\" face \"15c.face\" end display size 100 20 end\n", "15c",
+       "Cannot load the adaptive face named by the skin."},
+      {"a DM-style skin without a face", "global model \"15c\" dmstyle end display size 100 20 end\n", "15c",
+       "DM Style requires a Voyager adaptive face."},
+      {"not KML", "this is not a skin {", "25", generic},
+  };
+  int i = 0;
+  for (const row_t& r : rows) {
+    std::string dir = "case" + std::to_string(i++) + "/";
+    std::string skin = t.write(dir + "s.kml", r.skin);
+    if (r.definition_model) t.definition(dir + "s.vcd", r.definition_model);
+    EXPECT_EQ(calc_open_hidden(skin.c_str()), nullptr) << r.name;
+    EXPECT_EQ(calc_open_error(), r.expected) << r.name;
+  }
+  std::string long_path(CALC_SKIN_PATH_MAX + 1, 'a');
+  EXPECT_EQ(calc_open_hidden(long_path.c_str()), nullptr);
+  EXPECT_EQ(calc_open_error(), generic);
+  EXPECT_EQ(calc_open(nullptr), nullptr);
+}
+
+TEST(CalcOpenSkin, PlainSkinTakesA25cDefinitionAndTheFallback) {
+  skin_tree_t t;
+  std::string skin = t.write("a/25.kml", skin_text("25"));
+  t.definition("a/25.vcd", "25c");
+  calc_t* calc = calc_open_hidden(skin.c_str());
+  ASSERT_NE(calc, nullptr) << calc_open_error();
+  calc_free(calc);
+
+  std::string lonely = t.write("b/25.kml", skin_text("25"));
+  std::string fallback = t.definition("c/other.vcd", "25");
+  EXPECT_EQ(calc_open_model_only(lonely.c_str(), fallback.c_str()), nullptr);  // no pictures yet
+  t.pictures("b");
+  EXPECT_EQ(calc_open_model(lonely.c_str(), nullptr), nullptr);  // no definition beside it
+  calc = calc_open_model(lonely.c_str(), fallback.c_str());
+  ASSERT_NE(calc, nullptr) << calc_open_error();
+  EXPECT_EQ(fs::path(calc->definition_path), fs::path(fallback));
+  calc_free(calc);
+}
+
+TEST(CalcOpenSkin, ShownBitmapSkinGetsItsPixelsAndClassicCovers) {
+  skin_tree_t t;
+  t.pictures("k");
+  t.definition("k/35.vcd", "35");
+  std::string skin = t.write("k/35.kml", skin_text("35",
+                                                   "button 11 size 10 10 offset 0 5 end\n"
+                                                   "button 12 size 10 10 offset 50 30 end\n"
+                                                   "button 13 size 10 10 offset 20 20 virtual end\n"));
+  calc_t* calc = calc_open(skin.c_str());
+  ASSERT_NE(calc, nullptr) << calc_open_error();
+  EXPECT_EQ(calc->hidden, 0);
+  EXPECT_EQ(backbuffer_width(calc), 60);
+  EXPECT_EQ(backbuffer_height(calc), 40);
+  EXPECT_NE(calc->render.frame, nullptr);
+  const kml_button_t* b = calc->skin->buttons[0];
+  EXPECT_EQ(b->cover_x, 0);  // clipped at the left
+  EXPECT_EQ(b->cover_y, 4);
+  EXPECT_EQ(b->cover_w, 11);
+  EXPECT_EQ(b->cover_h, 12);
+  b = calc->skin->buttons[1];
+  EXPECT_EQ(b->cover_x, 49);
+  EXPECT_EQ(b->cover_w, 11);  // clipped at the right
+  EXPECT_EQ(b->cover_h, 11);  // and at the bottom
+  EXPECT_EQ(calc->skin->buttons[2]->cover_w, 0);  // virtual: unchanged
+  calc_free(calc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CalcOpenSkin, ShownSkinWithoutADigitCellFailsOnTheDisplayCoverage) {
+  skin_tree_t t;
+  t.pictures("d");
+  t.definition("d/25.vcd", "25");
+  std::string skin = t.write("d/25.kml",
+                             "global model \"25\" image \"face.png\" end\n"
+                             "display size 40 20 offset 10 10 segments image \"seg.png\" end end\n");
+  EXPECT_EQ(calc_open(skin.c_str()), nullptr);
+  EXPECT_STREQ(calc_open_error(),
+               "Cannot build display coverage: invalid segment dimensions or insufficient memory.");
+}
+
+}  // namespace

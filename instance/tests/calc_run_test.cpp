@@ -1,0 +1,342 @@
+// The run loop with the counting family: instructions per tick from the
+// clock, the speed and the carried fraction, the 0.1 s cap, bursts at
+// maximum speed, and the idle loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+
+#include "core/sim/sim_idle.h"
+#include "instance/calc_keys.h"
+#include "instance/calc_run.h"
+#include "instance/testsupport/counting_family.h"
+#include "native/shell_speed.h"
+#include "programs/paste_context.h"
+
+namespace {
+
+// A clock that moves on by `step` microseconds each time it is read.
+struct stepping_clock_t {
+  uint64_t now = 1000000;
+  uint64_t step = 1000;
+};
+
+uint64_t read_stepping_clock(void* data) {
+  stepping_clock_t* c = (stepping_clock_t*)data;
+  c->now += c->step;
+  return c->now;
+}
+
+struct run_fixture_t {
+  counting_family_scope_t scope;
+  test_definition_t def;
+  calc_t* calc;
+  run_fixture_t(const char* arch, const char* platform, const char* model, double hz)
+      : def(counting_definition(arch, platform, model, hz, 4)), calc(counting_calc_open(def)) {}
+  ~run_fixture_t() { calc_free(calc); }
+  sim_t* sim() { return calc->sim; }
+  int64_t tick(double seconds) {
+    uint64_t before = calc->sim->cycle_count;
+    calc_run_for(calc, seconds);
+    return (int64_t)(calc->sim->cycle_count - before);
+  }
+};
+
+calc_t* open_or_fail(run_fixture_t& f) {
+  EXPECT_NE(f.calc, nullptr) << calc_open_error();
+  return f.calc;
+}
+
+TEST(CalcRun, SixteenMillisecondTicksAt200kHzRun57Or58) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  int64_t total = 0, long_ticks = 0;
+  for (int i = 0; i < 70; i++) {
+    int64_t n = f.tick(0.016);
+    ASSERT_TRUE(n == 57 || n == 58) << "tick " << i << " ran " << n;
+    total += n;
+    long_ticks += n == 58;
+  }
+  EXPECT_EQ(total, 4000);  // 70 x 16 ms at 3571.43 instructions per second
+  EXPECT_EQ(long_ticks, 10);
+}
+
+TEST(CalcRun, InstructionsPerTickFollowClockSpeedAndCap) {
+  struct row_t {
+    const char* arch;
+    const char* platform;
+    const char* model;
+    double hz, speed, seconds;
+    int64_t expected;
+  } rows[] = {
+      {"woodstock", "woodstock", "21", 200000, 1, 0.016, 57},
+      {"woodstock", "woodstock", "21", 200000, 1, 0.5, 357},   // only 0.1 s is caught up
+      {"woodstock", "woodstock", "21", 200000, 1, 0.1, 357},
+      {"woodstock", "woodstock", "21", 200000, 2, 0.016, 114},
+      {"woodstock", "woodstock", "21", 200000, 0.25, 0.016, 14},
+      {"woodstock", "woodstock", "21", 200000, 8, 0.5, 2857},  // the cap scales with the speed
+      {"cricket", "cricket", "01", 48000, 1, 0.016, 16},       // 48 cycles per word
+      {"capricorn", "kangaroo", "75c", 614400, 1, 0.016, 1228},
+  };
+  for (const row_t& r : rows) {
+    run_fixture_t f(r.arch, r.platform, r.model, r.hz);
+    ASSERT_TRUE(open_or_fail(f)) << r.model;
+    ASSERT_TRUE(set_speed_factor(f.calc, r.speed));
+    EXPECT_EQ(f.tick(r.seconds), r.expected) << r.model << " x" << r.speed << " " << r.seconds << " s";
+  }
+}
+
+TEST(CalcRun, NothingForBadTimesAndAStoppedMachineKeepsItsFraction) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  for (double x : {0.0, -0.016, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(f.tick(x), 0);
+    EXPECT_EQ(f.calc->host_time, 0.0);
+  }
+  f.tick(0.016);
+  double fraction = f.calc->fraction;
+  EXPECT_NEAR(fraction, 0.142857, 1e-5);
+  sim_set_hold(f.sim(), true);
+  EXPECT_EQ(f.tick(0.016), 0);
+  EXPECT_EQ(f.calc->fraction, fraction);
+  sim_set_hold(f.sim(), false);
+  sim_stop(f.sim());
+  EXPECT_EQ(f.tick(0.016), 0);
+  EXPECT_EQ(f.calc->fraction, fraction);
+  sim_start(f.sim());
+  EXPECT_EQ(f.tick(0.016), 57);
+  EXPECT_NEAR(f.calc->fraction, 0.285714, 1e-5);
+}
+
+TEST(CalcRun, IdleRowRunsNormalSpeedInTheIdleLoopAndSlicesOtherwise) {
+  run_fixture_t f("woodstock", "woodstock", "25", 200000);  // idle address 192, window 4
+  ASSERT_TRUE(open_or_fail(f));
+  ASSERT_TRUE(set_speed_factor(f.calc, 4));
+  counting_cpu(f.sim())->loop_length = 100;  // never reaches 192
+  f.tick(0.016);                              // leaves cycle 0, where waiting-until 0 still counts
+  EXPECT_EQ(f.tick(0.016), 228);              // 4 x 57.14 and the fraction of the first tick
+  counting_cpu(f.sim())->in_idle_loop = 1;
+  EXPECT_EQ(f.tick(0.016), 32);   // the first slice reaches the loop, the rest is dropped
+  EXPECT_EQ(f.tick(0.016), 57);   // waiting: normal speed
+  counting_cpu(f.sim())->in_idle_loop = 0;
+  uint64_t now = f.sim()->cycle_count;
+  f.tick(0.016);  // leaves the window
+  counting_cpu(f.sim())->idle_from = f.sim()->cycle_count + 100;
+  // Slices of 32 until the loop is reached: the one with instruction 100 is the last.
+  EXPECT_EQ(f.tick(0.016), 128);
+  EXPECT_GT(f.sim()->cycle_count, now);
+}
+
+TEST(CalcRun, HeldKeyRunsAtNormalSpeed) {
+  for (const char* model : {"21", "25"}) {
+    run_fixture_t f("woodstock", "woodstock", model, 200000);
+    ASSERT_TRUE(open_or_fail(f));
+    ASSERT_TRUE(set_speed_factor(f.calc, 8));
+    f.tick(0.016);
+    keys_press(f.calc, 1, 1);
+    int64_t n = f.tick(0.016);
+    EXPECT_TRUE(n == 57 || n == 58) << model << " ran " << n;
+  }
+}
+
+TEST(CalcRun, ModelWithoutIdleRowIsNeverSlowedByWaiting) {
+  struct row_t {
+    const char* model;
+    int64_t expected;
+  } rows[] = {{"21", 228}, {"25", 57}};
+  for (const row_t& r : rows) {
+    run_fixture_t f("woodstock", "woodstock", r.model, 200000);
+    ASSERT_TRUE(open_or_fail(f));
+    ASSERT_TRUE(set_speed_factor(f.calc, 4));
+    f.sim()->quiet_until = 1000000;  // as the HP-41 beeper sets it
+    EXPECT_EQ(f.tick(0.016), r.expected) << r.model;
+  }
+}
+
+TEST(CalcRun, BurstsAtMaximumSpeedUseSixteenMilliseconds) {
+  struct row_t {
+    const char* model;
+    double seconds;
+    uint64_t step_us;
+    int64_t expected;
+  } rows[] = {
+      {"21", 0.016, 1000, 15 * 256},  // 15 slices before the clock passes 16 ms
+      {"21", 0.5, 1000, 15 * 256},    // never longer than 16 ms
+      {"21", 0.004, 1000, 3 * 256},   // a short tick bursts for its own time
+      {"25", 0.016, 1000, 15 * 32},   // idle rows: slices of 32
+  };
+  for (const row_t& r : rows) {
+    run_fixture_t f("woodstock", "woodstock", r.model, 200000);
+    ASSERT_TRUE(open_or_fail(f));
+    counting_cpu(f.sim())->loop_length = 100;
+    f.sim()->cycle_count = 1;  // past waiting-until 0
+    stepping_clock_t clock;
+    clock.step = r.step_us;
+    f.calc->clock = read_stepping_clock;
+    f.calc->clock_data = &clock;
+    f.calc->fraction = 0.5;
+    ASSERT_TRUE(set_speed_factor(f.calc, 0));
+    EXPECT_EQ(f.tick(r.seconds), r.expected) << r.model << " " << r.seconds;
+    EXPECT_EQ(f.calc->fraction, 0.0);
+  }
+}
+
+TEST(CalcRun, BurstsStopWhenWaitingOrStopped) {
+  stepping_clock_t clock;
+  {
+    run_fixture_t f("woodstock", "woodstock", "25", 200000);
+    ASSERT_TRUE(open_or_fail(f));
+    f.calc->clock = read_stepping_clock;
+    f.calc->clock_data = &clock;
+    f.sim()->cycle_count = 1;
+    counting_cpu(f.sim())->loop_length = 100;
+    counting_cpu(f.sim())->idle_from = 70;
+    ASSERT_TRUE(set_speed_factor(f.calc, 0));
+    EXPECT_EQ(f.tick(0.016), 96);  // the third slice of 32 reaches the loop
+  }
+  {
+    run_fixture_t f("woodstock", "woodstock", "21", 200000);
+    ASSERT_TRUE(open_or_fail(f));
+    f.calc->clock = read_stepping_clock;
+    f.calc->clock_data = &clock;
+    sim_set_breakpoint(f.sim(), 600);
+    ASSERT_TRUE(set_speed_factor(f.calc, 0));
+    EXPECT_EQ(f.tick(0.016), 600);
+    EXPECT_FALSE(sim_running(f.sim()));
+  }
+}
+
+TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  uint64_t words[20];
+  for (int i = 0; i < 20; i++) words[i] = 100 + i;
+  f.calc->repaint = 0;
+  update_display_words(f.calc, 20, words);
+  EXPECT_EQ(f.calc->repaint, 1);
+  for (int i = 0; i < SIM_DISPLAY_WORDS; i++) EXPECT_EQ(f.calc->display_words[i], 100u + i);
+  f.calc->repaint = 0;
+  update_display_words(f.calc, 15, words);
+  EXPECT_EQ(f.calc->repaint, 0);
+  update_display_words(f.calc, 3, words);  // the rest reads as 0
+  EXPECT_EQ(f.calc->repaint, 1);
+  EXPECT_EQ(f.calc->display_words[2], 102u);
+  EXPECT_EQ(f.calc->display_words[3], 0u);
+}
+
+TEST(CalcRun, SpeedFactorFromTheShellWithTurbo) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  struct row_t {
+    double chosen;
+    bool turbo;
+    double speed;  // 2 when the factor is refused
+  } rows[] = {{0, false, 0},     {16, false, 16},  {0.1, false, 0.1}, {1, false, 1},   {0.05, false, 2},
+              {17, false, 2},    {-1, false, 2},   {nan, false, 2},   {inf, false, 2}, {0.25, true, 16},
+              {0, true, 0},      {8, false, 8}};
+  shell_set_current_calc(f.calc);
+  for (const row_t& r : rows) {
+    ASSERT_TRUE(set_speed_factor(f.calc, 2));
+    shell_set_speed_multiplier(r.chosen);
+    shell_set_turbo_held(r.turbo);
+    calc_apply_speed();
+    EXPECT_EQ(f.calc->speed, r.speed) << r.chosen << (r.turbo ? " turbo" : "");
+  }
+  EXPECT_FALSE(set_speed_factor(f.calc, nan));
+  EXPECT_TRUE(set_speed_factor(f.calc, 16));
+  shell_set_current_calc(nullptr);
+  shell_set_speed_multiplier(1);
+  shell_set_turbo_held(false);
+  calc_apply_speed();  // no calculator: nothing
+}
+
+int progress_calls;
+void count_progress(paste_context_t*, void*) { progress_calls++; }
+
+TEST(CalcRun, RunWithProgressRunsInChunksAndNotesAStop) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  paste_context_t paste = {f.calc, 0};
+  progress_calls = 0;
+  run_progress_setup(count_progress, nullptr, 0);
+  run_with_progress(&paste, 10);
+  EXPECT_EQ(progress_calls, 3);  // chunks of 4, 4 and 2
+  EXPECT_EQ(f.sim()->cycle_count, 10u);
+  EXPECT_EQ(paste.stopped, 0);
+  sim_set_breakpoint(f.sim(), 15);
+  run_progress_setup(count_progress, nullptr, 3);
+  run_with_progress(&paste, 30);
+  EXPECT_EQ(f.sim()->cycle_count, 15u);
+  EXPECT_EQ(paste.stopped, 1);
+  run_progress_setup(nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in for the HP-41's Phineas clock: the registers the run loop reads.
+struct fake_phineas_t {
+  uint16_t status;
+  uint64_t clock;
+};
+const register_descriptor_t fake_phineas_registers[] = {
+    {"status", 16, 1, 2, offsetof(fake_phineas_t, status), 2, nullptr, nullptr, 0},
+    {"clock", 56, 1, 16, offsetof(fake_phineas_t, clock), 8, nullptr, nullptr, 0},
+};
+const chip_descriptor_t fake_phineas_descriptor = {"Phineas clock", CHIP_KIND_PHINEAS, 2, fake_phineas_registers,
+                                                   nullptr};
+
+fake_phineas_t* add_phineas(calc_t* calc) {
+  fake_phineas_t* state = (fake_phineas_t*)calloc(1, sizeof(fake_phineas_t));
+  install_chip_record(calc->sim, nullptr, &fake_phineas_descriptor, state);
+  return state;
+}
+
+TEST(CalcClocks, PhineasClockConvertsTheWholeTickAndResyncsWhenTheMachineSleeps) {
+  run_fixture_t f("nut", "coconut", "41cx", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  EXPECT_EQ(calc_device_break_mask(f.calc), 0u);
+  fake_phineas_t* clock = add_phineas(f.calc);
+  EXPECT_EQ(calc_device_break_mask(f.calc), 3u);
+  counting_cpu(f.sim())->loop_length = 100;  // busy, never in the idle loop
+  EXPECT_EQ(f.tick(0.5), 357);  // still only 0.1 s of instructions ...
+  EXPECT_NEAR(f.calc->fraction, 0.714286, 1e-5);  // ... but the fraction of the whole 0.5 s
+
+  clock->status = 0x20;  // just reset: a resync waits for the status to clear
+  EXPECT_TRUE(calc_sync_clock_mode(f.calc));
+  EXPECT_EQ(f.calc->phineas_after_load, 1);
+  f.tick(0.016);
+  EXPECT_EQ(f.calc->phineas_resync, 1);
+  EXPECT_EQ(f.calc->phineas_after_load, 0);
+  clock->status = 0;
+  f.tick(0.016);
+  EXPECT_EQ(f.calc->phineas_resync, 1);  // awake
+  counting_cpu(f.sim())->awake = 0;
+  f.tick(0.016);
+  EXPECT_EQ(f.calc->phineas_resync, 0);  // asleep: resynchronised
+}
+
+TEST(CalcClocks, DeviceBreakMaskOfTheCricket) {
+  run_fixture_t f("cricket", "cricket", "01", 48000);
+  ASSERT_TRUE(open_or_fail(f));
+  EXPECT_EQ(calc_device_break_mask(f.calc), 12u);
+  EXPECT_FALSE(calc_sync_clock_mode(f.calc));
+}
+
+TEST(CalcClocks, RealtimeRunIsBoundedAndStopsOffABoundary) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  sim_t* sim = f.sim();
+  *sim->time_record = 0;  // long ago
+  sim_run_realtime(sim);
+  EXPECT_EQ(sim->cycle_count, 5000u);
+  EXPECT_GT(*sim->time_record, 0u);
+  sim_run_realtime(sim);  // just now: hardly anything due
+  EXPECT_LT(sim->cycle_count, 5100u);
+}
+
+}  // namespace
