@@ -4,9 +4,6 @@
 
 #include "hp75/hp75_data.h"
 #include "hp75/hp75_services.h"
-#include "instance/calc.h"
-
-bool is_hp75(const calc_t* calc) { return calc && calc->sim && calc->sim->arch == ARCH_CAPRICORN; }
 
 const hp75_data_t* hp75_initial_data() {
   static const hp75_data_t data = {};

@@ -5,9 +5,6 @@
 struct sim_t;
 struct calc_t;
 
-// The calculator's simulator has the capricorn architecture.
-bool is_hp75(const calc_t* calc);
-
 // The HP-75 display: 32 character codes (bit 7: underlined), the cursor
 // position (-1 none) and shape (1 insert), and the annunciator bits 8 BATT,
 // 4 ERROR, 2 PRGM, 1 APPT.

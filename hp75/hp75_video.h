@@ -23,8 +23,5 @@ struct hp75_screen_settings_t {
 // The video device's terminal on the HP-75's loop, or none.
 video_terminal_t* capricorn_video_device(sim_t* sim);
 hp75_screen_settings_t* hp75_screen_settings(calc_t* calc);
-// The Large Screen size: the window's choice when both numbers are above 0,
-// else the skin's terminal size.
-void hp75_large_screen_size(calc_t* calc, int32_t* columns, int32_t* rows);
 // Recreates or resizes the Large Screen terminal for the current size.
 void hp75_rebuild_large_screen(calc_t* calc, bool flag);

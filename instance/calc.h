@@ -138,12 +138,19 @@ struct calc_t {
 #define CALC_PRINTER_AUTO_ON (1ull << 63)
 #define CALC_PRINTER_AUTO_SCHEDULED ((1ull << 40) - 1)
 
+// Releases one of the claims (native/claim.h) a calculator holds; the shell
+// installs its own at start-up. Without one calc_free only forgets them.
+typedef void (*calc_claim_release_fn)(claim_t* claim);
+void calc_set_claim_release(calc_claim_release_fn release);
+
 // --- lifecycle ---
 // A zeroed instance; counts as live until calc_free.
 calc_t* calc_alloc();
 bool calc_any_alive();
 int calc_live_count();
 bool calc_has_sim(const calc_t* calc);
+// The calculator's simulator has the capricorn architecture.
+bool is_hp75(const calc_t* calc);
 
 // Opens the calculator of a KML skin, finding its definition beside the
 // skin or in the calculators folder beside the faceplates, else at the

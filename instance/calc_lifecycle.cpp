@@ -12,10 +12,10 @@
 #include "hp75/hp75_services.h"
 #include "hpil/hpil_links.h"
 #include "instance/calc.h"
+#include "instance/calc_links.h"
 #include "instance/calc_open.h"
 #include "instance/calc_skin.h"
-#include "native/claim.h"
-#include "programs/key_state.h"
+#include "instance/key_state.h"
 #include "skins/slide_switch.h"
 
 namespace {
@@ -25,6 +25,7 @@ enum { ARCH_VARIANT_ACT_PRINTER = 0x10 };
 std::atomic<int> live_count{0};
 char open_error[CALC_ERROR_MAX];
 calc_sim_maker_fn sim_maker;
+calc_claim_release_fn claim_release_fn;
 
 sim_t* make_sim(calc_t* calc) {
   calc_sim_maker_fn maker = sim_maker ? sim_maker : sim_init;
@@ -84,6 +85,10 @@ calc_t* calc_alloc() {
 
 bool calc_any_alive() { return live_count.load() != 0; }
 int calc_live_count() { return live_count.load(); }
+void calc_set_claim_release(calc_claim_release_fn release) { claim_release_fn = release; }
+
+bool is_hp75(const calc_t* calc) { return calc && calc->sim && calc->sim->arch == ARCH_CAPRICORN; }
+
 bool calc_has_sim(const calc_t* calc) { return calc && calc->sim; }
 const char* calc_open_error() { return open_error; }
 
@@ -109,9 +114,20 @@ calc_t* calc_open_definition(const char* path) {
   return calc;
 }
 
+// A line reached the paper: the printer-key automation schedules a press.
+static void paper_line_printed(void* data) {
+  calc_t* calc = (calc_t*)data;
+  if (calc->printer_auto & CALC_PRINTER_AUTO_ON) {
+    calc->printer_auto |= 1;
+    calc->printer_countdown = PAPER_LINE_SECONDS;
+  }
+}
+
 void calc_bind_chips(calc_t* calc) {
   if (!calc_has_sim(calc)) return;
   if (!calc->paper.rows) paper_alloc(&calc->paper);
+  calc->paper.line_printed = paper_line_printed;
+  calc->paper.line_printed_data = calc;
   sim_t* sim = calc->sim;
   bool paper = calc->paper.rows != nullptr;
   for (chip_t* chip = sim->first_chip; chip; chip = chip->next) {
@@ -120,7 +136,7 @@ void calc_bind_chips(calc_t* calc) {
     bool printer = (kind == CHIP_KIND_ACT && (sim->arch_variant & ARCH_VARIANT_ACT_PRINTER)) ||
                    kind == CHIP_KIND_PICK || kind == CHIP_KIND_HELIOS || kind == CHIP_KIND_PANAMATIK_LP;
     if (printer) {
-      if (paper) chip_set_output(chip, paper_append_line_cb, calc);
+      if (paper) chip_set_output(chip, paper_append_line_cb, &calc->paper);
       calc->printer_chip = chip;
     }
     if (kind == CHIP_KIND_CRC) {
@@ -130,7 +146,7 @@ void calc_bind_chips(calc_t* calc) {
     if (kind == CHIP_KIND_HPIL || kind == CHIP_KIND_CAPRICORN_CPU) {
       calc->hpil_chip = chip;
       if (kind == CHIP_KIND_CAPRICORN_CPU) {
-        if (paper) chip_set_output(chip, paper_append_line_cb, calc);
+        if (paper) chip_set_output(chip, paper_append_line_cb, &calc->paper);
         hp75_apply_loop_devices(calc);
       }
     }
@@ -191,7 +207,8 @@ void calc_free(calc_t* calc) {
     sim_quit(calc->sim);
     calc->sim = nullptr;
   }
-  for (int i = 0; i < calc->claim_count && i < CALC_CLAIMS; i++) claim_release(calc->claims[i]);
+  for (int i = 0; i < calc->claim_count && i < CALC_CLAIMS; i++)
+    if (claim_release_fn) claim_release_fn(calc->claims[i]);
   calc->claim_count = 0;
   render_state_free(&calc->render);
   calc_skin_free(calc);

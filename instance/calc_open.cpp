@@ -9,8 +9,8 @@
 #include "instance/calc.h"
 #include "instance/calc_open.h"
 #include "instance/calc_skin.h"
+#include "instance/frame/display_layout.h"
 #include "render/frame/render_state.h"
-#include "render/segments/display_layout.h"
 #include "skins/kml_images.h"
 #include "skins/kml_skin.h"
 

@@ -16,7 +16,7 @@
 #include "hp75/hp75_services.h"
 #include "hpil/hpil_links.h"
 #include "instance/calc_keys.h"
-#include "native/shell_speed.h"
+#include "instance/calc_links.h"
 #include "programs/paste_context.h"
 
 namespace {
@@ -125,7 +125,7 @@ void calc_run_for(calc_t* calc, double x) {
   calc->defer_clock += x < KEYS_SETTLE_SECONDS ? x : KEYS_SETTLE_SECONDS;
   keys_finish_deferred(calc);
   phineas_tick(calc);
-  paper_tick(calc, x);
+  paper_tick(&calc->paper, x);
   bool hp75 = is_hp75(calc);
   if (hp75) hp75_tick(calc, x);
   printer_automation_tick(calc, x);
@@ -207,13 +207,7 @@ bool set_speed_factor(calc_t* calc, double factor) {
   return true;
 }
 
-void calc_apply_speed() {
-  calc_t* calc = shell_current_calc();
-  if (!calc) return;
-  double m = shell_speed_multiplier();
-  if (m != 0 && shell_turbo_held()) m = 16;
-  set_speed_factor(calc, m);
-}
+double calc_speed_for(double chosen, bool turbo) { return chosen != 0 && turbo ? 16 : chosen; }
 
 void calc_advance_clocks(calc_t* calc, double seconds) {
   sim_t* sim = calc->sim;

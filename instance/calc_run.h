@@ -20,9 +20,9 @@ void sim_run_cycles_holding_key(calc_t* calc, int64_t n);
 // 0 (as fast as possible) or a finite factor from 0.1 to 16; false leaves the
 // factor as it was.
 bool set_speed_factor(calc_t* calc, double factor);
-// Applies the shell's chosen multiplier (16 while a turbo key is held, but 0
-// stays 0) to the shell's current calculator.
-void calc_apply_speed();
+// The speed factor for the shell's chosen multiplier: 16 while a turbo key
+// is held, but a chosen 0 (as fast as possible) stays 0.
+double calc_speed_for(double chosen, bool turbo);
 void calc_advance_clocks(calc_t* calc, double seconds);
 void clocks_set_scaled(calc_t* calc, bool scaled);
 bool calc_sync_clock_mode(calc_t* calc);

@@ -4,7 +4,7 @@
 
 #include "core/calcdef/variant.h"
 #include "instance/calc.h"
-#include "peripherals/modules/port_modules.h"
+#include "instance/port_modules.h"
 #include "skins/kml_skin.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include "instance/calc.h"
 #include "instance/calc_keys.h"
-#include "peripherals/printer/paper_area.h"
+#include "instance/hit_test.h"
+#include "instance/key_state.h"
+#include "instance/paper_area.h"
 #include "peripherals/printer/paper_face.h"
-#include "programs/key_state.h"
-#include "skins/hit_test.h"
 #include "skins/kml_skin.h"
 #include "skins/slide_switch.h"
 

@@ -12,3 +12,6 @@ void shell_set_turbo_held(bool held);
 // The calculator of the main window, none when it is empty.
 calc_t* shell_current_calc();
 void shell_set_current_calc(calc_t* calc);
+// Gives the current calculator the chosen multiplier as its speed factor (16
+// while a turbo key is held, but 0 stays 0); nothing without a calculator.
+void calc_apply_speed();

@@ -4,6 +4,8 @@
 #   native       g++, optimised; also runs every benchmark once, briefly
 #   native-asan  g++ with AddressSanitizer and UndefinedBehaviorSanitizer
 #   win64        mingw-w64; the tests run under Wine, then the GUI tests
+# Before them it checks the includes against the layers (cmake/layers.txt),
+# and after the native build it prints the link cycles between folders.
 # A failing build or test does not stop the others; the exit status is
 # non-zero when anything failed. Logs go to build/<preset>/*.log.
 set -euo pipefail
@@ -83,6 +85,12 @@ build_and_test() {
 }
 
 start=$(now)
+echo "== layers"
+if ! python3 scripts/check_layers.py; then
+  fail "layers: a file includes a layer above its own"
+  summary+=("layers: wrong-way includes")
+fi
+
 t=$(now)
 bash scripts/setup-deps.sh </dev/null
 . scripts/deps-env.sh

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/util/diagnostics.h"
-#include "peripherals/printer/paper_rect.h"
-#include "render/argb_composite.h"
 #include "render/deflate/byte_buffer.h"
+#include "render/pixels/argb_composite.h"
 #include "render/png/png_file.h"
+#include "skins/paper_rect.h"
 #include "skins/skin_image_name.h"
 
 namespace {

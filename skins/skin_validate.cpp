@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "peripherals/printer/paper_rect.h"
 #include "skins/kml_skin.h"
+#include "skins/paper_rect.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "instance/calc_keys.h"
 #include "instance/calc_run.h"
+#include "instance/key_state.h"
 #include "instance/testsupport/counting_family.h"
-#include "programs/key_state.h"
 
 namespace {
 

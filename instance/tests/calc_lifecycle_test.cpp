@@ -11,7 +11,6 @@
 #include "instance/calc_keys.h"
 #include "instance/calc_run.h"
 #include "instance/testsupport/counting_family.h"
-#include "native/claim.h"
 
 namespace {
 
@@ -140,7 +139,7 @@ TEST(CalcBind, ChipsTakeTheirRolesAndLaterOnesReplaceEarlier) {
   EXPECT_EQ(f.calc->printer_chip, pick);  // the ACT prints only with variant bit 0x10
   EXPECT_EQ(act->output, nullptr);
   EXPECT_EQ(pick->output, paper_append_line_cb);
-  EXPECT_EQ(pick->output_data, f.calc);
+  EXPECT_EQ(pick->output_data, &f.calc->paper);
   EXPECT_EQ(f.calc->hpil_chip, hpil);
   EXPECT_EQ(f.calc->ir_chip, blinky);
   EXPECT_EQ(f.calc->card_reader_chip, nullptr);
@@ -242,14 +241,20 @@ TEST(CalcCards, CardImageHasOneOwnerThroughRebuildsAndEjects) {
   EXPECT_EQ(f.calc->card_slot.rebuild_count, 3u);
 }
 
+int claims_released;
+claim_t* const held_claim = reinterpret_cast<claim_t*>(&claims_released);
+void count_claim_release(claim_t* claim) { claims_released += claim == held_claim; }
+
 TEST(CalcLifecycle, ThousandOpenRebuildCloseCyclesLeaveNothingAlive) {
   counting_family_scope_t scope;
   test_definition_t def(counting_definition("woodstock", "woodstock", "67", 200000, 4));
   int before = calc_live_count();
+  claims_released = 0;
+  calc_set_claim_release(count_claim_release);
   for (int i = 0; i < 1000; i++) {
     calc_t* calc = counting_calc_open(def);
     ASSERT_NE(calc, nullptr) << calc_open_error();
-    calc->claims[calc->claim_count++] = claim_new();
+    calc->claims[calc->claim_count++] = held_claim;
     keys_press(calc, 1, 1 + i % 4);
     calc_run_for(calc, 0.016);
     ASSERT_TRUE(calc_rebuild_sim(calc, (i & 1) ? restore_card : accept, nullptr));
@@ -266,6 +271,8 @@ TEST(CalcLifecycle, ThousandOpenRebuildCloseCyclesLeaveNothingAlive) {
     counting_events.clear();
   }
   EXPECT_EQ(calc_live_count(), before);
+  EXPECT_EQ(claims_released, 1000);  // every claim released once, by calc_free and calc_destroy alike
+  calc_set_claim_release(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/calcdef/calcdef.h"
+#include "instance/frame/frame_compose.h"
 #include "instance/testsupport/counting_family.h"
 #include "render/png/png_file.h"
 #include "skins/kml_skin.h"

@@ -12,7 +12,6 @@
 #include "instance/calc_keys.h"
 #include "instance/calc_run.h"
 #include "instance/testsupport/counting_family.h"
-#include "native/shell_speed.h"
 #include "programs/paste_context.h"
 
 namespace {
@@ -226,7 +225,7 @@ TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   EXPECT_EQ(f.calc->display_words[3], 0u);
 }
 
-TEST(CalcRun, SpeedFactorFromTheShellWithTurbo) {
+TEST(CalcRun, SpeedFactorForTheChosenMultiplierWithTurbo) {
   run_fixture_t f("woodstock", "woodstock", "21", 200000);
   ASSERT_TRUE(open_or_fail(f));
   const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
@@ -237,20 +236,14 @@ TEST(CalcRun, SpeedFactorFromTheShellWithTurbo) {
   } rows[] = {{0, false, 0},     {16, false, 16},  {0.1, false, 0.1}, {1, false, 1},   {0.05, false, 2},
               {17, false, 2},    {-1, false, 2},   {nan, false, 2},   {inf, false, 2}, {0.25, true, 16},
               {0, true, 0},      {8, false, 8}};
-  shell_set_current_calc(f.calc);
   for (const row_t& r : rows) {
     ASSERT_TRUE(set_speed_factor(f.calc, 2));
-    shell_set_speed_multiplier(r.chosen);
-    shell_set_turbo_held(r.turbo);
-    calc_apply_speed();
+    set_speed_factor(f.calc, calc_speed_for(r.chosen, r.turbo));
     EXPECT_EQ(f.calc->speed, r.speed) << r.chosen << (r.turbo ? " turbo" : "");
   }
   EXPECT_FALSE(set_speed_factor(f.calc, nan));
   EXPECT_TRUE(set_speed_factor(f.calc, 16));
-  shell_set_current_calc(nullptr);
-  shell_set_speed_multiplier(1);
-  shell_set_turbo_held(false);
-  calc_apply_speed();  // no calculator: nothing
+  EXPECT_FALSE(set_speed_factor(nullptr, 1));
 }
 
 int progress_calls;

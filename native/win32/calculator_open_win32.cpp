@@ -10,6 +10,7 @@
 #include "instance/calc.h"
 #include "instance/calc_run.h"
 #include "instance/calc_skin.h"
+#include "instance/frame/frame_compose.h"
 #include "native/banner.h"
 #include "native/recent_list.h"
 #include "native/shell_speed.h"

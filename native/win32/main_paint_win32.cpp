@@ -10,17 +10,17 @@
 #include "instance/calc.h"
 #include "instance/calc_display.h"
 #include "instance/calc_skin.h"
+#include "instance/frame/frame_compose.h"
+#include "instance/skin_theme.h"
 #include "native/banner.h"
 #include "native/face_geometry.h"
 #include "native/settings.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
-#include "render/frame/frame_compose.h"
 #include "render/scale/scaled_image.h"
 #include "render/win32/buffered_paint.h"
 #include "skins/kml_skin.h"
-#include "skins/skin_theme.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "core/sound/beeper.h"
 #include "instance/calc.h"
 #include "instance/calc_run.h"
+#include "instance/hit_test.h"
 #include "native/banner.h"
 #include "native/face_geometry.h"
 #include "native/face_mouse.h"
@@ -23,7 +24,6 @@
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
 #include "peripherals/printer/paper_face.h"
-#include "skins/hit_test.h"
 #include "skins/kml_skin.h"
 
 namespace {

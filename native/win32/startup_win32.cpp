@@ -22,6 +22,7 @@
 #include "hpil/hpil_defaults.h"
 #include "instance/calc.h"
 #include "native/choose_calculator.h"
+#include "native/claim.h"
 #include "native/cmdline.h"
 #include "native/recent_list.h"
 #include "native/settings.h"
@@ -285,6 +286,7 @@ int shell_main(HINSTANCE instance, int show) {
   shell.dark_brush = CreateSolidBrush(RGB(0x24, 0x24, 0x24));
   shell.dark_brush_deep = CreateSolidBrush(RGB(0x1C, 0x1C, 0x1C));
   shell.dark_mode = false;  // the theme test follows the window theming
+  calc_set_claim_release(claim_release);
   settings_load();
   hp75_hpil_defaults();
   device_options();

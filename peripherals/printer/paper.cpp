@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "instance/calc.h"
 
 bool paper_alloc(paper_t* paper) {
   if (paper->rows) return true;
@@ -23,9 +22,8 @@ const uint8_t* paper_row(const paper_t* paper, int i) {
 }
 
 void paper_append_line_cb(sim_t* sim, chip_t* chip, void* data, void* buffer) {
-  calc_t* calc = (calc_t*)data;
+  paper_t* paper = (paper_t*)data;
   printed_line_t* line = (printed_line_t*)buffer;
-  paper_t* paper = calc ? &calc->paper : nullptr;
   if (paper && paper->rows && line && line->columns <= PAPER_COLUMNS) {
     if (paper->row_count == PAPER_ROWS) {
       memmove(paper->rows, paper->rows + PAPER_COLUMNS, (size_t)(PAPER_ROWS - 1) * PAPER_COLUMNS);
@@ -38,16 +36,12 @@ void paper_append_line_cb(sim_t* sim, chip_t* chip, void* data, void* buffer) {
     paper->change_count++;
     paper->advancing++;
     paper->redraw = 1;
-    if (calc->printer_auto & CALC_PRINTER_AUTO_ON) {
-      calc->printer_auto |= 1;
-      calc->printer_countdown = PAPER_LINE_SECONDS;
-    }
+    if (paper->line_printed) paper->line_printed(paper->line_printed_data);
   }
   free(line);
 }
 
-void paper_tick(calc_t* calc, double seconds) {
-  paper_t* paper = &calc->paper;
+void paper_tick(paper_t* paper, double seconds) {
   if (paper->advancing <= 0) {
     paper->advance_time = 0;
     return;

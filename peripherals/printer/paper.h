@@ -8,12 +8,14 @@
 
 struct sim_t;
 struct chip_t;
-struct calc_t;
 
 enum { PAPER_ROWS = 1024 };
 
 // Seconds a printed line takes to advance out of the printer.
 #define PAPER_LINE_SECONDS 0.55
+
+// Told after each line the paper took (the window's printer-key automation).
+typedef void (*paper_line_fn)(void* data);
 
 struct paper_t {
   uint8_t* rows;  // PAPER_ROWS x PAPER_COLUMNS bytes, none until the chips are bound
@@ -22,6 +24,8 @@ struct paper_t {
   int32_t advancing;     // lines still advancing out of the printer
   double advance_time;   // seconds into the advance of the oldest of them
   uint8_t redraw;        // the paper or its animation changed
+  paper_line_fn line_printed;  // none: nobody is told
+  void* line_printed_data;
 };
 
 // Allocates the zeroed rows when there are none; false when memory is short.
@@ -30,8 +34,8 @@ void paper_free(paper_t* paper);
 // Row i (0 oldest), none when out of range.
 const uint8_t* paper_row(const paper_t* paper, int i);
 
-// The printing chips' output callback (user data: the calc). Takes the line
+// The printing chips' output callback (user data: the paper). Takes the line
 // record and frees it; a line of more than PAPER_COLUMNS columns is dropped.
-void paper_append_line_cb(sim_t* sim, chip_t* chip, void* calc, void* line);
+void paper_append_line_cb(sim_t* sim, chip_t* chip, void* paper, void* line);
 // Advances the paper animation: one advancing line every PAPER_LINE_SECONDS.
-void paper_tick(calc_t* calc, double seconds);
+void paper_tick(paper_t* paper, double seconds);

@@ -8,7 +8,6 @@
 #include "render/render_rect.h"
 #include "skins/kml_images.h"
 
-struct calc_t;
 struct segment_atlas_t;
 struct dm_cache_t;
 struct face_t;
@@ -54,14 +53,3 @@ void render_state_free(render_state_t* state);
 void render_drop_pressed_keys(render_state_t* state);
 // Allocates the frame for the base picture's size; false when short of memory.
 bool render_frame_alloc(render_state_t* state);
-
-// Stores a colour word into the frame; points outside are ignored.
-void frame_set_pixel(calc_t* calc, int32_t x, int32_t y, uint32_t color);
-// Composites a straight-alpha block over the base picture at (x, y); returns
-// the number of rows that touched it.
-int composite_argb_block(calc_t* calc, const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y);
-
-// Size of a window's calculator picture: for a face skin the face's content
-// size, else the picture size; 0 without a calculator.
-int32_t backbuffer_width(const calc_t* calc);
-int32_t backbuffer_height(const calc_t* calc);

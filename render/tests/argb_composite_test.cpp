@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "render/argb_composite.h"
+#include "render/pixels/argb_composite.h"
 
 namespace {
 

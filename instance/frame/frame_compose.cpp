@@ -1,12 +1,12 @@
-#include "render/frame/frame_compose.h"
+#include "instance/frame/frame_compose.h"
 
 #include <cstring>
 
 #include "hp75/hp75_services.h"
 #include "instance/calc.h"
+#include "instance/frame/frame_compose_steps.h"
 #include "peripherals/printer/paper_render.h"
 #include "render/dm/dm_display.h"
-#include "render/frame/frame_compose_steps.h"
 #include "render/frame/frame_paint.h"
 #include "render/frame/render_state.h"
 #include "render/pixel_blend.h"
@@ -94,12 +94,12 @@ bool render_compose_frame(calc_t* calc) {
   if (!r->frame || !base.pixels) return false;
   if (!calc->repaint) {
     if (!calc->paper.redraw) return false;
-    frame_done(calc, paper_painter(calc));
+    frame_done(calc, paper_painter(&calc->paper, skin, r));
     return true;
   }
   calc->repaint = 0;
   memcpy(r->frame, base.pixels, size_t(base.width) * size_t(base.height) * 4);
-  bool whole = paper_painter(calc);
+  bool whole = paper_painter(&calc->paper, skin, r);
 
   const uint32_t background = render_display_background(calc);
   const uint32_t foreground = render_display_foreground(calc);

@@ -1,4 +1,4 @@
-#include "render/frame/frame_hp75.h"
+#include "instance/frame/frame_hp75.h"
 
 #include <gtest/gtest.h>
 

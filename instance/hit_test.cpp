@@ -1,7 +1,7 @@
-#include "skins/hit_test.h"
+#include "instance/hit_test.h"
 
 #include "instance/calc.h"
-#include "peripherals/printer/paper_area.h"
+#include "instance/paper_area.h"
 #include "render/frame/render_state.h"
 #include "render/render_rect.h"
 #include "skins/kml_skin.h"

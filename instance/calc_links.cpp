@@ -1,4 +1,6 @@
 // Running instructions paced by an HP-IL TCP link, and closing a window's links.
+#include "instance/calc_links.h"
+
 #include "core/util/clock.h"
 #include "hpil/hpil_links.h"
 #include "instance/calc.h"

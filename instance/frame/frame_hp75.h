@@ -7,6 +7,12 @@
 #include "hp75/hp75_services.h"
 #include "render/hp75/video_grid.h"
 
+struct calc_t;
+
+// The Large Screen size: the window's choice when both numbers are above 0,
+// else the skin's terminal size.
+void hp75_large_screen_size(calc_t* calc, int32_t* columns, int32_t* rows);
+
 // The LCD's 32 characters of 5 dots and a blank column (192 column units)
 // and 9 dot rows over the w x h rectangle at (x, y).
 void frame_draw_hp75_lcd(uint32_t* frame, int32_t width, int32_t height, int32_t x, int32_t y, int32_t w, int32_t h,

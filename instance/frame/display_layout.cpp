@@ -1,4 +1,4 @@
-#include "render/segments/display_layout.h"
+#include "instance/frame/display_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "instance/calc.h"
+#include "instance/hit_test.h"
 #include "render/frame/render_state.h"
 #include "render/render_alloc.h"
 #include "render/segments/segment_atlas.h"
 #include "skins/face_services.h"
-#include "skins/hit_test.h"
 #include "skins/kml_skin.h"
 
 namespace {

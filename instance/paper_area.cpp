@@ -1,7 +1,7 @@
-#include "peripherals/printer/paper_area.h"
+#include "instance/paper_area.h"
 
 #include "instance/calc.h"
-#include "skins/hit_test.h"
+#include "instance/hit_test.h"
 #include "skins/kml_skin.h"
 
 bool calc_is_topcat(const calc_t* calc) { return calc && calc->sim && calc->sim->platform == PLATFORM_TOPCAT; }

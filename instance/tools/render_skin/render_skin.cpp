@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "render/frame/frame_compose.h"
+#include "instance/frame/frame_compose.h"
+#include "instance/testsupport/calc_scene.h"
 #include "render/frame/render_state.h"
 #include "render/png/png_color.h"
 #include "render/png/png_file.h"
 #include "render/scale/scaled_image.h"
-#include "render/testsupport/calc_scene.h"
 #include "skins/kml_skin.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "render/segments/display_layout.h"
+#include "instance/frame/display_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "instance/hit_test.h"
+#include "instance/testsupport/calc_scene.h"
 #include "render/frame/render_state.h"
 #include "render/render_rect.h"
 #include "render/segments/segment_atlas.h"
-#include "render/testsupport/calc_scene.h"
-#include "skins/hit_test.h"
 #include "skins/kml_skin.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "peripherals/printer/paper_rect.h"
+#include "skins/paper_rect.h"
 
 #include "skins/kml_skin.h"
 

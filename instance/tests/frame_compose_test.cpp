@@ -1,4 +1,4 @@
-#include "render/frame/frame_compose.h"
+#include "instance/frame/frame_compose.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "instance/frame/display_layout.h"
+#include "instance/testsupport/calc_scene.h"
 #include "render/frame/render_state.h"
-#include "render/segments/display_layout.h"
 #include "render/segments/segment_atlas.h"
-#include "render/testsupport/calc_scene.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -219,7 +219,7 @@ TEST(FrameCompose, ThemeBackgroundBehindTranslucentPixels) {
   EXPECT_EQ(s.pixel(2, 0), 0xFF123456u);
 }
 
-bool failing_paper(calc_t* calc) { return false; }
+bool failing_paper(paper_t*, const kml_skin_t*, render_state_t*) { return false; }
 
 TEST(FrameCompose, IncompleteFrameGetsNoVersionAndIsComposedAgain) {
   calc_scene s(with_display(""), 40, 20, GREY);

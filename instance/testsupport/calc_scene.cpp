@@ -1,12 +1,12 @@
-#include "render/testsupport/calc_scene.h"
+#include "instance/testsupport/calc_scene.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/testsupport/fake_processor.h"
+#include "instance/frame/display_layout.h"
 #include "render/frame/render_state.h"
-#include "render/segments/display_layout.h"
 #include "skins/kml_skin.h"
 
 kml_picture_t scene_picture(int32_t width, int32_t height, uint32_t fill) {

@@ -1,4 +1,4 @@
-#include "render/argb_composite.h"
+#include "render/pixels/argb_composite.h"
 
 uint32_t argb_over(uint32_t dst, uint32_t src) {
   uint32_t sa = src >> 24, da = dst >> 24;

@@ -1,4 +1,4 @@
-#include "peripherals/modules/port_modules.h"
+#include "instance/port_modules.h"
 
 #include "instance/calc.h"
 #include "instance/calc_open.h"

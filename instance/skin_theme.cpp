@@ -1,4 +1,4 @@
-#include "skins/skin_theme.h"
+#include "instance/skin_theme.h"
 
 #include "instance/calc.h"
 #include "skins/kml_skin.h"

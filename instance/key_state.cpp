@@ -1,4 +1,4 @@
-#include "programs/key_state.h"
+#include "instance/key_state.h"
 
 #include "hp75/hp75_services.h"
 #include "instance/calc.h"

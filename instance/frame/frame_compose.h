@@ -4,6 +4,9 @@
 #include <cstdint>
 
 struct calc_t;
+struct kml_skin_t;
+struct paper_t;
+struct render_state_t;
 
 // Recomposes the frame when the repaint flag is set (or redraws only the
 // paper when only the paper changed); false when there was nothing to do.
@@ -14,13 +17,24 @@ bool render_compose_frame(calc_t* calc);
 // The paper painter the composition calls (paper_render_in_face unless
 // replaced; tests put one of their own in place). Returns the previous one;
 // none puts the default back.
-typedef bool (*frame_paper_painter_fn)(calc_t* calc);
+typedef bool (*frame_paper_painter_fn)(paper_t* paper, const kml_skin_t* skin, render_state_t* render);
 frame_paper_painter_fn render_set_paper_painter(frame_paper_painter_fn painter);
 
 // The display colours of the window's skin: colour 0 (background, default
 // 0xFFA5AF91) and colour 2 (foreground, default 0xFF000000).
 uint32_t render_display_background(const calc_t* calc);
 uint32_t render_display_foreground(const calc_t* calc);
+
+// Stores a colour word into the frame; points outside are ignored.
+void frame_set_pixel(calc_t* calc, int32_t x, int32_t y, uint32_t color);
+// Composites a straight-alpha block over the base picture at (x, y); returns
+// the number of rows that touched it.
+int composite_argb_block(calc_t* calc, const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y);
+
+// Size of a window's calculator picture: for a face skin the face's content
+// size, else the picture size; 0 without a calculator.
+int32_t backbuffer_width(const calc_t* calc);
+int32_t backbuffer_height(const calc_t* calc);
 
 // Draws annunciator `index` of a face skin from the face's own mask; false
 // when the face has none or it could not be made.

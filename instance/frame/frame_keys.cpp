@@ -5,15 +5,15 @@
 #include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/calc_keys.h"
+#include "instance/frame/frame_compose.h"
+#include "instance/frame/frame_compose_steps.h"
+#include "instance/hit_test.h"
 #include "render/face/face_render.h"
-#include "render/frame/frame_compose.h"
-#include "render/frame/frame_compose_steps.h"
 #include "render/frame/frame_paint.h"
 #include "render/frame/render_state.h"
 #include "render/pixel_blend.h"
 #include "render/render_alloc.h"
 #include "skins/face_services.h"
-#include "skins/hit_test.h"
 #include "skins/kml_skin.h"
 
 namespace {

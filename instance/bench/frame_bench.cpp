@@ -6,11 +6,11 @@
 #include <string>
 
 #include "instance/calc.h"
-#include "render/frame/frame_compose.h"
+#include "instance/frame/display_layout.h"
+#include "instance/frame/frame_compose.h"
+#include "instance/testsupport/calc_scene.h"
 #include "render/frame/render_state.h"
 #include "render/scale/scaled_image.h"
-#include "render/segments/display_layout.h"
-#include "render/testsupport/calc_scene.h"
 
 namespace {
 

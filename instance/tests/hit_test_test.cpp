@@ -1,12 +1,12 @@
-#include "skins/hit_test.h"
+#include "instance/hit_test.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/sim/sim.h"
-#include "peripherals/printer/paper_area.h"
-#include "render/testsupport/calc_scene.h"
+#include "instance/paper_area.h"
+#include "instance/testsupport/calc_scene.h"
 #include "skins/kml_skin.h"
 #include "skins/tests/switch_sim.h"
 

@@ -1,16 +1,27 @@
-#include "render/frame/frame_hp75.h"
+#include "instance/frame/frame_hp75.h"
 
 #include <cstring>
 
 #include "hp75/hp75_display.h"
 #include "hp75/hp75_video.h"
 #include "instance/calc.h"
+#include "instance/frame/frame_compose.h"
+#include "instance/frame/frame_compose_steps.h"
 #include "render/face/face_render.h"
-#include "render/frame/frame_compose.h"
-#include "render/frame/frame_compose_steps.h"
 #include "render/frame/frame_paint.h"
 #include "render/frame/render_state.h"
 #include "skins/kml_skin.h"
+
+void hp75_large_screen_size(calc_t* calc, int32_t* columns, int32_t* rows) {
+  const hp75_screen_settings_t* s = hp75_screen_settings(calc);
+  if (s->columns > 0 && s->rows > 0) {
+    *columns = s->columns;
+    *rows = s->rows;
+    return;
+  }
+  *columns = calc && calc->skin ? calc->skin->terminal_cols : 0;
+  *rows = calc && calc->skin ? calc->skin->terminal_rows : 0;
+}
 
 namespace {
 
