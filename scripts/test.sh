@@ -99,6 +99,14 @@ echo "dependencies ready in $(since "$t")"
 build_and_test native
 if [ -f build/native/build.ninja ]; then
   echo
+  echo "== link cycles between folders"
+  if ! python3 scripts/link_cycles.py build/native; then
+    fail "link cycles: a cycle spans more than one folder"
+    summary+=("link cycles: found")
+  fi
+fi
+if [ -f build/native/build.ninja ]; then
+  echo
   echo "== native benchmarks (one brief run each)"
   t=$(now)
   run_benchmarks

@@ -1,9 +1,8 @@
-// Names that definition files use: architectures, platforms, chip types and
-// the flag names of keyboard return lines and switches.
+// Names that definition files use: architectures, platforms and the flag
+// names of keyboard return lines and switches.
 #include <cstring>
 
 #include "core/calcdef/calcdef_record.h"
-#include "core/chips/chip.h"
 #include "core/sim/arch.h"
 #include "core/util/strings.h"
 
@@ -23,15 +22,6 @@ int32_t platform_from_name(const char* name) {
     if (str_equal_nocase(name, platform_names[p])) return p;
   }
   return PLATFORM_UNKNOWN;
-}
-
-int chip_type_from_name(const char* name) {
-  if (!strcmp(name, "woodstock_rom") || !strcmp(name, "woodstock_rom_anode_driver")) name = "woodstock_anode_driver";
-  for (int n = 1; n < CHIP_TYPE_COUNT; n++) {
-    const char* type_name = chip_type_lookup(n)->name;
-    if (type_name && !strcmp(name, type_name)) return n;
-  }
-  return 0;
 }
 
 static const calcdef_flag_name_t flag_names[] = {

@@ -242,35 +242,38 @@ bool classic_transfer_target(sim_t* sim, uint32_t opcode, uint32_t* target) {
 
 bool classic_at_instruction_boundary(sim_t*) { return true; }
 
+// The code address joins the group, ROM and program counter.
+static bool classic_code_address(sim_t* sim, uint32_t* address) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu) return false;
+  *address = cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
+  return true;
+}
+
 const processor_ops_t classic_ops = {
-    classic_new,
-    classic_free,
-    classic_parse_object_line,
-    classic_parse_listing_line,
-    classic_execute,
-    classic_execute,
-    nullptr,  // set bank group
-    classic_get_max_rom_bank,
-    classic_get_rom_page_size,
-    classic_get_max_rom_addr,
-    nullptr,  // create page
-    nullptr,  // destroy page
-    classic_get_page_info,
-    classic_read_rom,
-    classic_write_rom,
-    nullptr,  // write-enable page
-    classic_get_max_ram_addr,
-    classic_create_ram,
-    classic_ram_present,
-    classic_read_ram,
-    classic_write_ram,
-    classic_set_pc,
-    classic_transfer_target,
-    classic_at_instruction_boundary,
-    nullptr,  // code address
-    nullptr,  // return-stack depth
-    classic_disassemble,
-    classic_print_state,
+    .new_processor = classic_new,
+    .free_processor = classic_free,
+    .parse_object_line = classic_parse_object_line,
+    .parse_listing_line = classic_parse_listing_line,
+    .execute_cycle = classic_execute,
+    .execute_instruction = classic_execute,
+    .get_max_rom_bank = classic_get_max_rom_bank,
+    .get_rom_page_size = classic_get_rom_page_size,
+    .get_max_rom_addr = classic_get_max_rom_addr,
+    .get_page_info = classic_get_page_info,
+    .read_rom = classic_read_rom,
+    .write_rom = classic_write_rom,
+    .get_max_ram_addr = classic_get_max_ram_addr,
+    .create_ram = classic_create_ram,
+    .get_ram_address_present = classic_ram_present,
+    .read_ram = classic_read_ram,
+    .write_ram = classic_write_ram,
+    .set_pc = classic_set_pc,
+    .get_transfer_target = classic_transfer_target,
+    .at_instruction_boundary = classic_at_instruction_boundary,
+    .code_address = classic_code_address,
+    .disassemble = classic_disassemble,
+    .print_state = classic_print_state,
 };
 
 bool classic_new(sim_t* sim) {

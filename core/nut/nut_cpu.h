@@ -177,6 +177,8 @@ void nut_enbank(nut_cpu_t* cpu, int k);
 // Banks after power-off: every page not held by a type-8 module shows bank 0.
 void nut_banks_power_off(nut_cpu_t* cpu);
 void nut_free_pages(nut_cpu_t* cpu);
+// The bank selected in the page of an address.
+int nut_effective_bank(sim_t* sim, uint32_t address);
 // The top page record of a slot (bank 0..4, page 0..15) belongs to a module
 // of hardware type 8; false for any other simulator.
 bool page_is_type8(sim_t* sim, int bank, int page);

@@ -185,6 +185,11 @@ void nut_banks_power_off(nut_cpu_t* cpu) {
   for (int page = 0; page < NUT_PAGES; page++) sync_page_bank(cpu, page);
 }
 
+int nut_effective_bank(sim_t* sim, uint32_t address) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  return cpu ? cpu->active_bank[(address >> 12) & (NUT_PAGES - 1)] : 0;
+}
+
 bool page_is_type8(sim_t* sim, int bank, int page) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT || bank < 0 || bank > 4 || page < 0 || page > 15) return false;

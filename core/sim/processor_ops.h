@@ -1,4 +1,7 @@
-// The table of 28 operations through which the core reaches a processor family.
+// The table of operations through which the core reaches a processor family:
+// the 28 numbered slots, then the family facts that other code would
+// otherwise ask by architecture. Tables are filled with designated
+// initializers; a slot left out is none.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,52 +41,54 @@ struct disasm_args_t {
 struct processor_ops_t {
   // 0: create the family's processor state and its processor chip; set the
   // display character generator. False on failure.
-  bool (*new_processor)(sim_t* sim);
+  bool (*new_processor)(sim_t* sim) = nullptr;
   // 1: free what slot 0 made.
-  void (*free_processor)(sim_t* sim);
+  void (*free_processor)(sim_t* sim) = nullptr;
   // 2, 3: decode one line of a ROM object file / of a listing file.
-  bool (*parse_object_line)(const char* line, int* bank, int* address, rom_word_t* word);
-  bool (*parse_listing_line)(const char* line, int* bank, int* address, rom_word_t* word);
+  bool (*parse_object_line)(const char* line, int* bank, int* address, rom_word_t* word) = nullptr;
+  bool (*parse_listing_line)(const char* line, int* bank, int* address, rom_word_t* word) = nullptr;
   // 4: one execution step; true when the step completed an instruction.
-  bool (*execute_cycle)(sim_t* sim);
+  bool (*execute_cycle)(sim_t* sim) = nullptr;
   // 5: one whole instruction.
-  bool (*execute_instruction)(sim_t* sim);
+  bool (*execute_instruction)(sim_t* sim) = nullptr;
   // 6 (optional)
-  bool (*set_bank_group)(sim_t* sim, int group, uint32_t address);
+  bool (*set_bank_group)(sim_t* sim, int group, uint32_t address) = nullptr;
   // 7, 8, 9
-  uint8_t (*get_max_rom_bank)(sim_t* sim);
-  int (*get_rom_page_size)(sim_t* sim);
-  int (*get_max_rom_addr)(sim_t* sim);
+  uint8_t (*get_max_rom_bank)(sim_t* sim) = nullptr;
+  int (*get_rom_page_size)(sim_t* sim) = nullptr;
+  int (*get_max_rom_addr)(sim_t* sim) = nullptr;
   // 10, 11, 12
-  bool (*create_page)(sim_t* sim, uint8_t bank, uint8_t page, bool ram, plugged_module_t* module);
-  bool (*destroy_page)(sim_t* sim, uint8_t bank, uint8_t page);
+  bool (*create_page)(sim_t* sim, uint8_t bank, uint8_t page, bool ram, plugged_module_t* module) = nullptr;
+  bool (*destroy_page)(sim_t* sim, uint8_t bank, uint8_t page) = nullptr;
   bool (*get_page_info)(sim_t* sim, uint8_t bank, uint8_t page, plugged_module_t** module, bool* ram,
-                        bool* write_enable);
+                        bool* write_enable) = nullptr;
   // 13, 14
-  bool (*read_rom)(sim_t* sim, uint8_t bank, uint32_t address, rom_word_t* word);
-  bool (*write_rom)(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t* word);
+  bool (*read_rom)(sim_t* sim, uint8_t bank, uint32_t address, rom_word_t* word) = nullptr;
+  bool (*write_rom)(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t* word) = nullptr;
   // 15 (optional)
-  bool (*set_rom_write_enable)(sim_t* sim, uint8_t bank, uint32_t address, bool enable);
+  bool (*set_rom_write_enable)(sim_t* sim, uint8_t bank, uint32_t address, bool enable) = nullptr;
   // 16, 17, 18 (optional), 19, 20. RAM registers travel as 64-bit values
   // (14 digits: digit i in bits 4i..4i+3).
-  int (*get_max_ram_addr)(sim_t* sim);
-  bool (*create_ram)(sim_t* sim, int base, int count);
-  bool (*get_ram_address_present)(sim_t* sim, int address);
-  bool (*read_ram)(sim_t* sim, int address, uint64_t* value);
-  bool (*write_ram)(sim_t* sim, int address, const uint64_t* value);
+  int (*get_max_ram_addr)(sim_t* sim) = nullptr;
+  bool (*create_ram)(sim_t* sim, int base, int count) = nullptr;
+  bool (*get_ram_address_present)(sim_t* sim, int address) = nullptr;
+  bool (*read_ram)(sim_t* sim, int address, uint64_t* value) = nullptr;
+  bool (*write_ram)(sim_t* sim, int address, const uint64_t* value) = nullptr;
   // 21
-  void (*set_pc)(sim_t* sim, uint32_t address);
+  void (*set_pc)(sim_t* sim, uint32_t address) = nullptr;
   // 22: destination of a call or jump word.
-  bool (*get_transfer_target)(sim_t* sim, uint32_t word, uint32_t* target);
+  bool (*get_transfer_target)(sim_t* sim, uint32_t word, uint32_t* target) = nullptr;
   // 23
-  bool (*at_instruction_boundary)(sim_t* sim);
+  bool (*at_instruction_boundary)(sim_t* sim) = nullptr;
   // 24, 25 (optional)
-  bool (*code_address)(sim_t* sim, uint32_t* address);
-  bool (*return_stack_depth)(sim_t* sim, int* depth);
+  bool (*code_address)(sim_t* sim, uint32_t* address) = nullptr;
+  bool (*return_stack_depth)(sim_t* sim, int* depth) = nullptr;
   // 26: text of the instruction at args->address into buf.
-  bool (*disassemble)(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
+  bool (*disassemble)(sim_t* sim, disasm_args_t* args, char* buf, size_t len) = nullptr;
   // 27: write the CPU state through the simulator's text buffer.
-  void (*print_state)(sim_t* sim);
+  void (*print_state)(sim_t* sim) = nullptr;
+  // 28 (optional): the ROM bank in effect at an address; none: bank 0.
+  int (*effective_bank)(sim_t* sim, uint32_t address) = nullptr;
 };
 
 // The family's table for arch 1 to 5, none for 0, 6 and anything else.
@@ -96,5 +101,3 @@ const processor_ops_t* cricket_processor_ops();
 const processor_ops_t* nut_processor_ops();
 const processor_ops_t* capricorn_processor_ops();
 
-// The Woodstock family's bank rule: the ROM bank in effect at an address.
-int woodstock_effective_bank(sim_t* sim, uint32_t address);

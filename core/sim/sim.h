@@ -64,6 +64,10 @@ struct sim_t {
   uint32_t arch_variant;
   int32_t platform;     // platform_t
   const processor_ops_t* ops;
+  // The chip types that request 1 makes (chip_type_lookup). A pointer, so
+  // that the dispatcher, which every family calls, does not itself reach
+  // every family's chips.
+  const chip_type_t* (*chip_types)(int n);
 
   double instruction_rate_us;  // instructions per microsecond
   uint64_t cycle_count;        // executed instruction steps

@@ -13,7 +13,7 @@ static void note_time(sim_t* sim) {
 }
 
 static int32_t add_chip(sim_t* sim, sim_msg_t* msg) {
-  const chip_type_t* type = msg->chip_type < CHIP_TYPE_COUNT ? chip_type_lookup((int)msg->chip_type) : nullptr;
+  const chip_type_t* type = msg->chip_type < CHIP_TYPE_COUNT ? sim->chip_types((int)msg->chip_type) : nullptr;
   if (!type || !type->create) {
     // Definitions name only types that can be made; anything else is refused.
     fprintf(stderr, "warning: don't know how to add chip of type %d\n", (int)msg->chip_type);

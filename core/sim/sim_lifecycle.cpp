@@ -14,6 +14,7 @@ sim_t* sim_alloc(uint32_t arch, const processor_ops_t* ops) {
   sim->time_record = (uint64_t*)alloc_zeroed(sizeof(uint64_t));
   sim->arch = arch;
   sim->ops = ops;
+  sim->chip_types = chip_type_lookup;
   sim->reg_index_pc = sim->reg_index_inst_state = sim->reg_index_group = -1;
   sim->reg_index_rom = sim->reg_index_active_bank = -1;
   sim->run_to_bank = -1;

@@ -298,14 +298,8 @@ bool sim_current_pc(sim_t* sim, uint32_t* address) {
 }
 
 int sim_effective_bank(sim_t* sim, uint32_t address) {
-  if (sim->arch == ARCH_WOODSTOCK) return woodstock_effective_bank(sim, address);
-  if (sim->arch != ARCH_NUT) return 0;
-  breakpoint_find_registers(sim);
-  uint64_t bank;
-  if (sim->reg_index_active_bank < 0 ||
-      !sim_read_register(sim, sim->first_chip, sim->reg_index_active_bank, (int)((address >> 12) & 15), &bank))
-    return 0;
-  return (int)bank;
+  const processor_ops_t* ops = sim_ops(sim);
+  return ops->effective_bank ? ops->effective_bank(sim, address) : 0;
 }
 
 bool sim_decode_at_pc(sim_t* sim, uint32_t* target) {

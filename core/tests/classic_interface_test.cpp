@@ -26,7 +26,6 @@ TEST_F(ClassicInterface, FixedSizes) {
   EXPECT_TRUE(ops()->at_instruction_boundary(fx.sim));
   EXPECT_EQ(ops()->set_bank_group, nullptr);
   EXPECT_EQ(ops()->create_page, nullptr);
-  EXPECT_EQ(ops()->code_address, nullptr);
   EXPECT_EQ(ops()->execute_cycle, ops()->execute_instruction);
   EXPECT_EQ(fx.sim->display_word_count, 15u);
 }
@@ -105,6 +104,24 @@ TEST_F(ClassicInterface, SetPcSplitsTheAddressAndCancelsDelayedSelects) {
   EXPECT_EQ(fx.cpu->pc, 17);
   EXPECT_EQ(fx.cpu->del_rom_flag, 0);
   EXPECT_EQ(fx.cpu->del_group_flag, 0);
+}
+
+TEST_F(ClassicInterface, CodeAddressJoinsGroupRomAndPc) {
+  struct row_t {
+    uint8_t group, rom, pc;
+    uint32_t address;
+  } rows[] = {{0, 0, 0, 0}, {0, 7, 0377, 03777}, {1, 0, 0, 04000}, {1, 3, 17, 2048 + 3 * 256 + 17}};
+  for (const row_t& r : rows) {
+    fx.cpu->group = r.group;
+    fx.cpu->rom = r.rom;
+    fx.cpu->pc = r.pc;
+    uint32_t address = 0;
+    ASSERT_TRUE(ops()->code_address(fx.sim, &address));
+    EXPECT_EQ(address, r.address);
+    uint32_t current = 0;
+    ASSERT_TRUE(sim_current_pc(fx.sim, &current));  // the breakpoint address is the same
+    EXPECT_EQ(current, r.address);
+  }
 }
 
 TEST_F(ClassicInterface, TransferTargetsOfComputedJumps) {

@@ -330,12 +330,12 @@ TEST_F(Dispatcher, DecodeAtPcNeedsAStoppedMachineAtABoundary) {
   EXPECT_FALSE(sim_decode_at_pc(sim, &target));
 }
 
-TEST_F(Dispatcher, EffectiveBankOfANutPage) {
+TEST_F(Dispatcher, EffectiveBankComesFromTheFamily) {
   make();
   cpu()->active_bank[3] = 2;
   EXPECT_EQ(sim_effective_bank(sim, 0x3456), 2);
   EXPECT_EQ(sim_effective_bank(sim, 0x2456), 0);
-  sim->arch = ARCH_CLASSIC;
+  ops.effective_bank = nullptr;  // a family without banks: always bank 0
   EXPECT_EQ(sim_effective_bank(sim, 0x3456), 0);
 }
 

@@ -143,11 +143,32 @@ static void fake_print_state(sim_t* sim) {
   log_send(sim);
 }
 
+static int fake_effective_bank(sim_t* sim, uint32_t address) {
+  return fake_cpu(sim)->active_bank[(address >> 12) & 15];
+}
+
 static const processor_ops_t fake_ops = {
-    fake_new, fake_free, nullptr, nullptr, fake_cycle, fake_instruction, fake_bank_group, fake_max_bank,
-    fake_page_size, fake_max_rom, nullptr, nullptr, nullptr, fake_read_rom, fake_write_rom, fake_write_enable,
-    fake_max_ram, nullptr, fake_ram_present, fake_read_ram, fake_write_ram, fake_set_pc, fake_transfer,
-    fake_boundary, nullptr, nullptr, fake_disasm, fake_print_state,
+    .new_processor = fake_new,
+    .free_processor = fake_free,
+    .execute_cycle = fake_cycle,
+    .execute_instruction = fake_instruction,
+    .set_bank_group = fake_bank_group,
+    .get_max_rom_bank = fake_max_bank,
+    .get_rom_page_size = fake_page_size,
+    .get_max_rom_addr = fake_max_rom,
+    .read_rom = fake_read_rom,
+    .write_rom = fake_write_rom,
+    .set_rom_write_enable = fake_write_enable,
+    .get_max_ram_addr = fake_max_ram,
+    .get_ram_address_present = fake_ram_present,
+    .read_ram = fake_read_ram,
+    .write_ram = fake_write_ram,
+    .set_pc = fake_set_pc,
+    .get_transfer_target = fake_transfer,
+    .at_instruction_boundary = fake_boundary,
+    .disassemble = fake_disasm,
+    .print_state = fake_print_state,
+    .effective_bank = fake_effective_bank,
 };
 
 const processor_ops_t* fake_processor_ops() { return &fake_ops; }

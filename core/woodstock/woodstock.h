@@ -14,6 +14,8 @@ chip_t* woodstock_act_create(sim_t* sim, plugged_module_t* module, int type, int
 chip_t* pick_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2);
 chip_t* crc_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2);
 chip_t* woodstock_chip_add(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2);
+// The bank rule: the ROM bank in effect at an address.
+int woodstock_effective_bank(sim_t* sim, uint32_t address);
 
 // The PICK's key ring is empty (true without a PICK).
 bool pick_key_none(sim_t* sim);

@@ -225,34 +225,28 @@ bool woodstock_parse_object_line(const char* line, int* bank, int* address, rom_
 bool woodstock_parse_listing_line(const char* line, int* bank, int* address, rom_word_t* word);
 
 static const processor_ops_t woodstock_ops = {
-    woodstock_new,
-    woodstock_free,
-    woodstock_parse_object_line,
-    woodstock_parse_listing_line,
-    woodstock_execute_cycle,
-    woodstock_execute_instruction,
-    nullptr,  // set bank group
-    woodstock_banks_per_page,
-    woodstock_page_size,
-    woodstock_rom_space,
-    nullptr,  // create page
-    nullptr,  // destroy page
-    woodstock_page_info,
-    woodstock_read_rom,
-    woodstock_write_rom,
-    nullptr,  // write-enable page
-    woodstock_ram_count,
-    woodstock_create_ram,
-    nullptr,  // RAM present
-    woodstock_read_ram,
-    woodstock_write_ram,
-    woodstock_set_pc,
-    woodstock_transfer_target,
-    woodstock_at_boundary,
-    nullptr,  // code address
-    nullptr,  // return-stack depth
-    woodstock_disassemble,
-    woodstock_print_state,
+    .new_processor = woodstock_new,
+    .free_processor = woodstock_free,
+    .parse_object_line = woodstock_parse_object_line,
+    .parse_listing_line = woodstock_parse_listing_line,
+    .execute_cycle = woodstock_execute_cycle,
+    .execute_instruction = woodstock_execute_instruction,
+    .get_max_rom_bank = woodstock_banks_per_page,
+    .get_rom_page_size = woodstock_page_size,
+    .get_max_rom_addr = woodstock_rom_space,
+    .get_page_info = woodstock_page_info,
+    .read_rom = woodstock_read_rom,
+    .write_rom = woodstock_write_rom,
+    .get_max_ram_addr = woodstock_ram_count,
+    .create_ram = woodstock_create_ram,
+    .read_ram = woodstock_read_ram,
+    .write_ram = woodstock_write_ram,
+    .set_pc = woodstock_set_pc,
+    .get_transfer_target = woodstock_transfer_target,
+    .at_instruction_boundary = woodstock_at_boundary,
+    .disassemble = woodstock_disassemble,
+    .print_state = woodstock_print_state,
+    .effective_bank = woodstock_effective_bank,
 };
 
 const processor_ops_t* woodstock_processor_ops() { return &woodstock_ops; }

@@ -97,15 +97,19 @@ TEST_F(Breakpoints, EveryBankEntryStopsInAnyBank) {
   }
 }
 
-TEST_F(Breakpoints, ClassicCodeAddressComposesGroupRomAndPc) {
+// The Classic family composes its address in its code-address slot
+// (ClassicInterface.CodeAddressJoinsGroupRomAndPc); without that slot the
+// "pc" register is the address, whatever the architecture number says.
+TEST_F(Breakpoints, WithoutACodeAddressSlotThePcRegisterIsTheAddress) {
   fake_cpu_t* cpu = fake_cpu(sim);
   sim->arch = ARCH_CLASSIC;
   cpu->group = 1;
   cpu->rom = 5;
   cpu->pc = 0x3a7;
-  EXPECT_EQ(breakpoint_current_address(sim), (1 << 11) | (5 << 8) | 0xa7);
+  EXPECT_EQ(breakpoint_current_address(sim), 0x3a7);
   uint32_t pc;
   EXPECT_TRUE(sim_current_pc(sim, &pc));
+  EXPECT_EQ(pc, 0x3a7u);
 }
 
 TEST_F(Breakpoints, SetPcAtNeedsAStoppedMachineAndAReadableWord) {

@@ -8,6 +8,7 @@
 #include "core/testsupport/fake_processor.h"
 #include "core/woodstock/testsupport/woodstock_asm.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
+#include "core/woodstock/woodstock.h"
 
 namespace {
 

@@ -88,13 +88,6 @@ void breakpoint_find_registers(sim_t* sim) {
   sim->breakpoints_enabled = true;
 }
 
-// Element 0 of a register of the first chip; 0 when the index is -1.
-static bool first_chip_register(sim_t* sim, int index, uint64_t* value) {
-  *value = 0;
-  if (index < 0) return true;
-  return sim_read_register(sim, sim->first_chip, index, 0, value);
-}
-
 int32_t breakpoint_current_address(sim_t* sim) {
   if (sim->ops && sim->ops->code_address) {
     uint32_t a;
@@ -104,12 +97,6 @@ int32_t breakpoint_current_address(sim_t* sim) {
   if (sim->reg_index_pc < 0) return -1;
   uint64_t pc;
   if (!sim_read_register(sim, sim->first_chip, sim->reg_index_pc, 0, &pc)) return -1;
-  if (sim->arch == ARCH_CLASSIC) {
-    uint64_t group, rom;
-    first_chip_register(sim, sim->reg_index_group, &group);
-    first_chip_register(sim, sim->reg_index_rom, &rom);
-    return (int32_t)((group << 11) | (rom << 8) | (pc & 0xff));
-  }
   return (int32_t)pc;
 }
 
