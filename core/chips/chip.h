@@ -74,12 +74,13 @@ typedef int (*chip_event_fn)(sim_t* sim, chip_t* chip, int event, int arg1, int 
 // Output callback: receives (and owns) a buffer the chip produced.
 typedef void (*chip_output_fn)(sim_t* sim, chip_t* chip, void* user_data, void* buffer);
 
+// Filled with designated initializers; a member left out is none.
 struct chip_descriptor_t {
-  const char* name;  // display name: how other parts find the chip
-  chip_kind_t kind;
-  int32_t register_count;
-  const register_descriptor_t* registers;
-  chip_event_fn event;  // or none
+  const char* name = nullptr;  // display name: how other parts find the chip
+  chip_kind_t kind = CHIP_KIND_UNKNOWN;
+  int32_t register_count = 0;
+  const register_descriptor_t* registers = nullptr;
+  chip_event_fn event = nullptr;  // or none
 };
 
 struct chip_t {
@@ -96,9 +97,9 @@ struct chip_t {
 typedef chip_t* (*chip_create_fn)(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2);
 
 struct chip_type_t {
-  const char* name;
-  chip_create_fn add;     // used when a definition adds the chip; or none
-  chip_create_fn create;  // used by request 1; or none (part of the processor)
+  const char* name = nullptr;
+  chip_create_fn add = nullptr;     // used when a definition adds the chip; or none
+  chip_create_fn create = nullptr;  // used by request 1; or none (part of the processor)
 };
 
 enum { CHIP_TYPE_COUNT = 34 };

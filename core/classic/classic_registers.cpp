@@ -73,10 +73,16 @@ enum {
 };
 static_assert(HP65_REGISTER_COUNT == 29, "the HP-65 table adds seven registers");
 
-const chip_descriptor_t classic_chip = {"CTC/ARC", CHIP_KIND_CLASSIC_CPU, CLASSIC_REGISTER_COUNT,
-                                        classic_registers, classic_event};
-const chip_descriptor_t hp65_chip = {"CTC/ARC", CHIP_KIND_CLASSIC_CPU, HP65_REGISTER_COUNT, classic_registers,
-                                     classic_event};
+const chip_descriptor_t classic_chip = {.name = "CTC/ARC",
+                                        .kind = CHIP_KIND_CLASSIC_CPU,
+                                        .register_count = CLASSIC_REGISTER_COUNT,
+                                        .registers = classic_registers,
+                                        .event = classic_event};
+const chip_descriptor_t hp65_chip = {.name = "CTC/ARC",
+                                     .kind = CHIP_KIND_CLASSIC_CPU,
+                                     .register_count = HP65_REGISTER_COUNT,
+                                     .registers = classic_registers,
+                                     .event = classic_event};
 
 }  // namespace
 

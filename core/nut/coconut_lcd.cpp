@@ -48,9 +48,11 @@ static const register_descriptor_t coconut_lcd_registers[] = {
 static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
 
 static const chip_descriptor_t coconut_lcd_descriptor = {
-    "Coconut LCD", CHIP_KIND_COCONUT_LCD,
-    (int32_t)(sizeof coconut_lcd_registers / sizeof coconut_lcd_registers[0]), coconut_lcd_registers,
-    coconut_lcd_event};
+    .name = "Coconut LCD",
+    .kind = CHIP_KIND_COCONUT_LCD,
+    .register_count = (int32_t)(sizeof coconut_lcd_registers / sizeof coconut_lcd_registers[0]),
+    .registers = coconut_lcd_registers,
+    .event = coconut_lcd_event};
 
 static coconut_lcd_t* lcd_of(nut_cpu_t* cpu) { return (coconut_lcd_t*)nut_display_state(cpu); }
 

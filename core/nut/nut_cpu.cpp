@@ -63,7 +63,11 @@ static const register_descriptor_t nut_registers[] = {
 };
 
 static const chip_descriptor_t nut_descriptor = {
-    "Nut", CHIP_KIND_NUT, (int32_t)(sizeof nut_registers / sizeof nut_registers[0]), nut_registers, nut_event};
+    .name = "Nut",
+    .kind = CHIP_KIND_NUT,
+    .register_count = (int32_t)(sizeof nut_registers / sizeof nut_registers[0]),
+    .registers = nut_registers,
+    .event = nut_event};
 
 bool nut_new(sim_t* sim) {
   nut_cpu_t* cpu = (nut_cpu_t*)alloc_zeroed(sizeof(nut_cpu_t));

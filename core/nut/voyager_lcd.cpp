@@ -23,9 +23,11 @@ static const register_descriptor_t voyager_lcd_registers[] = {
 static int voyager_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
 
 static const chip_descriptor_t voyager_lcd_descriptor = {
-    "Voyager LCD", CHIP_KIND_VOYAGER_LCD,
-    (int32_t)(sizeof voyager_lcd_registers / sizeof voyager_lcd_registers[0]), voyager_lcd_registers,
-    voyager_lcd_event};
+    .name = "Voyager LCD",
+    .kind = CHIP_KIND_VOYAGER_LCD,
+    .register_count = (int32_t)(sizeof voyager_lcd_registers / sizeof voyager_lcd_registers[0]),
+    .registers = voyager_lcd_registers,
+    .event = voyager_lcd_event};
 
 static voyager_lcd_t* lcd_of(nut_cpu_t* cpu) { return (voyager_lcd_t*)nut_display_state(cpu); }
 

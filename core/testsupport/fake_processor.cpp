@@ -31,7 +31,10 @@ static const register_descriptor_t fake_registers[] = {
 };
 
 static const chip_descriptor_t fake_cpu_descriptor = {
-    "Fake CPU", CHIP_KIND_NUT, (int32_t)(sizeof fake_registers / sizeof fake_registers[0]), fake_registers, nullptr};
+    .name = "Fake CPU",
+    .kind = CHIP_KIND_NUT,
+    .register_count = (int32_t)(sizeof fake_registers / sizeof fake_registers[0]),
+    .registers = fake_registers};
 
 #define COUNT(sim, slot) (fake_cpu(sim)->calls[slot]++)
 
@@ -190,7 +193,8 @@ static int recording_event(sim_t* sim, chip_t* chip, int event, int arg1, int ar
   return event + 1000;
 }
 
-static const chip_descriptor_t recording_descriptor = {"Recorder", CHIP_KIND_UNKNOWN, 0, nullptr, recording_event};
+static const chip_descriptor_t recording_descriptor = {
+    .name = "Recorder", .kind = CHIP_KIND_UNKNOWN, .register_count = 0, .event = recording_event};
 
 chip_t* recording_chip_add(sim_t* sim, const char* tag) {
   recording_chip_t* rc = (recording_chip_t*)alloc_zeroed(sizeof(recording_chip_t));

@@ -51,8 +51,12 @@ static const register_descriptor_t act_registers_hp10[] = {WS_BASE_REGISTERS, WS
 static const register_descriptor_t act_registers_banks_hp10[] = {WS_BASE_REGISTERS, WS_BANK_REGISTERS,
                                                                  WS_HP10_REGISTERS};
 
-#define ACT_DESCRIPTOR(table) \
-  {"ACT", CHIP_KIND_ACT, (int32_t)(sizeof(table) / sizeof(table[0])), table, woodstock_act_event}
+#define ACT_DESCRIPTOR(table)                                                             \
+  {.name = "ACT",                                                                          \
+   .kind = CHIP_KIND_ACT,                                                                  \
+   .register_count = (int32_t)(sizeof(table) / sizeof(table[0])),                          \
+   .registers = table,                                                                     \
+   .event = woodstock_act_event}
 
 static const chip_descriptor_t act_descriptors[4] = {
     ACT_DESCRIPTOR(act_registers), ACT_DESCRIPTOR(act_registers_banks), ACT_DESCRIPTOR(act_registers_hp10),

@@ -175,7 +175,11 @@ static const register_descriptor_t crc_registers[] = {
 };
 
 static const chip_descriptor_t crc_descriptor = {
-    "CRC", CHIP_KIND_CRC, (int32_t)(sizeof crc_registers / sizeof crc_registers[0]), crc_registers, crc_event};
+    .name = "CRC",
+    .kind = CHIP_KIND_CRC,
+    .register_count = (int32_t)(sizeof crc_registers / sizeof crc_registers[0]),
+    .registers = crc_registers,
+    .event = crc_event};
 
 chip_t* crc_create(sim_t* sim, plugged_module_t* module, int, int32_t, int32_t) {
   woodstock_state_t* st = woodstock_host(sim, "CRC");

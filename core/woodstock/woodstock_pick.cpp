@@ -187,7 +187,11 @@ static const register_descriptor_t pick_registers[] = {
 };
 
 static const chip_descriptor_t pick_descriptor = {
-    "PICK", CHIP_KIND_PICK, (int32_t)(sizeof pick_registers / sizeof pick_registers[0]), pick_registers, pick_event};
+    .name = "PICK",
+    .kind = CHIP_KIND_PICK,
+    .register_count = (int32_t)(sizeof pick_registers / sizeof pick_registers[0]),
+    .registers = pick_registers,
+    .event = pick_event};
 
 chip_t* pick_create(sim_t* sim, plugged_module_t* module, int, int32_t, int32_t) {
   woodstock_state_t* st = woodstock_host(sim, "PICK");
