@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/calcdef/calcdef_record.h"
+#include "core/util/diagnostics.h"
 
 static char calcdef_error_text[CALCDEF_ERROR_SIZE];
 
@@ -19,7 +20,7 @@ void calcdef_set_error(calcdef_t* calcdef, const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   size_t len = std::strlen(text);
-  std::fputs(text, stderr);
+  diag_error("%s", text);
   if (len == 0 || text[len - 1] != '\n') std::fputc('\n', stderr);
   bool first = calcdef ? !calcdef->error : calcdef_error_text[0] == '\0';
   if (calcdef) calcdef->error = 1;

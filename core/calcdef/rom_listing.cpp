@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
 
@@ -41,7 +42,7 @@ char* rom_find_file(const char* name, const char* extension, const char* search_
     if (!colon) break;
     dir = colon + 1;
   }
-  fprintf(stderr, "can't find %s file '%s'\n", ext, name);
+  diag_error("can't find %s file '%s'\n", ext, name);
   return nullptr;
 }
 
@@ -79,13 +80,13 @@ static void check_line(sim_t* sim, const char* line) {
     size_t index = (size_t)address + page_size * (size_t)bank;
     rom_word_t rom = 0;
     if (!sim->ops->read_rom(sim, (uint8_t)bank, (uint32_t)address, &rom)) {
-      fprintf(stderr, "listing line for which there was no code in object file, bank %d address %o\n", bank, address);
-      fprintf(stderr, "src: %s\n", stored_line(sim, index));
+      diag_error("listing line for which there was no code in object file, bank %d address %o\n", bank, address);
+      diag_error("src: %s\n", stored_line(sim, index));
     } else if (rom != word) {
-      fprintf(stderr, "listing line for which object code does not match object file, bank %d address %o\n", bank,
+      diag_error("listing line for which object code does not match object file, bank %d address %o\n", bank,
               address);
-      fprintf(stderr, "src: %s\n", stored_line(sim, index));
-      fprintf(stderr, "object file: %04o\n", rom);
+      diag_error("src: %s\n", stored_line(sim, index));
+      diag_error("object file: %04o\n", rom);
     }
     store_listing_line(sim, index, line);
   }
@@ -94,7 +95,7 @@ static void check_line(sim_t* sim, const char* line) {
 bool sim_check_listing(sim_t* sim, const char* path) {
   FILE* f = fopen(path, "r");
   if (!f) {
-    fprintf(stderr, "error opening listing file\n");
+    diag_error("error opening listing file\n");
     return false;
   }
   char buf[1024];

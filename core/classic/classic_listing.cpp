@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/classic/classic_state.h"
+#include "core/util/diagnostics.h"
 
 namespace {
 
@@ -14,20 +15,20 @@ bool is_octal(char ch) { return ch >= '0' && ch <= '7'; }
 bool classic_parse_object_line(const char* line, int* bank, int* address, uint16_t* word) {
   if (line[0] == '#' || strlen(line) != 9) return false;
   if (line[4] != ':') {
-    fprintf(stderr, "invalid object file format\n");
+    diag_error("invalid object file format\n");
     return false;
   }
   unsigned addr = 0, op = 0;
   for (int i = 0; i < 4; i++) {
     if (!is_octal(line[i])) {
-      fprintf(stderr, "invalid address %o\n", addr);
+      diag_error("invalid address %o\n", addr);
       return false;
     }
     addr = addr * 8 + (unsigned)(line[i] - '0');
   }
   for (int i = 5; i < 9; i++) {
     if (!is_octal(line[i])) {
-      fprintf(stderr, "invalid opcode %o\n", op);
+      diag_error("invalid opcode %o\n", op);
       return false;
     }
     op = op * 8 + (unsigned)(line[i] - '0');
@@ -49,18 +50,18 @@ bool classic_parse_listing_line(const char* line, int* bank, int* address, uint1
   field[5] = 0;
   unsigned group, rom, addr;
   if (sscanf(field, "%1o%1o%3o", &group, &rom, &addr) < 3) {
-    fprintf(stderr, "bad address format\n");
+    diag_error("bad address format\n");
     return false;
   }
   if (group > 1 || rom > 7 || addr > 255) {
-    fprintf(stderr, "bad address: group %o rom %o addr %03o\n", group, rom, addr);
+    diag_error("bad address: group %o rom %o addr %03o\n", group, rom, addr);
     return false;
   }
   unsigned op = 0;
   for (int i = 16; i < 26; i++) {
     char ch = i < (int)len ? line[i] : 0;
     if (ch != '1' && ch != '.') {
-      fprintf(stderr, "bad opcode\n");
+      diag_error("bad opcode\n");
       return false;
     }
     op = op * 2 + (ch == '1');

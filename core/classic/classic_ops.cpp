@@ -8,6 +8,7 @@
 
 #include "core/classic/classic_state.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 #include "core/util/log_text.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 enum { FIELD_P, FIELD_M, FIELD_X, FIELD_W, FIELD_WP, FIELD_MS, FIELD_XS, FIELD_S };
 
 void warn_p_range(const classic_state_t* cpu) {
-  printf("Warning! p >= WSIZE at %02o%03o\n", classic_addr_hi(cpu->inst_address),
+  diag_trace("Warning! p >= WSIZE at %02o%03o\n", classic_addr_hi(cpu->inst_address),
          classic_addr_lo(cpu->inst_address));
 }
 
@@ -127,13 +128,13 @@ inline int op_n(int opcode) { return opcode >> 6; }
 void op_nop(classic_state_t*, int) {}
 
 void op_illegal(classic_state_t* cpu, int opcode) {
-  printf("illegal opcode %04o at %02o%03o\n", (unsigned)opcode, classic_addr_hi(cpu->inst_address),
+  diag_trace("illegal opcode %04o at %02o%03o\n", (unsigned)opcode, classic_addr_hi(cpu->inst_address),
          classic_addr_lo(cpu->inst_address));
 }
 
 bool status_in_range(const classic_state_t* cpu, int n) {
   if (n < CLASSIC_STATUS_BITS) return true;
-  printf("stat >= SSIZE at %02o%03o\n", classic_addr_hi(cpu->inst_address), classic_addr_lo(cpu->inst_address));
+  diag_trace("stat >= SSIZE at %02o%03o\n", classic_addr_hi(cpu->inst_address), classic_addr_lo(cpu->inst_address));
   return false;
 }
 
@@ -184,7 +185,7 @@ void op_keys_to_rom_address(classic_state_t* cpu, int) {
   if (cpu->key_buf >= 0 && cpu->key_buf < CLASSIC_NO_KEY) {
     cpu->pc = (uint8_t)cpu->key_buf;
   } else {
-    printf("keys->rom address with no key pressed\n");
+    diag_trace("keys->rom address with no key pressed\n");
     cpu->pc = 0;
   }
 }
@@ -235,7 +236,7 @@ void op_c_to_data_address(classic_state_t* cpu, int) {
   }
   cpu->ram_addr = cpu->c[12];
   if ((cpu->variant & CLASSIC_VARIANT_RAM100) && cpu->c[0] != 0) cpu->ram_addr = 16 * cpu->c[12] + cpu->c[11];
-  if (cpu->ram_addr >= cpu->ram_count) printf("c -> ram addr: address %d out of range\n", cpu->ram_addr);
+  if (cpu->ram_addr >= cpu->ram_count) diag_trace("c -> ram addr: address %d out of range\n", cpu->ram_addr);
 }
 
 bool ram_addr_ok(const classic_state_t* cpu) {
@@ -244,7 +245,7 @@ bool ram_addr_ok(const classic_state_t* cpu) {
 
 void op_c_to_data(classic_state_t* cpu, int) {
   if (!ram_addr_ok(cpu)) {
-    printf("c -> data: address %d out of range\n", cpu->ram_addr);
+    diag_trace("c -> data: address %d out of range\n", cpu->ram_addr);
     return;
   }
   memcpy(cpu->ram[cpu->ram_addr], cpu->c, sizeof(digit_reg_t));
@@ -252,7 +253,7 @@ void op_c_to_data(classic_state_t* cpu, int) {
 
 void op_data_to_c(classic_state_t* cpu, int) {
   if (!ram_addr_ok(cpu)) {
-    printf("data -> c: address %d out of range, loading 0\n", cpu->ram_addr);
+    diag_trace("data -> c: address %d out of range, loading 0\n", cpu->ram_addr);
     memset(cpu->c, 0, sizeof(digit_reg_t));
     return;
   }

@@ -5,6 +5,7 @@
 #include "core/nut/nut_beep.h"
 #include "core/nut/nut_cpu.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 
 enum { NUT_SECOND_IDLE_QUIET = 2400 };
 
@@ -102,7 +103,7 @@ bool nut_execute_cycle(sim_t* sim) {
       break;
     case NUT_INST_PERIPHERAL: nut_peripheral_word(sim, cpu, word); break;
     default:
-      printf("nut: bad inst_state %d!\n", cpu->inst_state);
+      diag_trace("nut: bad inst_state %d!\n", cpu->inst_state);
       cpu->inst_state = NUT_INST_NORMAL;
       break;
   }

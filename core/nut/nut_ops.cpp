@@ -8,6 +8,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_ops.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 
 const int8_t nut_row_field[16] = {3, 4, 5, 10, 8, 6, 11, -1, 2, 9, 7, 13, 1, 12, 0, -1};
 
@@ -15,7 +16,7 @@ static inline int nut_field_of(int opcode) { return nut_row_field[(opcode >> 6) 
 static inline int nut_row_of(int opcode) { return (opcode >> 6) & 15; }
 
 void nut_illegal_op(sim_t* sim, nut_cpu_t* cpu, int opcode) {
-  printf("illegal opcode %03x at %04x\n", opcode, cpu->inst_addr);
+  diag_trace("illegal opcode %03x at %04x\n", opcode, cpu->inst_addr);
 }
 
 nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op) {

@@ -21,7 +21,7 @@ void sync_page_bank(nut_cpu_t* cpu, int page) {
 
 void nut_select_bank(nut_cpu_t* cpu, int page, int bank) {
   if (!nut_slot_valid(bank, page) || !cpu->pages[bank][page]) {
-    fprintf(stderr, "bank %d select for page %x: nonexistent!\n", bank, page);
+    diag_error("bank %d select for page %x: nonexistent!\n", bank, page);
     return;
   }
   cpu->active_bank[page] = (uint8_t)bank;
@@ -54,7 +54,7 @@ bool nut_create_page(sim_t* sim, uint8_t bank, uint8_t page, bool ram, plugged_m
   if (!cpu || !nut_slot_valid(bank, page)) return false;
   nut_page_t* top = cpu->pages[bank][page];
   if (top && !nut_module_is_type8(top->module)) {
-    fprintf(stderr, "create bank %d page %x failed\n", bank, page);
+    diag_error("create bank %d page %x failed\n", bank, page);
     return false;
   }
   nut_push_page(cpu, bank, page, ram, module);
@@ -113,7 +113,7 @@ bool nut_write_enable(sim_t* sim, uint8_t bank, uint32_t address, bool enable) {
   nut_page_t* record = nut_rom_slot(nut_cpu_of_sim(sim), bank, address);
   if (!record) return false;
   if (enable && !record->ram) {
-    fprintf(stderr, "attempting to write enable ROM in page %x bank %d", (unsigned)(address / NUT_PAGE_SIZE), bank);
+    diag_error("attempting to write enable ROM in page %x bank %d", (unsigned)(address / NUT_PAGE_SIZE), bank);
     return false;
   }
   record->write_enable = enable;

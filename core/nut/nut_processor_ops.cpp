@@ -5,6 +5,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_ops.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 #include "core/util/strings.h"
 
 static uint8_t nut_banks_per_page(sim_t* sim) { return NUT_BANKS; }
@@ -62,16 +63,16 @@ bool nut_parse_object_line(const char* line, int* bank, int* address, rom_word_t
   while (line[len] && len < 9) len++;
   if (len != 8) return false;
   if (line[4] != ':') {
-    fprintf(stderr, "invalid object file format\n");
+    diag_error("invalid object file format\n");
     return false;
   }
   uint32_t a, w;
   if (!nut_hex_field(line, 4, &a)) {
-    fprintf(stderr, "invalid address %o\n", a);
+    diag_error("invalid address %o\n", a);
     return false;
   }
   if (!nut_hex_field(line + 5, 3, &w)) {
-    fprintf(stderr, "invalid opcode %o\n", w);
+    diag_error("invalid opcode %o\n", w);
     return false;
   }
   if (bank) *bank = 1;  // bank mask: bank 0

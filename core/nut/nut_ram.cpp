@@ -5,6 +5,7 @@
 
 #include "core/nut/nut_cpu.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 
 bool nut_create_ram(sim_t* sim, int first, int count) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
@@ -66,12 +67,12 @@ void nut_reg_read(sim_t* sim, nut_cpu_t* cpu, int n) {
   if (cpu->pf_present[p] && cpu->pf_read[p]) {
     bool handled = cpu->pf_read[p](cpu->chip, n, p);
     if (!present) {
-      if (!handled) printf("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
+      if (!handled) diag_trace("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
       return;
     }
-    if (handled) printf("warning: conflicting read RAM %03x PF %02x reg %01x\n", r, p, n);
+    if (handled) diag_trace("warning: conflicting read RAM %03x PF %02x reg %01x\n", r, p, n);
   } else if (!present) {
-    printf("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
+    diag_trace("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
     return;
   }
   if (cpu->ram_read_hook[r])
@@ -92,9 +93,9 @@ static void nut_write_common(sim_t* sim, nut_cpu_t* cpu, nut_pf_fn handler, int 
       if (!present) return;
       if (handled) {
         if (with_reg)
-          printf("warning: conflicting write RAM %03x PF %02x reg %01x\n", r, p, arg);
+          diag_trace("warning: conflicting write RAM %03x PF %02x reg %01x\n", r, p, arg);
         else
-          printf("warning: conflicting write RAM %03x PF %02x\n", r, p);
+          diag_trace("warning: conflicting write RAM %03x PF %02x\n", r, p);
       }
     } else if (!present) {
       return;

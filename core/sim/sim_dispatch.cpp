@@ -5,6 +5,7 @@
 #include "core/sim/sim.h"
 #include "core/sim/sim_ops.h"
 #include "core/util/clock.h"
+#include "core/util/diagnostics.h"
 
 const processor_ops_t sim_no_ops{};
 
@@ -16,7 +17,7 @@ static int32_t add_chip(sim_t* sim, sim_msg_t* msg) {
   const chip_type_t* type = msg->chip_type < CHIP_TYPE_COUNT ? sim->chip_types((int)msg->chip_type) : nullptr;
   if (!type || !type->create) {
     // Definitions name only types that can be made; anything else is refused.
-    fprintf(stderr, "warning: don't know how to add chip of type %d\n", (int)msg->chip_type);
+    report_warning("don't know how to add chip of type %d\n", (int)msg->chip_type);
     return MSG_STATUS_FAILED;
   }
   msg->chip = type->create(sim, msg->module, (int)msg->chip_type, msg->arg1, msg->arg2);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/chips/chip.h"
+#include "core/testsupport/exit_on_fatal.h"
 #include "core/testsupport/fake_processor.h"
 
 namespace {
@@ -45,8 +46,10 @@ TEST(ChipAccessors, DefaultsBySizeAndFatalOtherwise) {
     }
   }
   uint64_t v;
-  EXPECT_EXIT(register_default_get(store, 3, &v), ::testing::ExitedWithCode(3), "fatal error: bad storage size 3");
-  EXPECT_EXIT(register_default_set(store, 16, 0), ::testing::ExitedWithCode(3), "bad storage size 16");
+  EXPECT_EXIT((exit_on_fatal(), register_default_get(store, 3, &v)), ::testing::ExitedWithCode(3),
+              "fatal error: bad storage size 3");
+  EXPECT_EXIT((exit_on_fatal(), register_default_set(store, 16, 0)), ::testing::ExitedWithCode(3),
+              "bad storage size 16");
 }
 
 TEST(ChipList, LookupsAndUnlinking) {

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/testsupport/exit_on_fatal.h"
 #include "core/testsupport/fake_processor.h"
 #include "core/util/diagnostics.h"
 #include "core/util/log_text.h"
@@ -225,13 +228,44 @@ TEST(CpuStateText, CollectsGrowsAndSends) {
 }
 
 TEST(Diagnostics, FatalAndWarningWording) {
-  EXPECT_EXIT(fatal_error(2, "Memory allocation failed\n"), ::testing::ExitedWithCode(2),
-              "^fatal error: Memory allocation failed\n$");
-  EXPECT_EXIT(fatal_error(1, "bad %s\n", "args"), ::testing::ExitedWithCode(1),
+  // The core reports; the program's handler decides how the process ends.
+  EXPECT_EXIT((exit_on_fatal(), fatal_error(2, "Memory allocation failed\n")),
+              ::testing::ExitedWithCode(2), "^fatal error: Memory allocation failed\n$");
+  EXPECT_EXIT((exit_on_fatal(), fatal_error(1, "bad %s\n", "args")), ::testing::ExitedWithCode(1),
               "fatal error: bad args\nVantrel\\+: open a prepared calculator KML file.\n");
+  EXPECT_DEATH((diag_set_fatal_handler(nullptr), fatal_error(3, "no handler\n")), "fatal error: no handler");
   ::testing::internal::CaptureStderr();
   report_warning("odd %d\n", 7);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "warning: odd 7\n");
+}
+
+struct sink_record_t {
+  std::vector<std::pair<diag_level_t, std::string>> got;
+};
+
+void record_message(void* data, diag_level_t level, const char* text) {
+  static_cast<sink_record_t*>(data)->got.emplace_back(level, text);
+}
+
+TEST(Diagnostics, TheInstalledSinkTakesEveryMessageWhole) {
+  sink_record_t rec;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  diag_set_sink(record_message, &rec);
+  diag_trace("illegal opcode %04o at %02o%03o\n", 01777, 1, 0123);
+  diag_error("invalid address %o\n", 070000);
+  report_warning("ram addresses out of range\n");
+  EXPECT_EQ(diag_set_sink(nullptr, nullptr), record_message);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // nothing reached the streams
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(rec.got.size(), 3u);
+  EXPECT_EQ(rec.got[0], std::make_pair(DIAG_TRACE, std::string("illegal opcode 1777 at 01123\n")));
+  EXPECT_EQ(rec.got[1], std::make_pair(DIAG_ERROR, std::string("invalid address 70000\n")));
+  EXPECT_EQ(rec.got[2], std::make_pair(DIAG_WARNING, std::string("warning: ram addresses out of range\n")));
+  // Without a sink the traces go to standard output again.
+  ::testing::internal::CaptureStdout();
+  diag_trace("p >= WSIZE\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "p >= WSIZE\n");
 }
 
 }  // namespace

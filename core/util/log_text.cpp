@@ -19,7 +19,11 @@ void log_printf(sim_t* sim, const char* format, ...) {
   if (!sim->text_buffer) sim->text_used = sim->text_free = 0;
   if ((uint32_t)n >= sim->text_free) {
     char* grown = (char*)realloc(sim->text_buffer, (size_t)sim->text_used + (size_t)n + 1);
-    if (!grown) fatal_error(FATAL_RESOURCE, "Memory allocation failed\n");
+    if (!grown) {  // the text is dropped, the machine goes on
+      va_end(again);
+      diag_error("Memory allocation failed for the state text\n");
+      return;
+    }
     sim->text_buffer = grown;
     sim->text_free = (uint32_t)n + 1;
   }

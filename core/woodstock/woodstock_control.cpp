@@ -4,6 +4,7 @@
 #include "core/calcdef/rom_listing.h"
 #include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 #include "core/util/log_text.h"
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_state.h"
@@ -55,7 +56,7 @@ void woodstock_set_ext_flag(sim_t* sim, woodstock_state_t* st, int n, int value)
       if (st->pick_chip) chip_event(sim, st->pick_chip, EVENT_RESET, 0, 0, nullptr);
     }
   } else {
-    printf("ACT unknown ext flag %d\n", n);
+    diag_trace("ACT unknown ext flag %d\n", n);
   }
 }
 
@@ -81,7 +82,7 @@ int woodstock_act_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2,
       // Codes index the ROM page through "keys -> rom address"; the
       // definition bounds them, and anything else never reaches the latch.
       if (arg1 < 0 || arg1 > 255) {
-        printf("ACT key code %d out of range\n", arg1);
+        diag_trace("ACT key code %d out of range\n", arg1);
         return -1;
       }
       if (arg2) st->key_buf = arg1;
@@ -96,7 +97,7 @@ int woodstock_act_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2,
       } else if (arg1 == 4) {
         st->ext_flag[6] = 1;
       } else {
-        printf("ACT unknown ext flag %d\n", arg1);
+        diag_trace("ACT unknown ext flag %d\n", arg1);
         return -1;
       }
       break;

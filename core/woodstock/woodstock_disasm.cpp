@@ -3,6 +3,7 @@
 
 #include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 #include "core/util/strings.h"
 #include "core/woodstock/woodstock_state.h"
 
@@ -278,10 +279,10 @@ bool woodstock_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t le
 
   if (args->select_mask && !d.select_mask) {
     if (d.two_word) {
-      printf("delayed select precedes two-word instruction!\n");
+      diag_trace("delayed select precedes two-word instruction!\n");
     } else {
       if (d.transfer == TRANSFER_NONE) {
-        printf("delayed select precedes non-branch instruction!\n");
+        diag_trace("delayed select precedes non-branch instruction!\n");
         d.transfer = TRANSFER_JUMP;
         d.target = next;
       }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_scan.h"
 #include "core/woodstock/woodstock_state.h"
@@ -105,7 +106,7 @@ static inline void sense_flags(woodstock_state_t* st) {
   } else if (state == 2) {
     checksum_step(sim, st, word);
   } else {
-    printf("woodstock: bad inst_state %d!\n", state);
+    diag_trace("woodstock: bad inst_state %d!\n", state);
     st->inst_state = 0;
   }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 #include "core/woodstock/woodstock_state.h"
 
 // The address of the word being executed, with its bank, for messages.
@@ -13,14 +14,14 @@ static unsigned message_address(const woodstock_state_t* st) {
 }
 
 void op_illegal(sim_t* sim, woodstock_state_t* st, int opcode) {
-  printf("illegal opcode %04o at %05o\n", (unsigned)opcode, (unsigned)st->inst_address);
+  diag_trace("illegal opcode %04o at %05o\n", (unsigned)opcode, (unsigned)st->inst_address);
 }
 
 static void op_nop(sim_t*, woodstock_state_t*, int) {}
 
 // Fields p and wp with p beyond the register.
 static bool field_past_end(sim_t* sim, woodstock_state_t* st, int field, int* first, int* last) {
-  printf("Warning! p >= WSIZE at %05o\n", message_address(st));
+  diag_trace("Warning! p >= WSIZE at %05o\n", message_address(st));
   woodstock_print_state(sim);
   if (field == 0) {
     *first = 1;
@@ -154,7 +155,7 @@ static void op_load_constant(sim_t* sim, woodstock_state_t* st, int opcode) {
   if (st->p < DIGIT_REG_DIGITS) {
     st->c[st->p] = (uint8_t)operand(opcode);
   } else {
-    printf("load constant w/ p >= WSIZE at %05o\n", message_address(st));
+    diag_trace("load constant w/ p >= WSIZE at %05o\n", message_address(st));
     woodstock_print_state(sim);
   }
   st->p = st->p == 0 ? 13 : (uint8_t)(st->p - 1);
@@ -180,7 +181,7 @@ static uint8_t p_differs(woodstock_state_t* st, int v) {
       if (address == 05217 && st->p == 1) st->p = 0;
       return carry;
     }
-    printf("addr %04o: unpexected test P equal 0 after double increment, P=%d\n", address, st->p);
+    diag_trace("addr %04o: unpexected test P equal 0 after double increment, P=%d\n", address, st->p);
   }
   return st->p != v;
 }
@@ -217,7 +218,7 @@ static void op_delayed_rom(sim_t*, woodstock_state_t* st, int opcode) {
 static void op_set_p(sim_t*, woodstock_state_t* st, int opcode) {
   int n = operand(opcode);
   st->p = p_set_values[n];
-  if (st->p > 13 && !(st->variant & WS_VARIANT_HP10)) printf("invalid set p, operand encoding is %02o\n", n);
+  if (st->p > 13 && !(st->variant & WS_VARIANT_HP10)) diag_trace("invalid set p, operand encoding is %02o\n", n);
 }
 
 // --- type 00, k = 2 ---
@@ -282,7 +283,7 @@ static void op_f_exchange_a(sim_t*, woodstock_state_t* st, int) {
 static void op_keys_to_rom_address(sim_t*, woodstock_state_t* st, int) {
   int key = st->key_buf;
   if (key < 0) {
-    printf("keys->rom address with no key pressed, pc = %05o\n", (unsigned)st->inst_address);
+    diag_trace("keys->rom address with no key pressed, pc = %05o\n", (unsigned)st->inst_address);
     key = 0;
   }
   st->pc = (uint16_t)(((st->pc & 0xF00) + key) & WOODSTOCK_PC_MASK);
@@ -290,7 +291,7 @@ static void op_keys_to_rom_address(sim_t*, woodstock_state_t* st, int) {
 
 static void op_keys_to_a(sim_t*, woodstock_state_t* st, int) {
   if (st->key_buf < 0) {
-    printf("keys->a with no key pressed, pc = %05o\n", (unsigned)st->inst_address);
+    diag_trace("keys->a with no key pressed, pc = %05o\n", (unsigned)st->inst_address);
     st->a[2] = st->a[1] = 0;
     return;
   }
@@ -333,12 +334,12 @@ static void op_bank_toggle(sim_t*, woodstock_state_t* st, int) { st->bank ^= 1; 
 
 static void op_c_to_data_address(sim_t* sim, woodstock_state_t* st, int) {
   st->ram_addr = (st->c[1] << 4) | st->c[0];
-  if (sim->debug_flags & 2) printf("RAM select 0x%02x\n", (unsigned)st->ram_addr);
+  if (sim->debug_flags & 2) diag_trace("RAM select 0x%02x\n", (unsigned)st->ram_addr);
 }
 
 static void op_clear_data_registers(sim_t* sim, woodstock_state_t* st, int) {
   int base = st->ram_addr & 0xF0;
-  if (sim->debug_flags & 2) printf("clear data regs, addr 0x%02x\n", (unsigned)base);
+  if (sim->debug_flags & 2) diag_trace("clear data regs, addr 0x%02x\n", (unsigned)base);
   if (st->variant & WS_VARIANT_CMOS) return;
   for (int i = base; i < base + 16; i++) reg_zero(st->ram[i], 0, DIGIT_REG_DIGITS - 1);
 }

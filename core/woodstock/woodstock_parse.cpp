@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/sim/processor_ops.h"
+#include "core/util/diagnostics.h"
 #include "core/util/strings.h"
 
 // "[banks]aaaa:oooo": optional octal bank digits (default banks 0 and 1),
@@ -15,7 +16,7 @@ bool woodstock_parse_object_line(const char* line, int* bank, int* address, rom_
     banks = 0;
     for (p++; *p != ']'; p++) {
       if (*p < '0' || *p > '7') {
-        fprintf(stderr, "invalid bank in object line '%s'\n", line);
+        diag_error("invalid bank in object line '%s'\n", line);
         return false;
       }
       banks |= 1 << (*p - '0');
@@ -25,16 +26,16 @@ bool woodstock_parse_object_line(const char* line, int* bank, int* address, rom_
   size_t n = strlen(p);
   if (n != 9 && n != 10) return false;
   if (p[4] != ':') {
-    fprintf(stderr, "invalid object file format '%s'\n", line);
+    diag_error("invalid object file format '%s'\n", line);
     return false;
   }
   uint32_t a, w;
   if (!octal_digits(p, 4, &a)) {
-    fprintf(stderr, "invalid address in object line '%s'\n", line);
+    diag_error("invalid address in object line '%s'\n", line);
     return false;
   }
   if (!octal_digits(p + 5, 4, &w) || w > 01777) {
-    fprintf(stderr, "invalid opcode in object line '%s'\n", line);
+    diag_error("invalid opcode in object line '%s'\n", line);
     return false;
   }
   *bank = banks;
@@ -59,11 +60,11 @@ bool woodstock_parse_listing_line(const char* line, int* bank, int* address, rom
   if (!line || strlen(line) < 18) return false;
   uint32_t w, a;
   if (!octal_prefix(line + 9, &w) || w > 01777) {
-    fprintf(stderr, "invalid opcode %o\n", w);
+    diag_error("invalid opcode %o\n", w);
     return false;
   }
   if (!octal_prefix(line + 15, &a)) {
-    fprintf(stderr, "invalid address %o\n", a);
+    diag_error("invalid address %o\n", a);
     return false;
   }
   *bank = 1;

@@ -61,7 +61,7 @@ static void pick_put_char(pick_state_t* ps, int code) {
 }
 
 static void warn_cr_pending(const pick_state_t* ps) {
-  if (ps->cr_timer) printf("PICK: printing chars while CR not seen?\n");
+  if (ps->cr_timer) diag_trace("PICK: printing chars while CR not seen?\n");
 }
 
 static void op_pick_home(sim_t* sim, woodstock_state_t* st, int) {
@@ -116,7 +116,7 @@ static void pick_read_key(sim_t*, woodstock_state_t* st, int) {
 
 static void pick_key(pick_state_t* ps, int code) {
   if (ps->key_count >= PICK_KEYS) {
-    printf("PICK key buffer overflow, key %02x discarded\n", (unsigned)code);
+    diag_trace("PICK key buffer overflow, key %02x discarded\n", (unsigned)code);
     return;
   }
   ps->keycode[ps->key_tail] = (uint8_t)code;
@@ -146,7 +146,7 @@ static int pick_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, v
       break;
     case EVENT_KEY:
       if (arg1 < 0 || arg1 > 255) {
-        printf("PICK key code %d out of range\n", arg1);
+        diag_trace("PICK key code %d out of range\n", arg1);
         return -1;
       }
       if (arg2) pick_key(ps, arg1);

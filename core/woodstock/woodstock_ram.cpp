@@ -3,9 +3,10 @@
 // register number; and the other hooks those chips use.
 #include <cstdio>
 
-#include "core/sim/sim.h"
-#include "core/woodstock/woodstock_state.h"
 #include "core/sim/arch.h"
+#include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
+#include "core/woodstock/woodstock_state.h"
 
 void woodstock_ram_load_plain(sim_t*, woodstock_state_t* st, int address) {
   reg_copy(st->c, st->ram[address], 0, DIGIT_REG_DIGITS - 1);
@@ -18,8 +19,8 @@ void woodstock_ram_store_plain(sim_t*, woodstock_state_t* st, int address) {
 void woodstock_ram_store_nothing(sim_t*, woodstock_state_t*, int) {}
 
 static void print_c(const woodstock_state_t* st) {
-  for (int i = 0; i < DIGIT_REG_DIGITS; i++) printf("%x", st->c[i]);
-  printf("\n");
+  for (int i = 0; i < DIGIT_REG_DIGITS; i++) diag_trace("%x", st->c[i]);
+  diag_trace("\n");
 }
 
 // The texts of one data instruction: its range message and its trace line.
@@ -37,9 +38,9 @@ static const data_texts_t store_texts[2] = {
 
 static void trace_data(const woodstock_state_t* st, const data_texts_t& texts, int address, int reg_number) {
   if (reg_number < 0)
-    printf(texts.trace, (unsigned)address);
+    diag_trace(texts.trace, (unsigned)address);
   else
-    printf(texts.trace, reg_number, (unsigned)address);
+    diag_trace(texts.trace, reg_number, (unsigned)address);
   print_c(st);
 }
 
@@ -50,7 +51,7 @@ void woodstock_load_c(sim_t* sim, woodstock_state_t* st, int address, int reg_nu
   const data_texts_t& texts = load_texts[reg_number >= 0];
   woodstock_ram_fn load = st->ram_present[address] ? st->ram_read[address] : nullptr;
   if (!load) {
-    printf(texts.missing, (unsigned)address, (unsigned)st->inst_address);
+    diag_trace(texts.missing, (unsigned)address, (unsigned)st->inst_address);
     reg_zero(st->c, 0, DIGIT_REG_DIGITS - 1);
     return;
   }
@@ -62,7 +63,7 @@ void woodstock_store_c(sim_t* sim, woodstock_state_t* st, int address, int reg_n
   const data_texts_t& texts = store_texts[reg_number >= 0];
   woodstock_ram_fn store = st->ram_present[address] ? st->ram_write[address] : nullptr;
   if (!store) {
-    printf(texts.missing, (unsigned)address, (unsigned)st->inst_address);
+    diag_trace(texts.missing, (unsigned)address, (unsigned)st->inst_address);
     return;
   }
   if (sim->debug_flags & 2) trace_data(st, texts, address, reg_number);
@@ -88,7 +89,7 @@ void woodstock_clear_memory(woodstock_state_t* st) {
 
 woodstock_state_t* woodstock_host(sim_t* sim, const char* chip_name) {
   woodstock_state_t* st = sim->arch == ARCH_WOODSTOCK ? woodstock_state_of(sim) : nullptr;
-  if (!st) fprintf(stderr, "%s only supports Woodstock architecture\n", chip_name);
+  if (!st) diag_error("%s only supports Woodstock architecture\n", chip_name);
   return st;
 }
 

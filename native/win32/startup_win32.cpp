@@ -15,6 +15,7 @@
 #include "core/sim/sim.h"
 #include "core/sound/beeper.h"
 #include "core/util/clock.h"
+#include "core/util/diagnostics.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
 #include "core/util/win32/child_window.h"
@@ -24,6 +25,7 @@
 #include "native/choose_calculator.h"
 #include "native/claim.h"
 #include "native/cmdline.h"
+#include "native/diagnostic_log.h"
 #include "native/recent_list.h"
 #include "native/settings.h"
 #include "native/startup_request.h"
@@ -276,6 +278,17 @@ int message_loop() {
   return got == -1 ? 0 : (int)msg.wParam;
 }
 
+// The program's diagnostics, for the debugger's log view.
+diagnostic_log_t shell_diagnostics;
+
+// A fatal condition the core reported: its message is the newest line of the
+// log; the program shows it and ends with the condition's status.
+void shell_fatal(int status) {
+  const char* text = diagnostic_log_line(&shell_diagnostics, shell_diagnostics.count - 1);
+  message_box_utf8(nullptr, text ? text : "fatal error", "Vantrel+", MB_OK | MB_ICONERROR);
+  exit(status);
+}
+
 }  // namespace
 
 int shell_main(HINSTANCE instance, int show) {
@@ -287,6 +300,8 @@ int shell_main(HINSTANCE instance, int show) {
   shell.dark_brush_deep = CreateSolidBrush(RGB(0x1C, 0x1C, 0x1C));
   shell.dark_mode = false;  // the theme test follows the window theming
   calc_set_claim_release(claim_release);
+  diag_set_sink(diagnostic_log_sink, &shell_diagnostics);
+  diag_set_fatal_handler(shell_fatal);
   settings_load();
   hp75_hpil_defaults();
   device_options();

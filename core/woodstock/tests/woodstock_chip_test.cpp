@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/chips/chip.h"
+#include "core/testsupport/exit_on_fatal.h"
 #include "core/testsupport/fake_processor.h"
 #include "core/util/log_text.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
@@ -348,6 +349,7 @@ TEST(WoodstockChip, ChipTypesAndArchitectureChecks) {
 TEST(WoodstockChipDeathTest, UnknownDisplayPlatform) {
   EXPECT_EXIT(
       {
+        exit_on_fatal();
         sim_t* sim = sim_alloc(ARCH_WOODSTOCK, woodstock_processor_ops());
         sim->platform = PLATFORM_COCONUT;
         sim->ops->new_processor(sim);
