@@ -83,7 +83,7 @@ int global_statement(kml_parser_t* p) {
     case KT_COLOR: return kml_color_statement(p, skin->colors, KML_GLOBAL_COLORS - 1);
     case KT_PRINT:
       if (!kml_take(p) || !kml_expect_string(p, &text)) return 0;
-      printf("%s\n", text);
+      diag_trace("%s\n", text);
       free(text);
       return 1;
     case KT_DEBUG:

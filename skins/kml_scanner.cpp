@@ -223,5 +223,5 @@ void kml_report_error(kml_scanner_t* s, const char* format, ...) {
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r' || text[n - 1] == '\v' ||
                    text[n - 1] == '\f'))
     text[--n] = 0;
-  fprintf(stderr, "%d: %s\n%s\n^\n", s->line, message, text);
+  diag_error("%d: %s\n%s\n^\n", s->line, message, text);
 }
