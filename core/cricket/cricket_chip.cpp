@@ -27,6 +27,14 @@ bool dsp_set(sim_t* sim, chip_t* chip, void* element, size_t size, uint64_t valu
   return true;
 }
 
+// Registers the watch time derives from: the clock tick looks again.
+bool time_set(sim_t*, chip_t* chip, void* element, size_t size, uint64_t value, int count) {
+  if (count > 0 && value > (uint64_t)count) return false;
+  register_default_set(element, size, value);
+  ((cs_t*)chip->data)->tick_quiet_until = 0;
+  return true;
+}
+
 }  // namespace
 
 #define CR_DIGITS(name, field) \
@@ -35,6 +43,8 @@ bool dsp_set(sim_t* sim, chip_t* chip, void* element, size_t size, uint64_t valu
   {name, width, 1, radix, offsetof(cs_t, field), sizeof(cs_t::field), nullptr, bounded_set, max}
 #define CR_FLAG(name, field) CR_VALUE(name, field, 1, 2, 1)
 #define CR_WIDE(name, field, radix) {name, 64, 1, radix, offsetof(cs_t, field), 8, nullptr, nullptr, 0}
+#define CR_TIME(name, field, width, max) \
+  {name, width, 1, 10, offsetof(cs_t, field), sizeof(cs_t::field), nullptr, time_set, max}
 
 static const register_descriptor_t cricket_registers[] = {
     CR_DIGITS("a", a),
@@ -65,12 +75,12 @@ static const register_descriptor_t cricket_registers[] = {
     CR_VALUE("rom_page", rom_page, 4, 8, CRICKET_PAGES - 1),
     CR_FLAG("sp", sp),
     CR_FLAG("key_down", key_down),
-    CR_WIDE("clock_offset_us", clock_offset_us, 10),
-    CR_WIDE("last_second", last_second, 10),
+    CR_TIME("clock_offset_us", clock_offset_us, 64, 0),
+    CR_TIME("last_second", last_second, 64, 0),
     CR_WIDE("last_hour", last_hour, 10),
     CR_VALUE("sw_base", sw_base, 64, 10, INT32_MAX),
     CR_WIDE("sw_saved_at_us", sw_saved_at_us, 10),
-    CR_FLAG("frozen_time", frozen_time),
+    CR_TIME("frozen_time", frozen_time, 1, 1),
     CR_WIDE("frozen_start_us", frozen_start_us, 10),
     {"beep_count", 32, 1, 10, offsetof(cs_t, beep_count), 4, nullptr, bounded_signed_set, INT32_MAX},
     CR_FLAG("patent_rom", patent_rom),
@@ -121,6 +131,7 @@ static void reset(sim_t* sim, cs_t* st) {
   st->clock_running = 1;
   st->last_second = (int64_t)std::floor(cricket_watch_time(sim, st));
   st->last_hour = cricket_time_to_clock(st->cl, st->last_second);
+  st->tick_quiet_until = 0;
 }
 
 static void before_save(sim_t* sim, cs_t* st) {
@@ -147,6 +158,7 @@ static void after_load(sim_t* sim, cs_t* st) {
     st->sw_start = cricket_watch_time(sim, st);
   st->clock_running = 1;
   st->last_second = st->last_hour = -1;
+  st->tick_quiet_until = 0;
   st->display_timeout = st->host_monotonic + DISPLAY_SECONDS;
   cricket_display(sim, st, true);
 }

@@ -1,8 +1,6 @@
 // The HP-01 display: nine seven-segment positions showing dsp, blanked
 // after a few seconds without a key unless the firmware shows the running
 // stopwatch.
-#include <cmath>
-
 #include "core/cricket/cricket_state.h"
 
 namespace {
@@ -12,18 +10,9 @@ namespace {
 const uint64_t digit_segments[16] = {0x3F, 0x06, 0x5B, 0x4F, 0x66,    0x6D, 0x7D, 0x07,
                                      0x7F, 0x6F, 0x4000, 0x40, 0x14000, 0,    0x4040, 0};
 
-bool display_lit(const cricket_state_t* st) {
-  if (!st->display_on) return false;
-  double now = st->host_monotonic;
-  if (!(st->display_timeout > now) && !(st->stopwatch_keeps_display && st->c[11] == 2)) return false;
-  return !st->blink || ((int64_t)std::floor(now * 4) & 1) == 0;
-}
-
 }  // namespace
 
-void cricket_display(sim_t* sim, cricket_state_t* st, bool force) {
-  bool lit = display_lit(st);
-  if (!force && !st->dsp_dirty && (int8_t)lit == st->lit_shown) return;
+void cricket_display_show(sim_t* sim, cricket_state_t* st, bool lit) {
   st->dsp_dirty = 0;
   st->lit_shown = (int8_t)lit;
   uint64_t words[CRICKET_POSITIONS];

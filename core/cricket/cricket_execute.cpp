@@ -264,7 +264,7 @@ bool cricket_execute(sim_t* sim) {
   cricket_state_t* st = cricket_state_of(sim);
   if (!st) return false;
   cricket_host_follow(sim, st);
-  if (st->clock_running) cricket_clock_tick(sim, st);
+  if (st->clock_running && cricket_tick_due(sim, st)) cricket_clock_tick(sim, st);
   if (st->sw_started) {
     cricket_stopwatch_update(sim, st);
     if (st->c[11] == 2) cricket_sw_to_display(st);

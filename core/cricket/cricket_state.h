@@ -77,6 +77,10 @@ struct cricket_state_t {
   double sw_start;        // watch seconds, -1 while stopped
   double display_timeout; // host monotonic seconds
   uint8_t clock_running;
+  // The clock tick may pass while the instruction count is below this: the
+  // watch second cannot change before (0: test at the next step).
+  uint64_t tick_quiet_until;
+  uint64_t tick_checked_at;  // the instruction count of that test
   uint8_t dsp_dirty;      // dsp changed since the display was last shown
   int8_t lit_shown;       // whether the shown display was lit (-1 none yet)
   uint16_t opcode, inst_address;
@@ -125,9 +129,13 @@ int64_t cricket_sw_hundredths(const uint8_t* sw);
 // Brings SW up to date while the stopwatch runs.
 void cricket_stopwatch_update(sim_t* sim, cricket_state_t* st);
 void cricket_sw_to_display(cricket_state_t* st);
-// The per-instruction clock tick: a new watch second updates CL, wakes the
+// The clock tick of each step (passed while tick_quiet_until says the
+// second cannot have changed): a new watch second updates CL, wakes the
 // processor on the hour (every second with scwp) and rings the alarm.
 void cricket_clock_tick(sim_t* sim, cricket_state_t* st);
+inline bool cricket_tick_due(const sim_t* sim, const cricket_state_t* st) {
+  return sim->cycle_count >= st->tick_quiet_until || sim->cycle_count < st->tick_checked_at;
+}
 // Sets the watch time from CL (keep_fraction: "a -> cl").
 void cricket_set_time_from_clock(sim_t* sim, cricket_state_t* st, bool keep_fraction);
 void cricket_beep(cricket_state_t* st);
@@ -135,5 +143,18 @@ void cricket_beep(cricket_state_t* st);
 void cricket_watch_op(sim_t* sim, cricket_state_t* st, int n);
 
 // --- display (cricket_display.cpp) ---
-// Shows the display when it changed; force: also when it seems unchanged.
-void cricket_display(sim_t* sim, cricket_state_t* st, bool force = false);
+// Whether the display shows: switched on, within its time-out (or showing
+// the stopwatch after a stopwatch key), and in the lit half of a blink.
+inline bool cricket_display_lit(const cricket_state_t* st) {
+  if (!st->display_on) return false;
+  double now = st->host_monotonic;
+  if (!(st->display_timeout > now) && !(st->stopwatch_keeps_display && st->c[11] == 2)) return false;
+  return !st->blink || (((int64_t)(now * 4)) & 1) == 0;
+}
+// Hands the nine display words over when they changed.
+void cricket_display_show(sim_t* sim, cricket_state_t* st, bool lit);
+// Shows the display when dsp or its lighting changed; force: in any case.
+inline void cricket_display(sim_t* sim, cricket_state_t* st, bool force = false) {
+  bool lit = cricket_display_lit(st);
+  if (force || st->dsp_dirty || (int8_t)lit != st->lit_shown) cricket_display_show(sim, st, lit);
+}

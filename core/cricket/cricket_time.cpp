@@ -22,10 +22,11 @@ void cricket_host_refresh(sim_t* sim, cricket_state_t* st) {
   st->host_wall = clock->wall_seconds(clock->data);
   st->host_monotonic = clock->monotonic_seconds(clock->data);
   st->host_slice = sim->run_slices;
+  st->tick_quiet_until = 0;
 }
 
 double cricket_watch_time(const sim_t* sim, const cricket_state_t* st) {
-  if (st->frozen_time) return (double)(sim->cycle_count - st->frozen_start) / (double)CRICKET_FROZEN_RATE + st->frozen_base;
+  if (st->frozen_time) return (double)(int64_t)(sim->cycle_count - st->frozen_start) / (double)CRICKET_FROZEN_RATE + st->frozen_base;
   return (double)st->clock_offset_us / 1e6 + st->host_wall;
 }
 
@@ -54,6 +55,7 @@ bool cricket_set_time_source(sim_t* sim, double t) {
     st->frozen_start_us = cricket_seconds_to_us(t);
   }
   st->last_hour = -1;
+  st->tick_quiet_until = 0;
   return true;
 }
 

@@ -103,9 +103,9 @@ void cricket_sw_to_display(cricket_state_t* st) {
   st->dsp_dirty = 1;
 }
 
-void cricket_clock_tick(sim_t* sim, cricket_state_t* st) {
-  int64_t t = (int64_t)std::floor(cricket_watch_time(sim, st));
-  if (t == st->last_second) return;
+// A new watch second: CL follows it, the hour (or with scwp every second)
+// wakes the processor, and an armed alarm at this time rings.
+static void new_second(sim_t* sim, cricket_state_t* st, int64_t t) {
   st->last_second = t;
   if (st->frozen_time) st->frozen_start_us = cricket_seconds_to_us((double)t);
   int64_t hours = cricket_time_to_clock(st->cl, t);
@@ -120,6 +120,24 @@ void cricket_clock_tick(sim_t* sim, cricket_state_t* st) {
     sim_device_breakpoint(sim, 4);
     cricket_beep(st);
   }
+}
+
+// The instruction count before which the watch second cannot change: on the
+// host clock not within the run slice, in frozen mode not before the count
+// at which the next second begins (one less, for the rounding).
+static uint64_t tick_quiet_until(const sim_t* sim, const cricket_state_t* st) {
+  if (!st->frozen_time) return UINT64_MAX;
+  double next = (double)st->frozen_start +
+                std::floor(((double)st->last_second + 1 - st->frozen_base) * (double)CRICKET_FROZEN_RATE) - 1;
+  if (!(next > (double)sim->cycle_count)) return 0;
+  return next < 1.8e19 ? (uint64_t)next : UINT64_MAX;
+}
+
+void cricket_clock_tick(sim_t* sim, cricket_state_t* st) {
+  int64_t t = (int64_t)std::floor(cricket_watch_time(sim, st));
+  if (t != st->last_second) new_second(sim, st, t);
+  st->tick_quiet_until = tick_quiet_until(sim, st);
+  st->tick_checked_at = sim->cycle_count;
 }
 
 void cricket_set_time_from_clock(sim_t* sim, cricket_state_t* st, bool keep_fraction) {
@@ -139,6 +157,7 @@ void cricket_set_time_from_clock(sim_t* sim, cricket_state_t* st, bool keep_frac
   st->clock_running = 1;
   st->last_second = (int64_t)std::floor(t);
   st->last_hour = cricket_time_to_clock(st->cl, st->last_second);
+  st->tick_quiet_until = 0;
 }
 
 void cricket_watch_op(sim_t* sim, cricket_state_t* st, int n) {
