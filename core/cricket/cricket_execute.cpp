@@ -211,7 +211,7 @@ void op_type00(sim_t* sim, cricket_state_t* st, int word) {
     case 7: op_group7(sim, st, n); break;
     case 8:
       st->rom_page = (uint8_t)n;
-      st->pc = (uint16_t)(n * CRICKET_PAGE_WORDS + st->pc % CRICKET_PAGE_WORDS);
+      st->pc = (uint16_t)((n * CRICKET_PAGE_WORDS + st->pc % CRICKET_PAGE_WORDS) & CRICKET_PC_MASK);
       break;
     case 9: st->s &= (uint16_t)~(1u << n); break;
     case 11: st->carry = test_p_values[n] >= 0 && st->p == test_p_values[n]; break;

@@ -157,6 +157,33 @@ TEST_F(CricketChip, KeysWakeTheProcessor) {
   EXPECT_EQ(fx.st->s, 0);
 }
 
+TEST_F(CricketChip, DebuggerRecordSeesCallsReturnsAndSleep) {
+  const rom_word_t words[] = {00401, 00520};  // jsb 0x140 at 0x105; return at 0x140
+  sim_write_rom(fx.sim, 0, 0x105, &words[0]);
+  sim_write_rom(fx.sim, 0, 0x140, &words[1]);
+  sim_recorder_t* rec = sim_recorder_create(fx.sim);
+  ASSERT_NE(rec, nullptr);
+  fx.sim->ops->set_pc(fx.sim, 0x105);
+  fx.st->sleeping = 0;
+  fx.sim->ops->execute_instruction(fx.sim);
+  fx.sim->ops->execute_instruction(fx.sim);
+  ASSERT_EQ(rec->calls_count, 2u);
+  EXPECT_EQ(rec->calls[0].kind, INSTR_KIND_CALL);
+  EXPECT_EQ(rec->calls[0].address, 0x105u);
+  EXPECT_EQ(rec->calls[0].next_address, 0x140u);
+  EXPECT_EQ(rec->calls[1].kind, INSTR_KIND_RETURN);
+  EXPECT_EQ(rec->calls[1].next_address, 0x106u);
+  // Asleep, steps count in the profile only while it records.
+  fx.st->sleeping = 1;
+  fx.st->wakeup_pending = 0;
+  fx.st->clock_running = 0;
+  fx.sim->ops->execute_instruction(fx.sim);
+  EXPECT_EQ(rec->sleep_ticks, 0u);
+  rec->profile_recording = 1;
+  fx.sim->ops->execute_instruction(fx.sim);
+  EXPECT_EQ(rec->sleep_ticks, 1u);
+}
+
 TEST(CricketPatentRom, HeldKeySetsStatusBitZero) {
   cricket_fixture_t fx;
   cricket_options_t options;

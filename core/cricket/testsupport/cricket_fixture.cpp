@@ -32,6 +32,7 @@ bool cricket_open(cricket_fixture_t* fx, const char* source, const cricket_optio
   vcd_begin(&b, "cricket", "cricket", "01", 3200.0 * 48, options.variant);
   vcd_chip(&b, "cricket_act", "cpu");
   vcd_rom_words(&b, options.rom_base, options.rom_size, words);
+  if (!options.calcdef_xml.empty()) vcd_xml(&b, options.calcdef_xml);
   fx->definition = vcd_text(&b);
   fx->sim = sim_init_memory("test.vcd", fx->definition.data(), fx->definition.size(), on_display, fx);
   if (!fx->sim) {

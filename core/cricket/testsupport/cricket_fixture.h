@@ -12,6 +12,7 @@ struct cricket_options_t {
   uint32_t variant = 0;
   uint32_t rom_base = 0;  // the ROM memory: rom_size words from rom_base
   uint32_t rom_size = 4096;
+  std::string calcdef_xml;  // more elements inside calcdef (keyboard ...)
 };
 
 struct cricket_fixture_t {
