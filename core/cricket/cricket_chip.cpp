@@ -203,7 +203,9 @@ static bool cricket_new(sim_t* sim) {
   cricket_host_refresh(sim, st);
   int64_t local;
   double now = st->host_wall;
-  if (local_time_seconds((int64_t)std::floor(now), &local)) st->clock_offset_us = cricket_seconds_to_us((double)local - now);
+  // The watch shows local time: its offset from the host clock is the zone's.
+  if (local_time_seconds((int64_t)std::floor(now), &local))
+    st->clock_offset_us = cricket_seconds_to_us((double)local - now);
   st->sw_start = -1;
   st->last_second = -1;
   st->last_hour = -1;

@@ -17,7 +17,6 @@ enum {
   CRICKET_WORD_MASK = 01777,
   CRICKET_DIGITS = 12,      // digits of a register
   CRICKET_SLOT_DIGITS = 16,  // storage of a register
-  CRICKET_STATUS_BITS = 16,
   CRICKET_POSITIONS = 9,    // display positions
   CRICKET_KEY_CODES = 64,   // key_buf is six bits
   CRICKET_TIMED_WAKEUP = 63,  // key_buf after a timed wake-up
@@ -28,9 +27,9 @@ enum {
 // Days from 1 January 1900 (the watch's day 0) to 1 January 1970.
 enum : int64_t { CRICKET_DAY_1970 = 25567 };
 
-// Words with a meaning of their own.
-enum : uint16_t { CRICKET_OP_SLEEP = 00620, CRICKET_OP_SLEEP_GUARD = 00414, CRICKET_OP_RETURN = 00520,
-                  CRICKET_OP_KEYS = 00220 };
+// Words with a meaning of their own: sleep runs as no operation when this
+// word follows it; return and keys -> rom address have transfer targets.
+enum : uint16_t { CRICKET_OP_SLEEP_GUARD = 00414, CRICKET_OP_RETURN = 00520, CRICKET_OP_KEYS = 00220 };
 
 typedef uint8_t cricket_reg_t[CRICKET_SLOT_DIGITS];
 

@@ -26,7 +26,9 @@ void cricket_host_refresh(sim_t* sim, cricket_state_t* st) {
 }
 
 double cricket_watch_time(const sim_t* sim, const cricket_state_t* st) {
-  if (st->frozen_time) return (double)(int64_t)(sim->cycle_count - st->frozen_start) / (double)CRICKET_FROZEN_RATE + st->frozen_base;
+  // The instruction count may have been set back before the frozen start.
+  if (st->frozen_time)
+    return (double)(int64_t)(sim->cycle_count - st->frozen_start) / (double)CRICKET_FROZEN_RATE + st->frozen_base;
   return (double)st->clock_offset_us / 1e6 + st->host_wall;
 }
 

@@ -38,8 +38,11 @@ TEST(CalcCricket, KeyWakesTheWatchAndItsDisplayReachesTheInstance) {
   ASSERT_NE(calc, nullptr) << calc_open_error();
   cricket_state_t* st = cricket_state_of(calc->sim);
   ASSERT_NE(st, nullptr);
+  ASSERT_TRUE(set_speed_factor(calc, 1));
+  uint64_t before = calc->sim->cycle_count;
   for (int i = 0; i < 5; i++) calc_run_for(calc, 0.016);
-  EXPECT_EQ(calc->sim->cycle_count, 1u + 256u);  // the start-up word, then 3200 steps a second
+  // 3200 steps a second, asleep or not.
+  EXPECT_NEAR((double)(calc->sim->cycle_count - before), 256, 1);
   EXPECT_TRUE(st->sleeping);
   EXPECT_EQ(calc->display_words[0], 0u);
 

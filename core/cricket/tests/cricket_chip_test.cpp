@@ -5,6 +5,7 @@
 #include "core/cricket/testsupport/cricket_fixture.h"
 #include "core/sim/sim_init.h"
 #include "core/testsupport/vcd_builder.h"
+#include "core/util/clock.h"
 #include "debugger/disasm_style.h"
 #include "debugger/sim_recorder.h"
 
@@ -39,6 +40,17 @@ TEST(CricketReset, RunsTheFirmwareToItsSleepWord) {
   EXPECT_EQ(fx.display[2], SEG_3);
   EXPECT_EQ(fx.display[3], 0x3Fu);
   EXPECT_TRUE(fx.st->clock_running);
+  cricket_close(&fx);
+}
+
+TEST(CricketReset, TheWatchStartsOnLocalTime) {
+  cricket_fixture_t fx;
+  ASSERT_TRUE(cricket_open(&fx, display_program));
+  double now = unix_time_seconds();
+  int64_t local = 0;
+  ASSERT_TRUE(local_time_seconds((int64_t)now, &local));
+  EXPECT_NEAR(cricket_watch_time(fx.sim, fx.st), (double)local + (now - (int64_t)now), 2.0);
+  EXPECT_FALSE(fx.st->frozen_time);
   cricket_close(&fx);
 }
 
