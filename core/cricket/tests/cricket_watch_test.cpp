@@ -142,6 +142,10 @@ TEST_F(CricketWatch, HostTimeIsReadOncePerRunSlice) {
   EXPECT_EQ(cricket_get_reg(fx.st->cl), clock_of(T));
   cricket_advance(&fx, 1);
   EXPECT_EQ(cricket_get_reg(fx.st->cl), clock_of(T + 7));
+  // A single step requested of the simulator is a slice of its own.
+  fx.wall = T + 9;
+  sim_single_instruction(fx.sim);
+  EXPECT_EQ(cricket_get_reg(fx.st->cl), clock_of(T + 9));
 }
 
 TEST_F(CricketWatch, WakesOnTheHourAndWithScwpEverySecond) {
