@@ -71,6 +71,9 @@ struct sim_t {
 
   double instruction_rate_us;  // instructions per microsecond
   uint64_t cycle_count;        // executed instruction steps
+  // Run slices begun: each sim_advance and each deferred step or instruction
+  // starts one. Families that follow host time read it once per slice.
+  uint64_t run_slices;
 
   const uint64_t* char_gen;  // display character generator of the processor
 

@@ -31,6 +31,7 @@ void sim_advance(sim_t* sim, int64_t n) {
   if (!sim->run_flag || sim->hold_flag) return;
   const processor_ops_t* ops = sim_ops(sim);
   if (!ops->execute_cycle) return;
+  sim->run_slices++;
   for (int64_t i = 0; i < n && sim->run_flag; i++) {
     if ((sim->pass_once_flag || sim->recorder || sim->run_to_flag || sim->breakpoint_count) &&
         stop_before_step(sim, ops)) {

@@ -172,6 +172,7 @@ bool sim_handle_message(sim_t* sim, sim_msg_t* msg) {
       break;
   }
   bool result = false;
+  if (sim->deferred_step || sim->deferred_instruction) sim->run_slices++;
   if (sim->deferred_step) {
     sim->deferred_step = 0;
     if (ops->execute_cycle) result = ops->execute_cycle(sim);

@@ -25,7 +25,10 @@ static void hook_mark(sim_t* sim, void*, int32_t kind) {
 }
 
 static void hook_asleep(sim_t* sim, void*) {
-  if (sim->recorder && sim->recorder->count_idle_steps) sim->recorder->idle_steps++;
+  sim_recorder_t* rec = sim->recorder;
+  if (!rec) return;
+  if (rec->count_idle_steps) rec->idle_steps++;
+  if (rec->profile_recording) rec->sleep_ticks++;
 }
 
 static const sim_instruction_hook_t debug_hook = {

@@ -26,6 +26,28 @@ TEST(Clock, MonotonicAndWallClock) {
   EXPECT_NEAR(now, (double)time(nullptr), 2.0);
 }
 
+TEST(Clock, DaysFromCivil) {
+  struct row_t {
+    int64_t year;
+    int month, day;
+    int64_t days;
+  } rows[] = {
+      {1970, 1, 1, 0},        {1969, 12, 31, -1},     {1900, 1, 1, -25567},  {2000, 2, 29, 11016},
+      {2000, 3, 1, 11017},    {2100, 2, 28, 47540},   {2100, 3, 1, 47541},   {1600, 3, 1, -135080},
+      {2026, 12, 19, 20806},
+  };
+  for (const row_t& r : rows)
+    EXPECT_EQ(days_from_civil(r.year, r.month, r.day), r.days) << r.year << "-" << r.month << "-" << r.day;
+}
+
+TEST(Clock, LocalTimeIsUtcPlusAZoneOffset) {
+  int64_t t = 1700000000, local = 0;
+  ASSERT_TRUE(local_time_seconds(t, &local));
+  // Zone offsets are whole quarter hours within a day.
+  EXPECT_LE(local - t > 0 ? local - t : t - local, 14 * 3600);
+  EXPECT_EQ((local - t) % 900, 0);
+}
+
 TEST(XmlText, CopiesTextAndCdataOnly) {
   const char* doc = "<r><a>one<![CDATA[ two]]></a><b>x<i/>y</b><c/></r>";
   xmlDoc* d = xmlReadMemory(doc, (int)strlen(doc), "t.xml", nullptr, XML_PARSE_NONET);

@@ -7,6 +7,7 @@
 
 #include "core/sim/processor_ops.h"
 #include "core/sim/sim.h"
+#include "core/testsupport/asm_text.h"
 
 namespace {
 
@@ -89,19 +90,8 @@ const operand_t operand_words[] = {
     {"fs?c ", "", 7, enc_test_clear_flag},
 };
 
-std::string trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && isspace((unsigned char)s[b])) b++;
-  while (e > b && isspace((unsigned char)s[e - 1])) e--;
-  return s.substr(b, e - b);
-}
-
-bool parse_number(const std::string& s, long* value) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  *value = strtol(s.c_str(), &end, 0);
-  return *end == 0;
-}
+std::string trim(const std::string& s) { return asm_trim(s); }
+bool parse_number(const std::string& s, long* value) { return asm_parse_number(s, value); }
 
 bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
 

@@ -18,3 +18,21 @@ uint64_t ticks_to_microseconds(uint64_t ticks, uint64_t frequency) {
 }
 
 double unix_time_seconds() { return platform_unix_time_seconds(); }
+
+int64_t days_from_civil(int64_t year, int month, int day) {
+  // Years counted from March, so that the leap day ends a year; eras of 400
+  // years repeat the calendar exactly.
+  year -= month <= 2;
+  int64_t era = (year >= 0 ? year : year - 399) / 400;
+  int64_t year_of_era = year - era * 400;
+  int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+bool local_time_seconds(int64_t t, int64_t* local) {
+  civil_time_t c;
+  if (!platform_local_time(t, &c)) return false;
+  *local = days_from_civil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
+  return true;
+}
