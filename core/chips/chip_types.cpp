@@ -1,7 +1,12 @@
 // The chip types that calculator definitions name, numbered like the chip
 // kinds they make. Families fill the add and create functions of their rows.
 #include "core/chips/chip.h"
+#include "core/nut/blinky_infrared.h"
 #include "core/nut/coconut_lcd.h"
+#include "core/nut/helios_printer.h"
+#include "core/nut/hepax.h"
+#include "core/nut/hyster_card_reader.h"
+#include "core/nut/phineas_clock.h"
 #include "core/nut/voyager_lcd.h"
 #include "core/woodstock/woodstock.h"
 
@@ -30,13 +35,13 @@ static chip_type_t chip_types[CHIP_TYPE_COUNT] = {
     {"nut_rom", nullptr, nullptr},
     {"nut_ram", nullptr, nullptr},
     {"coconut_lcd", nullptr, coconut_lcd_create},
-    {"nut_phineas", nullptr, nullptr},
-    {"nut_helios", nullptr, nullptr},
-    {"nut_hyster", nullptr, nullptr},
+    {"nut_phineas", nullptr, phineas_create},
+    {"nut_helios", nullptr, helios_create},
+    {"nut_hyster", nullptr, hyster_create},
     {"nut_cheshire", nullptr, nullptr},
     {"nut_grapenuts", nullptr, nullptr},
-    {"nut_blinky", nullptr, nullptr},
-    {"nut_hepax", nullptr, nullptr},
+    {"nut_blinky", nullptr, blinky_create},
+    {"nut_hepax", nullptr, hepax_create},
     {"voyager_r2d2", nullptr, voyager_lcd_create},
     {"panamatik_lp", nullptr, nullptr},
     {"capricorn_cpu", nullptr, nullptr},

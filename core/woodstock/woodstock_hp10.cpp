@@ -3,8 +3,8 @@
 // to the processor chip's output callback.
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock_state.h"
-#include "peripherals/printer/printed_line.h"
-#include "peripherals/printer/printer_glyphs_41.h"
+#include "core/printer/printed_line.h"
+#include "core/printer/helios_glyphs.h"
 
 // Printer code -> character of the printer's glyph set.
 static const char hp10_charset[] = " Y=0LM 1G >2OH 3P *4RFZ5S?x6T  7%  8JX>9A#K.Bb/-Cc/+Dd #Ee  Iix ";
@@ -32,8 +32,8 @@ void hp10_print_line(sim_t* sim, woodstock_state_t* st) {
   if (line) {
     uint8_t* dots = printed_line_dots(line);
     for (int i = 0; i < HP10_PLACES; i++) {
-      const uint8_t* glyph = printer_glyphs_41[(uint8_t)hp10_charset[st->hp10_buffer[i] & 63]];
-      for (int col = 0; col < PRINTER_GLYPH_COLUMNS; col++) dots[HP10_PLACE_COLUMNS * i + 1 + col] = glyph[col];
+      const uint8_t* glyph = helios_glyphs[(uint8_t)hp10_charset[st->hp10_buffer[i] & 63]];
+      for (int col = 0; col < HELIOS_GLYPH_COLUMNS; col++) dots[HP10_PLACE_COLUMNS * i + 1 + col] = glyph[col];
     }
     sim_send_chip_output(sim, st->chip, line);
   }

@@ -12,7 +12,7 @@
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_pick.h"
 #include "core/woodstock/woodstock_state.h"
-#include "peripherals/printer/printed_line.h"
+#include "core/printer/printed_line.h"
 
 constexpr int PICK_CR_PER_CHAR = 50;
 constexpr int PICK_HOME_PER_CHAR = 100;

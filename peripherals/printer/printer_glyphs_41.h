@@ -1,8 +1,7 @@
-// The HP-41 printer character set: 128 glyphs of five dot columns, bit 0 the
-// top of seven rows, indexed by character code.
+// The HP-41 printer character set lives with the chips that print it.
 #pragma once
-#include <cstdint>
+#include "core/printer/helios_glyphs.h"
 
-enum { PRINTER_GLYPH_COUNT = 128, PRINTER_GLYPH_COLUMNS = 5 };
+enum { PRINTER_GLYPH_COUNT = HELIOS_GLYPH_COUNT, PRINTER_GLYPH_COLUMNS = HELIOS_GLYPH_COLUMNS };
 
-extern const uint8_t printer_glyphs_41[PRINTER_GLYPH_COUNT][PRINTER_GLYPH_COLUMNS];
+inline constexpr const uint8_t (&printer_glyphs_41)[HELIOS_GLYPH_COUNT][HELIOS_GLYPH_COLUMNS] = helios_glyphs;

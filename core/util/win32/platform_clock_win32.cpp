@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <time.h>
+
 #include "core/util/platform_clock.h"
 
 uint64_t platform_clock_frequency() {
@@ -20,4 +22,16 @@ double platform_unix_time_seconds() {
   // 100 ns units since 1601-01-01; 11644473600 s lie between 1601 and 1970.
   uint64_t t = ((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
   return (double)(t / 10000000ull) - 11644473600.0 + (double)(t % 10000000ull) / 1e7;
+}
+
+bool platform_local_time(local_time_t* out) {
+  FILETIME ft;
+  GetSystemTimeAsFileTime(&ft);
+  uint64_t t = ((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+  __time64_t seconds = (__time64_t)(t / 10000000ull) - 11644473600ll;
+  struct tm tm;
+  if (_localtime64_s(&tm, &seconds) != 0) return false;
+  *out = local_time_t{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                      (int32_t)((t % 10000000ull) / 10)};
+  return true;
 }

@@ -8,7 +8,7 @@
 #include "core/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_asm.h"
 #include "core/woodstock/woodstock_state.h"
-#include "peripherals/printer/printed_line.h"
+#include "core/printer/printed_line.h"
 
 uint64_t ws_test_glyph(int index) {
   static const uint8_t seven[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};

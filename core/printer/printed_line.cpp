@@ -1,4 +1,4 @@
-#include "peripherals/printer/printed_line.h"
+#include "core/printer/printed_line.h"
 
 #include <cstdlib>
 
