@@ -209,7 +209,7 @@ void set_mode(helios_t* h, int m) {
 
 int helios_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
   helios_t* h = (helios_t*)chip->data;
-  if (!h) return 0;
+  if (event == EVENT_CYCLE || !h) return 0;
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   switch (event) {
     case EVENT_RESET: helios_reset(h); break;

@@ -21,7 +21,8 @@ enum {
   NUT_PF_NUMBERS = 16,     // select-peripheral numbers
   NUT_STACK_DEPTH = 4,
   NUT_KEYS = 256,
-  NUT_OPCODES = 1024
+  NUT_OPCODES = 1024,
+  NUT_STEP_CHIPS = 32      // chips whose step events the processor keeps in a table
 };
 
 // What the next word is (register "inst_state").
@@ -137,6 +138,14 @@ struct nut_cpu_t {
   chip_t* card_reader_chip;  // "Hyster card reader"
   chip_t* hepax_chip;        // "HEPAX"
   chip_t* infrared_chip;     // "Blinky infrared"
+  // The chips that take step events through their event handler, gathered
+  // from the chip list when it changes (the clock steps directly, the printer
+  // has nothing to do on a step). With more than NUT_STEP_CHIPS the list is
+  // walked instead.
+  uint32_t step_list_changes;
+  bool step_list_valid;
+  int step_chip_count;
+  chip_t* step_chips[NUT_STEP_CHIPS];
   bool display_on;
   uint8_t on_combo_key;
   uint8_t pending_combo_key;

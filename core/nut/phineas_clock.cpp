@@ -59,8 +59,10 @@ bool update_flags(phineas_t* ph) {
   return request;
 }
 
+}  // namespace
+
 // One hundredth of a second.
-void tick(phineas_t* ph) {
+void phineas_tick(phineas_t* ph) {
   for (int i = 0; i < 2; i++) {
     if (!status_bit(ph, PHINEAS_RUN_A + i)) continue;
     uint64_t a = bcd_value(ph->clock[i], PHINEAS_DIGITS);
@@ -86,6 +88,8 @@ void tick(phineas_t* ph) {
   }
   update_flags(ph);
 }
+
+namespace {
 
 // n hundredths at once, after the tick that the steps completed.
 void add_hundredths(phineas_t* ph, uint64_t n) {
@@ -204,18 +208,13 @@ void phineas_unhook(sim_t* sim, chip_t* chip) {
 
 int phineas_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
   phineas_t* ph = (phineas_t*)chip->data;
+  if (event == EVENT_CYCLE) {
+    if (ph) phineas_step(ph);
+    return 0;
+  }
   if (!ph) return 0;
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   switch (event) {
-    case EVENT_CYCLE:
-      if (ph->frozen) break;
-      if (ph->update_counter > 1) {
-        ph->update_counter--;
-        break;
-      }
-      ph->update_counter = PHINEAS_STEPS_PER_HUNDREDTH;
-      tick(ph);
-      break;
     case EVENT_RESET:
       set_status_bit(ph, PHINEAS_POWER_ON, true);
       ph->update_counter = PHINEAS_STEPS_PER_HUNDREDTH;
@@ -305,7 +304,7 @@ bool phineas_advance(sim_t* sim, uint64_t steps) {
   }
   uint64_t rest = steps - u;
   ph->update_counter = (uint32_t)(PHINEAS_STEPS_PER_HUNDREDTH - rest % PHINEAS_STEPS_PER_HUNDREDTH);
-  tick(ph);
+  phineas_tick(ph);
   uint64_t n = rest / PHINEAS_STEPS_PER_HUNDREDTH;
   if (n > 0) add_hundredths(ph, n);
   return service_request(ph);

@@ -52,6 +52,19 @@ struct phineas_t {
 // Chip-type create function of "nut_phineas" (Nut only).
 chip_t* phineas_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2);
 
+// One hundredth of a second: the clocks, alarms and interval timer move.
+void phineas_tick(phineas_t* ph);
+// One processor step; every 67th makes a hundredth.
+inline void phineas_step(phineas_t* ph) {
+  if (ph->frozen) return;
+  if (ph->update_counter > 1) {
+    ph->update_counter--;
+    return;
+  }
+  ph->update_counter = PHINEAS_STEPS_PER_HUNDREDTH;
+  phineas_tick(ph);
+}
+
 // Moves the clock by a number of processor steps at once; true when a service
 // request is pending.
 bool phineas_advance(sim_t* sim, uint64_t steps);
