@@ -36,7 +36,10 @@ void paper_append_line_cb(sim_t* sim, chip_t* chip, void* data, void* buffer) {
     memcpy(row, printed_line_dots(line), line->columns);
     paper->row_count++;
     paper->change_count++;
-    paper->advancing++;
+    if (paper->advancing < paper->row_count)
+      paper->advancing++;
+    else
+      paper->advance_time = 0;
     paper->redraw = 1;
     if (calc->printer_auto & CALC_PRINTER_AUTO_ON) {
       calc->printer_auto |= 1;
@@ -44,6 +47,16 @@ void paper_append_line_cb(sim_t* sim, chip_t* chip, void* data, void* buffer) {
     }
   }
   free(line);
+}
+
+void paper_clear(calc_t* calc) {
+  paper_t* paper = &calc->paper;
+  paper->change_count++;
+  paper->row_count = 0;
+  paper->advancing = 0;
+  paper->advance_time = 0;
+  paper->redraw = 1;
+  calc->repaint = 1;
 }
 
 void paper_tick(calc_t* calc, double seconds) {
