@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@
 namespace {
 
 std::string temp_path(const char* name) {
-  const char* dir = getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/vl-paper-" + std::to_string(platform_process_id()) + "-" + name;
+  std::filesystem::path dir = std::filesystem::temp_directory_path();
+  return (dir / ("vl-paper-" + std::to_string(platform_process_id()) + "-" + name)).string();
 }
 
 void write_file(const std::string& path, size_t size, uint8_t fill) {
