@@ -4,6 +4,7 @@
 #include "core/nut/blinky_infrared.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -185,7 +186,11 @@ int blinky_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* 
     case EVENT_PERIPH_SELECT:
     case EVENT_RAM_SELECT: deselect(cpu, bl); break;
     case EVENT_RESTORE_COMPLETED: update_flags(cpu, bl); break;
-    case EVENT_REMOVING: unhook(cpu, chip, bl); break;
+    case EVENT_REMOVING:
+      unhook(cpu, chip, bl);
+      free(bl);
+      chip->data = nullptr;
+      break;
     default: break;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include "core/nut/helios_printer.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -224,6 +225,8 @@ int helios_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* 
         cpu->printer_chip = nullptr;
         nut_pf_instr_attach(cpu, HELIOS_PERIPHERAL, nullptr);
       }
+      free(h);
+      chip->data = nullptr;
       break;
     default: break;
   }

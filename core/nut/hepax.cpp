@@ -3,6 +3,7 @@
 #include "core/nut/hepax.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 
 #include "core/chips/chip.h"
@@ -106,7 +107,11 @@ int hepax_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* d
     case EVENT_WAKE:
       if (!cpu->display_on) hepax_restore_home(sim);
       break;
-    case EVENT_REMOVING: unhook(cpu, chip, hx); break;
+    case EVENT_REMOVING:
+      unhook(cpu, chip, hx);
+      free(hx);
+      chip->data = nullptr;
+      break;
     default: break;
   }
   return 0;

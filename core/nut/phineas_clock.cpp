@@ -4,6 +4,7 @@
 #include "core/nut/phineas_clock.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/chips/chip.h"
@@ -237,7 +238,11 @@ int phineas_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void*
       ph->selected = 0;
       update_flags(ph);
       break;
-    case EVENT_REMOVING: phineas_unhook(sim, chip); break;
+    case EVENT_REMOVING:
+      phineas_unhook(sim, chip);
+      free(ph);
+      chip->data = nullptr;
+      break;
     default: break;
   }
   return 0;
