@@ -25,7 +25,7 @@ std::string temp_path(const char* name) {
 void write_file(const std::string& path, size_t size, uint8_t fill) {
   FILE* f = fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::vector<uint8_t> bytes(size, fill);
+  std::vector<uint8_t> bytes(size + 1, fill);
   ASSERT_EQ(fwrite(bytes.data(), 1, size, f), size);
   fclose(f);
 }
