@@ -23,16 +23,7 @@ printer_fixture_t::printer_fixture_t(const char* model_name, bool with_printer) 
 
 printer_fixture_t::~printer_fixture_t() { calc_destroy(calc); }
 
-void printer_fixture_t::print(const std::string& bytes) {
-  std::string program = "nop\n";
-  char text[64];
-  for (unsigned char b : bytes) {
-    snprintf(text, sizeof text, "ldi 0x%02x; selpf 9; .word 0x007\n", b);
-    program += text;
-  }
-  ASSERT_TRUE(nut_test_load(calc->sim, program));
-  nut_test_run(calc->sim, 1 + 2 * (int)bytes.size());
-}
+void printer_fixture_t::print(const std::string& bytes) { ASSERT_TRUE(nut_test_print(calc->sim, bytes)); }
 
 void printer_fixture_t::append(const uint8_t* dots, int columns) {
   printed_line_t* line = printed_line_new((uint32_t)columns);

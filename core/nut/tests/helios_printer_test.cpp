@@ -63,17 +63,7 @@ class Helios : public ::testing::Test {
   }
   void TearDown() override { sim_quit(sim); }
 
-  // A program that sends the bytes: ldi b; selpf 9; send (0x007).
-  void send(const std::vector<int>& bytes) {
-    std::string program = "nop\n";
-    char text[64];
-    for (int b : bytes) {
-      snprintf(text, sizeof text, "ldi 0x%02x; selpf 9; .word 0x007\n", b);
-      program += text;
-    }
-    ASSERT_TRUE(nut_test_load(sim, program));
-    nut_test_run(sim, 1 + 3 * (int)bytes.size());
-  }
+  void send(const std::vector<int>& bytes) { ASSERT_TRUE(nut_test_print(sim, std::string(bytes.begin(), bytes.end()))); }
 
   sim_t* sim = nullptr;
   nut_cpu_t* cpu = nullptr;
