@@ -4,7 +4,6 @@
 #include "peripherals/printer/paper_lines.h"
 
 #include <cstring>
-#include <string>
 
 #include "core/calc/calc.h"
 #include "peripherals/printer/paper.h"
@@ -53,14 +52,12 @@ int table_match_digits_first(const printer_glyph_table_t* t, const uint8_t* colu
   return -1;
 }
 
-// The 25 places of a line's text: a text each, or none.
+// The 25 places of a line's text: a text each (the character sets' own
+// static texts), or none.
 struct slots_t {
-  std::string text[SLOTS];
-  bool set[SLOTS] = {};
+  const char* text[SLOTS] = {};
   void put(int slot, const char* s) {
-    if (slot < 0 || slot > LAST_SLOT || !s) return;
-    text[slot] = s;
-    set[slot] = true;
+    if (slot >= 0 && slot <= LAST_SLOT && s) text[slot] = s;
   }
 };
 
@@ -154,37 +151,43 @@ void tolerant_slots(const uint8_t* line, slots_t* slots) {
 }
 
 // Code points of a UTF-8 text, without the combining diacritics.
-int visible_width(const std::string& s) {
+int visible_width(const char* s) {
   int width = 0;
-  for (size_t i = 0; i < s.size();) {
+  size_t n = strlen(s);
+  for (size_t i = 0; i < n;) {
     unsigned char c = (unsigned char)s[i];
-    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     uint32_t cp = c;
-    if (len == 2 && i + 1 < s.size()) cp = (uint32_t)(c & 0x1F) << 6 | ((unsigned char)s[i + 1] & 0x3F);
+    if (len == 2 && i + 1 < n) cp = (uint32_t)(c & 0x1F) << 6 | ((unsigned char)s[i + 1] & 0x3F);
     if (!(cp >= 0x300 && cp <= 0x36F)) width++;
-    i += (size_t)len;
+    i += len;
   }
   return width;
 }
 
+bool is_blank(const char* s) { return s && strcmp(s, " ") == 0; }
+
 int join_slots(const slots_t* slots, char* buffer, size_t size) {
   int last = -1;
   for (int i = 0; i < SLOTS; i++)
-    if (slots->set[i] && slots->text[i] != " ") last = i;
-  std::string out;
+    if (slots->text[i] && !is_blank(slots->text[i])) last = i;
+  size_t used = 0;
   int debt = 0;
   for (int i = 0; i <= last; i++) {
-    std::string s = slots->set[i] ? slots->text[i] : " ";
-    if (s == " " && debt > 0) {
+    const char* s = slots->text[i] ? slots->text[i] : " ";
+    if (is_blank(s) && debt > 0) {
       debt--;
       continue;
     }
-    out += s;
+    size_t n = strlen(s);
+    if (used + n + 1 > size) return -1;
+    memcpy(buffer + used, s, n);
+    used += n;
     debt += visible_width(s) - 1;
   }
-  if (out.size() + 1 > size) return -1;
-  memcpy(buffer, out.c_str(), out.size() + 1);
-  return (int)out.size();
+  if (used + 1 > size) return -1;
+  buffer[used] = 0;
+  return (int)used;
 }
 
 }  // namespace
