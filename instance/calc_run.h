@@ -24,6 +24,9 @@ bool set_speed_factor(calc_t* calc, double factor);
 // is held, but a chosen 0 (as fast as possible) stays 0.
 double calc_speed_for(double chosen, bool turbo);
 void calc_advance_clocks(calc_t* calc, double seconds);
+// Sets the HP-41 clock A from the host's local time and starts it; false
+// without a Phineas clock or host time.
+bool phineas_set_from_host(calc_t* calc);
 void clocks_set_scaled(calc_t* calc, bool scaled);
 bool calc_sync_clock_mode(calc_t* calc);
 uint32_t calc_device_break_mask(calc_t* calc);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/nut/coconut_lcd.h"
+#include "core/nut/helios_printer.h"
+#include "core/nut/phineas_clock.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_asm.h"
 #include "core/nut/testsupport/nut_bench_program.h"
@@ -39,6 +41,21 @@ void BM_NutBurstProcessorOnly(benchmark::State& state) {
   sim_quit(sim);
 }
 BENCHMARK(BM_NutBurstProcessorOnly);
+
+// The same with the time module's clock and the printer plugged in: the clock
+// counts every step, the printer waits for peripheral words.
+void BM_NutBurstWithClockAndPrinter(benchmark::State& state) {
+  sim_t* sim = sim_alloc(ARCH_NUT, nut_processor_ops());
+  sim->platform = PLATFORM_COCONUT;
+  sim->ops->new_processor(sim);
+  sim->ops->create_ram(sim, 0, 16);
+  phineas_create(sim, nullptr, CHIP_KIND_PHINEAS, 0, 0);
+  helios_create(sim, nullptr, CHIP_KIND_HELIOS, 0, 0);
+  nut_program_load(sim, 0, nut_bench_program_assemble());
+  run_burst(state, sim);
+  sim_quit(sim);
+}
+BENCHMARK(BM_NutBurstWithClockAndPrinter);
 
 // An HP-41-style definition: the processor, RAM and the Coconut LCD, whose
 // refresh runs on every step.

@@ -18,6 +18,7 @@ chip_t* install_chip_record(sim_t* sim, plugged_module_t* module, const chip_des
   else
     sim->first_chip = chip;
   sim->last_chip = chip;
+  sim->chip_list_changes++;
   return chip;
 }
 
@@ -32,6 +33,7 @@ void chip_record_free(chip_t* chip) {
     chip->next->prev = chip->prev;
   else if (sim && sim->last_chip == chip)
     sim->last_chip = chip->prev;
+  if (sim) sim->chip_list_changes++;
   free(chip);
 }
 

@@ -1,7 +1,12 @@
 // The chip types that calculator definitions name, numbered like the chip
 // kinds they make. Families fill the add and create functions of their rows.
 #include "core/chips/chip.h"
+#include "core/nut/blinky_infrared.h"
 #include "core/nut/coconut_lcd.h"
+#include "core/nut/helios_printer.h"
+#include "core/nut/hepax.h"
+#include "core/nut/hyster_card_reader.h"
+#include "core/nut/phineas_clock.h"
 #include "core/nut/voyager_lcd.h"
 #include "core/woodstock/woodstock.h"
 
@@ -30,13 +35,13 @@ static chip_type_t chip_types[CHIP_TYPE_COUNT] = {
     {.name = "nut_rom"},
     {.name = "nut_ram"},
     {.name = "coconut_lcd", .create = coconut_lcd_create},
-    {.name = "nut_phineas"},
-    {.name = "nut_helios"},
-    {.name = "nut_hyster"},
+    {.name = "nut_phineas", .create = phineas_create},
+    {.name = "nut_helios", .create = helios_create},
+    {.name = "nut_hyster", .create = hyster_create},
     {.name = "nut_cheshire"},
     {.name = "nut_grapenuts"},
-    {.name = "nut_blinky"},
-    {.name = "nut_hepax"},
+    {.name = "nut_blinky", .create = blinky_create},
+    {.name = "nut_hepax", .create = hepax_create},
     {.name = "voyager_r2d2", .create = voyager_lcd_create},
     {.name = "panamatik_lp"},
     {.name = "capricorn_cpu"},

@@ -21,7 +21,8 @@ enum {
   NUT_PF_NUMBERS = 16,     // select-peripheral numbers
   NUT_STACK_DEPTH = 4,
   NUT_KEYS = 256,
-  NUT_OPCODES = 1024
+  NUT_OPCODES = 1024,
+  NUT_STEP_CHIPS = 32      // chips whose step events the processor keeps in a table
 };
 
 // What the next word is (register "inst_state").
@@ -131,6 +132,20 @@ struct nut_cpu_t {
   int32_t tone_request;      // sequence number of the sound request, -1 none
 
   chip_t* lcd_chip;
+  // Chips of the bus, recorded when they attach (none when absent).
+  chip_t* clock_chip;        // "Phineas clock"
+  chip_t* printer_chip;      // "Helios printer"
+  chip_t* card_reader_chip;  // "Hyster card reader"
+  chip_t* hepax_chip;        // "HEPAX"
+  chip_t* infrared_chip;     // "Blinky infrared"
+  // The chips that take step events through their event handler, gathered
+  // from the chip list when it changes (the clock steps directly, the printer
+  // has nothing to do on a step). With more than NUT_STEP_CHIPS the list is
+  // walked instead.
+  uint32_t step_list_changes;
+  bool step_list_valid;
+  int step_chip_count;
+  chip_t* step_chips[NUT_STEP_CHIPS];
   bool display_on;
   uint8_t on_combo_key;
   uint8_t pending_combo_key;
@@ -219,6 +234,8 @@ void nut_flag_out(sim_t* sim, nut_cpu_t* cpu, uint8_t level);
 // --- peripheral bus ---
 // Mark a peripheral address present with its three handlers (any may be none).
 bool nut_pf_attach(nut_cpu_t* cpu, int pf_addr, nut_pf_fn read, nut_pf_fn write_reg, nut_pf_fn write_data);
+// The address is no longer present and has no handlers.
+void nut_pf_detach(nut_cpu_t* cpu, int pf_addr);
 bool nut_pf_instr_attach(nut_cpu_t* cpu, int number, nut_pf_instr_fn handler);
 // Data-register hooks of one register; either may be none.
 bool nut_ram_hook(nut_cpu_t* cpu, int reg, nut_ram_read_fn read, nut_ram_write_fn write);

@@ -4,6 +4,7 @@
 #include "core/chips/chip.h"
 #include "core/nut/nut_beep.h"
 #include "core/nut/nut_cpu.h"
+#include "core/nut/phineas_clock.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 
@@ -40,13 +41,40 @@ static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
   if (word & 1) cpu->inst_state = NUT_INST_NORMAL;
 }
 
-// Event 6 to every chip in list order. The processor is the first chip (its
-// state was found there); its own share is done here without a call through
-// its descriptor.
+static bool nut_steps_through_event(const nut_cpu_t* cpu, const chip_t* chip) {
+  return chip != cpu->clock_chip && chip != cpu->printer_chip && chip->descriptor && chip->descriptor->event;
+}
+
+static void nut_gather_step_chips(sim_t* sim, nut_cpu_t* cpu) {
+  cpu->step_list_changes = sim->chip_list_changes;
+  cpu->step_chip_count = 0;
+  cpu->step_list_valid = true;
+  for (chip_t* chip = sim->first_chip->next; chip; chip = chip->next) {
+    if (!nut_steps_through_event(cpu, chip)) continue;
+    if (cpu->step_chip_count == NUT_STEP_CHIPS) {
+      cpu->step_list_valid = false;
+      return;
+    }
+    cpu->step_chips[cpu->step_chip_count++] = chip;
+  }
+}
+
+// Event 6 to every chip. The processor is the first chip (its state was found
+// there); its own share is done here without a call through its descriptor,
+// and so is the clock's, which only counts steps.
 static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu) {
   if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+  if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
+  if (cpu->clock_chip) phineas_step((phineas_t*)cpu->clock_chip->data);
+  if (cpu->step_list_valid) {
+    for (int i = 0; i < cpu->step_chip_count; i++) {
+      chip_t* chip = cpu->step_chips[i];
+      chip->descriptor->event(sim, chip, EVENT_CYCLE, 0, 0, nullptr);
+    }
+    return;
+  }
   for (chip_t* chip = sim->first_chip->next; chip; chip = chip->next)
-    if (chip->descriptor && chip->descriptor->event) chip->descriptor->event(sim, chip, EVENT_CYCLE, 0, 0, nullptr);
+    if (nut_steps_through_event(cpu, chip)) chip->descriptor->event(sim, chip, EVENT_CYCLE, 0, 0, nullptr);
 }
 
 bool nut_execute_cycle(sim_t* sim) {

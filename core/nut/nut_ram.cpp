@@ -43,6 +43,11 @@ bool nut_pf_attach(nut_cpu_t* cpu, int pf_addr, nut_pf_fn read, nut_pf_fn write_
   return true;
 }
 
+void nut_pf_detach(nut_cpu_t* cpu, int pf_addr) {
+  if (!nut_pf_attach(cpu, pf_addr, nullptr, nullptr, nullptr)) return;
+  cpu->pf_present[pf_addr] = false;
+}
+
 bool nut_pf_instr_attach(nut_cpu_t* cpu, int number, nut_pf_instr_fn handler) {
   if (number < 0 || number >= NUT_PF_NUMBERS) return false;
   cpu->pf_instr[number] = handler;

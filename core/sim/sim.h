@@ -47,6 +47,7 @@ typedef void (*sim_text_fn)(void* user_data, const char* text);
 struct sim_t {
   chip_t* first_chip;
   chip_t* last_chip;
+  uint32_t chip_list_changes;  // counts additions and removals of chips
   plugged_module_t* first_module;
   plugged_module_t* last_module;
 

@@ -31,8 +31,19 @@ int64_t days_from_civil(int64_t year, int month, int day) {
 }
 
 bool local_time_seconds(int64_t t, int64_t* local) {
-  civil_time_t c;
+  local_time_t c;
   if (!platform_local_time(t, &c)) return false;
   *local = days_from_civil(c.year, c.month, c.day) * 86400 + c.hour * 3600 + c.minute * 60 + c.second;
+  return true;
+}
+
+bool local_time_now(local_time_t* out) {
+  double now = platform_unix_time_seconds();
+  int64_t seconds = (int64_t)now;
+  if ((double)seconds > now) seconds--;  // whole seconds toward the past
+  int32_t micro = (int32_t)((now - (double)seconds) * 1e6);
+  if (micro > 999999) micro = 999999;
+  if (!platform_local_time(seconds, out)) return false;
+  out->microsecond = micro;
   return true;
 }

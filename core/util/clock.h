@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/util/platform_clock.h"
+
 // Reads and keeps the tick frequency; get_microseconds calls it when needed.
 void timer_init();
 // Monotonic time in microseconds.
@@ -19,3 +21,6 @@ int64_t days_from_civil(int64_t year, int month, int day);
 // 1970-01-01 00:00 as if local time were UTC; false when the platform
 // cannot convert t.
 bool local_time_seconds(int64_t t, int64_t* local);
+// The local date and time now, to the microsecond; false when the
+// platform cannot tell.
+bool local_time_now(local_time_t* out);

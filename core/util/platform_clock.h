@@ -10,11 +10,14 @@ uint64_t platform_clock_ticks();
 // Wall-clock seconds since 1970-01-01 00:00 UTC.
 double platform_unix_time_seconds();
 
-// A calendar date and time of day (month 1 to 12, day 1 to 31).
-struct civil_time_t {
-  int64_t year;
-  int month, day, hour, minute, second;
+// A local calendar date and time (month 1 to 12, day 1 to 31).
+struct local_time_t {
+  int32_t year;
+  int32_t month;
+  int32_t day;
+  int32_t hour, minute, second;
+  int32_t microsecond;
 };
-// The local date and time at Unix time t (whole seconds); false when the
-// platform cannot convert it.
-bool platform_local_time(int64_t t, civil_time_t* out);
+// The local date and time at Unix time t (whole seconds; microsecond 0);
+// false when the platform cannot convert it.
+bool platform_local_time(int64_t t, local_time_t* out);

@@ -1,8 +1,8 @@
 // The HP-10's thermal printer, driven by the ACT itself: a 20-place print
 // line filled from the right, its instructions, and the printed lines handed
 // to the processor chip's output callback.
+#include "core/printer/helios_glyphs.h"
 #include "core/printer/printed_line.h"
-#include "core/printer/printer_glyphs_41.h"
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock_state.h"
 
@@ -32,8 +32,8 @@ void hp10_print_line(sim_t* sim, woodstock_state_t* st) {
   if (line) {
     uint8_t* dots = printed_line_dots(line);
     for (int i = 0; i < HP10_PLACES; i++) {
-      const uint8_t* glyph = printer_glyphs_41[(uint8_t)hp10_charset[st->hp10_buffer[i] & 63]];
-      for (int col = 0; col < PRINTER_GLYPH_COLUMNS; col++) dots[HP10_PLACE_COLUMNS * i + 1 + col] = glyph[col];
+      const uint8_t* glyph = helios_glyphs[(uint8_t)hp10_charset[st->hp10_buffer[i] & 63]];
+      for (int col = 0; col < HELIOS_GLYPH_COLUMNS; col++) dots[HP10_PLACE_COLUMNS * i + 1 + col] = glyph[col];
     }
     sim_send_chip_output(sim, st->chip, line);
   }

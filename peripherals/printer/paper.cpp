@@ -34,11 +34,22 @@ void paper_append_line_cb(sim_t* sim, chip_t* chip, void* data, void* buffer) {
     memcpy(row, printed_line_dots(line), line->columns);
     paper->row_count++;
     paper->change_count++;
-    paper->advancing++;
+    if (paper->advancing < paper->row_count)
+      paper->advancing++;
+    else
+      paper->advance_time = 0;
     paper->redraw = 1;
     if (paper->line_printed) paper->line_printed(paper->line_printed_data);
   }
   free(line);
+}
+
+void paper_clear(paper_t* paper) {
+  paper->change_count++;
+  paper->row_count = 0;
+  paper->advancing = 0;
+  paper->advance_time = 0;
+  paper->redraw = 1;
 }
 
 void paper_tick(paper_t* paper, double seconds) {

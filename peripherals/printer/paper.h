@@ -37,5 +37,7 @@ const uint8_t* paper_row(const paper_t* paper, int i);
 // The printing chips' output callback (user data: the paper). Takes the line
 // record and frees it; a line of more than PAPER_COLUMNS columns is dropped.
 void paper_append_line_cb(sim_t* sim, chip_t* chip, void* paper, void* line);
+// Tears the printed paper off: no lines are held any more.
+void paper_clear(paper_t* paper);
 // Advances the paper animation: one advancing line every PAPER_LINE_SECONDS.
 void paper_tick(paper_t* paper, double seconds);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_asm.h"
 #include "core/sim/sim.h"
@@ -47,6 +49,18 @@ bool nut_test_run_to(sim_t* sim, uint32_t address, int limit) {
     sim->ops->execute_instruction(sim);
   }
   return cpu->pc == address && cpu->inst_state == 0;
+}
+
+bool nut_test_print(sim_t* sim, const std::string& bytes) {
+  std::string program = "nop\n";
+  char text[64];
+  for (unsigned char b : bytes) {
+    snprintf(text, sizeof text, "ldi 0x%02x; selpf 9; .word 0x007\n", b);
+    program += text;
+  }
+  if (!nut_test_load(sim, program)) return false;
+  nut_test_run(sim, 1 + 2 * (int)bytes.size());
+  return true;
 }
 
 void nut_test_run(sim_t* sim, int count) {

@@ -26,6 +26,10 @@ bool nut_test_load(sim_t* sim, const std::string& source, uint32_t origin = 0);
 // instruction boundary, at most `limit` instructions; false when it never did.
 bool nut_test_run_to(sim_t* sim, uint32_t address, int limit = 10000);
 
+// Sends the bytes to the printer on peripheral 9 with a program of
+// "ldi b; selpf 9; send" per byte, and runs it; false when it did not load.
+bool nut_test_print(sim_t* sim, const std::string& bytes);
+
 // Runs `count` whole instructions.
 void nut_test_run(sim_t* sim, int count);
 

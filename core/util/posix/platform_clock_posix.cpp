@@ -16,10 +16,10 @@ double platform_unix_time_seconds() {
   return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
-bool platform_local_time(int64_t t, civil_time_t* out) {
+bool platform_local_time(int64_t t, local_time_t* out) {
   time_t tt = (time_t)t;
   struct tm tm;
   if ((int64_t)tt != t || !localtime_r(&tt, &tm)) return false;
-  *out = {(int64_t)tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  *out = local_time_t{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
   return true;
 }

@@ -24,10 +24,10 @@ double platform_unix_time_seconds() {
   return (double)(t / 10000000ull) - 11644473600.0 + (double)(t % 10000000ull) / 1e7;
 }
 
-bool platform_local_time(int64_t t, civil_time_t* out) {
+bool platform_local_time(int64_t t, local_time_t* out) {
   __time64_t tt = (__time64_t)t;
   struct tm tm;
   if (_localtime64_s(&tm, &tt) != 0) return false;
-  *out = {(int64_t)tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  *out = local_time_t{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0};
   return true;
 }

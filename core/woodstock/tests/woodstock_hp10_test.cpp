@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/printer/printer_glyphs_41.h"
+#include "core/printer/helios_glyphs.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 
 namespace {
@@ -82,8 +82,8 @@ TEST(WoodstockHp10, PrintLine) {
   // Place 19 holds "0", place 18 "1"; each place is a blank column, five
   // glyph columns and a blank column.
   for (int col = 0; col < 7; col++) {
-    uint8_t want1 = col >= 1 && col <= 5 ? printer_glyphs_41['1'][col - 1] : 0;
-    uint8_t want0 = col >= 1 && col <= 5 ? printer_glyphs_41['0'][col - 1] : 0;
+    uint8_t want1 = col >= 1 && col <= 5 ? helios_glyphs['1'][col - 1] : 0;
+    uint8_t want0 = col >= 1 && col <= 5 ? helios_glyphs['0'][col - 1] : 0;
     EXPECT_EQ(dots[7 * 18 + col], want1) << col;
     EXPECT_EQ(dots[7 * 19 + col], want0) << col;
   }
