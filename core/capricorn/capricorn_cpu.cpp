@@ -338,8 +338,10 @@ int op_load_store(hp75_machine_t* m, uint8_t op) {
     set_logic_flags(m, v, n);
     return X_NEXT;
   }
-  if (mode == 2) {  // literal data
-    for (int i = 0; i < n; i++) v[i] = next_byte(m);
+  if (mode == 2) {  // literal data, fetched whole before DR (maybe PC) changes
+    uint8_t literal[8];
+    for (int i = 0; i < n; i++) literal[i] = next_byte(m);
+    memcpy(v, literal, (size_t)n);
     set_logic_flags(m, v, n);
     return X_NEXT;
   }

@@ -229,6 +229,12 @@ bool hp75_reload_ports(hp75_machine_t* m, char* msg, size_t cap) {
   return ok;
 }
 
+void hp75_install_system_rom(hp75_machine_t* m, const uint8_t* image) {
+  memcpy(m->rom, image, HP75_ROM_SIZE);
+  m->system_rom = true;
+  hp75_map_banks(m);
+}
+
 bool hp75_load_roms(hp75_machine_t* m, const char* definition_path) {
   m->up = false;
   if (!hp75_find_rom_folder(definition_path, m->rom_folder, sizeof m->rom_folder)) {
@@ -242,10 +248,8 @@ bool hp75_load_roms(hp75_machine_t* m, const char* definition_path) {
     snprintf(m->failure, sizeof m->failure, "HP-75 system ROM unreadable");
     return false;
   }
-  memcpy(m->rom, data, HP75_ROM_SIZE);
+  hp75_install_system_rom(m, (const uint8_t*)data);
   free(data);
-  m->system_rom = true;
-  hp75_map_banks(m);
   static const char* const system_pages[2] = {"ALTROM1D.BIN", "MELROM_D.BIN"};
   for (const char* name : system_pages) {
     if (!read_rom_file(m->rom_folder, name, &data, &size)) continue;

@@ -11,6 +11,8 @@ bool hp75_find_rom_folder(const char* definition_path, char* folder, size_t cap)
 // Finds the folder, installs the system ROM and its two window pages; false
 // with the failure text set when the machine cannot come up.
 bool hp75_load_roms(hp75_machine_t* m, const char* definition_path);
+// Copies a 32 KB system ROM image (0000-5FFF, then E000-FFFF) and maps it.
+void hp75_install_system_rom(hp75_machine_t* m, const uint8_t* image);
 // Copies a module image (1 to 32768 bytes, a multiple of 8 KB when rounded
 // up to whole KB) into the module table.
 bool hp75_add_module(hp75_machine_t* m, const uint8_t* bytes, size_t size, int port, const char* name, char* msg,
