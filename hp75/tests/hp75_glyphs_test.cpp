@@ -29,7 +29,9 @@ TEST(Hp75Glyphs, EveryPrintableCharacterHasDotsAndFitsFiveColumns) {
       EXPECT_EQ(hp75_char_glyphs[c][row] & ~0x1F, 0) << c;
       lit += hp75_char_glyphs[c][row] != 0;
     }
-    if (c > ' ') EXPECT_GT(lit, 0) << c;
+    if (c > ' ') {
+      EXPECT_GT(lit, 0) << c;
+    }
   }
 }
 
