@@ -149,7 +149,7 @@ bool hp75_set_expansion_pod(hp75_machine_t* m, uint32_t kb, char* msg, size_t ca
   return true;
 }
 
-const char* hp75_port_module_name(const hp75_machine_t* m, int port) {
+const char* hp75_machine_port_name(const hp75_machine_t* m, int port) {
   if (port < 1 || port > HP75_PORTS) return "";
   return m->port_files[port - 1];
 }
@@ -159,7 +159,7 @@ void hp75_port_label(const hp75_machine_t* m, int port, char* text, size_t cap) 
                                            {"VISICALC.BIN", "VisiCalc"},     {"FORMAT75.BIN", "Text Formatter"},
                                            {"SURVEY.BIN", "Surveying"},      {"PLOTTER.BIN", "Plotter"},
                                            {"DIAG75.BIN", "Diagnostic ROM"}};
-  const char* name = hp75_port_module_name(m, port);
+  const char* name = hp75_machine_port_name(m, port);
   if (port == 3 && m->pod_kb) {
     snprintf(text, cap, "Expansion Pod");
     return;

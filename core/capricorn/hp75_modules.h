@@ -16,6 +16,6 @@ bool hp75_set_ram_module(hp75_machine_t* m, bool in, char* msg, size_t cap);
 bool hp75_set_expansion_pod(hp75_machine_t* m, uint32_t kb, char* msg, size_t cap);
 bool hp75_pod_rom_available(const hp75_machine_t* m);
 // The file name in a port, empty for none.
-const char* hp75_port_module_name(const hp75_machine_t* m, int port);
+const char* hp75_machine_port_name(const hp75_machine_t* m, int port);
 // "Empty", "Expansion Pod", the catalog title or the file name.
 void hp75_port_label(const hp75_machine_t* m, int port, char* text, size_t cap);

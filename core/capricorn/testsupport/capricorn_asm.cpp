@@ -46,7 +46,8 @@ bool number(asm_state_t* st, const std::string& text, int64_t* value) {
   if (t.size() > 2 && t[0] == '0' && t[1] == 'X') {
     *value = strtoll(t.c_str() + 2, &end, 16);
   } else if (t.back() == 'H') {
-    *value = strtoll(t.substr(0, t.size() - 1).c_str(), &end, 16);
+    t.pop_back();
+    *value = strtoll(t.c_str(), &end, 16);
   } else if (isdigit((unsigned char)t[0]) || t[0] == '-') {
     *value = strtoll(t.c_str(), &end, 10);
   } else {
