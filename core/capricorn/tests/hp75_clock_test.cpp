@@ -159,3 +159,50 @@ TEST(Hp75Beeper, MelodyMakesOneToneRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hp75Beeper, ClickTrainEndsWhenTheTogglesStop) {
+  for (uint16_t c : {5, 1}) {
+    bare_t t;
+    t.m->tone_id = -1;
+    t.m->rom_slot = HP75_PAGE_ALT;
+    t.m->r[020] = (uint8_t)c;
+    t.m->inst_pc = 0x7289;
+    beeper_take_request();
+    hp75_beeper_hook(t.m, 0xFF80, 1, 1);  // bit 0 differs from comparator_status: a toggle
+    uint64_t request = beeper_peek_request();
+    EXPECT_EQ(beeper_kind(request), BEEPER_CLICKS);
+    EXPECT_EQ(request & 0xFFFF, c);
+    t.m->instructions += 800;
+    hp75_beeper_check(t.m);
+    EXPECT_EQ(beeper_peek_request(), request);  // 800 instructions: still the same train
+    t.m->instructions += 1;
+    hp75_beeper_check(t.m);
+    EXPECT_EQ(beeper_peek_request(), c == 1 ? request : 0u) << c;
+    EXPECT_EQ(t.m->click_period, 0u);
+  }
+}
+
+TEST(Hp75Beeper, ToneEndTrapWithdrawsAnUnfinishedTone) {
+  bare_t t;
+  t.m->tone_id = -1;
+  t.m->rom_slot = HP75_PAGE_MEL;
+  t.m->r[020] = 100;
+  t.m->inst_pc = 0x7DD4;
+  beeper_take_request();
+  hp75_beeper_hook(t.m, 0xFF80, 1, 1);  // nothing captured: the shortest tone
+  uint64_t request = beeper_peek_request();
+  EXPECT_EQ(beeper_kind(request), BEEPER_TONE);
+  double f = 611669.3333333334 / ((100 * 11 + 172.16666666666666) * 2);
+  EXPECT_EQ((request >> 21) & 0xFFFFFF, (uint64_t)std::ceil(8192 / f));
+  t.m->inst_pc = 0x7DEC;
+  hp75_beeper_hook(t.m, 0xFF80, 0, 1);
+  EXPECT_EQ(beeper_peek_request(), 0u);
+  EXPECT_FALSE(t.m->tone_running);
+  t.m->inst_pc = 0x7DD5;  // another address of the page makes no sound
+  hp75_beeper_hook(t.m, 0xFF80, 1, 1);
+  EXPECT_EQ(beeper_peek_request(), 0u);
+}
+
+}  // namespace

@@ -386,3 +386,41 @@ TEST(Hp75Roms, StateFilePortNamesArePlainNamesInTheRomFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hp75StateImage, PositionsAndTheirPresence) {
+  ready_t t;
+  uint64_t v = 7;
+  t.m->ram[0x10] = 0x42;
+  EXPECT_TRUE(t.sim->ops->read_ram(t.sim, 0x10, &v));
+  EXPECT_EQ(v, 0x42u);
+  hp75_io(t.m, 0x82) = 0x21;
+  EXPECT_TRUE(t.sim->ops->read_ram(t.sim, 24576 + 0x82, &v));
+  EXPECT_EQ(v, 0x21u);
+  EXPECT_TRUE(t.sim->ops->read_ram(t.sim, 38582, &v));
+  EXPECT_EQ(v, 0u);
+  EXPECT_FALSE(t.sim->ops->read_ram(t.sim, 38583, &v));
+  EXPECT_FALSE(t.sim->ops->read_ram(t.sim, 104119, &v));
+  EXPECT_FALSE(t.sim->ops->read_ram(t.sim, 128951, &v));
+  EXPECT_FALSE(t.sim->ops->read_ram(t.sim, -1, &v));
+  uint64_t w = 0x99;
+  EXPECT_TRUE(t.sim->ops->write_ram(t.sim, 0x20, &w));
+  EXPECT_EQ(t.m->ram[0x20], 0x99);
+  t.m->pod_kb = 32;
+  w = 4;
+  EXPECT_TRUE(t.sim->ops->write_ram(t.sim, 38582, &w));
+  w = 3;
+  EXPECT_FALSE(t.sim->ops->write_ram(t.sim, 38582, &w));
+  w = 0x55;
+  EXPECT_TRUE(t.sim->ops->write_ram(t.sim, 38583 + 32767, &w));
+  EXPECT_FALSE(t.sim->ops->write_ram(t.sim, 38583 + 32768, &w));
+  EXPECT_TRUE(t.sim->ops->read_ram(t.sim, 38583 + 32767, &v));
+  EXPECT_EQ(v, 0x55u);
+  w = 1;
+  EXPECT_TRUE(t.sim->ops->write_ram(t.sim, 128950, &w));
+  EXPECT_TRUE(t.sim->ops->read_ram(t.sim, 104119, &v));
+  t.m->pod_kb = 0;
+}
+
+}  // namespace
