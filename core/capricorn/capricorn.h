@@ -16,7 +16,7 @@ struct hp75_display_t {
   int32_t cursor_shape;   // 1 insert, 0 replace
   uint8_t status;         // the firmware's display status byte (834B)
   uint8_t awake;          // neither sleep flag set
-  uint8_t annunciators;   // bits 8 BATT, 4 ERROR, 2 PRGM, 1 APPT
+  uint8_t annunciators;   // the status byte's bits 8 BATT, 4 ERROR, 2 PRGM, 1 APPT
 };
 
 // Fills the snapshot; returns whether the machine is up. Without a machine:

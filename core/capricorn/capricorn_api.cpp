@@ -16,7 +16,8 @@ hp75_machine_t* on_machine(sim_t* sim) {
 void capricorn_press_key(sim_t* sim, int32_t code, bool shift, bool ctl) {
   hp75_machine_t* m = on_machine(sim);
   if (!m || code < 0 || code >= 128) return;
-  hp75_fifo_push(m, HP75_KEY_MATRIX | (uint32_t)code | (shift ? HP75_KEY_SHIFT : 0) | (ctl ? HP75_KEY_CTL : 0));
+  hp75_fifo_push(m, HP75_KEY_MATRIX | (uint32_t)code | (shift ? (uint32_t)HP75_KEY_SHIFT : 0u) |
+                        (ctl ? (uint32_t)HP75_KEY_CTL : 0u));
   m->batch_countdown = 0;
 }
 

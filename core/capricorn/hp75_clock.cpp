@@ -18,6 +18,8 @@ enum : uint64_t {
   TICKS_PER_SECOND = 16384
 };
 
+constexpr double TICKS_PER_SECOND_F = 16384.0;
+
 enum : uint16_t {
   RAM_CLOCK_OFFSET = 0x8394,
   TRAP_MEL_CAPTURE = 0x7E59,
@@ -50,7 +52,7 @@ uint64_t hp75_timer_ticks(const hp75_machine_t* m) { return ((uint64_t)m->timer 
 
 void hp75_advance_timer(hp75_machine_t* m, double seconds) {
   if (!m->up || !(seconds > 0)) return;
-  double t = seconds * TICKS_PER_SECOND + m->tick_fraction;
+  double t = seconds * TICKS_PER_SECOND_F + m->tick_fraction;
   double whole = std::floor(t);
   m->tick_fraction = t - whole;
   uint64_t v = hp75_timer_ticks(m) + (uint64_t)whole;
@@ -60,7 +62,7 @@ void hp75_advance_timer(hp75_machine_t* m, double seconds) {
 
 void hp75_set_clock_back(hp75_machine_t* m, double seconds) {
   if (!m->up || !(seconds > 0)) return;
-  uint64_t v = (clock_offset(m, 7) - (uint64_t)(seconds * TICKS_PER_SECOND)) & ((1ull << 56) - 1);
+  uint64_t v = (clock_offset(m, 7) - (uint64_t)(seconds * TICKS_PER_SECOND_F)) & ((1ull << 56) - 1);
   for (int i = 0; i < 7; i++) ram_at(m, (uint16_t)(RAM_CLOCK_OFFSET + i)) = (uint8_t)(v >> (8 * i));
 }
 
@@ -80,7 +82,7 @@ double hp75_distance_to(hp75_machine_t* m, const hp75_date_t* d) {
   if (!m->up) return NAN;
   uint64_t diff = ((uint64_t)hp75_date_seconds(d) * TICKS_PER_SECOND - hp75_ticks(m)) & MASK48;
   int64_t signed_diff = (diff & (1ull << 47)) ? (int64_t)(diff - (1ull << 48)) : (int64_t)diff;
-  return (double)signed_diff / TICKS_PER_SECOND;
+  return (double)signed_diff / TICKS_PER_SECOND_F;
 }
 
 void hp75_set_clock(hp75_machine_t* m, const hp75_date_t* d) {

@@ -41,6 +41,7 @@ void hp75_snapshot(const hp75_machine_t* m, hp75_display_t* out) {
     if (column >= 0 && column <= 31) out->cursor = column;
   }
   out->status = hp75_byte(m, RAM_STATUS);
+  out->annunciators = out->status & 0x0F;  // BATT, ERROR, PRGM, APPT
   out->awake = !m->deep_sleep && !m->light_sleep;
 }
 

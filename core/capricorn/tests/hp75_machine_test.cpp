@@ -85,6 +85,17 @@ TEST(Hp75Machine, ShowsReadyAndSleeps) {
   EXPECT_EQ(d.cursor, 5);
   EXPECT_EQ(d.cursor_shape, 1);
   EXPECT_EQ(d.text[32], 0);
+  t.m->ram[0x34B] = 0x1A;
+  capricorn_read_display(t.sim, &d);
+  EXPECT_EQ(d.status, 0x1A);
+  EXPECT_EQ(d.annunciators, 0x0A);  // ERROR and PRGM
+  t.m->deep_sleep = 1;
+  capricorn_read_display(t.sim, &d);
+  EXPECT_EQ(d.status, 0);
+  EXPECT_EQ(d.annunciators, 0);
+  EXPECT_EQ(d.cursor, -1);
+  EXPECT_EQ(std::string((const char*)d.text, 32), std::string(32, ' '));
+  t.m->deep_sleep = 0;
   EXPECT_EQ(t.m->light_sleep, 1);
   EXPECT_EQ(t.m->interrupts, 1u);
   EXPECT_TRUE(capricorn_waiting(t.sim));
