@@ -435,3 +435,40 @@ TEST(Hp75StateImage, PositionsAndTheirPresence) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hp75Registers, StateFileValuesAreBoundedToTheMachine) {
+  ready_t t;
+  chip_t* chip = t.sim->first_chip;
+  EXPECT_STREQ(chip->descriptor->name, "Capricorn CPU");
+  EXPECT_EQ(chip->descriptor->kind, CHIP_KIND_CAPRICORN_CPU);
+  struct row_t {
+    const char* name;
+    int element;
+    uint64_t written, read;
+  } rows[] = {{"arp", 0, 0xFF, 077}, {"drp", 0, 0147, 047}, {"len_dr", 0, 100, 7},  {"e", 0, 0x1F, 0xF},
+              {"timer_low", 0, 0x1FF, 0xFF}, {"deep_sleep", 0, 3, 1}, {"ram_module", 0, 2, 0}, {"r", 71, 0x1AB, 0xAB}};
+  for (const row_t& r : rows) {
+    ASSERT_TRUE(write_chip_register_by_name(t.sim, chip, r.name, r.element, r.written)) << r.name;
+    uint64_t v = 0;
+    ASSERT_TRUE(sim_read_register(t.sim, chip, sim_find_chip_register(t.sim, chip, r.name), r.element, &v));
+    EXPECT_EQ(v, r.read) << r.name;
+  }
+  EXPECT_EQ(t.m->len_dr, 7u);
+  write_chip_register_by_name(t.sim, chip, "drp", 0, 040);
+  EXPECT_EQ(t.m->len_dr, 7u);
+  write_chip_register_by_name(t.sim, chip, "drp", 0, 041);
+  EXPECT_EQ(t.m->len_dr, 6u);
+  EXPECT_FALSE(write_chip_register_by_name(t.sim, chip, "r", 72, 0));
+  EXPECT_FALSE(write_chip_register_by_name(t.sim, chip, "port_files", 780, 0));
+  EXPECT_TRUE(write_chip_register_by_name(t.sim, chip, "port_files", 779, 'x'));
+  // A state whose Pod size is not 0, 32 or 64 KB drops the Pod.
+  write_chip_register_by_name(t.sim, chip, "pod_kb", 0, 1000);
+  write_chip_register_by_name(t.sim, chip, "deep_sleep", 0, 0);
+  sim_event(t.sim, chip, EVENT_RESTORE_COMPLETED, 0, 0, nullptr);
+  EXPECT_EQ(t.m->pod_kb, 0u);
+  EXPECT_EQ(t.m->port_files[2][HP75_PORT_NAME - 1], 0);
+}
+
+}  // namespace
