@@ -2,26 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/capricorn/capricorn.h"
+
 struct sim_t;
 struct calc_t;
-
-// The HP-75 display: 32 character codes (bit 7: underlined), the cursor
-// position (-1 none) and shape (1 insert), and the annunciator bits 8 BATT,
-// 4 ERROR, 2 PRGM, 1 APPT.
-struct hp75_display_t {
-  uint8_t text[32];
-  int32_t cursor;
-  int32_t cursor_shape;
-  uint8_t annunciators;
-};
-void capricorn_read_display(sim_t* sim, hp75_display_t* out);
-
-// Advances the HP-75 timer (only while the machine is up).
-void capricorn_advance_clock(sim_t* sim, double seconds);
-// The HP-75 timer follows host time instead of emulated cycles.
-void capricorn_set_host_timed(sim_t* sim, bool on);
-// Arms the automatic answer to the date and time prompt.
-void capricorn_arm_clock_prompt(sim_t* sim);
 
 // The cursor blink phase, toggling every 0.5 s.
 uint8_t hp75_blink_phase();

@@ -1,0 +1,38 @@
+// The HP-75 LCD glyphs that the display and the Large Screen draw.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "hp75/hp75_display.h"
+
+namespace {
+
+TEST(Hp75Glyphs, KnownCharacters) {
+  struct row_t {
+    int code;
+    uint8_t rows[9];
+  } rows[] = {
+      {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11, 0x00, 0x00}},
+      {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E, 0x00, 0x00}},
+      {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x04, 0x00, 0x00}},
+      {'_', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1F}},
+      {0x7E, {0x02, 0x06, 0x0F, 0x1F, 0x0F, 0x06, 0x02, 0x00, 0x00}},
+      {0x7F, {0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x00, 0x00}},
+  };
+  for (const row_t& r : rows) EXPECT_EQ(memcmp(hp75_char_glyphs[r.code], r.rows, 9), 0) << r.code;
+}
+
+TEST(Hp75Glyphs, EveryPrintableCharacterHasDotsAndFitsFiveColumns) {
+  for (int c = 0; c < 128; c++) {
+    int lit = 0;
+    for (int row = 0; row < 9; row++) {
+      EXPECT_EQ(hp75_char_glyphs[c][row] & ~0x1F, 0) << c;
+      lit += hp75_char_glyphs[c][row] != 0;
+    }
+    if (c > ' ') {
+      EXPECT_GT(lit, 0) << c;
+    }
+  }
+}
+
+}  // namespace
