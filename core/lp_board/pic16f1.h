@@ -72,6 +72,7 @@ struct pic16f1_t {
   uint8_t extra_cycles;  // program memory read through an FSR, PCL written
   uint8_t timers;        // which of timers 0, 1, 2 run (bits 0..2)
   uint64_t next_completion;
+  uint64_t next_event;  // 0 while a timer runs, else next_completion
 
   pic16f1_io_t io;
   double supply_volts;

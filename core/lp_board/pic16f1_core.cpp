@@ -194,7 +194,7 @@ uint32_t execute_control(pic16f1_t* pic, uint32_t w) {
 }
 
 // The byte operations 00 oooo dfff ffff (oooo 2 to 15).
-uint32_t execute_byte(pic16f1_t* pic, uint32_t w) {
+[[gnu::always_inline]] inline uint32_t execute_byte(pic16f1_t* pic, uint32_t w) {
   uint8_t* m = pic->mem;
   uint32_t a = file_address(pic, w & 0x7F);
   bool to_file = (w & 0x80) != 0;
@@ -267,7 +267,7 @@ uint32_t execute_byte(pic16f1_t* pic, uint32_t w) {
 }
 
 // The shifts and the additions and subtractions with carry (11 oooo dfff ffff).
-uint32_t execute_shift(pic16f1_t* pic, uint32_t w) {
+[[gnu::always_inline]] inline uint32_t execute_shift(pic16f1_t* pic, uint32_t w) {
   uint8_t* m = pic->mem;
   uint32_t a = file_address(pic, w & 0x7F);
   bool to_file = (w & 0x80) != 0;
@@ -303,7 +303,7 @@ uint32_t execute_shift(pic16f1_t* pic, uint32_t w) {
   return 1;
 }
 
-uint32_t execute_bit(pic16f1_t* pic, uint32_t w) {
+[[gnu::always_inline]] inline uint32_t execute_bit(pic16f1_t* pic, uint32_t w) {
   uint32_t a = file_address(pic, w & 0x7F);
   uint8_t bit = static_cast<uint8_t>(1u << ((w >> 7) & 7));
   switch ((w >> 10) & 3) {
@@ -320,7 +320,7 @@ uint32_t execute_bit(pic16f1_t* pic, uint32_t w) {
   }
 }
 
-uint32_t execute_literal(pic16f1_t* pic, uint32_t w) {
+[[gnu::always_inline]] inline uint32_t execute_literal(pic16f1_t* pic, uint32_t w) {
   uint8_t* m = pic->mem;
   uint32_t k = w & 0xFF;
   switch ((w >> 8) & 0x0F) {
@@ -379,35 +379,59 @@ uint32_t execute_literal(pic16f1_t* pic, uint32_t w) {
   }
 }
 
-uint32_t execute(pic16f1_t* pic, uint32_t w) {
+// One jump table over bits 13..8 of the word.
+[[gnu::always_inline]] inline uint32_t execute(pic16f1_t* pic, uint32_t w) {
   uint8_t* m = pic->mem;
-  switch (w >> 12) {
-    case 0:
+  switch (w >> 8) {
+    case 0x00:
       if (w < 0x0080) return execute_control(pic, w);
-      if (w < 0x0100) {
-        write_file(pic, file_address(pic, w & 0x7F), m[PIC_WREG]);
-        return 1;
-      }
-      if (w < 0x0200) {
-        if (w & 0x80) write_file(pic, file_address(pic, w & 0x7F), 0);
-        else m[PIC_WREG] = 0;
-        m[PIC_STATUS] |= PIC_STATUS_Z;
-        return 1;
-      }
+      write_file(pic, file_address(pic, w & 0x7F), m[PIC_WREG]);
+      return 1;
+    case 0x01:
+      if (w & 0x80)
+        write_file(pic, file_address(pic, w & 0x7F), 0);
+      else
+        m[PIC_WREG] = 0;
+      m[PIC_STATUS] |= PIC_STATUS_Z;
+      return 1;
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08: case 0x09:
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: case 0x0F:
       return execute_byte(pic, w);
-    case 1:
+    case 0x10: case 0x11: case 0x12: case 0x13: case 0x14: case 0x15: case 0x16: case 0x17:
+    case 0x18: case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E: case 0x1F:
       return execute_bit(pic, w);
-    case 2:
-      if (w & 0x0800) {
-        pic->pc = ((m[PIC_PCLATH] & 0x78u) << 8) | (w & 0x7FF);
-      } else {
-        push(pic, pic->pc);
-        pic->pc = ((m[PIC_PCLATH] & 0x78u) << 8) | (w & 0x7FF);
-      }
+    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26: case 0x27:
+      push(pic, pic->pc);
+      pic->pc = ((m[PIC_PCLATH] & 0x78u) << 8) | (w & 0x7FF);
+      return 2;
+    case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F:
+      pic->pc = ((m[PIC_PCLATH] & 0x78u) << 8) | (w & 0x7FF);
       return 2;
     default:
       return execute_literal(pic, w);
   }
+}
+
+// One instruction, interrupt entry or sleeping stretch, timers included.
+[[gnu::always_inline]] inline int64_t step_one(pic16f1_t* pic, int64_t limit) {
+  uint32_t cycles;
+  if (__builtin_expect((pic->flags & PIC16F1_FLAG_ASLEEP) | (pic->mem[PIC_INTCON] & PIC_INTCON_GIE), 0) &&
+      (pic->flags & PIC16F1_FLAG_ASLEEP))
+    return pic16f1_sleep_stretch(pic, limit);
+  if (__builtin_expect(pic->mem[PIC_INTCON] & PIC_INTCON_GIE, 0) && pic16f1_interrupt_pending(pic)) {
+    enter_interrupt(pic);
+    cycles = 2;
+  } else {
+    if (pic->io.instruction_hook) pic->io.instruction_hook(pic->io.user, pic->pc);
+    uint32_t w = pic->program[pic->pc] & 0x3FFF;
+    pic->pc = (pic->pc + 1) & 0x7FFF;
+    pic->extra_cycles = 0;
+    cycles = execute(pic, w);
+    cycles += pic->extra_cycles;
+  }
+  pic->cycle += cycles;
+  if (pic->cycle >= pic->next_event) pic16f1_advance(pic, cycles);
+  return cycles;
 }
 
 }  // namespace
@@ -451,28 +475,12 @@ void pic16f1_build(pic16f1_t* pic, const pic16f1_io_t* io) {
   pic16f1_reset(pic);
 }
 
-int64_t pic16f1_step(pic16f1_t* pic, int64_t limit) {
-  if (pic->flags & PIC16F1_FLAG_ASLEEP) return pic16f1_sleep_stretch(pic, limit);
-  uint32_t cycles;
-  if ((pic->mem[PIC_INTCON] & PIC_INTCON_GIE) && pic16f1_interrupt_pending(pic)) {
-    enter_interrupt(pic);
-    cycles = 2;
-  } else {
-    if (pic->io.instruction_hook) pic->io.instruction_hook(pic->io.user, pic->pc);
-    uint32_t w = pic->program[pic->pc] & 0x3FFF;
-    pic->pc = (pic->pc + 1) & 0x7FFF;
-    pic->extra_cycles = 0;
-    cycles = execute(pic, w);
-    cycles += pic->extra_cycles;
-  }
-  pic->cycle += cycles;
-  pic16f1_advance(pic, cycles);
-  return cycles;
-}
+int64_t pic16f1_step(pic16f1_t* pic, int64_t limit) { return step_one(pic, limit); }
 
 void pic16f1_run(pic16f1_t* pic, int64_t n) {
-  pic->balance += n;
-  while (pic->balance > 0) pic->balance -= pic16f1_step(pic, pic->balance);
+  int64_t balance = pic->balance + n;
+  while (balance > 0) balance -= step_one(pic, balance);
+  pic->balance = balance;
 }
 
 void pic16f1_set_pins(pic16f1_t* pic, int port, uint8_t value, uint8_t mask) {

@@ -133,6 +133,7 @@ void pic16f1_update_schedule(pic16f1_t* pic) {
   if ((pic->flags & PIC16F1_FLAG_ADC) && pic->adc_done < next) next = pic->adc_done;
   if ((pic->flags & PIC16F1_FLAG_TX) && pic->tx_done < next) next = pic->tx_done;
   pic->next_completion = next;
+  pic->next_event = timers ? 0 : next;
 }
 
 void pic16f1_advance(pic16f1_t* pic, uint32_t cycles) {

@@ -238,9 +238,11 @@ void compare_checkpoint(const char* name, size_t index, const pic16f1_t& pic, co
     EXPECT_EQ(m[PIC_TOSL], ref.mem[PIC_TOSL]) << "TOSL";
     EXPECT_EQ(m[PIC_TOSH], ref.mem[PIC_TOSH]) << "TOSH";
   }
-  if (runner.entries)
-    for (int r = PIC_STATUS_SHAD + 1; r <= PIC_STATUS_SHAD + 7; r++)
+  if (runner.entries) {
+    for (int r = PIC_STATUS_SHAD + 1; r <= PIC_STATUS_SHAD + 7; r++) {
       EXPECT_EQ(m[r], ref.mem[r]) << "shadow register " << r;
+    }
+  }
   int mismatches = 0;
   for (uint32_t bank = 0; bank < 13; bank++) {
     for (uint32_t offset = 0x20; offset < (bank == 0 ? 0x80u : 0x70u); offset++) {
