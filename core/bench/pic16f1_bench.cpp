@@ -1,13 +1,15 @@
 // PIC16F1 execution speed: one looping program (arithmetic, rotates, an
 // indirect read, skips, a call) run in this core and, in the same run, in
-// gpsim. Items are instruction cycles; the rate counter is cycles per second.
+// gpsim. Items are instruction cycles; the rate counter is cycles per second
+// of processor time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "core/lp_board/pic16f1.h"
 
@@ -73,7 +75,15 @@ bool write_hex(const std::string& path) {
   return std::fclose(f) == 0;
 }
 
-// Seconds gpsim takes for `step cycles` after loading.
+double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds gpsim takes for `step cycles` after loading (processor
+// time, as for this core, so that a busy machine skews neither).
 double time_gpsim(const std::string& dir, int64_t cycles) {
   std::string script = dir + "/run.cmd";
   FILE* f = std::fopen(script.c_str(), "w");
@@ -81,11 +91,11 @@ double time_gpsim(const std::string& dir, int64_t cycles) {
   std::fprintf(f, "step %lld\nquit\n", static_cast<long long>(cycles));
   std::fclose(f);
   std::string cmd = "gpsim -i -p pic16f1788 '" + dir + "/loop.hex' -c '" + script + "' </dev/null >/dev/null 2>&1";
-  auto start = std::chrono::steady_clock::now();
+  double start = children_cpu_seconds();
   int rc = std::system(cmd.c_str());
-  auto end = std::chrono::steady_clock::now();
+  double end = children_cpu_seconds();
   if (rc != 0) return -1;
-  return std::chrono::duration<double>(end - start).count();
+  return end - start;
 }
 
 void bm_gpsim(benchmark::State& state) {
@@ -118,5 +128,5 @@ void bm_gpsim(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(bm_pic16f1_core)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_pic16f1_core)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_gpsim)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

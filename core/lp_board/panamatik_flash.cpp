@@ -50,7 +50,7 @@ bool panamatik_flash_protected(uint8_t status, uint32_t address) {
 
 uint8_t panamatik_flash_exchange(panamatik_t* b, uint8_t out) {
   uint16_t pos = b->sst_pos;
-  if (b->sst_pos < 0xFFFF) b->sst_pos++;
+  if (b->sst_pos < 260) b->sst_pos++;  // past the address and a page of data only "more" counts
   if (pos == 0) {
     b->sst_command = out;
     b->sst_count = 0;

@@ -199,7 +199,8 @@ uint32_t execute_control(pic16f1_t* pic, uint32_t w) {
   uint32_t a = file_address(pic, w & 0x7F);
   bool to_file = (w & 0x80) != 0;
   uint32_t op = (w >> 8) & 0x0F;
-  uint8_t f = to_file ? read_modify(pic, a) : read_file(pic, a);
+  bool plain = plain_ram(a);
+  uint8_t f = plain ? m[a] : to_file ? read_modify(pic, a) : pic16f1_read(pic, a);
   uint8_t st = m[PIC_STATUS];
   uint32_t r;
   uint32_t cycles = 1;
@@ -257,10 +258,12 @@ uint32_t execute_control(pic16f1_t* pic, uint32_t w) {
       r = (f + 1) & 0xFF;
       break;
   }
-  if (to_file)
-    write_file(pic, a, static_cast<uint8_t>(r));
-  else
+  if (!to_file)
     m[PIC_WREG] = static_cast<uint8_t>(r);
+  else if (plain)
+    m[a] = static_cast<uint8_t>(r);
+  else
+    pic16f1_write(pic, a, static_cast<uint8_t>(r));
   if (z) set_z(m, r);
   if ((op == 0xB || op == 0xF) && r == 0) cycles = skip(pic);
   return cycles;

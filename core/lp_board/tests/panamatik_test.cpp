@@ -16,9 +16,7 @@
 #include "core/sound/beeper.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include <filesystem>
 
 namespace {
 
@@ -60,8 +58,12 @@ struct board_fixture_t {
 
   explicit board_fixture_t(const char* model = "25", const char* platform = "woodstock",
                            const std::vector<uint16_t>& program = strobe_program, bool with_image = true) {
-    char dir_template[] = "/tmp/vl_panamatik_XXXXXX";
-    folder = mkdtemp(dir_template) ? dir_template : "/tmp";
+    static int serial = 0;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("vl_panamatik_" + std::to_string(serial++) + "_" + std::to_string(std::rand()));
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    folder = dir.string();
     panamatik_forget_images();
     panamatik_set_image_folder(folder.c_str());
     if (with_image) {
@@ -87,9 +89,8 @@ struct board_fixture_t {
     woodstock_close(&fx);
     panamatik_forget_images();
     panamatik_set_image_folder(nullptr);
-    for (int family = 0; family < PANAMATIK_FAMILIES; family++)
-      std::remove((folder + "/" + panamatik_image_file_name(family)).c_str());
-    rmdir(folder.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
   }
   pic16f1_t* pic() { return &board->pic; }
   void steps(int n) {
@@ -230,6 +231,12 @@ TEST(PanamatikFlash, ReadProgramAndEraseWithBusyTimes) {
   pic16f1_t* p = t.pic();
   t.board->flash[0x1234] = 0xF0;
   EXPECT_EQ(t.flash_transfer({0x03, 0x00, 0x12, 0x34, 0, 0})[4], 0xF0);
+  // A long read stays within what a state file may hold.
+  t.board->sst_pos = 0;
+  for (int i = 0; i < 600; i++) panamatik_flash_exchange(t.board, i == 0 ? 0x03 : 0);
+  EXPECT_EQ(t.board->sst_address, 596u);
+  EXPECT_TRUE(write_chip_register_by_name(t.fx.sim, t.board->chip, "sst_pos", 0, t.board->sst_pos));
+  panamatik_flash_deselect(t.board);
   // Programming without write enable does nothing.
   t.flash_transfer({0x02, 0x00, 0x12, 0x34, 0x3C});
   EXPECT_EQ(t.board->flash[0x1234], 0xF0);

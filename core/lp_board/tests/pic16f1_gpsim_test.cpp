@@ -16,7 +16,6 @@
 
 #ifndef _WIN32
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -260,9 +259,6 @@ void compare_checkpoint(const char* name, size_t index, const pic16f1_t& pic, co
 class Pic16f1Gpsim : public ::testing::TestWithParam<program_case_t> {};
 
 TEST_P(Pic16f1Gpsim, AgreesAtEveryCheckpoint) {
-#ifdef _WIN32
-  GTEST_SKIP() << "gpsim comparison runs in native builds only";
-#else
   if (!have_tool("gpasm") || !have_tool("gpsim")) GTEST_SKIP() << "gpasm or gpsim not installed";
   const program_case_t& pc = GetParam();
   char dir_template[] = "/tmp/vl_pic16f1_XXXXXX";
@@ -300,10 +296,15 @@ TEST_P(Pic16f1Gpsim, AgreesAtEveryCheckpoint) {
   }
   std::string rm = "rm -rf '" + dir + "'";
   (void)std::system(rm.c_str());
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Pic16f1Gpsim, ::testing::ValuesIn(programs),
                          [](const testing::TestParamInfo<program_case_t>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#else
+
+TEST(Pic16f1Gpsim, AgreesAtEveryCheckpoint) { GTEST_SKIP() << "the gpsim comparison runs in native builds only"; }
+
+#endif
