@@ -157,14 +157,14 @@ bool set_rtc_offset(sim_t*, chip_t* chip, void*, size_t, uint64_t value, int) {
 }
 
 bool get_pic_flags(sim_t*, chip_t* chip, const void*, size_t, uint64_t* value, int) {
-  *value = static_cast<panamatik_t*>(chip->data)->pic.flags & 0x0F;
+  *value = static_cast<panamatik_t*>(chip->data)->pic.flags & PIC16F1_FLAG_STATE;
   return true;
 }
 
 bool set_pic_flags(sim_t*, chip_t* chip, void*, size_t, uint64_t value, int) {
-  if (value > 0x0F) return false;
+  if (value > PIC16F1_FLAG_STATE) return false;
   auto* b = static_cast<panamatik_t*>(chip->data);
-  b->pic.flags = static_cast<uint8_t>(value);
+  b->pic.flags = static_cast<uint8_t>((b->pic.flags & ~PIC16F1_FLAG_STATE) | value);
   pic16f1_update_schedule(&b->pic);
   return true;
 }

@@ -39,6 +39,8 @@ enum : uint8_t {
   PIC16F1_FLAG_SPI = 0x02,
   PIC16F1_FLAG_ADC = 0x04,
   PIC16F1_FLAG_TX = 0x08,
+  PIC16F1_FLAG_HOOK = 0x10,  // an instruction hook is installed
+  PIC16F1_FLAG_STATE = 0x0F,  // the bits a state file keeps
 };
 
 struct pic16f1_t {
@@ -49,7 +51,7 @@ struct pic16f1_t {
   uint8_t pins[5];
   uint8_t pwm[2];
   uint16_t stack[PIC16F1_STACK_DEPTH];
-  uint8_t flags;  // PIC16F1_FLAG_*: asleep and the pending completions
+  uint8_t flags;  // PIC16F1_FLAG_*: asleep, the pending completions, the hook
 
   uint8_t ssp_tx;
   uint8_t adc_channel;

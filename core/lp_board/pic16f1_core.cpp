@@ -418,20 +418,24 @@ uint32_t execute_control(pic16f1_t* pic, uint32_t w) {
 // One instruction, interrupt entry or sleeping stretch, timers included.
 [[gnu::always_inline]] inline int64_t step_one(pic16f1_t* pic, int64_t limit) {
   uint32_t cycles;
-  if (__builtin_expect((pic->flags & PIC16F1_FLAG_ASLEEP) | (pic->mem[PIC_INTCON] & PIC_INTCON_GIE), 0) &&
-      (pic->flags & PIC16F1_FLAG_ASLEEP))
-    return pic16f1_sleep_stretch(pic, limit);
-  if (__builtin_expect(pic->mem[PIC_INTCON] & PIC_INTCON_GIE, 0) && pic16f1_interrupt_pending(pic)) {
-    enter_interrupt(pic);
-    cycles = 2;
-  } else {
+  // One test covers sleep, pending completions, the hook and GIE.
+  if (__builtin_expect((pic->flags & (PIC16F1_FLAG_ASLEEP | PIC16F1_FLAG_HOOK)) | (pic->mem[PIC_INTCON] & PIC_INTCON_GIE), 0)) {
+    if (pic->flags & PIC16F1_FLAG_ASLEEP) return pic16f1_sleep_stretch(pic, limit);
+    if ((pic->mem[PIC_INTCON] & PIC_INTCON_GIE) && pic16f1_interrupt_pending(pic)) {
+      enter_interrupt(pic);
+      cycles = 2;
+      pic->cycle += cycles;
+      if (pic->cycle >= pic->next_event) pic16f1_advance(pic, cycles);
+      return cycles;
+    }
     if (pic->io.instruction_hook) pic->io.instruction_hook(pic->io.user, pic->pc);
-    uint32_t w = pic->program[pic->pc] & 0x3FFF;
-    pic->pc = (pic->pc + 1) & 0x7FFF;
-    pic->extra_cycles = 0;
-    cycles = execute(pic, w);
-    cycles += pic->extra_cycles;
   }
+  uint32_t pc = pic->pc;
+  uint32_t w = pic->program[pc];  // loaded as 14-bit words; larger ones decode harmlessly
+  pic->pc = (pc + 1) & 0x7FFF;
+  pic->extra_cycles = 0;
+  cycles = execute(pic, w);
+  cycles += pic->extra_cycles;
   pic->cycle += cycles;
   if (pic->cycle >= pic->next_event) pic16f1_advance(pic, cycles);
   return cycles;
@@ -459,7 +463,7 @@ void pic16f1_reset(pic16f1_t* pic) {
   m[PIC_PIR1] = PIC_PIR1_TXIF;
   m[PIC_TXSTA] = PIC_TXSTA_TRMT;
   pic->pc = 0;
-  pic->flags = 0;
+  pic->flags = pic->io.instruction_hook ? PIC16F1_FLAG_HOOK : 0;
   pic->pwm[0] = pic->pwm[1] = 0;
   pic->t0_presc = pic->t1_presc = pic->t2_presc = pic->t2_postsc = 0;
   pic->duty[0] = pic->duty[1] = 0;

@@ -423,6 +423,22 @@ TEST(Pic16f1Run, BalanceCarriesAcrossRuns) {
   EXPECT_EQ(t.pic->cycle, 4u);
 }
 
+TEST(Pic16f1Run, InstructionHookSeesEachPc) {
+  auto pic = std::make_unique<pic16f1_t>();
+  std::vector<uint32_t> seen;
+  pic16f1_io_t io{};
+  io.user = &seen;
+  io.instruction_hook = [](void* user, uint32_t pc) { static_cast<std::vector<uint32_t>*>(user)->push_back(pc); };
+  pic16f1_build(pic.get(), &io);
+  pic->program[0] = 0x0000;
+  pic->program[1] = 0x2800;  // GOTO 0
+  pic16f1_run(pic.get(), 6);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0, 1, 0, 1}));
+  pic16f1_reset(pic.get());
+  pic16f1_run(pic.get(), 1);
+  EXPECT_EQ(seen.size(), 5u);
+}
+
 struct timer0_case_t {
   uint8_t option;
   uint32_t cycles;
