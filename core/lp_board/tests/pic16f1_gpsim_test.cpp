@@ -33,6 +33,8 @@ enum difference_t {
   DIFF_TRIS,
   DIFF_SLEEP_PENDING,
   DIFF_GIE_IN_HANDLER,
+  DIFF_TXIF_IDLE,
+  DIFF_TMR2_READ,
 };
 
 struct known_difference_t {
@@ -57,6 +59,10 @@ const known_difference_t known_differences[] = {
     {DIFF_SLEEP_PENDING, "SLEEP with an interrupt pending", "does not sleep", "sleeps (programs sleep with none)"},
     {DIFF_GIE_IN_HANDLER, "INTCON.GIE inside an interrupt handler", "cleared on entry, set by RETFIE",
      "shows it set (nesting blocked internally)"},
+    {DIFF_TXIF_IDLE, "PIR1.TXIF with nothing to send", "reads set", "reads clear while the transmitter is off "
+     "(programs clear PIR1 bits one by one and mask what they store)"},
+    {DIFF_TMR2_READ, "TMR2 as read by the program", "0 to PR2, then 0 again",
+     "now and then PR2 + 1 (the timers program stores timer 1 and the flags, not TMR2)"},
 };
 
 std::string source_dir() {
@@ -198,7 +204,7 @@ struct program_case_t {
 const program_case_t programs[] = {
     {"arith", 1000000},    {"shifts", 1000000},     {"indirect", 1000000}, {"branches", 1000000},
     {"interrupts", 1000000}, {"banks", 1000000},    {"stack", 1000000},    {"control", 300000},
-    {"timer0", 1000000},
+    {"timer0", 1000000},   {"timers", 1000000},
 };
 
 // Checkpoint spacing: a few short steps first (boundary behaviour of `step`),
