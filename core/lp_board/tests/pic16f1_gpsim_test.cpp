@@ -300,6 +300,11 @@ TEST_P(Pic16f1Gpsim, AgreesAtEveryCheckpoint) {
     compare_checkpoint(pc.name, i, *pic, runner, refs[i]);
     if (HasFatalFailure() || testing::Test::HasFailure()) break;
   }
+  if (testing::Test::HasFailure()) {
+    std::fprintf(stderr, "differences the comparison accounts for (this core / gpsim):\n");
+    for (const known_difference_t& d : known_differences)
+      std::fprintf(stderr, "  %s: %s / %s\n", d.what, d.this_core, d.gpsim);
+  }
   std::string rm = "rm -rf '" + dir + "'";
   (void)std::system(rm.c_str());
 }
