@@ -49,6 +49,13 @@ const model_row_t* find_model(const char* name) {
 
 panamatik_t* board_of(sim_t* sim) { return sim ? sim->lp_board : nullptr; }
 
+bool same_hex(const char* a, const char* b) {
+  size_t i = 0;
+  for (; a[i] && b[i]; i++)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return !a[i] && !b[i];
+}
+
 uint8_t spi_exchange(void* user, uint8_t out) {
   auto* b = static_cast<panamatik_t*>(user);
   if (b->sst_selected) return panamatik_flash_exchange(b, out);
@@ -323,6 +330,11 @@ bool panamatik_create(sim_t* sim) {
   panamatik_family_t* f = panamatik_family(row->family, sim->definition_path, error, sizeof error);
   if (!f) {
     calcdef_set_error(sim->calcdef, "%s", error);
+    return false;
+  }
+  const char* wanted = calcdef_get_board_sha256(sim->calcdef);
+  if (wanted && !same_hex(wanted, f->sha256)) {
+    calcdef_set_error(sim->calcdef, "the board firmware %s does not have the SHA-256 the definition gives", f->path);
     return false;
   }
   auto* b = static_cast<panamatik_t*>(std::calloc(1, sizeof(panamatik_t)));

@@ -31,6 +31,8 @@ struct panamatik_family_t {
   uint16_t program[PIC16F1_PROGRAM_WORDS];
   uint8_t* flash;  // PANAMATIK_FLASH_BYTES: 0xFF, then the flash image
   uint64_t generation;
+  char sha256[65];  // of the image file, lower-case hex
+  char path[512];   // the image file it came from
   uint8_t rtc[32];
   double rtc_offset;
   bool rtc_saved;

@@ -7,6 +7,7 @@
 
 #include "core/lp_board/panamatik_board.h"
 #include "core/util/file_read.h"
+#include "core/util/sha256.h"
 
 namespace {
 
@@ -84,6 +85,10 @@ panamatik_family_t* panamatik_family(int family, const char* definition_path, ch
   std::memset(f->flash, 0xFF, PANAMATIK_FLASH_BYTES);
   std::memcpy(f->flash, bytes + PANAMATIK_PROGRAM_BYTES, PANAMATIK_FLASH_IMAGE_BYTES);
   f->generation = fnv1a(generation_basis, bytes, PANAMATIK_IMAGE_BYTES);
+  uint8_t digest[32];
+  sha256_digest(digest, bytes, PANAMATIK_IMAGE_BYTES);
+  sha256_hex(digest, f->sha256);
+  std::snprintf(f->path, sizeof f->path, "%s", path.c_str());
   std::free(data);
   f->pristine = new pic16f1_t;
   pic16f1_build(f->pristine, nullptr);

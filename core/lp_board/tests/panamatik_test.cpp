@@ -13,7 +13,9 @@
 #include "core/lp_board/panamatik.h"
 #include "core/lp_board/panamatik_board.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_init.h"
 #include "core/sound/beeper.h"
+#include "core/util/sha256.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 
 #include <filesystem>
@@ -142,6 +144,27 @@ TEST(PanamatikBoard, MissingFirmwareRefusesWithTheFileName) {
   board_fixture_t t("25", "woodstock", strobe_program, false);
   EXPECT_EQ(t.fx.sim, nullptr);
   EXPECT_NE(std::strstr(calcdef_last_error(), "panamatik_woodstock.img is missing"), nullptr) << calcdef_last_error();
+}
+
+TEST(PanamatikBoard, DefinitionHashMustMatchTheImage) {
+  board_fixture_t t;
+  ASSERT_NE(t.board, nullptr);
+  std::vector<uint8_t> image = synthetic_image(strobe_program);
+  uint8_t digest[32];
+  char hex[65];
+  sha256_hex(sha256_digest(digest, image.data(), image.size()), hex);
+  auto open_with = [&](const char* sha) {
+    std::string text = t.fx.definition;
+    text.replace(text.find("<calcdef "), 9, std::string("<calcdef board_sha256=\"") + sha + "\" ");
+    return sim_init_memory("hash.vcd", text.data(), text.size(), nullptr, nullptr);
+  };
+  sim_t* good = open_with(hex);
+  ASSERT_NE(good, nullptr);
+  EXPECT_TRUE(panamatik_present(good));
+  sim_quit(good);
+  hex[0] = hex[0] == '0' ? '1' : '0';
+  EXPECT_EQ(open_with(hex), nullptr);
+  EXPECT_NE(std::strstr(calcdef_last_error(), "does not have the SHA-256"), nullptr) << calcdef_last_error();
 }
 
 TEST(PanamatikBoard, FamilyRanges) {
