@@ -17,6 +17,9 @@ uint32_t calcdef_get_arch(const calcdef_t* calcdef);
 uint32_t calcdef_get_arch_variant(const calcdef_t* calcdef);
 int32_t calcdef_get_platform(const calcdef_t* calcdef);
 const char* calcdef_get_model(const calcdef_t* calcdef);
+// The SHA-256 (64 hex digits) its replacement board's firmware image must
+// have, or none when the definition gives none.
+const char* calcdef_get_board_sha256(const calcdef_t* calcdef);
 double calcdef_get_clock_frequency(const calcdef_t* calcdef);
 bool calcdef_get_as_flags(const calcdef_t* calcdef);
 const char* calcdef_get_copyright(const calcdef_t* calcdef);

@@ -84,6 +84,9 @@ static bool handle_calcdef(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs)
     } else if (is(a->name, "license")) {
       free(c->license);
       c->license = new_string(a->value);
+    } else if (is(a->name, "board_sha256")) {
+      free(c->board_sha256);
+      c->board_sha256 = new_string(a->value);
     }
   }
   if (!have_version) report_warning("calcdef element doesn't have version attribute\n");

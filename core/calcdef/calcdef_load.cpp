@@ -180,5 +180,6 @@ void calcdef_free(calcdef_t* c) {
   free(c->model);
   free(c->copyright);
   free(c->license);
+  free(c->board_sha256);
   free(c);
 }

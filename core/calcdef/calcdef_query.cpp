@@ -7,6 +7,7 @@ uint32_t calcdef_get_arch(const calcdef_t* c) { return c->arch; }
 uint32_t calcdef_get_arch_variant(const calcdef_t* c) { return c->arch_variant; }
 int32_t calcdef_get_platform(const calcdef_t* c) { return c->platform; }
 const char* calcdef_get_model(const calcdef_t* c) { return c->model; }
+const char* calcdef_get_board_sha256(const calcdef_t* c) { return c->board_sha256; }
 double calcdef_get_clock_frequency(const calcdef_t* c) { return c->clock_frequency; }
 bool calcdef_get_as_flags(const calcdef_t* c) { return c->as_flags != 0; }
 const char* calcdef_get_copyright(const calcdef_t* c) { return c->copyright; }

@@ -101,6 +101,7 @@ struct calcdef_t {
 
   char* copyright;
   char* license;
+  char* board_sha256;  // SHA-256 of the replacement board's firmware image (hex), or none
   char* model;
 
   int32_t platform;  // platform_t

@@ -1,0 +1,50 @@
+	#include <p16f1788.inc>
+	radix dec
+	__CONFIG _CONFIG1, _FOSC_INTOSC & _WDTE_OFF
+	__CONFIG _CONFIG2, _STVREN_OFF & _LVP_OFF
+	org 0
+	movlw 0x5A
+	movwf 0x21
+	movlw 0xC3
+	movwf 0x22
+	clrf 0x23
+	clrf 0x24
+loop	movf 0x21,w
+	addwf 0x22,w
+	movwf 0x25
+	addwfc 0x23,f
+	movf 0x22,w
+	subwf 0x21,w
+	subwfb 0x24,f
+	movf 0x25,w
+	addlw 0x37
+	sublw 0x91
+	movwf 0x26
+	andlw 0xF3
+	iorlw 0x08
+	xorlw 0x5C
+	movwf 0x27
+	xorwf 0x21,f
+	iorwf 0x28,f
+	andwf 0x29,w
+	movwf 0x2A
+	comf 0x26,f
+	swapf 0x26,w
+	addwf 0x22,f
+	incf 0x2B,f
+	decf 0x2C,f
+	movf 0x2B,f
+	clrw
+	movf STATUS,w
+	andlw 0x07
+	addwf 0x2D,f
+	movf 0x21,w
+	btfsc STATUS,Z
+	movlw 1
+	movwf 0x21
+	decfsz 0x2E,f
+	goto loop
+	incf 0x2F,f
+	nop
+	goto loop
+	end
