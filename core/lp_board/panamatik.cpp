@@ -146,6 +146,7 @@ void board_free(sim_t* sim) {
     f->rtc_owner = nullptr;
   }
   sim->lp_board = nullptr;
+  sim->board_ops = nullptr;
   sim->ops = woodstock;
   if (b->chip) chip_record_free(b->chip);
   std::free(b);
@@ -281,8 +282,12 @@ int board_event(sim_t* sim, chip_t* chip, int event, int, int, void*) {
 }
 
 const chip_descriptor_t board_descriptor = {
-    "Panamatik LP", CHIP_KIND_PANAMATIK_LP, static_cast<int32_t>(sizeof board_registers / sizeof board_registers[0]),
-    board_registers, board_event};
+    .name = "Panamatik LP",
+    .kind = CHIP_KIND_PANAMATIK_LP,
+    .register_count = static_cast<int32_t>(sizeof board_registers / sizeof board_registers[0]),
+    .registers = board_registers,
+    .event = board_event,
+};
 
 }  // namespace
 
@@ -378,7 +383,12 @@ bool panamatik_create(sim_t* sim) {
     std::free(b);
     return false;
   }
+  static const sim_board_ops_t board_hooks = {
+      .display = panamatik_display,
+      .set_switch = panamatik_set_switch,
+  };
   sim->lp_board = b;
+  sim->board_ops = &board_hooks;
   sim->ops = &b->ops;
   if (!f->rtc_owner) f->rtc_owner = b;
   return true;

@@ -39,6 +39,15 @@ struct sim_instruction_hook_t {
   // A step in which the processor sleeps.
   void (*asleep)(sim_t* sim, void* data);
 };
+// What a replacement logic board takes over from the calculator's own chips.
+// Each slot answers false to leave the matter to the chips.
+struct sim_board_ops_t {
+  // The board's display words (SIM_DISPLAY_WORDS of them).
+  bool (*display)(sim_t* sim, uint64_t* words);
+  // The board's own handling of a slide switch.
+  bool (*set_switch)(sim_t* sim, int sw, int position);
+};
+
 // The instruction trace's callback, before each instruction.
 typedef void (*sim_trace_fn)(sim_t* sim, void* data);
 // CPU-state text callback.
@@ -86,6 +95,7 @@ struct sim_t {
   uint8_t switches[SIM_SWITCHES];
 
   panamatik_t* lp_board;
+  const sim_board_ops_t* board_ops;  // with lp_board: what the board takes over
 
   breakpoint_t breakpoints[BREAKPOINT_MAX];
   int breakpoint_count;

@@ -2,13 +2,12 @@
 // chip output buffers.
 #include <cstdlib>
 
-#include "core/lp_board/panamatik.h"
 #include "core/sim/sim.h"
 
 void sim_send_display(sim_t* sim) {
   if (!sim->display_callback) return;
   uint64_t board_words[SIM_DISPLAY_WORDS];
-  if (sim->lp_board && panamatik_display(sim, board_words)) {
+  if (sim->board_ops && sim->board_ops->display(sim, board_words)) {
     sim->display_callback(sim->display_data, SIM_DISPLAY_WORDS, board_words);
     return;
   }

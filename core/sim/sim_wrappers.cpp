@@ -4,7 +4,6 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/debug/sim_recorder.h"
-#include "core/lp_board/panamatik.h"
 #include "core/modules/plugged_module.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_ops.h"
@@ -282,7 +281,7 @@ bool sim_get_switch(sim_t* sim, int n, uint8_t* position) {
 bool sim_set_switch(sim_t* sim, int n, uint8_t position) {
   if (n < 0 || n >= SIM_SWITCHES || position > 2) return false;
   sim->switches[n] = position;
-  if (sim->lp_board && panamatik_set_switch(sim, n, position)) return true;
+  if (sim->board_ops && sim->board_ops->set_switch(sim, n, position)) return true;
   chip_t* chip;
   int number, value;
   for (int i = 0; calcdef_get_switch_target(sim->calcdef, n, position, i, &chip, &number, &value); i++)

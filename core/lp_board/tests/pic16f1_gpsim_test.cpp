@@ -267,6 +267,8 @@ class Pic16f1Gpsim : public ::testing::TestWithParam<program_case_t> {};
 TEST_P(Pic16f1Gpsim, AgreesAtEveryCheckpoint) {
   if (!have_tool("gpasm") || !have_tool("gpsim")) GTEST_SKIP() << "gpasm or gpsim not installed";
   const program_case_t& pc = GetParam();
+  if (!std::ifstream(source_dir() + "/core/lp_board/tests/gpsim/" + pc.name + ".asm"))
+    GTEST_SKIP() << "no gpsim programs under " << source_dir() << " (VL_SOURCE_DIR names the source folder)";
   char dir_template[] = "/tmp/vl_pic16f1_XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   std::string dir = dir_template;
