@@ -142,6 +142,23 @@ TEST(FontValidate, SimpleGlyphCutShortIsRefused) {
   EXPECT_FALSE(validates(test_font_build(order)));
 }
 
+TEST(FontValidate, LastContourOfOneOffCurvePoint) {
+  // the square followed by a contour of one point, off or on the curve
+  auto glyph = [](uint8_t flag) {
+    std::vector<uint8_t> g = {0, 2, 0, 0, 0, 0, 1, 0xF4, 2, 0xBC, 0, 3, 0, 4, 0, 0};
+    for (int i = 0; i < 4; ++i) g.push_back(0x01);
+    g.push_back(flag);
+    for (int16_t dx : {0, 0, 500, 0, -250}) g.insert(g.end(), {uint8_t(uint16_t(dx) >> 8), uint8_t(dx)});
+    for (int16_t dy : {0, 700, 0, -700, 350}) g.insert(g.end(), {uint8_t(uint16_t(dy) >> 8), uint8_t(dy)});
+    return g;
+  };
+  for (uint8_t flag : {uint8_t(0x00), uint8_t(0x01)}) {
+    test_font_spec_t spec;
+    spec.extra_glyphs.push_back(glyph(flag));
+    EXPECT_EQ(validates(test_font_build(spec)), flag == 0x01) << int(flag);
+  }
+}
+
 TEST(FontValidate, SymbolCmapServesWithoutAUnicodeOne) {
   test_font_spec_t spec;
   spec.symbol_cmap = true;

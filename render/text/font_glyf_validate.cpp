@@ -31,10 +31,11 @@ bool glyf_range(const glyf_check_t& c, uint32_t glyph, uint32_t* start, uint32_t
 
 bool glyf_simple_ok(font_span_t g, uint32_t contours, uint32_t* points) {
   if (!g.has(10, 2 * uint64_t(contours) + 2)) return false;
-  uint32_t previous = 0;
+  uint32_t previous = 0, last_start = 0;
   for (uint32_t i = 0; i < contours; ++i) {
     const uint32_t end = g.u16(10 + 2 * i);
     if (i > 0 && end <= previous) return false;
+    if (i > 0) last_start = previous + 1;
     previous = end;
   }
   const uint32_t n = previous + 1;
@@ -51,6 +52,9 @@ bool glyf_simple_ok(font_span_t g, uint32_t contours, uint32_t* points) {
       repeat += g.u8(uint32_t(at++));
     }
     if (repeat > n - i) repeat = n - i;
+    // The engine looks one point ahead from a contour that starts off the
+    // curve: a last contour of one such point would read past the outline.
+    if (i + repeat == n && last_start == n - 1 && (flags & 1) == 0) return false;
     x_bytes += repeat * uint64_t((flags & 2) ? 1 : (flags & 16) ? 0 : 2);
     y_bytes += repeat * uint64_t((flags & 4) ? 1 : (flags & 32) ? 0 : 2);
     i += repeat;
