@@ -174,7 +174,7 @@ TEST(ArcPoints, CountsAndSteps) {
       EXPECT_NEAR(pts[i].y, 20 + 5 * std::sin((c.a + c.step * i) * pi / 180), 1e-9);
     }
   }
-  raster_point_t pts[4];
+  raster_point_t pts[11];
   EXPECT_EQ(arc_points(pts, 0, 0, 1, 0, 90), 11) << "first point";
   EXPECT_NEAR(pts[0].x, 1, 1e-12);
 }
