@@ -160,7 +160,15 @@ double markup_glyph(picture_canvas_t* canvas, uint32_t c, double x, double y, do
     return adv * hs;
   }
   if (w <= 0 || h <= 0) return adv * hs;
-  std::vector<uint8_t> coverage(size_t(w) * size_t(h));
+  // One buffer for the glyphs of every legend, grown to the largest (UI thread only).
+  static std::vector<uint8_t> coverage;
+  if (coverage.size() < size_t(w) * size_t(h)) {
+    try {
+      coverage.resize(size_t(w) * size_t(h));
+    } catch (...) {
+      return adv * hs;  // no room: the glyph is skipped
+    }
+  }
   stbtt_MakeGlyphBitmapSubpixel(&font->tt, coverage.data(), w, h, w, float(hs), float(vs), float(x - bx),
                                 float(y - by), glyph);
   for (int j = 0; j < h; ++j) {
