@@ -16,6 +16,7 @@ packages=(
   libxml2-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev dpkg-dev clang libclang-rt-14-dev
   gputils gpsim python3
+  python3-fonttools fonts-texgyre fonts-dejavu-extra
 )
 
 say() { printf 'setup-deps: %s\n' "$*"; }
