@@ -1,10 +1,16 @@
 // Text encoding conversions.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // UTF-8 to UTF-16 into cap wide characters; dst empty on failure. Returns
 // the count written.
 int utf8_to_wide(const char* src, wchar_t* dst, int cap);
+// One strictly decoded UTF-8 character of the n bytes at p (no overlong
+// forms, surrogates or values above U+10FFFF): its length, 0 when malformed.
+int utf8_decode_one(const unsigned char* p, size_t n, uint32_t* cp);
+// The n bytes at text are well-formed UTF-8 without NUL bytes.
+bool utf8_valid(const char* text, size_t n);
 // Latin-1 to UTF-8 while at least 4 bytes of dst remain free; always terminated.
 void latin1_to_utf8(const char* src, char* dst, size_t cap);
 // A new buffer: TAB, LF, CR and codes 32 to 255 converted, every other
