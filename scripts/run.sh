@@ -35,6 +35,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export VL_BUILD_DIR=$repo/$dir
 export VL_WINEPREFIX=$repo/$dir/wineprefix-run
+export VL_WINE_NOTES=1
 # Sound where the machine has a sound device.
 if [ -e /dev/snd ]; then
   export VL_WINE_AUDIO=${VL_WINE_AUDIO:-system}

@@ -82,24 +82,13 @@ build_logged() {
 }
 
 # Debian's Google Benchmark library is built without NDEBUG and says so on
-# every run; that line is about the library, not about the code measured.
-benchmark_note_shown=0
-without_debug_warning() {
-  local line
-  while IFS= read -r line; do
-    case $line in
-      '***WARNING*** Library was built as DEBUG'*)
-        if [ "$benchmark_note_shown" = 0 ]; then
-          echo "(note: Google Benchmark's 'Library was built as DEBUG' warning is about Debian's benchmark library itself; the code measured is built optimised)"
-          benchmark_note_shown=1
-        fi ;;
-      *) printf '%s\n' "$line" ;;
-    esac
-  done
-}
+# every run; that line is about the library, not about the code measured,
+# so one note stands for it.
+without_debug_warning() { grep -v '^\*\*\*WARNING\*\*\* Library was built as DEBUG' || true; }
 
 run_benchmarks() {
   local bench any=0
+  echo "(Google Benchmark's 'Library was built as DEBUG' warning is left out: it is about Debian's benchmark library itself; the code measured is built optimised.)"
   for bench in build/native/vl_*_bench; do
     [ -x "$bench" ] || continue
     any=1

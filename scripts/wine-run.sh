@@ -13,6 +13,8 @@ export WINEPREFIX=${VL_WINEPREFIX:-$build/wineprefix}
 #                   system's sound library prints nothing (without a sound
 #                   card ALSA prints a dozen lines at every start); "system":
 #                   Wine's own choice
+#   VL_WINE_NOTES   set: say when the prefix is being made, also when the
+#                   standard error is no terminal
 # Quiet, and no prompts to install Mono or Gecko.
 export WINEDEBUG=${WINEDEBUG:--all}
 overrides=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -31,7 +33,7 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
 if [ ! -f "$ready" ]; then
-  if [ -t 2 ]; then
+  if [ -t 2 ] || [ -n "${VL_WINE_NOTES:-}" ]; then
     echo "wine-run: creating the Wine prefix $WINEPREFIX (only the first time; about 15 s)" >&2
   fi
   log=$WINEPREFIX.boot.log
