@@ -128,7 +128,7 @@ TEST(CalcOpenSkin, FailuresLeaveTheirSentence) {
        why + "{skin}: the skin names no calculator model."},
       {"no display", skin_text("25").substr(0, skin_text("25").find("display")), "25",
        why + "{skin}: the skin's display size is missing or outside 1 to 512 pixels."},
-      {"a display too large", "global model \"25\" end display size 600 20 end\n", "25",
+      {"a display too large", "global model \"25\" end display size 513 20 end\n", "25",
        why + "{skin}: the skin's display size is missing or outside 1 to 512 pixels."},
       {"a display at the limit", "global model \"25\" end display size 512 1 end\n", nullptr,
        why + "The definition of model \"25\" is missing: it was looked for at {dir}s.vcd."},
