@@ -59,10 +59,12 @@ static void resolve_name(startup_request_t* r, const char* name) {
   if (!e) {
     char why[STARTUP_ERROR_MAX];
     explain_unlisted(name, why, sizeof why);
-    snprintf(r->error, sizeof r->error,
-             "No calculator is named %.200s. Use File > Choose Calculator to browse the available calculators.%s%s"
-             "\n\n%s",
-             name, why[0] ? "\n\n" : "", why, cmdline_usage_text);
+    char* pos = r->error;
+    int left = (int)sizeof r->error;
+    buffer_printf(&pos, &left,
+                  "No calculator is named %.200s. Use File > Choose Calculator to browse the available calculators.%s%s"
+                  "\n\n%s",
+                  name, why[0] ? "\n\n" : "", why, cmdline_usage_text);
     return;
   }
   r->entry = *e;

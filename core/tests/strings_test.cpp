@@ -195,7 +195,7 @@ TEST(TextEncoding, Utf8Validity) {
       {"\xf4\x90\x80\x80", false},        // above U+10FFFF
       {"\xf8\x88\x80\x80\x80", false},    // five bytes
       {"\x80", false},                    // a continuation byte alone
-      {"a\xe9b", false},                  // Latin-1
+      {"a\xe9" "b", false},               // Latin-1
       {std::string("a\0b", 3), false},     // a NUL byte
   };
   for (const row_t& r : rows) EXPECT_EQ(utf8_valid(r.bytes.data(), r.bytes.size()), r.valid) << r.bytes;

@@ -197,12 +197,13 @@ TEST(CalcOpenSkin, PictureFailuresNameThePicture) {
   };
   int i = 0;
   for (const row_t& r : rows) {
-    std::string dir = "p" + std::to_string(i++);
+    std::string dir = std::string("p").append(std::to_string(i++));
     t.pictures(dir);
     if (r.face_bytes) t.write(dir + "/face.png", r.face_bytes);
     t.definition(dir + "/25.vcd", "25");
     std::string text = skin_text("25");
-    text.replace(text.find("face.png"), 8, r.image);
+    size_t at = text.find("face.png");
+    text = text.substr(0, at) + r.image + text.substr(at + 8);
     std::string skin = t.write(dir + "/25.kml", text);
     EXPECT_EQ(calc_open(skin.c_str()), nullptr) << r.name;
     EXPECT_EQ(calc_open_error(),
