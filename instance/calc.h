@@ -20,7 +20,7 @@ struct printer_link_t;
 enum {
   CALC_PATH_MAX = 4096,      // definition path buffer
   CALC_SKIN_PATH_MAX = 4000, // longest skin path an open accepts
-  CALC_ERROR_MAX = 640,      // failure text of an open
+  CALC_ERROR_MAX = 2048,     // failure text of an open
   CALC_KEY_QUEUE_MAX = 128,
   CALC_DEFERRED_MAX = 32,
   CALC_CLAIMS = 3,

@@ -6,8 +6,10 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/lp_board/panamatik.h"
+#include "core/sim/arch.h"
 #include "core/sim/sim_init.h"
 #include "core/sound/beeper.h"
+#include "core/util/strings.h"
 #include "debugger/progdbg.h"
 #include "hp75/hp75_services.h"
 #include "hpil/hpil_links.h"
@@ -54,12 +56,29 @@ void calc_set_defaults(calc_t* calc, bool shown) {
   calc->speed = 1.0;
 }
 
+bool calc_has_firmware(calc_t* calc) {
+  if (calcdef_rom_word_count(sim_get_calcdef(calc->sim)) != 0) return true;
+  if (get_arch_info(calc->sim->arch)->firmware_in_rom_folder) return true;
+  char* pos = open_error;
+  int left = (int)sizeof open_error;
+  buffer_printf(&pos, &left,
+                "Cannot load calculator definition: %s holds no ROM words, so the calculator has no firmware to run.",
+                calc->definition_path);
+  return false;
+}
+
 bool calc_make_machine(calc_t* calc) {
   calc->repaint = 1;
   calc->sim = make_sim(calc);
   if (!calc->sim) {
     const char* why = calcdef_last_error();
-    if (why && why[0]) snprintf(open_error, sizeof open_error, "Cannot load calculator definition: %s", why);
+    if (why && why[0]) {
+      // The definition's own text names the file only for some failures.
+      char* pos = open_error;
+      int left = (int)sizeof open_error;
+      buffer_printf(&pos, &left, "Cannot load calculator definition: %s", why);
+      if (!strstr(why, calc->definition_path)) buffer_printf(&pos, &left, "\n\n%s", calc->definition_path);
+    }
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/lp_board/panamatik.h"
+#include "core/util/strings.h"
 #include "instance/calc.h"
 #include "instance/calc_open.h"
 #include "instance/calc_skin.h"
@@ -55,6 +56,13 @@ bool face_install_from_kml(calc_t* calc) { return false; }
 
 void set_error(const char* text) { snprintf(calc_open_error_text(), CALC_ERROR_MAX, "%s", text); }
 
+// The general failure text with the reason under it.
+void set_reason(const char* reason) {
+  char* pos = calc_open_error_text();
+  int left = CALC_ERROR_MAX;
+  buffer_printf(&pos, &left, "%s\n\n%s", CALC_OPEN_FAILED, reason);
+}
+
 // The classic models' keys travel: each button's cover is one pixel larger
 // on every side, clipped to the picture.
 void widen_classic_covers(calc_t* calc) {
@@ -83,14 +91,39 @@ void widen_classic_covers(calc_t* calc) {
 
 // The pictures and the frame of a shown bitmap skin.
 bool load_pictures(calc_t* calc, const char* skin_path) {
-  if (!kml_load_images(&calc->render.images, calc->skin, skin_path)) return false;
-  if (!render_frame_alloc(&calc->render)) return false;
+  char why[CALC_ERROR_MAX];
+  if (!kml_load_images(&calc->render.images, calc->skin, skin_path, why, sizeof why)) {
+    set_reason(why);
+    return false;
+  }
+  if (!render_frame_alloc(&calc->render)) {
+    set_reason("Not enough memory for the window's picture.");
+    return false;
+  }
   if (calc->skin->matrix_cols <= 0 && !display_prepare(calc)) {
     set_error("Cannot build display coverage: invalid segment dimensions or insufficient memory.");
     return false;
   }
   widen_classic_covers(calc);
   return true;
+}
+
+// "FILE: what is wrong." under the general text.
+void say_about(const char* path, const char* what) {
+  char why[CALC_ERROR_MAX], *pos = why;
+  int left = CALC_ERROR_MAX;
+  buffer_printf(&pos, &left, "%s: %s", path, what);
+  set_reason(why);
+}
+
+void say_missing_definition(const kml_skin_t* skin, const char* looked_at, const char* fallback) {
+  char why[CALC_ERROR_MAX], *pos = why;
+  int left = CALC_ERROR_MAX;
+  buffer_printf(&pos, &left, "The definition of model \"%s\" is missing: it was looked for at %s", skin->model,
+                looked_at);
+  if (fallback && fallback[0] && strcmp(fallback, looked_at) != 0) buffer_printf(&pos, &left, " and at %s", fallback);
+  buffer_printf(&pos, &left, ".");
+  set_reason(why);
 }
 
 bool readable(const char* path) {
@@ -108,9 +141,15 @@ calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
   calc_set_defaults(calc, shown);
   bool ok = false;
   do {
-    calc->skin = kml_load(skin_path);
+    kml_diag_t diag = {};
+    calc->skin = kml_load(skin_path, &diag);
     kml_skin_t* skin = calc->skin;
-    if (!skin) break;
+    if (!skin) {
+      char why[CALC_ERROR_MAX];
+      kml_load_failure_text(skin_path, &diag, why, sizeof why);
+      set_reason(why);
+      break;
+    }
     if (skin->face && !face_install_from_kml(calc)) {
       set_error("Cannot load the adaptive face named by the skin.");
       break;
@@ -121,10 +160,23 @@ calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
     }
     bool display = skin->matrix_cols > 0 || (skin->display_size.w >= 1 && skin->display_size.w <= DISPLAY_SIDE_MAX &&
                                              skin->display_size.h >= 1 && skin->display_size.h <= DISPLAY_SIDE_MAX);
-    if (!skin->model || !skin->model[0] || !display) break;
-    if (!calc_definition_path(skin_path, skin->model, calc->definition_path, sizeof calc->definition_path)) break;
+    if (!skin->model || !skin->model[0]) {
+      say_about(skin_path, "the skin names no calculator model.");
+      break;
+    }
+    if (!display) {
+      say_about(skin_path, "the skin's display size is missing or outside 1 to 512 pixels.");
+      break;
+    }
+    if (!calc_definition_path(skin_path, skin->model, calc->definition_path, sizeof calc->definition_path)) {
+      say_about(skin_path, "no definition file name can be made for the skin.");
+      break;
+    }
     if (!readable(calc->definition_path)) {
-      if (!fallback || strlen(fallback) >= CALC_PATH_MAX || !readable(fallback)) break;
+      if (!fallback || strlen(fallback) >= CALC_PATH_MAX || !readable(fallback)) {
+        say_missing_definition(skin, calc->definition_path, fallback);
+        break;
+      }
       snprintf(calc->definition_path, sizeof calc->definition_path, "%s", fallback);
     }
     if (!skin->face && shown && !load_pictures(calc, skin_path)) break;
@@ -132,7 +184,7 @@ calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
     calc->display_y = skin->display_offset.y;
     calc->display_w = skin->display_size.w;
     calc->display_h = skin->display_size.h;
-    if (!calc_make_machine(calc)) break;
+    if (!calc_make_machine(calc) || !calc_has_firmware(calc)) break;
     if (!calc_skin_suits(calc, calc->sim)) {
       set_error("An HP-25C skin requires an HP-25C definition. Use the bundled 25c.vcd.");
       break;
@@ -169,7 +221,10 @@ bool calc_definition_path(const char* skin_path, const char* model, char* out, s
     else if (n >= 4 && component_is(skin_path, starts[n - 4], "faceplate-pacs"))
       root = n - 4;
     if (root >= 0) {
-      int len = snprintf(out, size, "%.*scalculators/%s/%s.vcd", (int)starts[root], skin_path, model, model);
+      // The path's own separator: the one after the root folder's name.
+      char sep = skin_path[starts[root] + strcspn(skin_path + starts[root], "/\\")];
+      int len = snprintf(out, size, "%.*scalculators%c%s%c%s.vcd", (int)starts[root], skin_path, sep, model, sep,
+                         model);
       if (len >= 1 && (size_t)len < size && len <= CALC_PATH_MAX - 1) return true;
     }
   }

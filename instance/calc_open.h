@@ -13,6 +13,9 @@ void calc_set_defaults(calc_t* calc, bool shown);
 // The simulator from the definition path; on failure the definition's error
 // becomes the failure text.
 bool calc_make_machine(calc_t* calc);
+// The machine has ROM words to run; otherwise the failure text names the
+// definition that has none.
+bool calc_has_firmware(calc_t* calc);
 // Binds the chips, resets, sets the skin's slide switches (when asked) and
 // starts the machine.
 void calc_start_machine(calc_t* calc, bool set_switches);

@@ -119,8 +119,9 @@ int switch_hit(calc_t* calc, int32_t x, int32_t y, bool move) {
           !rect_contains(x, y, sw->label_offset[p].x, sw->label_offset[p].y, sw->label_size[p].w,
                          sw->label_size[p].h))
         continue;
-      int set, clear;
-      if (calc->sim && switch_ext_flag_positions(calc->sim, s, &set, &clear) && set == p) return 1;
+      // The label of the position the switch is in has nothing to move.
+      uint8_t current = 0;
+      if (calc->sim && sim_get_switch(calc->sim, s, &current) && current == p) return 1;
       if (move && calc->sim) {
         sim_set_switch(calc->sim, s, uint8_t(p));
         calc->repaint = 1;

@@ -24,9 +24,9 @@ const kml_button_t* skin_button_at(calc_t* calc, int32_t x, int32_t y);
 bool skin_button_hit(calc_t* calc, int32_t x, int32_t y);
 // The first switch slot (0..3) whose rectangle holds the point, or -1.
 int switch_rect_hit(calc_t* calc, int32_t x, int32_t y);
-// A position label under the point: 0 none; 1 the set position of an
-// ext_flag-bound switch (nothing moves); else 2, and with `move` the switch
-// goes to that position.
+// A position label under the point: 0 none; 1 the position the switch is
+// in (nothing moves); else 2, and with `move` the switch goes to that
+// position.
 int switch_hit(calc_t* calc, int32_t x, int32_t y, bool move);
 bool skin_area_hit(calc_t* calc, int32_t x, int32_t y);
 bool skin_point_is_active(calc_t* calc, int32_t x, int32_t y);

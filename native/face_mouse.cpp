@@ -74,8 +74,11 @@ void face_pointer_event(calc_t* calc, int n, int32_t x, int32_t y, bool down) {
     calc->printer_pointers |= bit;
     return;
   }
-  if (switch_hit(calc, x, y, true)) return;
+  // A position rectangle moves the switch there; on the position the switch
+  // is already in, a press on the switch itself may still start a drag.
+  int label = switch_hit(calc, x, y, true);
   int j = switch_rect_hit(calc, x, y);
+  if (label == 2 || (label == 1 && j < 0)) return;
   if (j >= 0 && calc->skin->switches[j]) {
     const kml_switch_t* sw = calc->skin->switches[j];
     int set = -1, clear = -1;

@@ -7,6 +7,7 @@
 #include "core/util/platform_file.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
+#include "core/util/text_encoding.h"
 #include "native/platform_process.h"
 
 namespace {
@@ -32,6 +33,21 @@ bool recent_path(char* out, size_t cap) {
   return true;
 }
 
+// A line that can name a file: a full path (from a drive, a server or, on
+// POSIX, the root) in well-formed UTF-8 without control characters or the
+// characters that no Windows path holds. The list holds only full paths.
+static bool usable_path(const char* text, size_t n) {
+  bool drive = n >= 3 && ((text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z') && text[1] == ':' &&
+               (text[2] == '\\' || text[2] == '/');
+  bool server = n >= 3 && text[0] == '\\' && text[1] == '\\';
+  if (!drive && !server && text[0] != '/') return false;
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c < 0x20 || c == 0x7f || strchr("<>\"|?*", c) || (c == ':' && i != 1)) return false;
+  }
+  return utf8_valid(text, n);
+}
+
 void recent_list_parse(const char* text, size_t len) {
   count = 0;
   size_t i = 0;
@@ -39,7 +55,7 @@ void recent_list_parse(const char* text, size_t len) {
     size_t start = i;
     while (i < len && text[i] != '\r' && text[i] != '\n') i++;
     size_t n = i - start;
-    if (n > 0 && n < RECENT_PATH_MAX) {
+    if (n > 0 && n < RECENT_PATH_MAX && usable_path(text + start, n)) {
       memcpy(entries[count], text + start, n);
       entries[count][n] = 0;
       count++;

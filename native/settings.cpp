@@ -70,6 +70,13 @@ settings_read_t settings_read_file(const char* path, settings_t* out) {
   return SETTINGS_FILE_GOOD;
 }
 
+void settings_unreadable_text(const char* path, char* out, size_t cap) {
+  snprintf(out, cap,
+           "The saved settings could not be read. Defaults will be used; the file is preserved until you save "
+           "Settings.\n\nSettings file: %s",
+           path ? path : "");
+}
+
 bool settings_write(const char* path, const settings_t* s) {
   settings_t copy = *s;
   copy.check = settings_check_value(&copy);

@@ -58,6 +58,9 @@ enum settings_read_t : int { SETTINGS_FILE_MISSING = 0, SETTINGS_FILE_GOOD = 1, 
 // and closes cleanly; BAD (the record untouched) for an existing file that
 // cannot be opened or read, is short or long, or holds an invalid record.
 settings_read_t settings_read_file(const char* path, settings_t* out);
+// The warning start-up shows for a settings file it could not take, naming
+// the file.
+void settings_unreadable_text(const char* path, char* out, size_t cap);
 
 // Writes a copy of the record with a fresh check value through an atomic
 // save; false, writing nothing, when the copy is not valid.

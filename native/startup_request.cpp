@@ -20,14 +20,51 @@ static void set_document(startup_request_t* r, const char* path) {
   str_copy_bounded(r->document, path, sizeof r->document);
 }
 
+// Why a calculator's own skin folder did not make it into the catalog: its
+// definition is missing, or the skin fails the check. "" when the root holds
+// no skin of that name.
+static void explain_unlisted(const char* name, char* out, size_t cap) {
+  out[0] = 0;
+  const char* root = skin_catalog_root();
+  if (!root || !root[0] || strlen(name) >= STARTUP_MODEL_MAX) return;
+  char adaptive[STARTUP_MODEL_MAX + 16];
+  snprintf(adaptive, sizeof adaptive, "%.63s-adaptive", name);
+  const char* folders[] = {name, adaptive};
+  for (const char* folder : folders) {
+    char kml[STARTUP_DOCUMENT_MAX], beside[STARTUP_DOCUMENT_MAX], shared[STARTUP_DOCUMENT_MAX];
+    int n = snprintf(kml, sizeof kml, "%s%c%s%c%s.kml", root, SEP, folder, SEP, name);
+    int m = snprintf(beside, sizeof beside, "%s%c%s%c%s.vcd", root, SEP, folder, SEP, name);
+    if (n <= 0 || (size_t)n >= sizeof kml || m <= 0 || (size_t)m >= sizeof beside || !is_regular_file(kml)) continue;
+    bool has_shared = faceplate_definition_path(kml, name, shared, sizeof shared);
+    char* pos = out;
+    int left = (int)cap;
+    if (!is_regular_file(beside) && !(has_shared && is_regular_file(shared))) {
+      buffer_printf(&pos, &left, "The skin %s was found, but not its definition: it was looked for at ", kml);
+      if (has_shared) buffer_printf(&pos, &left, "%s and at ", shared);
+      buffer_printf(&pos, &left, "%s.", beside);
+      return;
+    }
+    char why[256];
+    if (!skin_validate(kml, nullptr, why, sizeof why)) {
+      buffer_printf(&pos, &left, "The skin %s was found, but it cannot be used: %s", kml, why);
+      return;
+    }
+  }
+}
+
 static void resolve_name(startup_request_t* r, const char* name) {
   const skin_catalog_entry_t* e = skin_catalog_find_pac(name);
   if (!e) e = model_variant_load(name);
   if (!e) e = skin_catalog_find(name);
   if (!e) {
-    snprintf(r->error, sizeof r->error,
-             "No calculator is named %.200s. Use File > Choose Calculator to browse the available calculators.\n\n%s",
-             name, cmdline_usage_text);
+    char why[STARTUP_ERROR_MAX];
+    explain_unlisted(name, why, sizeof why);
+    char* pos = r->error;
+    int left = (int)sizeof r->error;
+    buffer_printf(&pos, &left,
+                  "No calculator is named %.200s. Use File > Choose Calculator to browse the available calculators.%s%s"
+                  "\n\n%s",
+                  name, why[0] ? "\n\n" : "", why, cmdline_usage_text);
     return;
   }
   r->entry = *e;

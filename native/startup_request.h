@@ -7,7 +7,7 @@
 #include "native/cmdline.h"
 #include "skins/skin_catalog.h"
 
-enum { STARTUP_DOCUMENT_MAX = 4096, STARTUP_MODEL_MAX = 64, STARTUP_ERROR_MAX = 700 };
+enum { STARTUP_DOCUMENT_MAX = 4096, STARTUP_MODEL_MAX = 64, STARTUP_ERROR_MAX = 2048 };
 
 struct startup_request_t {
   char document[STARTUP_DOCUMENT_MAX];

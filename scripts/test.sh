@@ -7,7 +7,9 @@
 # Before them it checks the includes against the layers (cmake/layers.txt),
 # and after the native build it prints the link cycles between folders.
 # A failing build or test does not stop the others; the exit status is
-# non-zero when anything failed. Logs go to build/<preset>/*.log.
+# non-zero when anything failed. Logs go to build/<preset>/*.log; each step
+# prints a line as it starts and as it ends, with its time.
+#   VL_JOBS   build and test parallelism (default: the number of processors)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -38,6 +40,10 @@ count_ctest() {
   summary+=("$preset: $line")
 }
 
+# Step lines: one as a step starts and one as it ends, with its time.
+step_start() { step_t=$(now); echo "-- $1: $2 ..."; }
+step_end() { echo "-- $1: $2 $3 in $(since "$step_t")"; }
+
 # Runs a command quietly into a log; prints the log's tail when it fails.
 logged() {
   local log=$1; shift
@@ -48,14 +54,49 @@ logged() {
   return 1
 }
 
+# The build's output goes to the log; on a terminal its progress lines
+# ("[12/296] Building ...") also show, one overwriting the other.
+show_progress() {
+  local log=$1 line cols
+  cols=$(tput cols 2>/dev/null || echo 80)
+  cols=$((cols > 10 ? cols - 3 : 77))
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log"
+    case $line in
+      \[*/*\]*) printf '\r\033[K  %s' "${line:0:$cols}" ;;
+    esac
+  done
+  printf '\r\033[K'
+}
+
+build_logged() {
+  local log=$1; shift
+  if [ ! -t 1 ]; then
+    logged "$log" "$@"
+    return
+  fi
+  : >"$log"
+  if "$@" 2>&1 | show_progress "$log"; then
+    return 0
+  fi
+  tail -n 200 "$log"
+  return 1
+}
+
+# Debian's Google Benchmark library is built without NDEBUG and says so on
+# every run; that line is about the library, not about the code measured,
+# so one note stands for it.
+without_debug_warning() { grep -v '^\*\*\*WARNING\*\*\* Library was built as DEBUG' || true; }
+
 run_benchmarks() {
   local bench any=0
+  echo "(Google Benchmark's 'Library was built as DEBUG' warning is left out: it is about Debian's benchmark library itself; the code measured is built optimised.)"
   for bench in build/native/vl_*_bench; do
     [ -x "$bench" ] || continue
     any=1
     echo "-- $(basename "$bench")"
     # Google Benchmark 1.7 takes the minimum time as plain seconds.
-    if ! "$bench" --benchmark_min_time=0.01 </dev/null; then
+    if ! "$bench" --benchmark_min_time=0.01 </dev/null 2>&1 | without_debug_warning; then
       fail "benchmark $(basename "$bench") failed"
     fi
   done
@@ -63,25 +104,29 @@ run_benchmarks() {
 }
 
 build_and_test() {
-  local preset=$1 dir=build/$1 t
+  local preset=$1 dir=build/$1
   echo
   echo "== $preset"
   mkdir -p "$dir"
-  t=$(now)
+  step_start "$preset" configure
   if ! logged "$dir/configure.log" cmake --preset "$preset"; then
+    step_end "$preset" configure failed
     fail "$preset: configure failed"; summary+=("$preset: configure failed"); return
   fi
-  if ! logged "$dir/build.log" cmake --build "$dir" -j "$jobs"; then
+  step_end "$preset" configure done
+  step_start "$preset" build
+  if ! build_logged "$dir/build.log" cmake --build "$dir" -j "$jobs"; then
+    step_end "$preset" build failed
     fail "$preset: build failed"; summary+=("$preset: build failed"); return
   fi
-  echo "built in $(since "$t")"
-  t=$(now)
+  step_end "$preset" build done
+  step_start "$preset" test
   if ! ctest --test-dir "$dir" -j "$jobs" -LE gui --output-on-failure --no-tests=error \
          </dev/null 2>&1 | tee "$dir/ctest.log"; then
     fail "$preset: tests failed"
   fi
   count_ctest "$preset" "$dir/ctest.log"
-  echo "tested in $(since "$t")"
+  step_end "$preset" test done
 }
 
 start=$(now)
@@ -91,10 +136,10 @@ if ! python3 scripts/check_layers.py; then
   summary+=("layers: wrong-way includes")
 fi
 
-t=$(now)
+step_start setup dependencies
 bash scripts/setup-deps.sh </dev/null
 . scripts/deps-env.sh
-echo "dependencies ready in $(since "$t")"
+step_end setup dependencies ready
 
 build_and_test native
 if [ -f build/native/build.ninja ]; then
@@ -108,21 +153,23 @@ fi
 if [ -f build/native/build.ninja ]; then
   echo
   echo "== native benchmarks (one brief run each)"
-  t=$(now)
+  step_start native benchmarks
   run_benchmarks
-  echo "benchmarks ran in $(since "$t")"
+  step_end native benchmarks ran
 fi
 build_and_test native-asan
 build_and_test win64
 if [ -f build/win64/build.ninja ]; then
   echo
   echo "== win64 GUI tests"
+  step_start win64 "GUI tests"
   if ! bash scripts/gui-tests.sh build/win64 </dev/null 2>&1 | tee build/win64/ctest-gui.log; then
     fail "win64: GUI tests failed"
   fi
   if grep -q 'tests passed' build/win64/ctest-gui.log; then
     count_ctest "win64 GUI" build/win64/ctest-gui.log
   fi
+  step_end win64 "GUI tests" done
 fi
 
 echo

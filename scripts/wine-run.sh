@@ -9,9 +9,21 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${VL_BUILD_DIR:-$here/build/win64}
 export WINEPREFIX=${VL_WINEPREFIX:-$build/wineprefix}
+#   VL_WINE_AUDIO   "none" (default): Wine loads no audio driver, so the
+#                   system's sound library prints nothing (without a sound
+#                   card ALSA prints a dozen lines at every start); "system":
+#                   Wine's own choice
+#   VL_WINE_NOTES   set: say when the prefix is being made, also when the
+#                   standard error is no terminal
 # Quiet, and no prompts to install Mono or Gecko.
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+overrides=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+case ${VL_WINE_AUDIO:-none} in
+  none) overrides="$overrides;winealsa.drv,winepulse.drv,wineoss.drv=d" ;;
+  system) ;;
+  *) echo "wine-run: VL_WINE_AUDIO is none or system, not '$VL_WINE_AUDIO'" >&2; exit 2 ;;
+esac
+export WINEDLLOVERRIDES=$overrides
 
 # One lock serialises the two set-up steps between parallel test runs:
 # creating the prefix (once; the marker is written only after wineboot has
@@ -21,6 +33,9 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"
 flock 9
 if [ ! -f "$ready" ]; then
+  if [ -t 2 ] || [ -n "${VL_WINE_NOTES:-}" ]; then
+    echo "wine-run: creating the Wine prefix $WINEPREFIX (only the first time; about 15 s)" >&2
+  fi
   log=$WINEPREFIX.boot.log
   if ! wineboot -i </dev/null >"$log" 2>&1 9>&-; then
     cat "$log" >&2

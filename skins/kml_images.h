@@ -3,6 +3,7 @@
 // composited, the segment picture, the annunciator picture and the
 // pictures of the slide-switch positions. The calculator window owns one set.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "skins/kml_skin.h"
@@ -23,7 +24,9 @@ struct kml_image_set_t {
 
 // Loads the pictures into an empty set; button sizes of 0, switch sizes and
 // a missing orientation are completed in the skin from the pictures. Stops at
-// the first failure with false; what was loaded stays in the set.
-bool kml_load_images(kml_image_set_t* images, kml_skin_t* skin, const char* kml_path);
+// the first failure with false, and then says why in `why` when given (the
+// picture's file and what is wrong with it); what was loaded stays in the set.
+bool kml_load_images(kml_image_set_t* images, kml_skin_t* skin, const char* kml_path, char* why = nullptr,
+                     size_t why_size = 0);
 // Frees every picture and empties the set.
 void kml_image_set_free(kml_image_set_t* images);

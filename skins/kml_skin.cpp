@@ -88,10 +88,38 @@ kml_skin_t* kml_load_memory(const char* data, size_t size, kml_diag_t* diag) {
 kml_skin_t* kml_load(const char* path, kml_diag_t* diag) {
   char* data = nullptr;
   size_t size = 0;
-  if (file_read_all(path, KML_MAX_FILE_SIZE, &data, &size) != FILE_READ_OK) return nullptr;
+  file_read_status_t status = file_read_all(path, KML_MAX_FILE_SIZE, &data, &size);
+  if (diag != nullptr) diag->file_status = status;
+  if (status != FILE_READ_OK) return nullptr;
   kml_skin_t* skin = kml_load_memory(data, size, diag);
   free(data);
   return skin;
+}
+
+void kml_load_failure_text(const char* path, const kml_diag_t* diag, char* out, size_t cap) {
+  if (cap == 0) return;
+  out[0] = 0;
+  if (path == nullptr || diag == nullptr) return;
+  switch (diag->file_status) {
+    case FILE_READ_OK:
+      break;
+    case FILE_READ_CANNOT_OPEN:
+      snprintf(out, cap, "%s: the skin file is missing or cannot be opened.", path);
+      return;
+    case FILE_READ_TOO_LARGE:
+      snprintf(out, cap, "%s: the skin file is larger than %d bytes.", path, KML_MAX_FILE_SIZE);
+      return;
+    default:
+      snprintf(out, cap, "%s: the skin file could not be read.", path);
+      return;
+  }
+  if (diag->error_count > 0) {
+    snprintf(out, cap, "%s, line %d: %s.", path, diag->first_line, diag->first_message);
+  } else if (diag->result == KML_PARSE_EXHAUSTED) {
+    snprintf(out, cap, "%s: the skin nests too deeply to be read.", path);
+  } else if (diag->result != KML_PARSE_OK) {
+    snprintf(out, cap, "%s: the file is not a KML skin.", path);
+  }
 }
 
 int kml_button_index(const kml_skin_t* skin, int32_t scancode) {

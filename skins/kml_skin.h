@@ -183,6 +183,7 @@ struct kml_skin_t {
 // With silent set nothing is printed on standard error.
 struct kml_diag_t {
   bool silent;
+  int file_status;  // file_read_status_t of reading the file: 0 read
   int result;       // kml_parse result: 0 ok, 1 invalid KML, 2 parse stack exhausted
   int error_count;  // reports made
   int first_line;   // line of the first report, 0 when none
@@ -195,6 +196,10 @@ kml_skin_t* kml_load(const char* path, kml_diag_t* diag = nullptr);
 // The same from bytes in memory.
 kml_skin_t* kml_load_memory(const char* data, size_t size, kml_diag_t* diag = nullptr);
 void kml_free(kml_skin_t* skin);
+// Why a load of the file at `path` failed, for a person: the file, the line
+// where there is one, and what is wrong ("" when the diagnosis holds no
+// failure).
+void kml_load_failure_text(const char* path, const kml_diag_t* diag, char* out, size_t cap);
 
 // Frees a command list with every nested list, without recursion.
 void kml_command_list_free(kml_command_t* list);

@@ -223,7 +223,10 @@ bool faceplate_definition_path(const char* kml_path, const char* model, char* ou
   else if (starts[2] && folder_is(starts[2], ends[2], "faceplate-pacs"))
     prefix_end = starts[2];
   if (!prefix_end) return false;
-  int n = snprintf(out, cap, "%.*scalculators/%s/%s.vcd", (int)(prefix_end - kml_path), kml_path, model, model);
+  // The path's own separator: the one after the root folder's name.
+  char sep = prefix_end[strcspn(prefix_end, "/\\")];
+  int n = snprintf(out, cap, "%.*scalculators%c%s%c%s.vcd", (int)(prefix_end - kml_path), kml_path, sep, model, sep,
+                   model);
   if (n < 1 || n > 4095 || (size_t)n >= cap) {
     if (cap) out[0] = 0;
     return false;

@@ -25,6 +25,8 @@ bool calcdef_get_as_flags(const calcdef_t* calcdef);
 const char* calcdef_get_copyright(const calcdef_t* calcdef);
 const char* calcdef_get_license(const calcdef_t* calcdef);
 uint32_t calcdef_data_size(const calcdef_t* calcdef);
+// ROM words the definition wrote (its loc elements in "inst" memories).
+uint64_t calcdef_rom_word_count(const calcdef_t* calcdef);
 const uint64_t* calcdef_get_chargen(const calcdef_t* calcdef, const char* chip_id);
 // LCD segment map entry of (digit, segment): register x 256 + bit, or -1 when
 // the segment is not wired or the definition has no such entry.

@@ -528,6 +528,7 @@ static bool handle_loc(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
   }
   if (!mem->words) mem->words = (uint16_t*)alloc_zeroed(mem->size * sizeof(uint16_t));
   mem->words[a - mem->base_addr] = (uint16_t)data->number;
+  if (mem->space == CALCDEF_SPACE_INST) c->rom_locs++;
   return true;
 }
 

@@ -88,3 +88,5 @@ bool calcdef_get_switch_target(calcdef_t* c, int sw, int position, int n, chip_t
   *value = flag->value;
   return true;
 }
+
+uint64_t calcdef_rom_word_count(const calcdef_t* calcdef) { return calcdef ? calcdef->rom_locs : 0; }

@@ -98,6 +98,7 @@ struct calcdef_t {
 
   int32_t chip_count;
   uint64_t rom_words;  // total size of the "inst" memories
+  uint64_t rom_locs;   // loc elements written into "inst" memories
 
   char* copyright;
   char* license;

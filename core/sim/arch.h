@@ -31,8 +31,10 @@ enum platform_t : int32_t {
 };
 
 struct arch_info_t {
-  const char* name;
-  int cycles_per_word;  // clock cycles per instruction word
+  const char* name = nullptr;
+  int cycles_per_word = 0;  // clock cycles per instruction word
+  // The firmware comes from the family's ROM folder, not the definition's ROM words.
+  bool firmware_in_rom_folder = false;
 };
 
 // Row `arch` of the family table; callers pass 0 to 6.

@@ -179,6 +179,31 @@ TEST(TextEncoding, Latin1AndUtf8) {
   EXPECT_EQ(utf8_to_wide("abcdefgh", w, 8), 0);  // no room for the terminator
 }
 
+TEST(TextEncoding, Utf8Validity) {
+  struct row_t {
+    std::string bytes;
+    bool valid;
+  } rows[] = {
+      {"", true},
+      {"C:\\calc\\41cx.kml", true},
+      {"\xc3\xa9", true},                // U+00E9
+      {"\xc3", false},                    // cut short
+      {"\xc0\xaf", false},                // overlong '/'
+      {"\xdf\xbf", true},                // U+07FF, the last two-byte value
+      {"\xe0\x9f\xbf", false},            // overlong U+07FF
+      {"\xe0\xa0\x80", true},            // U+0800, the first three-byte value
+      {"\xed\x9f\xbf", true},            // U+D7FF
+      {"\xed\xa0\x80", false},            // U+D800, a surrogate
+      {"\xf4\x8f\xbf\xbf", true},        // U+10FFFF
+      {"\xf4\x90\x80\x80", false},        // above U+10FFFF
+      {"\xf8\x88\x80\x80\x80", false},    // five bytes
+      {"\x80", false},                    // a continuation byte alone
+      {"a\xe9" "b", false},               // Latin-1
+      {std::string("a\0b", 3), false},     // a NUL byte
+  };
+  for (const row_t& r : rows) EXPECT_EQ(utf8_valid(r.bytes.data(), r.bytes.size()), r.valid) << r.bytes;
+}
+
 TEST(TextEncoding, SwformatIsBoundedAndTerminated) {
   wchar_t w[8];
   for (wchar_t& c : w) c = L'#';

@@ -1,6 +1,9 @@
 // Text encoding conversions.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+
+#include "core/util/utf8_decode.h"
 
 // UTF-8 to UTF-16 into cap wide characters; dst empty on failure. Returns
 // the count written.

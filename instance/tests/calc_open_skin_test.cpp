@@ -6,9 +6,11 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calcdef/calcdef.h"
+#include "core/testsupport/vcd_builder.h"
 #include "instance/frame/frame_compose.h"
 #include "instance/testsupport/counting_family.h"
 #include "render/png/png_file.h"
@@ -26,7 +28,8 @@ TEST(CalcDefinitionPath, FromTheSkinPathAndModel) {
   } rows[] = {
       {"/v/faceplates/41cx/41cx.kml", "41cx", "/v/calculators/41cx/41cx.vcd"},
       {"/v/faceplates/41cx/41cx.kml", "41CX", "/v/faceplates/41cx/41cx.vcd"},
-      {"C:\\v\\faceplate-pacs\\pac\\blue\\15c.kml", "15c", "C:\\v\\calculators/15c/15c.vcd"},
+      {"C:\\v\\faceplate-pacs\\pac\\blue\\15c.kml", "15c", "C:\\v\\calculators\\15c\\15c.vcd"},
+      {"C:\\v/faceplates\\15c\\15c.kml", "15c", "C:\\v/calculators\\15c\\15c.vcd"},  // the root's own separator
       {"faceplates/25/other.kml", "25", "calculators/25/25.vcd"},
       {"/v/faceplates/a/b/c.kml", "c", "/v/faceplates/a/b/c.vcd"},    // two levels below faceplates
       {"/v/faceplate-pacs/p/c.kml", "c", "/v/faceplate-pacs/p/c.vcd"},  // one level below the pacs
@@ -101,26 +104,45 @@ TEST(CalcOpenSkin, FaceplatesSkinUsesTheCalculatorsFolder) {
   calc_free(calc);
 }
 
+// The text with every "{skin}" replaced by the skin's path and every "{dir}"
+// by its folder (with its separator).
+std::string filled(std::string text, const std::string& skin) {
+  std::string dir = skin.substr(0, skin.find_last_of("/\\") + 1);
+  for (const auto& [token, value] : {std::pair<std::string, std::string>{"{skin}", skin}, {"{dir}", dir}})
+    for (size_t at; (at = text.find(token)) != std::string::npos;) text.replace(at, token.size(), value);
+  return text;
+}
+
 TEST(CalcOpenSkin, FailuresLeaveTheirSentence) {
   skin_tree_t t;
   const std::string generic = "Cannot load calculator. Select a prepared KML file with its VCD and image assets.";
+  const std::string why = generic + "\n\n";
   struct row_t {
     const char* name;
     std::string skin;
     const char* definition_model;  // written beside the skin; none: no definition
-    std::string expected;
+    std::string expected;          // {skin}: the skin's path, {dir}: its folder
   } rows[] = {
       {"a 25c skin needs a 25c definition", skin_text("25c"), "25",
        "An HP-25C skin requires an HP-25C definition. Use the bundled 25c.vcd."},
-      {"no model id", "global title \"x\" end display size 100 20 end\n", "25", generic},
-      {"no display", skin_text("25").substr(0, skin_text("25").find("display")), "25", generic},
-      {"a display too large", "global model \"25\" end display size 600 20 end\n", "25", generic},
-      {"no definition", skin_text("25"), nullptr, generic},
+      {"no model id", "global title \"x\" end display size 100 20 end\n", "25",
+       why + "{skin}: the skin names no calculator model."},
+      {"no display", skin_text("25").substr(0, skin_text("25").find("display")), "25",
+       why + "{skin}: the skin's display size is missing or outside 1 to 512 pixels."},
+      {"a display too large", "global model \"25\" end display size 513 20 end\n", "25",
+       why + "{skin}: the skin's display size is missing or outside 1 to 512 pixels."},
+      {"a display at the limit", "global model \"25\" end display size 512 1 end\n", nullptr,
+       why + "The definition of model \"25\" is missing: it was looked for at {dir}s.vcd."},
+      {"no definition", skin_text("25"), nullptr,
+       why + "The definition of model \"25\" is missing: it was looked for at {dir}s.vcd."},
       {"a face skin", "global model \"15c\" face \"15c.face\" end display size 100 20 end\n", "15c",
        "Cannot load the adaptive face named by the skin."},
       {"a DM-style skin without a face", "global model \"15c\" dmstyle end display size 100 20 end\n", "15c",
        "DM Style requires a Voyager adaptive face."},
-      {"not KML", "this is not a skin {", "25", generic},
+      {"not KML", "this is not a skin {", "25", why + "{skin}, line 1: unknown keyword."},
+      {"a syntax error further down", skin_text("25") + "\nbutton 11 size 10 10 offset 0 0\n  bogus\nend\n", "25",
+       why + "{skin}, line 9: unknown keyword."},
+      {"junk bytes", std::string("\x89\x01\xfe\x00\x17junk", 10), "25", why + "{skin}, line 1: invalid character."},
   };
   int i = 0;
   for (const row_t& r : rows) {
@@ -128,12 +150,68 @@ TEST(CalcOpenSkin, FailuresLeaveTheirSentence) {
     std::string skin = t.write(dir + "s.kml", r.skin);
     if (r.definition_model) t.definition(dir + "s.vcd", r.definition_model);
     EXPECT_EQ(calc_open_hidden(skin.c_str()), nullptr) << r.name;
-    EXPECT_EQ(calc_open_error(), r.expected) << r.name;
+    EXPECT_EQ(calc_open_error(), filled(r.expected, skin)) << r.name;
   }
+  std::string missing = (t.root / "nowhere" / "s.kml").string();
+  EXPECT_EQ(calc_open_hidden(missing.c_str()), nullptr);
+  EXPECT_EQ(calc_open_error(), why + missing + ": the skin file is missing or cannot be opened.");
+  std::string big = t.write("big/s.kml", skin_text("25") + std::string(KML_MAX_FILE_SIZE, ' '));
+  EXPECT_EQ(calc_open_hidden(big.c_str()), nullptr);
+  EXPECT_EQ(calc_open_error(), why + big + ": the skin file is larger than 1048576 bytes.");
   std::string long_path(CALC_SKIN_PATH_MAX + 1, 'a');
   EXPECT_EQ(calc_open_hidden(long_path.c_str()), nullptr);
   EXPECT_EQ(calc_open_error(), generic);
   EXPECT_EQ(calc_open(nullptr), nullptr);
+}
+
+TEST(CalcOpenSkin, DefinitionWithoutRomWordsIsRefusedByName) {
+  skin_tree_t t;
+  std::string skin = t.write("e/25.kml", skin_text("25"));
+  vcd_builder_t b;  // the processor and its character generator, no memory
+  vcd_begin(&b, "woodstock", "woodstock", "25", 200000);
+  vcd_chip(&b, "woodstock_act", "cpu");
+  std::string bare = t.write("e/25.vcd", vcd_text(&b));
+  EXPECT_EQ(calc_open_hidden(skin.c_str()), nullptr);
+  EXPECT_EQ(calc_open_error(), "Cannot load calculator definition: " + bare +
+                                   " holds no ROM words, so the calculator has no firmware to run.");
+  t.definition("e/25.vcd", "25");  // one ROM word is enough
+  calc_t* calc = calc_open_hidden(skin.c_str());
+  EXPECT_NE(calc, nullptr) << calc_open_error();
+  calc_free(calc);
+}
+
+TEST(CalcOpenSkin, PictureFailuresNameThePicture) {
+  skin_tree_t t;
+  struct row_t {
+    const char* name;
+    const char* image;         // the skin's base picture
+    const char* face_bytes;    // what face.png holds; none: the picture written by pictures()
+    std::string expected;      // {dir}: the skin's folder
+  } rows[] = {
+      {"a missing picture", "gone.png", nullptr, "{dir}gone.png: the picture is missing."},
+      {"a corrupt picture", "face.png", "\x89PNG\r\n\x1a\nnot really",
+       "{dir}face.png: the picture is not a readable PNG file of at most 16 MiB and 4096 pixels a side."},
+      {"a picture outside the folder", "../face.png", nullptr,
+       "{skin}: the picture name \"../face.png\" is not a plain file name in the skin's folder."},
+      {"a picture name with a drive", "C:face.png", nullptr,
+       "{skin}: the picture name \"C:face.png\" is not a plain file name in the skin's folder."},
+  };
+  int i = 0;
+  for (const row_t& r : rows) {
+    std::string dir = std::string("p").append(std::to_string(i++));
+    t.pictures(dir);
+    if (r.face_bytes) t.write(dir + "/face.png", r.face_bytes);
+    t.definition(dir + "/25.vcd", "25");
+    std::string text = skin_text("25");
+    size_t at = text.find("face.png");
+    text = text.substr(0, at) + r.image + text.substr(at + 8);
+    std::string skin = t.write(dir + "/25.kml", text);
+    EXPECT_EQ(calc_open(skin.c_str()), nullptr) << r.name;
+    EXPECT_EQ(calc_open_error(),
+              "Cannot load calculator. Select a prepared KML file with its VCD and image assets.\n\n" +
+                  filled(r.expected, skin))
+        << r.name;
+  }
 }
 
 TEST(CalcOpenSkin, PlainSkinTakesA25cDefinitionAndTheFallback) {

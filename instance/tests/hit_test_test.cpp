@@ -100,8 +100,8 @@ TEST(HitTest, SwitchLabelsAndAreas) {
   EXPECT_EQ(switch_rect_hit(calc, 55, 51), 0);
   EXPECT_EQ(switch_rect_hit(calc, 60, 51), -1);
   EXPECT_EQ(switch_at_point(calc, 55, 51), 0);
-  // The label of the set position (0) never moves the switch.
-  EXPECT_EQ(switch_hit(calc, 41, 61, true), 1);
+  // The label of the position the switch is in (1) has nothing to move.
+  EXPECT_EQ(switch_hit(calc, 51, 61, true), 1);
   EXPECT_EQ(calc->sim->switches[0], 1);
   // Another label: 2, and the switch moves only when asked.
   EXPECT_EQ(switch_hit(calc, 61, 61, false), 2);
@@ -110,10 +110,15 @@ TEST(HitTest, SwitchLabelsAndAreas) {
   EXPECT_EQ(switch_hit(calc, 61, 61, true), 2);
   EXPECT_EQ(calc->sim->switches[0], 2);
   EXPECT_EQ(calc->repaint, 1);
+  // The set position's label moves the switch there as well.
+  EXPECT_EQ(switch_hit(calc, 41, 61, true), 2);
+  EXPECT_EQ(calc->sim->switches[0], 0);
+  calc->sim->switches[0] = 1;
   EXPECT_EQ(switch_hit(calc, 0, 0, true), 0);
   // Activity and areas.
-  EXPECT_FALSE(skin_point_is_active(calc, 41, 61));  // the set position's label
-  EXPECT_TRUE(skin_point_is_active(calc, 51, 61));
+  EXPECT_FALSE(skin_point_is_active(calc, 51, 61));  // the label of the position it is in
+  EXPECT_TRUE(skin_point_is_active(calc, 41, 61));
+  EXPECT_TRUE(skin_point_is_active(calc, 61, 61));
   EXPECT_TRUE(skin_point_is_active(calc, 55, 51));
   EXPECT_TRUE(skin_area_hit(calc, 41, 61));
   EXPECT_TRUE(skin_area_hit(calc, 55, 51));

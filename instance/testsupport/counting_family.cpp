@@ -114,6 +114,10 @@ std::string counting_definition(const char* arch, const char* platform, const ch
   vcd_builder_t b;
   vcd_begin(&b, arch, platform, model, clock_hz, arch_variant);
   vcd_chip(&b, cpu, "cpu");
+  // One ROM word: a calculator opened from a skin needs firmware (the HP-75
+  // reads its own from its ROM folder).
+  const uint16_t firmware[1] = {0};
+  if (std::string(arch) != "capricorn") vcd_rom(&b, 0, 16, firmware, 1);
   if (!extra.empty()) vcd_xml(&b, extra);
   if (keys > 0) {
     std::string xml = "<keyboard>";

@@ -157,7 +157,7 @@ def kml():
         lines += ["  position %d" % position,
                   '    image "switch-%s.png"' % name,
                   "    offset %d %d" % (sx, sy),
-                  "    #@switchlabel %d %d %d %d" % L.SWITCH_LABELS[position],
+                  "    #@switchlabel %d %d %d %d" % L.SWITCH_POSITION_RECTS[position],
                   "  end"]
     lines += ["end", ""]
     for code, legend, _label, column, row, _function in L.KEYS:

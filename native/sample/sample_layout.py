@@ -59,4 +59,8 @@ def key_rect(column, row):
 # The power switch: switch 0, position 0 OFF (power_off set), 1 ON.
 SWITCH = (150, 126, 100, 28)
 SWITCH_DEFAULT = 1
-SWITCH_LABELS = {0: (104, 130, 40, 20), 1: (256, 130, 40, 20)}  # "OFF", "ON"
+SWITCH_LABELS = {0: (104, 130, 40, 20), 1: (256, 130, 40, 20)}  # where "OFF" and "ON" are written
+# The rectangle of each position, where a click moves the switch there: its
+# label and the outer 30 pixels of the switch on its side (a press between
+# them may drag the knob).
+SWITCH_POSITION_RECTS = {0: (104, 126, 76, 28), 1: (220, 126, 76, 28)}

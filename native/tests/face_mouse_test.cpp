@@ -130,7 +130,7 @@ TEST_F(FaceMouse, ThreePositionSwitchFollowsThePointer) {
        "      </switch_pos>\n    </switch>",
        "  position 1\n", "  position 2\n    image \"switch-on.png\"\n  end\n  position 1\n");
   const int32_t y = 140;
-  face_mouse_event(calc, 150, y, true);  // the drag starts at the current position, 1
+  face_mouse_event(calc, 190, y, true);  // between the position rectangles: the drag starts at the current position, 1
   EXPECT_EQ(calc->drag_target, 1);
   face_pointer_move(calc, 0, 248, y);  // round(98 x 2 / 100) = 2
   EXPECT_EQ(switch_position(0), 2);
@@ -138,6 +138,35 @@ TEST_F(FaceMouse, ThreePositionSwitchFollowsThePointer) {
   EXPECT_EQ(switch_position(0), 1);
   face_pointer_move(calc, 0, 140, y);  // left of the switch: 0
   EXPECT_EQ(switch_position(0), 0);
+}
+
+TEST_F(FaceMouse, SampleSwitchPositionsTakeAClick) {
+  open();  // ON; OFF's rectangle is x 104 to 179, ON's 220 to 295, rows 126 to 153
+  struct row_t {
+    int32_t x, y;
+    uint8_t after;
+    const char* what;
+  } rows[] = {
+      {110, 140, 0, "the word OFF"},       {179, 153, 0, "OFF's last pixel on the switch"},
+      {295, 140, 1, "the word ON"},        {170, 130, 0, "the left end of the switch"},
+      {220, 126, 1, "ON's first pixel"},   {180, 140, 1, "past OFF's rectangle: a drag starts, nothing moves"},
+      {103, 140, 1, "left of OFF's rectangle"}, {150, 125, 1, "above the switch"},
+      {150, 154, 1, "below the switch"},
+  };
+  for (const row_t& r : rows) {
+    sim_set_switch(calc->sim, 0, 1);
+    face_mouse_event(calc, r.x, r.y, true);
+    EXPECT_EQ(switch_position(0), r.after) << r.what;
+    face_mouse_event(calc, r.x, r.y, false);
+  }
+  sim_set_switch(calc->sim, 0, 0);
+  face_mouse_event(calc, 230, 140, true);
+  EXPECT_EQ(switch_position(0), 1) << "from OFF back to ON";
+  EXPECT_EQ(calc->dragged_switch, -1);
+  face_mouse_event(calc, 230, 140, false);
+  face_mouse_event(calc, 240, 140, true);
+  EXPECT_EQ(calc->dragged_switch, 0) << "a press on ON's rectangle while ON still drags the knob";
+  face_mouse_event(calc, 240, 140, false);
 }
 
 TEST_F(FaceMouse, SwitchWithoutExtFlagPositionsStepsAndLabelsJump) {

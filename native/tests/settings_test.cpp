@@ -102,6 +102,14 @@ TEST(Settings, FileReadingAcceptsOnlyOneExactRecord) {
   }
 }
 
+TEST(Settings, UnreadableFileWarningNamesTheFile) {
+  char text[600];
+  settings_unreadable_text("C:\\Users\\u\\AppData\\Roaming\\VantrelPlus\\settings-v1.bin", text, sizeof text);
+  EXPECT_STREQ(text,
+               "The saved settings could not be read. Defaults will be used; the file is preserved until you save "
+               "Settings.\n\nSettings file: C:\\Users\\u\\AppData\\Roaming\\VantrelPlus\\settings-v1.bin");
+}
+
 TEST(Settings, WriteRefreshesTheCheckAndRefusesInvalidRecords) {
   test_folder_t dir("settings-write");
   std::string path = dir.path("settings-v1.bin");

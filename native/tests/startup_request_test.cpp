@@ -83,6 +83,34 @@ TEST(StartupRequest, Names) {
   EXPECT_EQ(r.error, with_usage("No calculator is named my calc."));
 }
 
+TEST(StartupRequest, SkinWithoutItsDefinitionSaysWhereItWasLookedFor) {
+  program_folder_t p({"sample"});
+#ifdef _WIN32
+  const std::string sep = "\\";
+#else
+  const std::string sep = "/";
+#endif
+  std::error_code ec;
+  fs::create_directories(p.dir.path("faceplates/mycalc"), ec);
+  ASSERT_TRUE(write_test_text(p.dir.path("faceplates/mycalc/mycalc.kml"), "global model \"mycalc\" end\n"));
+  startup_request_t r = resolve({"mycalc"}, p.folder());
+  std::string root = skin_catalog_root();  // .../faceplates, as the scan found it
+  std::string top = root.substr(0, root.size() - std::string("faceplates").size());
+  std::string kml = root + sep + "mycalc" + sep + "mycalc.kml";
+  EXPECT_EQ(r.error, with_usage("No calculator is named mycalc. Use File > Choose Calculator to browse the available "
+                                "calculators.\n\nThe skin " + kml + " was found, but not its definition: it was looked "
+                                "for at " + top + "calculators" + sep + "mycalc" + sep + "mycalc.vcd and at " + root +
+                                sep + "mycalc" + sep + "mycalc.vcd."));
+  EXPECT_FALSE(r.entry_taken);
+
+  // With its definition beside it, a skin that fails the check says why.
+  ASSERT_TRUE(write_test_text(p.dir.path("faceplates/mycalc/mycalc.vcd"), "<calcdef/>"));
+  r = resolve({"/model", "mycalc"}, p.folder());
+  EXPECT_EQ(r.error, with_usage("No calculator is named mycalc. Use File > Choose Calculator to browse the available "
+                                "calculators.\n\nThe skin " + kml + " was found, but it cannot be used: Invalid "
+                                "display digit dimensions."));
+}
+
 TEST(StartupRequest, ErrorsNameNothing) {
   program_folder_t p({"sample"});
   startup_request_t r = resolve({"sample", "/model", "41cx"}, p.folder());

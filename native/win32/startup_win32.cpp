@@ -77,10 +77,9 @@ void settings_load() {
   if (r == SETTINGS_FILE_GOOD) {
     settings_active = read;
   } else {
-    message_box_utf8(nullptr,
-                     "The saved settings could not be read. Defaults will be used; the file is preserved until you "
-                     "save Settings.",
-                     "Settings", MB_OK | MB_ICONWARNING);
+    char text[SETTINGS_PATH_MAX + 200];
+    settings_unreadable_text(path, text, sizeof text);
+    message_box_utf8(nullptr, text, "Settings", MB_OK | MB_ICONWARNING);
   }
   mnemonic_style_set((int)settings_active.dialect);
 }
@@ -320,7 +319,12 @@ int shell_main(HINSTANCE instance, int show) {
 
   HWND window = CreateWindowExW(0, L"VantrelNative", L"Vantrel+", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                 640, 480, nullptr, shell.menu_bar, instance, nullptr);
-  if (!window) return 0;
+  if (!window) {
+    // No screen to show the window on (under Wine: no X display).
+    fprintf(stderr, "vantrel: cannot create the main window (error %lu); is there a display to show it on?\n",
+            (unsigned long)GetLastError());
+    return 1;
+  }
   shell.main_window = window;
   window_chrome_apply(window);
   ShowWindow(window, show);

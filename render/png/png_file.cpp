@@ -50,18 +50,24 @@ unsigned png_encode_file(const char* path, const uint8_t* pixels, uint32_t width
   return error;
 }
 
-uint32_t* png_load_beside(const char* base_path, const char* name, uint32_t* width, uint32_t* height) {
-  *width = *height = 0;
-  if (!name || !*name) return nullptr;
-  std::string path;
+bool png_path_beside(const char* base_path, const char* name, std::string* path) {
+  path->clear();
   if (base_path) {
     const char* slash = std::strrchr(base_path, '/');
     const char* backslash = std::strrchr(base_path, '\\');
     const char* cut = slash > backslash ? slash : backslash;
-    if (cut) path.assign(base_path, (size_t)(cut - base_path) + 1);
+    if (cut) path->assign(base_path, (size_t)(cut - base_path) + 1);
   }
-  if (path.size() + std::strlen(name) > PNG_PATH_MAX) return nullptr;
-  path += name;
+  if (path->size() + std::strlen(name) > PNG_PATH_MAX) return false;
+  *path += name;
+  return true;
+}
+
+uint32_t* png_load_beside(const char* base_path, const char* name, uint32_t* width, uint32_t* height) {
+  *width = *height = 0;
+  if (!name || !*name) return nullptr;
+  std::string path;
+  if (!png_path_beside(base_path, name, &path)) return nullptr;
 
   size_t size = 0;
   char* bytes = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Largest picture file that png_load_beside reads, and its largest side.
 constexpr size_t PNG_PICTURE_FILE_MAX = size_t(16) << 20;
@@ -17,6 +18,10 @@ unsigned png_decode_file(uint8_t** pixels, uint32_t* width, uint32_t* height, co
                          uint32_t bit_depth);
 unsigned png_encode_file(const char* path, const uint8_t* pixels, uint32_t width, uint32_t height, uint32_t color_type,
                          uint32_t bit_depth);
+
+// The path of `name` in the folder of `base_path` (the folder part up to its
+// last '/' or '\\'); false when it would pass 4,095 characters.
+bool png_path_beside(const char* base_path, const char* name, std::string* path);
 
 // Loads the picture `name` from the folder of `base_path` as width x height
 // words 0xAARRGGBB in top-down rows; null on any failure (no name, a path

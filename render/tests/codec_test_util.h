@@ -1,5 +1,6 @@
 // Helpers of the DEFLATE and PNG tests: hand-made bit streams and sample data.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,8 +38,10 @@ struct bit_stream_t {
 
 // Wraps raw DEFLATE data as a zlib stream with the Adler-32 of `plain`.
 inline bytes_t zlib_wrap(const bytes_t& deflated, const bytes_t& plain) {
-  bytes_t z = {0x78, 0x01};
-  z.insert(z.end(), deflated.begin(), deflated.end());
+  bytes_t z(2 + deflated.size());
+  z[0] = 0x78;
+  z[1] = 0x01;
+  std::copy(deflated.begin(), deflated.end(), z.begin() + 2);
   uint32_t a = adler32_compute(plain.data(), plain.size());
   for (int s = 24; s >= 0; s -= 8) z.push_back((uint8_t)(a >> s));
   return z;

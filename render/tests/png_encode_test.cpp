@@ -56,8 +56,14 @@ bytes_t filter_types(const bytes_t& file, uint32_t h, size_t line_bytes) {
 }
 
 bytes_t rgba_of(std::initializer_list<uint32_t> argb) {
-  bytes_t v;
-  for (uint32_t p : argb) v.insert(v.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+  bytes_t v(argb.size() * 4);
+  size_t at = 0;
+  for (uint32_t p : argb) {
+    v[at++] = uint8_t(p >> 16);
+    v[at++] = uint8_t(p >> 8);
+    v[at++] = uint8_t(p);
+    v[at++] = uint8_t(p >> 24);
+  }
   return v;
 }
 

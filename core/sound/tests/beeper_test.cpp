@@ -279,12 +279,16 @@ TEST(BeeperWav, SynthesisedRequestGoesToAFile) {
   // A person listening: VL_BEEPER_WAV names a folder for a few examples.
   if (const char* dir = getenv("VL_BEEPER_WAV")) {
     std::filesystem::path out(dir);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    ASSERT_TRUE(std::filesystem::is_directory(out)) << "VL_BEEPER_WAV names " << dir
+                                                    << ", which is no folder and cannot be made one";
     beeper_follow_period(6300000, 100, -1);
-    beeper_write_wav((out / "hp41_tone.wav").string().c_str(), 0.5);
+    EXPECT_TRUE(beeper_write_wav((out / "hp41_tone.wav").string().c_str(), 0.5)) << "cannot write into " << dir;
     beeper_click(40);
-    beeper_write_wav((out / "hp75_clicks.wav").string().c_str(), 0.5);
+    EXPECT_TRUE(beeper_write_wav((out / "hp75_clicks.wav").string().c_str(), 0.5)) << "cannot write into " << dir;
     beeper_tone_shaped(4000, 0.4, 2.5, beeper_square_wave, 2);
-    beeper_write_wav((out / "hp01_alarm.wav").string().c_str(), 3);
+    EXPECT_TRUE(beeper_write_wav((out / "hp01_alarm.wav").string().c_str(), 3)) << "cannot write into " << dir;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/util/platform_file.h"
+#include "core/util/utf8_decode.h"
 
 // The portable code writes '\' separators; POSIX wants '/'.
 static std::string native_path(const char* path) {
@@ -74,24 +75,14 @@ unsigned long platform_process_id() { return (unsigned long)getpid(); }
 int platform_utf8_to_utf16(const char* src, wchar_t* dst, int cap) {
   if (!dst || cap <= 0) return 0;
   const unsigned char* p = (const unsigned char*)src;
+  size_t left = strlen(src);
   int n = 0;
   while (*p) {
-    uint32_t cp;
-    int extra;
-    if (*p < 0x80) cp = *p, extra = 0;
-    else if ((*p & 0xe0) == 0xc0) cp = *p & 0x1f, extra = 1;
-    else if ((*p & 0xf0) == 0xe0) cp = *p & 0x0f, extra = 2;
-    else if ((*p & 0xf8) == 0xf0) cp = *p & 0x07, extra = 3;
-    else goto fail;
-    p++;
-    for (int i = 0; i < extra; i++, p++) {
-      if ((*p & 0xc0) != 0x80) goto fail;
-      cp = cp << 6 | (*p & 0x3f);
-    }
-    {
-      static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
-      if (cp < least[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) goto fail;
-    }
+    uint32_t cp = 0;
+    int len = utf8_decode_one(p, left, &cp);
+    if (len == 0) goto fail;
+    p += len;
+    left -= (size_t)len;
     if (cp >= 0x10000) {
       if (n + 2 >= cap) goto fail;
       cp -= 0x10000;

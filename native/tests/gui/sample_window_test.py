@@ -8,7 +8,7 @@ program that only opens a window (vl_first_paint_probe.exe).
 Needs DISPLAY (scripts/gui-tests.sh runs it under Xvfb), xdotool and
 ImageMagick's import.
 
-usage: sample_window_test.py --program-dir DIR --work-dir DIR --wine-run SCRIPT
+usage: sample_window_test.py --program-dir DIR --tools-dir DIR --work-dir DIR --wine-run SCRIPT
 """
 
 import argparse
@@ -175,7 +175,7 @@ def time_probe(args, work, log):
     path = os.path.join(work, "probe-paint.log")
     if os.path.exists(path):
         os.remove(path)
-    probe = Program(args.wine_run, os.path.join(args.program_dir, "vl_first_paint_probe.exe"), [],
+    probe = Program(args.wine_run, os.path.join(args.tools_dir, "vl_first_paint_probe.exe"), [],
                     {"VL_PAINT_LOG": windows_path(path)}, log)
     code = probe.wait(60)
     t = paint_times(path).get("probe-first-paint")
@@ -184,14 +184,24 @@ def time_probe(args, work, log):
     return t - probe.started
 
 
-def main():
+def gui_test_arguments(*extra):
+    """The arguments every GUI test takes (--program-dir, --work-dir,
+    --wine-run) and the named extra ones; the test fails without DISPLAY."""
     parser = argparse.ArgumentParser()
-    parser.add_argument("--program-dir", required=True)
-    parser.add_argument("--work-dir", required=True)
-    parser.add_argument("--wine-run", required=True)
+    for name in ("--program-dir", "--work-dir", "--wine-run") + extra:
+        parser.add_argument(name, required=True)
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         fail("no DISPLAY: run through scripts/gui-tests.sh")
+    return args
+
+
+def main():
+    args = gui_test_arguments("--tools-dir")
+
+    tools = sorted(n for n in os.listdir(args.program_dir) if n.startswith("vl_"))
+    if tools:
+        fail("the program folder, meant to be copied as it is, holds test tools: %s" % ", ".join(tools))
 
     work = os.path.abspath(args.work_dir)
     shutil.rmtree(work, ignore_errors=True)
