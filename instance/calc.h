@@ -81,7 +81,7 @@ struct calc_t {
 
   kml_skin_t* skin;  // none for an instance opened from a definition alone
   render_state_t render;  // the skin's pictures, the frame and the display atlas
-  char definition_path[CALC_PATH_MAX];  // the simulator keeps a pointer to it
+  char definition_path[CALC_PATH_MAX];  // the simulator keeps a copy of its own
 
   int32_t display_x, display_y, display_w, display_h;  // copied from the skin
 
