@@ -120,14 +120,10 @@ struct calc_t {
 
   int32_t pc_key;  // the PC key down, -1 when none
 
-  // Members of the shell.
-  int32_t mouse_key;       // key held by the mouse, CALC_NO_KEY when none
-  uint8_t gap_option;      // points between keys go to the nearer key
-  int32_t dragged_switch;  // -1 when no slide switch is being dragged
-  int32_t drag_pointer;    // the pointer dragging it
-  int32_t drag_offset;     // its last offset along the switch
-  int32_t drag_target;     // and its last target position
-  uint32_t printer_pointers;  // pointers 0..31 holding the printer's key (one bit each)
+  // What the shell's mouse tells the window: the key it holds (drawn
+  // pressed), and the hit-test option. The drag state stays in the shell.
+  int32_t mouse_key;   // key held by the mouse, CALC_NO_KEY when none
+  uint8_t gap_option;  // points between keys go to the nearer key
 
   calc_clock_fn clock;  // none: get_microseconds
   void* clock_data;
