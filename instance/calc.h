@@ -81,7 +81,7 @@ struct calc_t {
 
   kml_skin_t* skin;  // none for an instance opened from a definition alone
   render_state_t render;  // the skin's pictures, the frame and the display atlas
-  char definition_path[CALC_PATH_MAX];  // the simulator keeps a pointer to it
+  char definition_path[CALC_PATH_MAX];  // the simulator keeps a copy of its own
 
   int32_t display_x, display_y, display_w, display_h;  // copied from the skin
 
@@ -120,14 +120,10 @@ struct calc_t {
 
   int32_t pc_key;  // the PC key down, -1 when none
 
-  // Members of the shell.
-  int32_t mouse_key;       // key held by the mouse, CALC_NO_KEY when none
-  uint8_t gap_option;      // points between keys go to the nearer key
-  int32_t dragged_switch;  // -1 when no slide switch is being dragged
-  int32_t drag_pointer;    // the pointer dragging it
-  int32_t drag_offset;     // its last offset along the switch
-  int32_t drag_target;     // and its last target position
-  uint32_t printer_pointers;  // pointers 0..31 holding the printer's key (one bit each)
+  // What the shell's mouse tells the window: the key it holds (drawn
+  // pressed), and the hit-test option. The drag state stays in the shell.
+  int32_t mouse_key;   // key held by the mouse, CALC_NO_KEY when none
+  uint8_t gap_option;  // points between keys go to the nearer key
 
   calc_clock_fn clock;  // none: get_microseconds
   void* clock_data;

@@ -50,7 +50,6 @@ void calc_set_defaults(calc_t* calc, bool shown) {
   calc->key_down = CALC_NO_KEY;
   calc->mouse_key = CALC_NO_KEY;
   calc->pc_key = -1;
-  calc->dragged_switch = -1;
   calc->repaint = 1;
   calc->hidden = !shown;
   calc->speed = 1.0;

@@ -53,16 +53,24 @@ void step_switch(calc_t* calc, int j) {
 
 }  // namespace
 
+face_drag_t* face_drag() {
+  static face_drag_t drag;
+  return &drag;
+}
+
+void face_drag_reset() { *face_drag() = face_drag_t{}; }
+
 void face_pointer_event(calc_t* calc, int n, int32_t x, int32_t y, bool down) {
   if (!usable(calc) || n < 0 || n >= FACE_POINTERS) return;
+  face_drag_t* drag = face_drag();
   int32_t id = ~n;
   uint32_t bit = 1u << n;
-  if (calc->printer_pointers & bit) {
-    calc->printer_pointers &= ~bit;
+  if (drag->printer_pointers & bit) {
+    drag->printer_pointers &= ~bit;
     printer_key_up(calc);
   }
   if (!down) {
-    if (calc->dragged_switch >= 0 && calc->drag_pointer == n) calc->dragged_switch = -1;
+    if (drag->dragged_switch >= 0 && drag->pointer == n) drag->dragged_switch = -1;
     if (n == 0) calc->mouse_key = CALC_NO_KEY;
     keys_pc_key_up(calc, id);
     return;
@@ -71,7 +79,7 @@ void face_pointer_event(calc_t* calc, int n, int32_t x, int32_t y, bool down) {
   keys_drop_deferred(calc, id);
   if (paper_area_hit(calc, x, y)) {
     printer_key_down(calc);
-    calc->printer_pointers |= bit;
+    drag->printer_pointers |= bit;
     return;
   }
   // A position rectangle moves the switch there; on the position the switch
@@ -85,14 +93,14 @@ void face_pointer_event(calc_t* calc, int n, int32_t x, int32_t y, bool down) {
     if (switch_ext_flag_positions(calc->sim, j, &set, &clear)) {
       switch_axis_t a = axis_of(sw);
       int32_t offset = offset_along(a, x, y);
-      calc->dragged_switch = j;
-      calc->drag_pointer = n;
-      calc->drag_offset = offset;
-      calc->drag_target = offset >= a.length / 2 ? 1 : 0;
+      drag->dragged_switch = j;
+      drag->pointer = n;
+      drag->offset = offset;
+      drag->target = offset >= a.length / 2 ? 1 : 0;
       if (positions_of(sw) > 2) {
         uint8_t current = 0;
         sim_get_switch(calc->sim, j, &current);
-        calc->drag_target = current;
+        drag->target = current;
       }
     } else {
       step_switch(calc, j);
@@ -109,7 +117,8 @@ void face_pointer_event(calc_t* calc, int n, int32_t x, int32_t y, bool down) {
 void face_mouse_event(calc_t* calc, int32_t x, int32_t y, bool down) { face_pointer_event(calc, 0, x, y, down); }
 
 static void drag_switch(calc_t* calc, int32_t x, int32_t y) {
-  int j = calc->dragged_switch;
+  face_drag_t* drag = face_drag();
+  int j = drag->dragged_switch;
   const kml_switch_t* sw = j < KML_SWITCHES ? calc->skin->switches[j] : nullptr;
   if (!sw) return;
   switch_axis_t a = axis_of(sw);
@@ -126,15 +135,15 @@ static void drag_switch(calc_t* calc, int32_t x, int32_t y) {
     target = offset >= length / 2 ? 1 : 0;
   }
   int32_t hysteresis = length < 12 ? 2 : length / 4;
-  int32_t moved = offset - calc->drag_offset;
+  int32_t moved = offset - drag->offset;
   if (moved < 0) moved = -moved;
   int set = -1, clear = -1;
-  if (target == calc->drag_target || moved < hysteresis || !switch_ext_flag_positions(calc->sim, j, &set, &clear))
+  if (target == drag->target || moved < hysteresis || !switch_ext_flag_positions(calc->sim, j, &set, &clear))
     return;
   int position = p > 2 ? target : (target == 0 ? set : clear);
   sim_set_switch(calc->sim, j, (uint8_t)position);
-  calc->drag_target = target;
-  calc->drag_offset = offset;
+  drag->target = target;
+  drag->offset = offset;
   if (position == set) {
     keys_clear_all(calc);
     paper_motion_reset(calc);
@@ -144,7 +153,8 @@ static void drag_switch(calc_t* calc, int32_t x, int32_t y) {
 
 void face_pointer_move(calc_t* calc, int n, int32_t x, int32_t y) {
   if (!usable(calc) || n < 0 || n >= FACE_POINTERS) return;
-  if (calc->dragged_switch >= 0 && calc->drag_pointer == n) {
+  const face_drag_t* drag = face_drag();
+  if (drag->dragged_switch >= 0 && drag->pointer == n) {
     drag_switch(calc, x, y);
     return;
   }

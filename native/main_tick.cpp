@@ -8,6 +8,7 @@
 #include "core/sim/sim.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
+#include "native/face_mouse.h"
 #include "native/settings.h"
 #include "native/status_text.h"
 
@@ -88,7 +89,7 @@ void main_tick(main_window_state_t* st, const main_tick_ops_t* ops) {
     st->last_autosave = now;
   } else if ((settings_active.flags & SETTINGS_AUTO_SAVE_FILES) && now - st->last_autosave > AUTOSAVE_PERIOD_MS &&
              !ops->paste_running(ctx) && calc && calc->key_down == CALC_NO_KEY && !ops->card_moving(calc) &&
-             calc->dragged_switch < 0) {
+             face_drag()->dragged_switch < 0) {
     st->last_autosave = now;
     ops->autosave_quiet(ctx, calc);
   }

@@ -6,12 +6,7 @@
 
 enum { SWITCH_SLOTS = 4, SWITCH_POSITIONS = 4 };
 
-int switch_ext_flag_bit(const sim_t* sim) {
-  if (!sim) return -1;
-  if (sim->arch == ARCH_CLASSIC) return 2;
-  if (sim->arch == ARCH_WOODSTOCK) return 17;
-  return -1;
-}
+int switch_ext_flag_bit(const sim_t* sim) { return sim && sim->ops ? sim->ops->switch_ext_flag_bit : -1; }
 
 int switch_state_ext_flag_bit(const sim_t* sim) { return switch_ext_flag_bit(sim); }
 

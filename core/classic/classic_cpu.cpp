@@ -8,6 +8,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
 #include "core/classic/classic_state.h"
+#include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 
@@ -274,6 +275,9 @@ const processor_ops_t classic_ops = {
     .code_address = classic_code_address,
     .disassemble = classic_disassemble,
     .print_state = classic_print_state,
+    .return_stack_levels = 1,
+    .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
+    .switch_ext_flag_bit = 2,
 };
 
 bool classic_new(sim_t* sim) {

@@ -149,7 +149,7 @@ bool decode_type00(int opcode, bool hp65, word_text_t* w) {
 
 dialect_t classic_dialect() {
   int style = mnemonic_style_get();
-  return style == DIALECT_HP && mnemonic_style_supported(ARCH_CLASSIC, style) ? DIALECT_HP : DIALECT_VANTREL;
+  return style == DIALECT_HP && mnemonic_style_supported(classic_processor_ops(), style) ? DIALECT_HP : DIALECT_VANTREL;
 }
 
 // Writes text in the dialect: the hp text when the row has one, else the

@@ -27,15 +27,9 @@ bool mnemonic_style_set(int style) {
   return true;
 }
 
-bool mnemonic_style_supported(uint32_t arch, int style) {
+bool mnemonic_style_supported(const processor_ops_t* ops, int style) {
   if (style == MNEMONIC_VANTREL) return true;
-  switch (arch) {
-    case ARCH_CLASSIC:
-    case ARCH_WOODSTOCK:
-    case ARCH_CRICKET: return style == MNEMONIC_HP;
-    case ARCH_NUT: return style > 0 && style < MNEMONIC_STYLE_COUNT;
-    default: return false;
-  }
+  return ops && style > 0 && style < MNEMONIC_STYLE_COUNT && (ops->dialects >> style & 1);
 }
 
 void mnemonic_upper_format(char* out, size_t cap, const char* in) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct sim_t;
+struct processor_ops_t;
 
 enum mnemonic_style_t : int {
   MNEMONIC_VANTREL = 0,
@@ -18,9 +19,8 @@ enum mnemonic_style_t : int {
 int mnemonic_style_get();
 // Sets the style; false (and no change) outside 0 to 3.
 bool mnemonic_style_set(int style);
-// Classic, Woodstock and Cricket offer styles 0 and 1, the Nut all four,
-// the other families only 0.
-bool mnemonic_style_supported(uint32_t arch, int style);
+// The family offers the style (its table's dialects; vantrel always).
+bool mnemonic_style_supported(const processor_ops_t* ops, int style);
 
 // Upper-case copy of a mnemonic format for the hp dialect; conversions such
 // as %d and %s keep their case. Always terminated within cap bytes.

@@ -337,7 +337,7 @@ bool read_word(sim_t* sim, int bank, int address, int* word) {
 
 nut_dialect_t nut_current_dialect() {
   int style = mnemonic_style_get();
-  if (style < NUT_DIALECT_VANTREL || style > NUT_DIALECT_ZENCODE || !mnemonic_style_supported(ARCH_NUT, style))
+  if (style < NUT_DIALECT_VANTREL || style > NUT_DIALECT_ZENCODE || !mnemonic_style_supported(nut_processor_ops(), style))
     return NUT_DIALECT_VANTREL;
   return (nut_dialect_t)style;
 }

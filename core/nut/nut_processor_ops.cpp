@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/debug/disasm_style.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_ops.h"
 #include "core/sim/sim.h"
@@ -110,6 +111,8 @@ static const processor_ops_t nut_ops = {
     .disassemble = nut_disassemble,
     .print_state = nut_print_state,
     .effective_bank = nut_effective_bank,
+    .return_stack_levels = 4,
+    .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP | 1u << MNEMONIC_MCODE | 1u << MNEMONIC_ZENCODE,
 };
 
 const processor_ops_t* nut_processor_ops() { return &nut_ops; }

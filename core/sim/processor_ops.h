@@ -89,6 +89,17 @@ struct processor_ops_t {
   void (*print_state)(sim_t* sim) = nullptr;
   // 28 (optional): the ROM bank in effect at an address; none: bank 0.
   int (*effective_bank)(sim_t* sim, uint32_t address) = nullptr;
+
+  // Family facts.
+  // Levels of the hardware return stack (a step out stops when a call
+  // overwrites the oldest).
+  int32_t return_stack_levels = 2;
+  // The mnemonic dialects the disassembler offers, bit n for style n
+  // (mnemonic_style_t); the vantrel dialect always.
+  uint32_t dialects = 1u << 0;
+  // The bit of the processor's ext_flag register that a slide switch drives
+  // through the definition's switch actions, -1 for none.
+  int32_t switch_ext_flag_bit = -1;
 };
 
 // The family's table for arch 1 to 5, none for 0, 6 and anything else.

@@ -67,7 +67,7 @@ struct sim_t {
   uint8_t deferred_instruction;
   uint64_t* time_record;  // microsecond time of the last hold/run change
 
-  const char* definition_path;  // the caller's string, not copied
+  char* definition_path;  // its own copy (freed by sim_quit), none without a definition file
   calcdef_t* calcdef;
 
   uint32_t arch;        // arch_t

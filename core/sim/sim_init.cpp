@@ -4,6 +4,7 @@
 #include "core/calcdef/calcdef_record.h"
 #include "core/lp_board/panamatik.h"
 #include "core/util/clock.h"
+#include "core/util/strings.h"
 
 enum { ARCH_VARIANT_PANAMATIK = 0x80 };
 
@@ -24,7 +25,7 @@ static sim_t* sim_init_from(calcdef_t* calcdef, const char* path, const processo
     return nullptr;
   }
   sim_t* sim = sim_alloc(arch, ops);
-  sim->definition_path = path;
+  sim->definition_path = path ? new_string(path) : nullptr;
   sim->display_callback = display;
   sim->display_data = display_data;
   sim->calcdef = calcdef;

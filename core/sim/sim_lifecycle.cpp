@@ -94,6 +94,7 @@ void sim_quit(sim_t* sim) {
   }
   for (size_t i = 0; i < sim->listing_line_count; i++) free(sim->listing_lines[i]);
   free(sim->listing_lines);
+  free(sim->definition_path);
   free(sim->time_record);
   free(sim->text_buffer);
   free(sim);

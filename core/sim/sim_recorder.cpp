@@ -116,15 +116,6 @@ static void recorder_instr_begin(sim_t* sim, bool first_word, uint8_t bank, uint
   rec->current.word_count++;
 }
 
-// Hardware return-stack levels of the family.
-static uint32_t return_slots(uint32_t arch) {
-  switch (arch) {
-    case ARCH_NUT: return 4;
-    case ARCH_CLASSIC: return 1;
-    default: return 2;
-  }
-}
-
 static void step_out_stop_on_return(sim_t* sim, sim_recorder_t* rec, const history_entry_t& e) {
   bool home = e.next_address == rec->step_out_address && e.next_bank == rec->step_out_bank;
   sim_debug_stop(sim, home ? "Returned to continuation" : "Returned to a different address or bank");
@@ -141,7 +132,7 @@ static void step_out_check(sim_t* sim, sim_recorder_t* rec, const history_entry_
   if (e.kind == INSTR_KIND_STACK_EDIT) {
     sim_debug_stop(sim, "Return stack edited by firmware");
   } else if (e.kind == INSTR_KIND_CALL) {
-    if (++rec->step_out_depth >= return_slots(sim->arch)) sim_debug_stop(sim, "Hardware return slot overwritten");
+    if (++rec->step_out_depth >= (uint32_t)sim->ops->return_stack_levels) sim_debug_stop(sim, "Hardware return slot overwritten");
   } else if (rec->step_out_depth == 0) {
     step_out_stop_on_return(sim, rec, e);
   } else {

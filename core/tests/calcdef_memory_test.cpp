@@ -291,7 +291,8 @@ TEST(SimInit, FillsTheSimulator) {
   EXPECT_EQ(sim->platform, PLATFORM_VOYAGER);
   EXPECT_EQ(sim->arch_variant, 4u);
   EXPECT_EQ(sim->ops, &kWithGroups);
-  EXPECT_EQ(sim->definition_path, path);
+  EXPECT_STREQ(sim->definition_path, path);
+  EXPECT_NE(sim->definition_path, path);  // the simulator's own copy
   EXPECT_EQ(sim->display_callback, display);
   EXPECT_EQ(sim->display_data, &display_data);
   EXPECT_DOUBLE_EQ(sim->instruction_rate_us, 215000.0 / 56e6);

@@ -5,6 +5,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/chips/register_bounds.h"
+#include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 #include "core/woodstock/woodstock.h"
@@ -251,6 +252,9 @@ static const processor_ops_t woodstock_ops = {
     .disassemble = woodstock_disassemble,
     .print_state = woodstock_print_state,
     .effective_bank = woodstock_effective_bank,
+    .return_stack_levels = 2,
+    .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
+    .switch_ext_flag_bit = 17,
 };
 
 const processor_ops_t* woodstock_processor_ops() { return &woodstock_ops; }

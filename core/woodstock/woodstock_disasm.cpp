@@ -107,7 +107,7 @@ const uint8_t p_set_values[16] = {14, 4, 7, 8, 11, 2, 10, 12, 1, 3, 13, 6, 0, 9,
 
 bool hp_dialect() {
   int style = mnemonic_style_get();
-  return style == MNEMONIC_HP && mnemonic_style_supported(ARCH_WOODSTOCK, style);
+  return style == MNEMONIC_HP && mnemonic_style_supported(woodstock_processor_ops(), style);
 }
 
 // What one word decodes to besides its text.

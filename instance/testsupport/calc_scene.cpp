@@ -24,7 +24,6 @@ kml_picture_t scene_picture(int32_t width, int32_t height, const std::vector<uin
 calc_scene::calc_scene(const std::string& kml, int32_t width, int32_t height, uint32_t fill) {
   calc_ = calc_alloc();
   calc_->mouse_key = CALC_NO_KEY;
-  calc_->dragged_switch = -1;
   kml_diag_t diag = {};
   diag.silent = true;
   calc_->skin = kml_load_memory(kml.data(), kml.size(), &diag);
@@ -58,7 +57,6 @@ void calc_scene_hold_key(calc_t* calc, int32_t code) {
 calc_t* calc_scene_open_skin(const char* kml_path, std::string* error) {
   calc_t* calc = calc_alloc();
   calc->mouse_key = CALC_NO_KEY;
-  calc->dragged_switch = -1;
   calc->repaint = 1;
   const char* why = nullptr;
   calc->skin = kml_load(kml_path);

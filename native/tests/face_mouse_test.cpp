@@ -34,6 +34,7 @@ struct face_fixture_t : ::testing::Test {
     ASSERT_TRUE(write_test_text(dir.path("sample.vcd"), vcd));
     calc = calc_open_definition(dir.path("sample.vcd").c_str());
     ASSERT_NE(calc, nullptr) << calc_open_error();
+    face_drag_reset();  // a new calculator in the window
     calc->skin = kml_load_memory(kml.data(), kml.size());
     ASSERT_NE(calc->skin, nullptr);
     for (int j = 0; j < KML_SWITCHES; j++)  // as an open from the skin does
@@ -108,7 +109,7 @@ TEST_F(FaceMouse, TwoPositionSwitchDragNeedsTheMiddleAndAQuarter) {
   ASSERT_EQ(switch_position(0), 1);
   const int32_t y = 140;
   face_mouse_event(calc, 240, y, true);  // offset 90: target 1
-  EXPECT_EQ(calc->dragged_switch, 0);
+  EXPECT_EQ(face_drag()->dragged_switch, 0);
   face_pointer_move(calc, 0, 205, y);  // offset 55: still the right half
   EXPECT_EQ(switch_position(0), 1);
   face_pointer_move(calc, 0, 199, y);  // crossed the middle, moved 41 >= 25
@@ -118,7 +119,7 @@ TEST_F(FaceMouse, TwoPositionSwitchDragNeedsTheMiddleAndAQuarter) {
   face_pointer_move(calc, 0, 226, y);  // 27 pixels since the change
   EXPECT_EQ(switch_position(0), 1);
   face_mouse_event(calc, 226, y, false);
-  EXPECT_EQ(calc->dragged_switch, -1);
+  EXPECT_EQ(face_drag()->dragged_switch, -1);
   face_pointer_move(calc, 0, 160, y);
   EXPECT_EQ(switch_position(0), 1) << "the drag ended";
 }
@@ -131,7 +132,7 @@ TEST_F(FaceMouse, ThreePositionSwitchFollowsThePointer) {
        "  position 1\n", "  position 2\n    image \"switch-on.png\"\n  end\n  position 1\n");
   const int32_t y = 140;
   face_mouse_event(calc, 190, y, true);  // between the position rectangles: the drag starts at the current position, 1
-  EXPECT_EQ(calc->drag_target, 1);
+  EXPECT_EQ(face_drag()->target, 1);
   face_pointer_move(calc, 0, 248, y);  // round(98 x 2 / 100) = 2
   EXPECT_EQ(switch_position(0), 2);
   face_pointer_move(calc, 0, 175, y);  // round(25 x 2 / 100) = round(0.5) = 1, half up
@@ -162,10 +163,10 @@ TEST_F(FaceMouse, SampleSwitchPositionsTakeAClick) {
   sim_set_switch(calc->sim, 0, 0);
   face_mouse_event(calc, 230, 140, true);
   EXPECT_EQ(switch_position(0), 1) << "from OFF back to ON";
-  EXPECT_EQ(calc->dragged_switch, -1);
+  EXPECT_EQ(face_drag()->dragged_switch, -1);
   face_mouse_event(calc, 230, 140, false);
   face_mouse_event(calc, 240, 140, true);
-  EXPECT_EQ(calc->dragged_switch, 0) << "a press on ON's rectangle while ON still drags the knob";
+  EXPECT_EQ(face_drag()->dragged_switch, 0) << "a press on ON's rectangle while ON still drags the knob";
   face_mouse_event(calc, 240, 140, false);
 }
 
@@ -178,7 +179,7 @@ TEST_F(FaceMouse, SwitchWithoutExtFlagPositionsStepsAndLabelsJump) {
   ASSERT_EQ(switch_position(0), 1);
   face_mouse_event(calc, 200, 140, true);
   EXPECT_EQ(switch_position(0), 2) << "a click steps to the next position";
-  EXPECT_EQ(calc->dragged_switch, -1);
+  EXPECT_EQ(face_drag()->dragged_switch, -1);
   face_mouse_event(calc, 200, 140, false);
   face_mouse_event(calc, 200, 140, true);
   EXPECT_EQ(switch_position(0), 0) << "cyclically";

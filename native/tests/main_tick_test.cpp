@@ -11,6 +11,7 @@
 #include "core/sim/sim.h"
 #include "instance/calc.h"
 #include "instance/calc_run.h"
+#include "native/face_mouse.h"
 #include "native/main_tick.h"
 #include "native/settings.h"
 #include "native/tests/native_test_files.h"
@@ -158,9 +159,9 @@ TEST_F(MainTick, PeriodicAutosaveWaitsForAQuietCalculator) {
   calc->key_down = 42;  // a key is held with the mouse
   EXPECT_FALSE(has(tick(60100, 60100), "autosave"));
   calc->key_down = CALC_NO_KEY;
-  calc->dragged_switch = 0;
+  face_drag()->dragged_switch = 0;
   EXPECT_FALSE(has(tick(60200, 60200), "autosave"));
-  calc->dragged_switch = -1;
+  face_drag()->dragged_switch = -1;
   rec.paste = true;
   rec.active = false;
   EXPECT_FALSE(has(tick(60300, 60300), "autosave"));

@@ -12,6 +12,7 @@
 #include "instance/calc_skin.h"
 #include "instance/frame/frame_compose.h"
 #include "native/banner.h"
+#include "native/face_mouse.h"
 #include "native/recent_list.h"
 #include "native/shell_speed.h"
 #include "native/win32/main_paint_win32.h"
@@ -103,6 +104,7 @@ bool calculator_open(HWND window, const char* skin_path) {
 
   str_copy_bounded(shell.skin_path, skin_path, sizeof shell.skin_path);
   st->calc = calc;
+  face_drag_reset();
   shell_set_current_calc(calc);
   st->paper_owner = calc;
   st->paper_version_seen = calc->paper.change_count;

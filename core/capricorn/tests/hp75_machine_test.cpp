@@ -262,11 +262,7 @@ sim_t* sim_for(const std::string& definition_path, double rate = 0.0768) {
   return sim;
 }
 
-void free_sim(sim_t* sim) {
-  char* path = (char*)sim->definition_path;
-  sim_quit(sim);
-  free(path);
-}
+void free_sim(sim_t* sim) { sim_quit(sim); }
 
 TEST(Hp75Roms, MissingRomsSayWhyOnTheDisplay) {
   sim_t* sim = sim_for("/nonexistent-hp75/75c.xml", 0);

@@ -69,7 +69,7 @@ sim_t* hp75_test_sim(const std::vector<uint8_t>& image, double instruction_rate_
   sim_t* sim = sim_alloc(ARCH_CAPRICORN, capricorn_processor_ops());
   sim->platform = PLATFORM_KANGAROO;
   sim->instruction_rate_us = instruction_rate_us;
-  sim->definition_path = "/nonexistent-hp75-folder/75c.xml";
+  sim->definition_path = strdup("/nonexistent-hp75-folder/75c.xml");
   sim->ops->new_processor(sim);
   hp75_machine_t* m = capricorn_machine(sim);
   hp75_install_system_rom(m, image.data());

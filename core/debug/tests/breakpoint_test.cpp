@@ -150,21 +150,23 @@ TEST(Recorder, NotesAreRecordedOnceInARowAndTheRingWraps) {
 }
 
 struct step_out_case_t {
-  uint32_t arch;
+  int32_t levels;  // the family's return-stack levels
   int calls_to_stop;
 };
 
 TEST(Recorder, StepOutStopsWhenTheHardwareStackOverflows) {
-  for (step_out_case_t c : {step_out_case_t{ARCH_NUT, 4}, {ARCH_CLASSIC, 1}, {ARCH_WOODSTOCK, 2}}) {
-    sim_t* sim = fake_sim_new(nullptr, c.arch);
+  for (step_out_case_t c : {step_out_case_t{4, 4}, {1, 1}, {2, 2}}) {
+    processor_ops_t ops = *fake_processor_ops();
+    ops.return_stack_levels = c.levels;
+    sim_t* sim = fake_sim_new(&ops);
     sim_arm_step_out(sim, 0, 0x40);
     for (int i = 1; i <= c.calls_to_stop; i++) {
-      EXPECT_TRUE(sim_running(sim)) << c.arch << " call " << i;
+      EXPECT_TRUE(sim_running(sim)) << c.levels << " call " << i;
       sim->instruction_hook->begin(sim, sim->instruction_hook_data, true, 0, 0x10, 0x1);
       sim->recorder->current.kind = INSTR_KIND_CALL;
       sim->instruction_hook->end(sim, sim->instruction_hook_data, 0x20);
     }
-    EXPECT_FALSE(sim_running(sim)) << c.arch;
+    EXPECT_FALSE(sim_running(sim)) << c.levels;
     EXPECT_STREQ(sim->recorder->stop_reason, "Hardware return slot overwritten");
     sim_quit(sim);
   }
