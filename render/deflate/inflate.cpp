@@ -28,7 +28,7 @@ struct zlib_bit_reader_t {
 // Output bytes kept free before each step: the longest match plus the
 // over-run of the eight-byte match copy.
 constexpr size_t OUTPUT_RESERVE = DEFLATE_DECODE_RESERVE;
-static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 7 + 7);
+static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 15);
 
 inline void br_init(zlib_bit_reader_t* br, const uint8_t* in, size_t size) {
   br->in = in;
@@ -76,18 +76,35 @@ inline void br_seek_byte(zlib_bit_reader_t* br, size_t pos) {
   br->count = 0;
 }
 
-// Decodes one symbol from at least 15 buffered bits.
-inline uint32_t huffman_decode(const zlib_huffman_t* t, zlib_bit_reader_t* br) {
-  uint32_t e = t->table[br->window & 511];
-  uint32_t len = e & 0xFF;
-  if (len > ZLIB_HUFFMAN_ROOT_BITS) {
-    uint32_t sub = (uint32_t)(br->window >> ZLIB_HUFFMAN_ROOT_BITS) & ((1u << (len - ZLIB_HUFFMAN_ROOT_BITS)) - 1);
-    e = t->table[(e >> 16) + sub];
-    len = e & 0xFF;
+// The entry for the next symbol, following a second-level pointer (whose
+// 9 bits are consumed); the symbol's own bits are left in the look-ahead.
+inline uint32_t huffman_lookup(const uint32_t* table, uint64_t* window, unsigned* count) {
+  uint32_t e = table[*window & 511];
+  if (e & ZLIB_HUFFMAN_SUBTABLE) {
+    *window >>= ZLIB_HUFFMAN_ROOT_BITS;
+    *count -= ZLIB_HUFFMAN_ROOT_BITS;
+    e = table[(e >> 16) + (*window & ((1u << ((e >> 8) & 15)) - 1))];
   }
-  br->window >>= len;
-  br->count -= len;
-  return e >> 16;
+  return e;
+}
+
+// Consumes an entry's code and extra bits; returns its value plus the extra bits.
+inline uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
+  const uint64_t saved = *window;
+  const unsigned n = e & 0xFF;
+  *window >>= n;
+  *count -= n;
+  return ((e >> 16) & 0x7FFF) + (uint32_t)((saved & ((1ull << n) - 1)) >> ((e >> 8) & 15));
+}
+
+// Decodes one symbol value (no extra bits) from at least 15 buffered bits;
+// an invalid entry yields its error number with the invalid flag.
+inline uint32_t huffman_decode(const zlib_huffman_t* t, zlib_bit_reader_t* br) {
+  uint32_t e = huffman_lookup(t->table, &br->window, &br->count);
+  if (e & ZLIB_HUFFMAN_INVALID) return e;
+  br->window >>= e & 0xFF;
+  br->count -= e & 0xFF;
+  return (e >> 16) & 0x7FFF;
 }
 
 // The output with the part of it already checksummed.
@@ -106,19 +123,50 @@ void checksum_to_end(inflate_output_t* o) {
   o->checked = o->bytes->size;
 }
 
+// What each symbol of the three alphabets decodes to.
+struct symbol_payloads_t {
+  uint32_t litlen[DEFLATE_LITLEN_CODES];
+  uint32_t distance[DEFLATE_DISTANCE_CODES];
+  uint32_t code_length[19];
+};
+
+const symbol_payloads_t* symbol_payloads() {
+  static const symbol_payloads_t p = [] {
+    symbol_payloads_t q;
+    for (unsigned s = 0; s < 256; s++) q.litlen[s] = zlib_huffman_payload(ZLIB_HUFFMAN_LITERAL, s, 0);
+    q.litlen[DEFLATE_END_CODE] = zlib_huffman_payload(ZLIB_HUFFMAN_END, 0, 0);
+    for (unsigned s = 257; s <= 285; s++)
+      q.litlen[s] = zlib_huffman_payload(0, deflate_length_base[s - 257], deflate_length_extra[s - 257]);
+    q.litlen[286] = q.litlen[287] = zlib_huffman_invalid(16);
+    for (unsigned s = 0; s < 30; s++)
+      q.distance[s] = zlib_huffman_payload(0, deflate_distance_base[s], deflate_distance_extra[s]);
+    q.distance[30] = q.distance[31] = zlib_huffman_invalid(18);
+    for (unsigned s = 0; s < 19; s++) q.code_length[s] = zlib_huffman_payload(0, s, 0);
+    return q;
+  }();
+  return &p;
+}
+
 struct inflate_tables_t {
   zlib_huffman_t litlen;
   zlib_huffman_t distance;
   zlib_huffman_t code_length;
 };
 
-unsigned build_fixed_tables(inflate_tables_t* t) {
-  uint32_t lengths[DEFLATE_LITLEN_CODES];
-  for (unsigned s = 0; s < DEFLATE_LITLEN_CODES; s++) lengths[s] = deflate_fixed_litlen_length(s);
-  unsigned error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15);
-  if (error) return error;
-  for (unsigned s = 0; s < DEFLATE_DISTANCE_CODES; s++) lengths[s] = 5;
-  return zlib_huffman_build(&t->distance, lengths, DEFLATE_DISTANCE_CODES, 15);
+// The tables of the fixed codes, built once.
+const inflate_tables_t* fixed_tables() {
+  static inflate_tables_t* const tables = [] {
+    auto* t = static_cast<inflate_tables_t*>(std::malloc(sizeof(inflate_tables_t)));
+    if (!t) return t;
+    uint32_t lengths[DEFLATE_LITLEN_CODES];
+    for (unsigned s = 0; s < DEFLATE_LITLEN_CODES; s++) lengths[s] = deflate_fixed_litlen_length(s);
+    const symbol_payloads_t* p = symbol_payloads();
+    zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, p->litlen);
+    for (unsigned s = 0; s < DEFLATE_DISTANCE_CODES; s++) lengths[s] = 5;
+    zlib_huffman_build(&t->distance, lengths, DEFLATE_DISTANCE_CODES, 15, p->distance);
+    return t;
+  }();
+  return tables;
 }
 
 unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
@@ -127,14 +175,19 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
   unsigned hlit = br_take(br, 5) + 257;
   unsigned hdist = br_take(br, 5) + 1;
   unsigned hclen = br_take(br, 4) + 4;
+  // Counts that announce the two unused codes of either alphabet: the
+  // errors their symbols would give.
+  if (hlit > 286) return 16;
+  if (hdist > 30) return 18;
   if (br_position(br) + 3ull * hclen > br->size_bits) return 50;
 
+  const symbol_payloads_t* payloads = symbol_payloads();
   uint32_t cl_lengths[19] = {0};
   for (unsigned i = 0; i < hclen; i++) {
     if (br->count < 3) br_refill(br);
     cl_lengths[deflate_code_length_order[i]] = br_take(br, 3);
   }
-  unsigned error = zlib_huffman_build(&t->code_length, cl_lengths, 19, 7);
+  unsigned error = zlib_huffman_build(&t->code_length, cl_lengths, 19, 7, payloads->code_length);
   if (error) return error;
 
   // Literal/length lengths first, then distance lengths, each zero-filled.
@@ -168,43 +221,103 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
     if (br_past_end(br)) return 50;
   }
   if (lengths[DEFLATE_END_CODE] == 0) return 64;
-  error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15);
+  error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, payloads->litlen);
   if (error) return error;
-  return zlib_huffman_build(&t->distance, dist_lengths, DEFLATE_DISTANCE_CODES, 15);
+  return zlib_huffman_build(&t->distance, dist_lengths, DEFLATE_DISTANCE_CODES, 15, payloads->distance);
 }
 
-// Copies a match of `length` bytes from `distance` back. `dst` has at least
-// OUTPUT_RESERVE bytes of room.
+inline void copy8(uint8_t* dst, const uint8_t* src) {
+  uint64_t v;
+  std::memcpy(&v, src, 8);
+  std::memcpy(dst, &v, 8);
+}
+
+inline void copy16(uint8_t* dst, const uint8_t* src) {
+  uint8_t v[16];
+  std::memcpy(v, src, 16);
+  std::memcpy(dst, v, 16);
+}
+
+// Copies a match of `length` bytes from `distance` back, a word at a time;
+// it may write up to 15 bytes past the match (`dst` has OUTPUT_RESERVE bytes
+// of room).
 inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
+  uint8_t* const end = dst + length;
   const uint8_t* src = dst - distance;
-  if (distance >= 8) {
-    uint8_t* end = dst + length;
+  if (distance >= 16) {
     do {
-      std::memcpy(dst, src, 8);
+      copy16(dst, src);
+      dst += 16;
+      src += 16;
+    } while (dst < end);
+  } else if (distance >= 8) {
+    do {
+      copy8(dst, src);
       dst += 8;
       src += 8;
     } while (dst < end);
   } else if (distance == 1) {
-    std::memset(dst, src[0], length);
+    const uint64_t v = src[0] * 0x0101010101010101ull;
+    do {
+      std::memcpy(dst, &v, 8);
+      dst += 8;
+    } while (dst < end);
   } else {
-    for (size_t i = 0; i < length; i++) dst[i] = src[i];
+    // Distances 2 to 7: write the first eight bytes so that the rest can be
+    // copied from a multiple of the distance that is at least 8 back.
+    static const uint8_t forward[8] = {0, 1, 2, 1, 0, 4, 4, 4};
+    static const int8_t back[8] = {0, 0, 0, -1, -4, 1, 2, 3};
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+    dst[3] = src[3];
+    src += forward[distance];
+    uint32_t v;
+    std::memcpy(&v, src, 4);
+    std::memcpy(dst + 4, &v, 4);
+    src -= back[distance];
+    dst += 8;
+    while (dst < end) {
+      copy8(dst, src);
+      dst += 8;
+      src += 8;
+    }
   }
 }
+
+// Input bytes the fast loop keeps before the end: two word loads per step.
+constexpr size_t FAST_INPUT_MARGIN = 16;
 
 unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
   png_bytes_t* out = o->bytes;
   if (!png_bytes_reserve(out, out->size + OUTPUT_RESERVE)) return 83;
   const uint64_t limit = output_limit ? output_limit : UINT64_MAX;
+  const uint32_t* const litlen = t->litlen.table;
+  const uint32_t* const dist = t->distance.table;
+  const uint8_t* const in = br->in;
+  const size_t fast_in_end = br->size > FAST_INPUT_MARGIN ? br->size - FAST_INPUT_MARGIN : 0;
+  // The reader's state in locals; written back at the end.
+  size_t next = br->next;
+  uint64_t window = br->window;
+  unsigned count = br->count;
+
   uint8_t* base = out->data;
   uint8_t* op = base + out->size;
+  // Steps run until the output passes room_end (spare room, checksum runs);
+  // fast steps also stop where a step might pass the output limit.
   uint8_t* room_end = nullptr;
-  // One comparison per step serves both the spare room and the checksum runs.
-  auto set_room_end = [&] {
-    room_end = base + out->capacity - OUTPUT_RESERVE;
-    if (o->adler && (size_t)(room_end - base) > o->checked + CHECK_RUN) room_end = base + o->checked + CHECK_RUN;
+  uint8_t* fast_end = nullptr;
+  auto set_ends = [&] {
+    size_t room = out->capacity - OUTPUT_RESERVE;
+    if (o->adler && room > o->checked + CHECK_RUN) room = o->checked + CHECK_RUN;
+    room_end = base + room;
+    size_t fast = room;
+    if (limit < (uint64_t)room + DEFLATE_MAX_MATCH) fast = limit > DEFLATE_MAX_MATCH ? (size_t)(limit - DEFLATE_MAX_MATCH) : 0;
+    fast_end = base + fast;
   };
-  set_room_end();
+  set_ends();
   unsigned error = 0;
+  uint32_t e = 0;
   for (;;) {
     if (op > room_end) {
       out->size = (size_t)(op - base);
@@ -215,56 +328,146 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
       }
       base = out->data;
       op = base + out->size;
-      set_room_end();
+      set_ends();
     }
-    br_refill(br);
-    uint32_t sym = huffman_decode(&t->litlen, br);
-    if (sym < 256) {
-      *op++ = (uint8_t)sym;
-      // A second literal from the same look-ahead (at least 41 bits remain).
-      sym = huffman_decode(&t->litlen, br);
-      if (sym < 256) {
-        *op++ = (uint8_t)sym;
-        goto step_done;
+
+    // Fast steps: the input and output bounds are checked once per step.
+    // A refill leaves at least 56 bits: three literals, or a length and a
+    // distance with their extra bits (at most 20 + 28).
+    while (next < fast_in_end && op <= fast_end) {
+      uint64_t word;
+      std::memcpy(&word, in + next, 8);
+      window |= word << count;
+      next += (63 - count) >> 3;
+      count |= 56;
+      e = litlen[window & 511];
+      if (e & ZLIB_HUFFMAN_LITERAL) {
+        window >>= (uint8_t)e;
+        count -= (uint8_t)e;
+        *op++ = (uint8_t)(e >> 16);
+        e = litlen[window & 511];
+        if (e & ZLIB_HUFFMAN_LITERAL) {
+          window >>= (uint8_t)e;
+          count -= (uint8_t)e;
+          *op++ = (uint8_t)(e >> 16);
+          e = litlen[window & 511];
+          if (e & ZLIB_HUFFMAN_LITERAL) {
+            window >>= (uint8_t)e;
+            count -= (uint8_t)e;
+            *op++ = (uint8_t)(e >> 16);
+            continue;
+          }
+        }
+        std::memcpy(&word, in + next, 8);
+        window |= word << count;
+        next += (63 - count) >> 3;
+        count |= 56;
       }
-      // The second symbol was not a literal: top up before its extra bits.
-      if (sym > DEFLATE_END_CODE) br_refill(br);
+      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+        if (!(e & ZLIB_HUFFMAN_SUBTABLE)) goto exceptional;
+        window >>= ZLIB_HUFFMAN_ROOT_BITS;
+        count -= ZLIB_HUFFMAN_ROOT_BITS;
+        e = litlen[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
+        if (e & ZLIB_HUFFMAN_LITERAL) {
+          window >>= (uint8_t)e;
+          count -= (uint8_t)e;
+          *op++ = (uint8_t)(e >> 16);
+          continue;
+        }
+        if (e & ZLIB_HUFFMAN_EXCEPTIONAL) goto exceptional;
+      }
+      {
+        const size_t length = huffman_take(e, &window, &count);
+        e = huffman_lookup(dist, &window, &count);
+        if (e & ZLIB_HUFFMAN_INVALID) {
+          error = e >> 16;
+          goto done;
+        }
+        const size_t distance = huffman_take(e, &window, &count);
+        if (distance > (size_t)(op - base)) {
+          error = 52;
+          goto done;
+        }
+        copy_match(op, distance, length);
+        op += length;
+      }
     }
-    if (sym == DEFLATE_END_CODE) {
-      if (br_past_end(br)) error = 51;
-      break;
-    }
-    if (sym > 285) {
-      error = 16;
-      break;
-    }
+    if (op > room_end) continue;
+
+    // One careful step near the ends of the input or the output: bytes past
+    // the input read as zero, and the position is compared with its end.
     {
-      unsigned idx = sym - 257;
-      size_t length = deflate_length_base[idx] + br_take(br, deflate_length_extra[idx]);
-      uint32_t dsym = huffman_decode(&t->distance, br);
-      if (dsym > 29) {
-        error = (dsym == 30 || dsym == 31) ? 18 : 16;
-        break;
+      zlib_bit_reader_t r = {in, br->size, br->size_bits, next, window, count};
+      br_refill(&r);
+      e = huffman_lookup(litlen, &r.window, &r.count);
+      if (e & ZLIB_HUFFMAN_LITERAL) {
+        *op++ = (uint8_t)huffman_take(e, &r.window, &r.count);
+        // A second literal from the same look-ahead (at least 41 bits remain).
+        e = huffman_lookup(litlen, &r.window, &r.count);
+        if (e & ZLIB_HUFFMAN_LITERAL) {
+          *op++ = (uint8_t)huffman_take(e, &r.window, &r.count);
+          goto careful_done;
+        }
+        // The second symbol was not a literal: top up before its extra bits.
+        if (!(e & ZLIB_HUFFMAN_EXCEPTIONAL)) br_refill(&r);
       }
-      size_t distance = deflate_distance_base[dsym] + br_take(br, deflate_distance_extra[dsym]);
-      if (distance > (size_t)(op - base)) {
-        error = 52;
-        break;
+      if (e & ZLIB_HUFFMAN_END) {
+        huffman_take(e, &r.window, &r.count);
+        if (br_past_end(&r)) error = 51;
+        next = r.next;
+        window = r.window;
+        count = r.count;
+        goto done;
       }
-      copy_match(op, distance, length);
-      op += length;
+      if (e & ZLIB_HUFFMAN_INVALID) {
+        error = e >> 16;
+        goto done;
+      }
+      {
+        const size_t length = huffman_take(e, &r.window, &r.count);
+        e = huffman_lookup(dist, &r.window, &r.count);
+        if (e & ZLIB_HUFFMAN_INVALID) {
+          error = e >> 16;
+          goto done;
+        }
+        const size_t distance = huffman_take(e, &r.window, &r.count);
+        if (distance > (size_t)(op - base)) {
+          error = 52;
+          goto done;
+        }
+        copy_match(op, distance, length);
+        op += length;
+      }
+    careful_done:
+      next = r.next;
+      window = r.window;
+      count = r.count;
+      if (br_past_end(&r)) {
+        error = 51;
+        goto done;
+      }
+      if ((uint64_t)(op - base) > limit) {
+        error = 109;
+        goto done;
+      }
     }
-  step_done:
-    if (br_past_end(br)) {
-      error = 51;
-      break;
+    continue;
+
+  exceptional:
+    // An end code or an invalid symbol met by a fast step.
+    if (e & ZLIB_HUFFMAN_END) {
+      window >>= (uint8_t)e;
+      count -= (uint8_t)e;
+    } else {
+      error = e >> 16;
     }
-    if ((uint64_t)(op - base) > limit) {
-      error = 109;
-      break;
-    }
+    break;
   }
+done:
   out->size = (size_t)(op - base);
+  br->next = next;
+  br->window = window;
+  br->count = count;
   return error;
 }
 
@@ -319,6 +522,9 @@ static unsigned inflate_all(inflate_output_t* o, const uint8_t* in, size_t size,
     }
     if (type == 0) {
       error = inflate_stored(o, &br, settings);
+    } else if (type == 1) {
+      const inflate_tables_t* fixed = fixed_tables();
+      error = fixed ? inflate_codes(o, &br, fixed, settings->output_limit) : 83;
     } else {
       if (!tables) {
         tables = static_cast<inflate_tables_t*>(std::malloc(sizeof(inflate_tables_t)));
@@ -327,7 +533,7 @@ static unsigned inflate_all(inflate_output_t* o, const uint8_t* in, size_t size,
           break;
         }
       }
-      error = type == 1 ? build_fixed_tables(tables) : read_dynamic_tables(tables, &br);
+      error = read_dynamic_tables(tables, &br);
       if (!error) error = inflate_codes(o, &br, tables, settings->output_limit);
     }
     if (error) break;
