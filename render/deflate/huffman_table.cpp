@@ -4,26 +4,28 @@
 
 namespace {
 
-// The 9-bit reversal of every 9-bit value; a shorter code of length n is
-// reversed as reverse9[code << (9 - n)].
-constexpr std::array<uint16_t, 512> make_reverse9() {
-  std::array<uint16_t, 512> r{};
-  for (unsigned v = 0; v < 512; v++) {
+constexpr unsigned REVERSE_BITS = 11;
+
+// The 11-bit reversal of every 11-bit value; a shorter code of length n is
+// reversed as reverse11[code << (11 - n)].
+constexpr std::array<uint16_t, 1u << REVERSE_BITS> make_reverse() {
+  std::array<uint16_t, 1u << REVERSE_BITS> r{};
+  for (unsigned v = 0; v < (1u << REVERSE_BITS); v++) {
     unsigned x = 0;
-    for (unsigned b = 0; b < 9; b++) x |= ((v >> b) & 1) << (8 - b);
+    for (unsigned b = 0; b < REVERSE_BITS; b++) x |= ((v >> b) & 1) << (REVERSE_BITS - 1 - b);
     r[v] = (uint16_t)x;
   }
   return r;
 }
-constexpr std::array<uint16_t, 512> reverse9 = make_reverse9();
+constexpr std::array<uint16_t, 1u << REVERSE_BITS> reverse11 = make_reverse();
 
-inline uint32_t reversed(uint32_t code, unsigned length) { return reverse9[code << (9 - length)]; }
+inline uint32_t reversed(uint32_t code, unsigned length) { return reverse11[code << (REVERSE_BITS - length)]; }
 
 }  // namespace
 
 unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t count, unsigned max_length,
-                            const uint32_t* payload) {
-  const unsigned root = ZLIB_HUFFMAN_ROOT_BITS;
+                            unsigned root, const uint32_t* payload) {
+  const uint32_t root_size = 1u << root;
   uint32_t per_length[16] = {0};
   t->code_count = 0;
   t->max_length = 0;
@@ -71,20 +73,20 @@ unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t c
   const uint32_t unreached = zlib_huffman_invalid(16);
   const bool sparse = t->code_count <= 1;  // entries may stay unreached
   if (sparse) {
-    for (unsigned i = 0; i < 512; i++) t->table[i] = unreached;
+    for (uint32_t i = 0; i < root_size; i++) t->table[i] = unreached;
   }
 
-  // Codes of at most 9 bits fill their first-level entries directly.
+  // Codes of at most `root` bits fill their first-level entries directly.
   const uint32_t short_end = start[root + 1];
   for (uint32_t k = 0; k < short_end; k++) {
     const uint32_t s = sorted[k], len = lengths[s];
     const uint32_t entry = payload[s] + len + (len << 8);
-    for (uint32_t i = reversed(next_code[len]++, len); i < 512; i += 1u << len) t->table[i] = entry;
+    for (uint32_t i = reversed(next_code[len]++, len); i < root_size; i += 1u << len) t->table[i] = entry;
   }
 
-  // Longer codes, in canonical order: those sharing a 9-bit prefix follow one
+  // Longer codes, in canonical order: those sharing a first-level prefix follow one
   // another, the longest last, so each group's table is sized by its last code.
-  uint32_t size = 512;
+  uint32_t size = root_size;
   const uint32_t long_end = start[16];
   uint32_t k = short_end;
   while (k < long_end) {

@@ -10,6 +10,15 @@
 
 static_assert(std::endian::native == std::endian::little, "the bit reader loads little-endian words");
 
+// The decoding loop is compiled twice on x86: for the baseline and for
+// processors with BMI2 (shifts by a register without flags, bit-field
+// extraction), chosen at run time. Its helpers are always inlined so that
+// both copies get their own code.
+#define VL_INLINE [[gnu::always_inline]] inline
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VL_INFLATE_BMI2 1
+#endif
+
 namespace {
 
 // Bits are taken least significant first. The look-ahead word holds `count`
@@ -28,7 +37,7 @@ struct zlib_bit_reader_t {
 // Output bytes kept free before each step: the longest match plus the
 // over-run of the eight-byte match copy.
 constexpr size_t OUTPUT_RESERVE = DEFLATE_DECODE_RESERVE;
-static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 15);
+static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 15 && OUTPUT_RESERVE >= 48);
 
 inline void br_init(zlib_bit_reader_t* br, const uint8_t* in, size_t size) {
   br->in = in;
@@ -40,7 +49,7 @@ inline void br_init(zlib_bit_reader_t* br, const uint8_t* in, size_t size) {
 }
 
 // Afterwards at least 56 bits are buffered.
-inline void br_refill(zlib_bit_reader_t* br) {
+VL_INLINE void br_refill(zlib_bit_reader_t* br) {
   if (br->next + 8 <= br->size) {
     uint64_t word;
     std::memcpy(&word, br->in + br->next, 8);
@@ -57,12 +66,12 @@ inline void br_refill(zlib_bit_reader_t* br) {
   }
 }
 
-inline uint64_t br_position(const zlib_bit_reader_t* br) { return (uint64_t)br->next * 8 - br->count; }
+VL_INLINE uint64_t br_position(const zlib_bit_reader_t* br) { return (uint64_t)br->next * 8 - br->count; }
 
-inline bool br_past_end(const zlib_bit_reader_t* br) { return br_position(br) > br->size_bits; }
+VL_INLINE bool br_past_end(const zlib_bit_reader_t* br) { return br_position(br) > br->size_bits; }
 
 // Takes n <= 32 buffered bits.
-inline uint32_t br_take(zlib_bit_reader_t* br, unsigned n) {
+VL_INLINE uint32_t br_take(zlib_bit_reader_t* br, unsigned n) {
   uint32_t v = (uint32_t)(br->window & ((1ull << n) - 1));
   br->window >>= n;
   br->count -= n;
@@ -77,19 +86,20 @@ inline void br_seek_byte(zlib_bit_reader_t* br, size_t pos) {
 }
 
 // The entry for the next symbol, following a second-level pointer (whose
-// 9 bits are consumed); the symbol's own bits are left in the look-ahead.
-inline uint32_t huffman_lookup(const uint32_t* table, uint64_t* window, unsigned* count) {
-  uint32_t e = table[*window & 511];
+// ROOT bits are consumed); the symbol's own bits are left in the look-ahead.
+template <unsigned ROOT>
+VL_INLINE uint32_t huffman_lookup(const uint32_t* table, uint64_t* window, unsigned* count) {
+  uint32_t e = table[*window & ((1u << ROOT) - 1)];
   if (e & ZLIB_HUFFMAN_SUBTABLE) {
-    *window >>= ZLIB_HUFFMAN_ROOT_BITS;
-    *count -= ZLIB_HUFFMAN_ROOT_BITS;
+    *window >>= ROOT;
+    *count -= ROOT;
     e = table[(e >> 16) + (*window & ((1u << ((e >> 8) & 15)) - 1))];
   }
   return e;
 }
 
 // Consumes an entry's code and extra bits; returns its value plus the extra bits.
-inline uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
+VL_INLINE uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
   const uint64_t saved = *window;
   const unsigned n = e & 0xFF;
   *window >>= n;
@@ -100,7 +110,7 @@ inline uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
 // Decodes one symbol value (no extra bits) from at least 15 buffered bits;
 // an invalid entry yields its error number with the invalid flag.
 inline uint32_t huffman_decode(const zlib_huffman_t* t, zlib_bit_reader_t* br) {
-  uint32_t e = huffman_lookup(t->table, &br->window, &br->count);
+  uint32_t e = huffman_lookup<ZLIB_HUFFMAN_CODE_LENGTH_BITS>(t->table, &br->window, &br->count);
   if (e & ZLIB_HUFFMAN_INVALID) return e;
   br->window >>= e & 0xFF;
   br->count -= e & 0xFF;
@@ -161,9 +171,9 @@ const inflate_tables_t* fixed_tables() {
     uint32_t lengths[DEFLATE_LITLEN_CODES];
     for (unsigned s = 0; s < DEFLATE_LITLEN_CODES; s++) lengths[s] = deflate_fixed_litlen_length(s);
     const symbol_payloads_t* p = symbol_payloads();
-    zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, p->litlen);
+    zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, ZLIB_HUFFMAN_LITLEN_BITS, p->litlen);
     for (unsigned s = 0; s < DEFLATE_DISTANCE_CODES; s++) lengths[s] = 5;
-    zlib_huffman_build(&t->distance, lengths, DEFLATE_DISTANCE_CODES, 15, p->distance);
+    zlib_huffman_build(&t->distance, lengths, DEFLATE_DISTANCE_CODES, 15, ZLIB_HUFFMAN_DISTANCE_BITS, p->distance);
     return t;
   }();
   return tables;
@@ -187,7 +197,7 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
     if (br->count < 3) br_refill(br);
     cl_lengths[deflate_code_length_order[i]] = br_take(br, 3);
   }
-  unsigned error = zlib_huffman_build(&t->code_length, cl_lengths, 19, 7, payloads->code_length);
+  unsigned error = zlib_huffman_build(&t->code_length, cl_lengths, 19, 7, ZLIB_HUFFMAN_CODE_LENGTH_BITS, payloads->code_length);
   if (error) return error;
 
   // Literal/length lengths first, then distance lengths, each zero-filled.
@@ -221,74 +231,88 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
     if (br_past_end(br)) return 50;
   }
   if (lengths[DEFLATE_END_CODE] == 0) return 64;
-  error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, payloads->litlen);
+  error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, ZLIB_HUFFMAN_LITLEN_BITS, payloads->litlen);
   if (error) return error;
-  return zlib_huffman_build(&t->distance, dist_lengths, DEFLATE_DISTANCE_CODES, 15, payloads->distance);
+  return zlib_huffman_build(&t->distance, dist_lengths, DEFLATE_DISTANCE_CODES, 15, ZLIB_HUFFMAN_DISTANCE_BITS,
+                            payloads->distance);
 }
 
-inline void copy8(uint8_t* dst, const uint8_t* src) {
+VL_INLINE void copy8(uint8_t* dst, const uint8_t* src) {
   uint64_t v;
   std::memcpy(&v, src, 8);
   std::memcpy(dst, &v, 8);
 }
 
-inline void copy16(uint8_t* dst, const uint8_t* src) {
+VL_INLINE void copy16(uint8_t* dst, const uint8_t* src) {
   uint8_t v[16];
   std::memcpy(v, src, 16);
   std::memcpy(dst, v, 16);
 }
 
 // Copies a match of `length` bytes from `distance` back, a word at a time;
-// it may write up to 15 bytes past the match (`dst` has OUTPUT_RESERVE bytes
-// of room).
-inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
+// it may write up to 40 bytes from `dst` or 15 past the match, whichever
+// reaches further (`dst` has OUTPUT_RESERVE bytes of room). The first words
+// are copied unconditionally: most matches are short.
+VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
   uint8_t* const end = dst + length;
   const uint8_t* src = dst - distance;
-  if (distance >= 16) {
-    do {
-      copy16(dst, src);
-      dst += 16;
-      src += 16;
-    } while (dst < end);
-  } else if (distance >= 8) {
-    do {
-      copy8(dst, src);
-      dst += 8;
-      src += 8;
-    } while (dst < end);
-  } else if (distance == 1) {
-    const uint64_t v = src[0] * 0x0101010101010101ull;
-    do {
-      std::memcpy(dst, &v, 8);
-      dst += 8;
-    } while (dst < end);
-  } else {
-    // Distances 2 to 7: write the first eight bytes so that the rest can be
-    // copied from a multiple of the distance that is at least 8 back.
-    static const uint8_t forward[8] = {0, 1, 2, 1, 0, 4, 4, 4};
-    static const int8_t back[8] = {0, 0, 0, -1, -4, 1, 2, 3};
-    dst[0] = src[0];
-    dst[1] = src[1];
-    dst[2] = src[2];
-    dst[3] = src[3];
-    src += forward[distance];
-    uint32_t v;
-    std::memcpy(&v, src, 4);
-    std::memcpy(dst + 4, &v, 4);
-    src -= back[distance];
-    dst += 8;
+  if (distance >= 8) {
+    copy8(dst, src);
+    copy8(dst + 8, src + 8);
+    copy8(dst + 16, src + 16);
+    copy8(dst + 24, src + 24);
+    copy8(dst + 32, src + 32);
+    dst += 40;
+    src += 40;
     while (dst < end) {
       copy8(dst, src);
-      dst += 8;
-      src += 8;
+      copy8(dst + 8, src + 8);
+      dst += 16;
+      src += 16;
     }
+  } else if (distance == 1) {
+    const uint64_t v = src[0] * 0x0101010101010101ull;
+    std::memcpy(dst, &v, 8);
+    std::memcpy(dst + 8, &v, 8);
+    std::memcpy(dst + 16, &v, 8);
+    std::memcpy(dst + 24, &v, 8);
+    dst += 32;
+    while (dst < end) {
+      std::memcpy(dst, &v, 8);
+      dst += 8;
+    }
+  } else {
+    // Distances 2 to 7: the pattern repeated over 16 bytes in a register;
+    // each word is a window of it, so nothing just written is read back.
+    static const uint8_t step[8] = {0, 0, 0, 2, 0, 3, 2, 1};  // 8 mod distance
+    uint64_t p;
+    std::memcpy(&p, src, 8);
+    p &= (1ull << (8 * distance)) - 1;
+    unsigned __int128 pattern = p;
+    pattern |= pattern << (8 * distance);
+    pattern |= pattern << (16 * distance);
+    if (distance < 4) pattern |= pattern << (32 * distance);
+    const unsigned r = step[distance];
+    unsigned m = 0;
+    do {
+      const uint64_t v = (uint64_t)(pattern >> (8 * m));
+      std::memcpy(dst, &v, 8);
+      dst += 8;
+      m += r;
+      if (m >= distance) m -= (unsigned)distance;
+    } while (dst < end);
   }
 }
+
+constexpr uint32_t LITLEN_MASK = (1u << ZLIB_HUFFMAN_LITLEN_BITS) - 1;
+constexpr uint32_t DISTANCE_MASK = (1u << ZLIB_HUFFMAN_DISTANCE_BITS) - 1;
+
 
 // Input bytes the fast loop keeps before the end: two word loads per step.
 constexpr size_t FAST_INPUT_MARGIN = 16;
 
-unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
+VL_INLINE unsigned inflate_codes_body(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t,
+                                     uint64_t output_limit) {
   png_bytes_t* out = o->bytes;
   if (!png_bytes_reserve(out, out->size + OUTPUT_RESERVE)) return 83;
   const uint64_t limit = output_limit ? output_limit : UINT64_MAX;
@@ -318,6 +342,7 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
   set_ends();
   unsigned error = 0;
   uint32_t e = 0;
+  bool fast_exit = false;  // a fast step met an end code or an invalid symbol
   for (;;) {
     if (op > room_end) {
       out->size = (size_t)(op - base);
@@ -332,65 +357,111 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
     }
 
     // Fast steps: the input and output bounds are checked once per step.
-    // A refill leaves at least 56 bits: three literals, or a length and a
-    // distance with their extra bits (at most 20 + 28).
-    while (next < fast_in_end && op <= fast_end) {
-      uint64_t word;
-      std::memcpy(&word, in + next, 8);
-      window |= word << count;
-      next += (63 - count) >> 3;
-      count |= 56;
-      e = litlen[window & 511];
-      if (e & ZLIB_HUFFMAN_LITERAL) {
-        window >>= (uint8_t)e;
-        count -= (uint8_t)e;
-        *op++ = (uint8_t)(e >> 16);
-        e = litlen[window & 511];
+    // Each step starts with at least 56 bits buffered and the entry of its
+    // first symbol looked up: up to three first-level literals (11 bits
+    // each) and the look-up after them, or a length (at most 20 bits with a
+    // second level and extra bits) after up to two of them; a refill before
+    // the distance (at most 28 bits) leaves enough to look the next entry
+    // up, and a refill after it restores the 56.
+    if (next < fast_in_end && op <= fast_end) {
+      const uint8_t* ip = in + next;
+      const uint8_t* const ip_end = in + fast_in_end;
+      // `bits` counts the buffered bits in its low 6 bits only: whole
+      // entries are subtracted, and their low byte is the count consumed.
+      uint32_t bits = count;
+      auto refill = [&] {
+        uint64_t word;
+        std::memcpy(&word, ip, 8);
+        window |= word << (bits & 63);
+        ip += 7 - ((bits >> 3) & 7);
+        bits |= 56;
+      };
+      auto consume = [&](uint32_t entry) {
+        window >>= (uint8_t)entry;
+        bits -= entry;
+      };
+      // Base plus extra bits of a length or distance entry (no flags set).
+      auto value_of = [](uint32_t entry, uint64_t before) {
+        return (size_t)(entry >> 16) + (size_t)((before & ((1ull << (uint8_t)entry) - 1)) >> ((entry >> 8) & 63));
+      };
+      refill();
+      e = litlen[window & LITLEN_MASK];
+      do {
+        uint64_t saved = window;
+        consume(e);
         if (e & ZLIB_HUFFMAN_LITERAL) {
-          window >>= (uint8_t)e;
-          count -= (uint8_t)e;
-          *op++ = (uint8_t)(e >> 16);
-          e = litlen[window & 511];
+          uint8_t lit = (uint8_t)(e >> 16);
+          e = litlen[window & LITLEN_MASK];
+          saved = window;
+          consume(e);
+          *op++ = lit;
           if (e & ZLIB_HUFFMAN_LITERAL) {
-            window >>= (uint8_t)e;
-            count -= (uint8_t)e;
-            *op++ = (uint8_t)(e >> 16);
-            continue;
+            lit = (uint8_t)(e >> 16);
+            e = litlen[window & LITLEN_MASK];
+            saved = window;
+            consume(e);
+            *op++ = lit;
+            if (e & ZLIB_HUFFMAN_LITERAL) {
+              lit = (uint8_t)(e >> 16);
+              e = litlen[window & LITLEN_MASK];
+              refill();
+              *op++ = lit;
+              continue;
+            }
           }
         }
-        std::memcpy(&word, in + next, 8);
-        window |= word << count;
-        next += (63 - count) >> 3;
-        count |= 56;
-      }
-      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
-        if (!(e & ZLIB_HUFFMAN_SUBTABLE)) goto exceptional;
-        window >>= ZLIB_HUFFMAN_ROOT_BITS;
-        count -= ZLIB_HUFFMAN_ROOT_BITS;
-        e = litlen[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
-        if (e & ZLIB_HUFFMAN_LITERAL) {
-          window >>= (uint8_t)e;
-          count -= (uint8_t)e;
-          *op++ = (uint8_t)(e >> 16);
-          continue;
+        // A consumed entry that is not a first-level literal.
+        if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+          if (!(e & ZLIB_HUFFMAN_SUBTABLE)) {
+            fast_exit = true;
+            goto fast_stop;
+          }
+          e = litlen[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
+          saved = window;
+          consume(e);
+          if (e & ZLIB_HUFFMAN_LITERAL) {
+            const uint8_t lit = (uint8_t)(e >> 16);
+            e = litlen[window & LITLEN_MASK];
+            refill();
+            *op++ = lit;
+            continue;
+          }
+          if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+            fast_exit = true;
+            goto fast_stop;
+          }
         }
-        if (e & ZLIB_HUFFMAN_EXCEPTIONAL) goto exceptional;
-      }
-      {
-        const size_t length = huffman_take(e, &window, &count);
-        e = huffman_lookup(dist, &window, &count);
-        if (e & ZLIB_HUFFMAN_INVALID) {
-          error = e >> 16;
-          goto done;
+        {
+          const size_t length = value_of(e, saved);
+          refill();
+          e = dist[window & DISTANCE_MASK];
+          if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+            if (e & ZLIB_HUFFMAN_SUBTABLE) {
+              consume(e);
+              e = dist[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
+            }
+            if (e & ZLIB_HUFFMAN_INVALID) {
+              error = e >> 16;
+              goto done;
+            }
+          }
+          saved = window;
+          consume(e);
+          const size_t distance = value_of(e, saved);
+          if (distance > (size_t)(op - base)) {
+            error = 52;
+            goto done;
+          }
+          e = litlen[window & LITLEN_MASK];
+          refill();
+          copy_match(op, distance, length);
+          op += length;
         }
-        const size_t distance = huffman_take(e, &window, &count);
-        if (distance > (size_t)(op - base)) {
-          error = 52;
-          goto done;
-        }
-        copy_match(op, distance, length);
-        op += length;
-      }
+      } while (ip < ip_end && op <= fast_end);
+    fast_stop:
+      next = (size_t)(ip - in);
+      count = bits & 63;
+      if (fast_exit) goto fast_exceptional;
     }
     if (op > room_end) continue;
 
@@ -399,11 +470,11 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
     {
       zlib_bit_reader_t r = {in, br->size, br->size_bits, next, window, count};
       br_refill(&r);
-      e = huffman_lookup(litlen, &r.window, &r.count);
+      e = huffman_lookup<ZLIB_HUFFMAN_LITLEN_BITS>(litlen, &r.window, &r.count);
       if (e & ZLIB_HUFFMAN_LITERAL) {
         *op++ = (uint8_t)huffman_take(e, &r.window, &r.count);
         // A second literal from the same look-ahead (at least 41 bits remain).
-        e = huffman_lookup(litlen, &r.window, &r.count);
+        e = huffman_lookup<ZLIB_HUFFMAN_LITLEN_BITS>(litlen, &r.window, &r.count);
         if (e & ZLIB_HUFFMAN_LITERAL) {
           *op++ = (uint8_t)huffman_take(e, &r.window, &r.count);
           goto careful_done;
@@ -425,7 +496,7 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
       }
       {
         const size_t length = huffman_take(e, &r.window, &r.count);
-        e = huffman_lookup(dist, &r.window, &r.count);
+        e = huffman_lookup<ZLIB_HUFFMAN_DISTANCE_BITS>(dist, &r.window, &r.count);
         if (e & ZLIB_HUFFMAN_INVALID) {
           error = e >> 16;
           goto done;
@@ -453,14 +524,9 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
     }
     continue;
 
-  exceptional:
-    // An end code or an invalid symbol met by a fast step.
-    if (e & ZLIB_HUFFMAN_END) {
-      window >>= (uint8_t)e;
-      count -= (uint8_t)e;
-    } else {
-      error = e >> 16;
-    }
+  fast_exceptional:
+    // An end code (already consumed) or an invalid symbol met by a fast step.
+    if (!(e & ZLIB_HUFFMAN_END)) error = e >> 16;
     break;
   }
 done:
@@ -469,6 +535,28 @@ done:
   br->window = window;
   br->count = count;
   return error;
+}
+
+unsigned inflate_codes_plain(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t,
+                             uint64_t output_limit) {
+  return inflate_codes_body(o, br, t, output_limit);
+}
+
+#ifdef VL_INFLATE_BMI2
+__attribute__((target("bmi2"))) unsigned inflate_codes_bmi2(inflate_output_t* o, zlib_bit_reader_t* br,
+                                                            const inflate_tables_t* t, uint64_t output_limit) {
+  return inflate_codes_body(o, br, t, output_limit);
+}
+
+const bool have_bmi2 = __builtin_cpu_supports("bmi2");
+#endif
+
+// Decodes the symbols of one block up to its end code.
+unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
+#ifdef VL_INFLATE_BMI2
+  if (have_bmi2) return inflate_codes_bmi2(o, br, t, output_limit);
+#endif
+  return inflate_codes_plain(o, br, t, output_limit);
 }
 
 unsigned inflate_stored(inflate_output_t* o, zlib_bit_reader_t* br, const zlib_decompress_settings_t* settings) {
