@@ -230,7 +230,14 @@ unsigned png_decode(uint8_t** pixels, uint32_t* width, uint32_t* height, png_sta
     // Room for the unfiltered image in place, and the inflater's spare bytes.
     uint64_t room = (expected > image_size ? expected : image_size) + DEFLATE_DECODE_RESERVE;
     if (room > PNG_BUFFER_MAX || !png_bytes_reserve(&scanlines, (size_t)room)) error = 83;
-    if (!error) error = zlib_stream_decode(&scanlines, idat.data, idat.size, &settings->zlib);
+    // The header's size bounds the inflation: a stream that would produce
+    // more stops there (and is reported as of the wrong size, unless the
+    // caller's own limit is the smaller one).
+    zlib_decompress_settings_t zlib = settings->zlib;
+    const bool header_bound = !zlib.output_limit || expected < zlib.output_limit;
+    if (header_bound) zlib.output_limit = expected;
+    if (!error) error = zlib_stream_decode(&scanlines, idat.data, idat.size, &zlib);
+    if (error == 109 && header_bound) error = 91;
     if (!error && scanlines.size != expected) error = 91;
   }
   png_bytes_free(&idat);
