@@ -31,6 +31,17 @@ bytes_t with_ihdr_byte(bytes_t f, size_t offset, uint8_t v) {
 TEST(PngCrc, KnownValues) {
   EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("IEND"), 4), 0xAE426082u);
   EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
+  EXPECT_EQ(png_crc32(nullptr, 0), 0u);
+  // Every length around the eight-byte steps, against a bit-at-a-time CRC.
+  const bytes_t data = random_bytes(40, 3);
+  for (size_t n = 0; n <= data.size(); n++) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; i++) {
+      c ^= data[i];
+      for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    EXPECT_EQ(png_crc32(data.data(), n), ~c) << n;
+  }
 }
 
 TEST(PngDecode, HeaderErrors) {
