@@ -1,5 +1,6 @@
 #include "render/deflate/inflate.h"
 
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -10,10 +11,10 @@
 
 static_assert(std::endian::native == std::endian::little, "the bit reader loads little-endian words");
 
-// The decoding loop is compiled twice on x86: for the baseline and for
-// processors with BMI2 (shifts by a register without flags, bit-field
-// extraction), chosen at run time. Its helpers are always inlined so that
-// both copies get their own code.
+// The fast decoding loop is compiled twice on x86: for the baseline and for
+// processors with BMI2 (shifts by a register without flags), chosen at run
+// time. Its helpers are always inlined so that both copies get their own
+// code.
 #define VL_INLINE [[gnu::always_inline]] inline
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define VL_INFLATE_BMI2 1
@@ -311,8 +312,166 @@ constexpr uint32_t DISTANCE_MASK = (1u << ZLIB_HUFFMAN_DISTANCE_BITS) - 1;
 // Input bytes the fast loop keeps before the end: two word loads per step.
 constexpr size_t FAST_INPUT_MARGIN = 16;
 
-VL_INLINE unsigned inflate_codes_body(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t,
-                                     uint64_t output_limit) {
+// The decoder's state in a fast loop: input position, look-ahead, its bit
+// count (in the low 6 bits only: whole entries are subtracted, and their low
+// byte is the count consumed), output position.
+struct fast_state_t {
+  const uint8_t* ip;
+  uint64_t window;
+  uint32_t bits;
+  uint8_t* op;
+};
+
+// fast_steps result: the end code was reached.
+constexpr unsigned FAST_END = ~0u;
+
+// Masks of the low n bits, n = 0 to 63.
+constexpr std::array<uint64_t, 64> make_low_masks() {
+  std::array<uint64_t, 64> m{};
+  for (unsigned n = 0; n < 64; n++) m[n] = n ? ~0ull >> (64 - n) : 0;
+  return m;
+}
+constexpr std::array<uint64_t, 64> low_masks = make_low_masks();
+
+// Fast steps: the input and output bounds are checked once per step. Each
+// step starts with at least 56 bits buffered and the entry of its first
+// symbol looked up: up to three first-level literals (11 bits each) and the
+// look-up after them, or a length (at most 20 bits with a second level and
+// extra bits) after up to two of them; a refill before the distance (at most
+// 28 bits) leaves enough to look the next entry up, and a refill after it
+// restores the 56. Returns 0 at a bound, FAST_END after the end code, or an
+// error number.
+VL_INLINE unsigned fast_steps_body(fast_state_t* s, const inflate_tables_t* t, const uint8_t* ip_end,
+                                   const uint8_t* fast_end, const uint8_t* base) {
+  const uint32_t* const litlen = t->litlen.table;
+  const uint32_t* const dist = t->distance.table;
+  const uint8_t* ip = s->ip;
+  uint64_t window = s->window;
+  uint32_t bits = s->bits;
+  uint8_t* op = s->op;
+  unsigned stop = 0;
+  auto refill = [&] {
+    uint64_t word;
+    std::memcpy(&word, ip, 8);
+    window |= word << (bits & 63);
+    ip += 7 - ((bits >> 3) & 7);
+    bits |= 56;
+  };
+  auto consume = [&](uint32_t entry) {
+    window >>= (uint8_t)entry;
+    bits -= entry;
+  };
+  // Base plus extra bits of a length or distance entry (no flags set).
+  auto value_of = [](uint32_t entry, uint64_t before) {
+    return (size_t)(entry >> 16) + (size_t)((before & low_masks[(uint8_t)entry]) >> ((entry >> 8) & 63));
+  };
+  refill();
+  uint32_t e = litlen[window & LITLEN_MASK];
+  do {
+    uint64_t saved = window;
+    consume(e);
+    if (e & ZLIB_HUFFMAN_LITERAL) {
+      uint8_t lit = (uint8_t)(e >> 16);
+      e = litlen[window & LITLEN_MASK];
+      saved = window;
+      consume(e);
+      *op++ = lit;
+      if (e & ZLIB_HUFFMAN_LITERAL) {
+        lit = (uint8_t)(e >> 16);
+        e = litlen[window & LITLEN_MASK];
+        saved = window;
+        consume(e);
+        *op++ = lit;
+        if (e & ZLIB_HUFFMAN_LITERAL) {
+          lit = (uint8_t)(e >> 16);
+          e = litlen[window & LITLEN_MASK];
+          refill();
+          *op++ = lit;
+          continue;
+        }
+      }
+    }
+    // A consumed entry that is not a first-level literal.
+    if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+      if (!(e & ZLIB_HUFFMAN_SUBTABLE)) {
+        stop = (e & ZLIB_HUFFMAN_END) ? FAST_END : e >> 16;
+        break;
+      }
+      e = litlen[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
+      saved = window;
+      consume(e);
+      if (e & ZLIB_HUFFMAN_LITERAL) {
+        const uint8_t lit = (uint8_t)(e >> 16);
+        e = litlen[window & LITLEN_MASK];
+        refill();
+        *op++ = lit;
+        continue;
+      }
+      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+        stop = (e & ZLIB_HUFFMAN_END) ? FAST_END : e >> 16;
+        break;
+      }
+    }
+    {
+      const size_t length = value_of(e, saved);
+      refill();
+      e = dist[window & DISTANCE_MASK];
+      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+        if (e & ZLIB_HUFFMAN_SUBTABLE) {
+          consume(e);
+          e = dist[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
+        }
+        if (e & ZLIB_HUFFMAN_INVALID) {
+          stop = e >> 16;
+          break;
+        }
+      }
+      saved = window;
+      consume(e);
+      const size_t distance = value_of(e, saved);
+      if (distance > (size_t)(op - base)) {
+        stop = 52;
+        break;
+      }
+      e = litlen[window & LITLEN_MASK];
+      refill();
+      copy_match(op, distance, length);
+      op += length;
+    }
+  } while (ip < ip_end && op <= fast_end);
+  s->ip = ip;
+  s->window = window;
+  s->bits = bits;
+  s->op = op;
+  return stop;
+}
+
+__attribute__((noinline)) unsigned fast_steps_plain(fast_state_t* s, const inflate_tables_t* t,
+                                                    const uint8_t* ip_end, const uint8_t* fast_end,
+                                                    const uint8_t* base) {
+  return fast_steps_body(s, t, ip_end, fast_end, base);
+}
+
+#ifdef VL_INFLATE_BMI2
+__attribute__((noinline, target("bmi2"))) unsigned fast_steps_bmi2(fast_state_t* s, const inflate_tables_t* t,
+                                                                   const uint8_t* ip_end, const uint8_t* fast_end,
+                                                                   const uint8_t* base) {
+  return fast_steps_body(s, t, ip_end, fast_end, base);
+}
+
+const bool have_bmi2 = __builtin_cpu_supports("bmi2");
+#endif
+
+inline unsigned fast_steps(fast_state_t* s, const inflate_tables_t* t, const uint8_t* ip_end,
+                           const uint8_t* fast_end, const uint8_t* base) {
+#ifdef VL_INFLATE_BMI2
+  if (have_bmi2) return fast_steps_bmi2(s, t, ip_end, fast_end, base);
+#endif
+  return fast_steps_plain(s, t, ip_end, fast_end, base);
+}
+
+// Decodes the symbols of one block up to its end code.
+unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
   png_bytes_t* out = o->bytes;
   if (!png_bytes_reserve(out, out->size + OUTPUT_RESERVE)) return 83;
   const uint64_t limit = output_limit ? output_limit : UINT64_MAX;
@@ -342,7 +501,6 @@ VL_INLINE unsigned inflate_codes_body(inflate_output_t* o, zlib_bit_reader_t* br
   set_ends();
   unsigned error = 0;
   uint32_t e = 0;
-  bool fast_exit = false;  // a fast step met an end code or an invalid symbol
   for (;;) {
     if (op > room_end) {
       out->size = (size_t)(op - base);
@@ -356,112 +514,18 @@ VL_INLINE unsigned inflate_codes_body(inflate_output_t* o, zlib_bit_reader_t* br
       set_ends();
     }
 
-    // Fast steps: the input and output bounds are checked once per step.
-    // Each step starts with at least 56 bits buffered and the entry of its
-    // first symbol looked up: up to three first-level literals (11 bits
-    // each) and the look-up after them, or a length (at most 20 bits with a
-    // second level and extra bits) after up to two of them; a refill before
-    // the distance (at most 28 bits) leaves enough to look the next entry
-    // up, and a refill after it restores the 56.
     if (next < fast_in_end && op <= fast_end) {
-      const uint8_t* ip = in + next;
-      const uint8_t* const ip_end = in + fast_in_end;
-      // `bits` counts the buffered bits in its low 6 bits only: whole
-      // entries are subtracted, and their low byte is the count consumed.
-      uint32_t bits = count;
-      auto refill = [&] {
-        uint64_t word;
-        std::memcpy(&word, ip, 8);
-        window |= word << (bits & 63);
-        ip += 7 - ((bits >> 3) & 7);
-        bits |= 56;
-      };
-      auto consume = [&](uint32_t entry) {
-        window >>= (uint8_t)entry;
-        bits -= entry;
-      };
-      // Base plus extra bits of a length or distance entry (no flags set).
-      auto value_of = [](uint32_t entry, uint64_t before) {
-        return (size_t)(entry >> 16) + (size_t)((before & ((1ull << (uint8_t)entry) - 1)) >> ((entry >> 8) & 63));
-      };
-      refill();
-      e = litlen[window & LITLEN_MASK];
-      do {
-        uint64_t saved = window;
-        consume(e);
-        if (e & ZLIB_HUFFMAN_LITERAL) {
-          uint8_t lit = (uint8_t)(e >> 16);
-          e = litlen[window & LITLEN_MASK];
-          saved = window;
-          consume(e);
-          *op++ = lit;
-          if (e & ZLIB_HUFFMAN_LITERAL) {
-            lit = (uint8_t)(e >> 16);
-            e = litlen[window & LITLEN_MASK];
-            saved = window;
-            consume(e);
-            *op++ = lit;
-            if (e & ZLIB_HUFFMAN_LITERAL) {
-              lit = (uint8_t)(e >> 16);
-              e = litlen[window & LITLEN_MASK];
-              refill();
-              *op++ = lit;
-              continue;
-            }
-          }
-        }
-        // A consumed entry that is not a first-level literal.
-        if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
-          if (!(e & ZLIB_HUFFMAN_SUBTABLE)) {
-            fast_exit = true;
-            goto fast_stop;
-          }
-          e = litlen[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
-          saved = window;
-          consume(e);
-          if (e & ZLIB_HUFFMAN_LITERAL) {
-            const uint8_t lit = (uint8_t)(e >> 16);
-            e = litlen[window & LITLEN_MASK];
-            refill();
-            *op++ = lit;
-            continue;
-          }
-          if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
-            fast_exit = true;
-            goto fast_stop;
-          }
-        }
-        {
-          const size_t length = value_of(e, saved);
-          refill();
-          e = dist[window & DISTANCE_MASK];
-          if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
-            if (e & ZLIB_HUFFMAN_SUBTABLE) {
-              consume(e);
-              e = dist[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
-            }
-            if (e & ZLIB_HUFFMAN_INVALID) {
-              error = e >> 16;
-              goto done;
-            }
-          }
-          saved = window;
-          consume(e);
-          const size_t distance = value_of(e, saved);
-          if (distance > (size_t)(op - base)) {
-            error = 52;
-            goto done;
-          }
-          e = litlen[window & LITLEN_MASK];
-          refill();
-          copy_match(op, distance, length);
-          op += length;
-        }
-      } while (ip < ip_end && op <= fast_end);
-    fast_stop:
-      next = (size_t)(ip - in);
-      count = bits & 63;
-      if (fast_exit) goto fast_exceptional;
+      fast_state_t f = {in + next, window, count, op};
+      const unsigned stop = fast_steps(&f, t, in + fast_in_end, fast_end, base);
+      next = (size_t)(f.ip - in);
+      window = f.window;
+      count = f.bits & 63;
+      op = f.op;
+      if (stop == FAST_END) goto done;
+      if (stop) {
+        error = stop;
+        goto done;
+      }
     }
     if (op > room_end) continue;
 
@@ -524,10 +588,6 @@ VL_INLINE unsigned inflate_codes_body(inflate_output_t* o, zlib_bit_reader_t* br
     }
     continue;
 
-  fast_exceptional:
-    // An end code (already consumed) or an invalid symbol met by a fast step.
-    if (!(e & ZLIB_HUFFMAN_END)) error = e >> 16;
-    break;
   }
 done:
   out->size = (size_t)(op - base);
@@ -535,28 +595,6 @@ done:
   br->window = window;
   br->count = count;
   return error;
-}
-
-unsigned inflate_codes_plain(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t,
-                             uint64_t output_limit) {
-  return inflate_codes_body(o, br, t, output_limit);
-}
-
-#ifdef VL_INFLATE_BMI2
-__attribute__((target("bmi2"))) unsigned inflate_codes_bmi2(inflate_output_t* o, zlib_bit_reader_t* br,
-                                                            const inflate_tables_t* t, uint64_t output_limit) {
-  return inflate_codes_body(o, br, t, output_limit);
-}
-
-const bool have_bmi2 = __builtin_cpu_supports("bmi2");
-#endif
-
-// Decodes the symbols of one block up to its end code.
-unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
-#ifdef VL_INFLATE_BMI2
-  if (have_bmi2) return inflate_codes_bmi2(o, br, t, output_limit);
-#endif
-  return inflate_codes_plain(o, br, t, output_limit);
 }
 
 unsigned inflate_stored(inflate_output_t* o, zlib_bit_reader_t* br, const zlib_decompress_settings_t* settings) {
