@@ -1,6 +1,5 @@
 #include "render/deflate/inflate.h"
 
-#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -8,17 +7,9 @@
 #include "render/deflate/adler32.h"
 #include "render/deflate/deflate_tables.h"
 #include "render/deflate/huffman_table.h"
+#include "render/deflate/inflate_fast.h"
 
 static_assert(std::endian::native == std::endian::little, "the bit reader loads little-endian words");
-
-// The fast decoding loop is compiled twice on x86: for the baseline and for
-// processors with BMI2 (shifts by a register without flags), chosen at run
-// time. Its helpers are always inlined so that both copies get their own
-// code.
-#define VL_INLINE [[gnu::always_inline]] inline
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VL_INFLATE_BMI2 1
-#endif
 
 namespace {
 
@@ -50,7 +41,7 @@ inline void br_init(zlib_bit_reader_t* br, const uint8_t* in, size_t size) {
 }
 
 // Afterwards at least 56 bits are buffered.
-VL_INLINE void br_refill(zlib_bit_reader_t* br) {
+inline void br_refill(zlib_bit_reader_t* br) {
   if (br->next + 8 <= br->size) {
     uint64_t word;
     std::memcpy(&word, br->in + br->next, 8);
@@ -67,12 +58,12 @@ VL_INLINE void br_refill(zlib_bit_reader_t* br) {
   }
 }
 
-VL_INLINE uint64_t br_position(const zlib_bit_reader_t* br) { return (uint64_t)br->next * 8 - br->count; }
+inline uint64_t br_position(const zlib_bit_reader_t* br) { return (uint64_t)br->next * 8 - br->count; }
 
-VL_INLINE bool br_past_end(const zlib_bit_reader_t* br) { return br_position(br) > br->size_bits; }
+inline bool br_past_end(const zlib_bit_reader_t* br) { return br_position(br) > br->size_bits; }
 
 // Takes n <= 32 buffered bits.
-VL_INLINE uint32_t br_take(zlib_bit_reader_t* br, unsigned n) {
+inline uint32_t br_take(zlib_bit_reader_t* br, unsigned n) {
   uint32_t v = (uint32_t)(br->window & ((1ull << n) - 1));
   br->window >>= n;
   br->count -= n;
@@ -89,7 +80,7 @@ inline void br_seek_byte(zlib_bit_reader_t* br, size_t pos) {
 // The entry for the next symbol, following a second-level pointer (whose
 // ROOT bits are consumed); the symbol's own bits are left in the look-ahead.
 template <unsigned ROOT>
-VL_INLINE uint32_t huffman_lookup(const uint32_t* table, uint64_t* window, unsigned* count) {
+inline uint32_t huffman_lookup(const uint32_t* table, uint64_t* window, unsigned* count) {
   uint32_t e = table[*window & ((1u << ROOT) - 1)];
   if (e & ZLIB_HUFFMAN_SUBTABLE) {
     *window >>= ROOT;
@@ -100,7 +91,7 @@ VL_INLINE uint32_t huffman_lookup(const uint32_t* table, uint64_t* window, unsig
 }
 
 // Consumes an entry's code and extra bits; returns its value plus the extra bits.
-VL_INLINE uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
+inline uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
   const uint64_t saved = *window;
   const unsigned n = e & 0xFF;
   *window >>= n;
@@ -238,238 +229,6 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
                             payloads->distance);
 }
 
-VL_INLINE void copy8(uint8_t* dst, const uint8_t* src) {
-  uint64_t v;
-  std::memcpy(&v, src, 8);
-  std::memcpy(dst, &v, 8);
-}
-
-VL_INLINE void copy16(uint8_t* dst, const uint8_t* src) {
-  uint8_t v[16];
-  std::memcpy(v, src, 16);
-  std::memcpy(dst, v, 16);
-}
-
-// Copies a match of `length` bytes from `distance` back, a word at a time;
-// it may write up to 40 bytes from `dst` or 15 past the match, whichever
-// reaches further (`dst` has OUTPUT_RESERVE bytes of room). The first words
-// are copied unconditionally: most matches are short.
-VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
-  uint8_t* const end = dst + length;
-  const uint8_t* src = dst - distance;
-  if (distance >= 8) {
-    copy8(dst, src);
-    copy8(dst + 8, src + 8);
-    copy8(dst + 16, src + 16);
-    copy8(dst + 24, src + 24);
-    copy8(dst + 32, src + 32);
-    dst += 40;
-    src += 40;
-    while (dst < end) {
-      copy8(dst, src);
-      copy8(dst + 8, src + 8);
-      dst += 16;
-      src += 16;
-    }
-  } else if (distance == 1) {
-    const uint64_t v = src[0] * 0x0101010101010101ull;
-    std::memcpy(dst, &v, 8);
-    std::memcpy(dst + 8, &v, 8);
-    std::memcpy(dst + 16, &v, 8);
-    std::memcpy(dst + 24, &v, 8);
-    dst += 32;
-    while (dst < end) {
-      std::memcpy(dst, &v, 8);
-      dst += 8;
-    }
-  } else {
-    // Distances 2 to 7: the pattern repeated over 16 bytes in a register;
-    // each word is a window of it, so nothing just written is read back.
-    static const uint8_t step[8] = {0, 0, 0, 2, 0, 3, 2, 1};  // 8 mod distance
-    uint64_t p;
-    std::memcpy(&p, src, 8);
-    p &= (1ull << (8 * distance)) - 1;
-    unsigned __int128 pattern = p;
-    pattern |= pattern << (8 * distance);
-    pattern |= pattern << (16 * distance);
-    if (distance < 4) pattern |= pattern << (32 * distance);
-    const unsigned r = step[distance];
-    unsigned m = 0;
-    do {
-      const uint64_t v = (uint64_t)(pattern >> (8 * m));
-      std::memcpy(dst, &v, 8);
-      dst += 8;
-      m += r;
-      if (m >= distance) m -= (unsigned)distance;
-    } while (dst < end);
-  }
-}
-
-constexpr uint32_t LITLEN_MASK = (1u << ZLIB_HUFFMAN_LITLEN_BITS) - 1;
-constexpr uint32_t DISTANCE_MASK = (1u << ZLIB_HUFFMAN_DISTANCE_BITS) - 1;
-
-
-// Input bytes the fast loop keeps before the end: two word loads per step.
-constexpr size_t FAST_INPUT_MARGIN = 16;
-
-// The decoder's state in a fast loop: input position, look-ahead, its bit
-// count (in the low 6 bits only: whole entries are subtracted, and their low
-// byte is the count consumed), output position.
-struct fast_state_t {
-  const uint8_t* ip;
-  uint64_t window;
-  uint32_t bits;
-  uint8_t* op;
-};
-
-// fast_steps result: the end code was reached.
-constexpr unsigned FAST_END = ~0u;
-
-// Masks of the low n bits, n = 0 to 63.
-constexpr std::array<uint64_t, 64> make_low_masks() {
-  std::array<uint64_t, 64> m{};
-  for (unsigned n = 0; n < 64; n++) m[n] = n ? ~0ull >> (64 - n) : 0;
-  return m;
-}
-constexpr std::array<uint64_t, 64> low_masks = make_low_masks();
-
-// Fast steps: the input and output bounds are checked once per step. Each
-// step starts with at least 56 bits buffered and the entry of its first
-// symbol looked up: up to three first-level literals (11 bits each) and the
-// look-up after them, or a length (at most 20 bits with a second level and
-// extra bits) after up to two of them; a refill before the distance (at most
-// 28 bits) leaves enough to look the next entry up, and a refill after it
-// restores the 56. Returns 0 at a bound, FAST_END after the end code, or an
-// error number.
-VL_INLINE unsigned fast_steps_body(fast_state_t* s, const inflate_tables_t* t, const uint8_t* ip_end,
-                                   const uint8_t* fast_end, const uint8_t* base) {
-  const uint32_t* const litlen = t->litlen.table;
-  const uint32_t* const dist = t->distance.table;
-  const uint8_t* ip = s->ip;
-  uint64_t window = s->window;
-  uint32_t bits = s->bits;
-  uint8_t* op = s->op;
-  unsigned stop = 0;
-  auto refill = [&] {
-    uint64_t word;
-    std::memcpy(&word, ip, 8);
-    window |= word << (bits & 63);
-    ip += 7 - ((bits >> 3) & 7);
-    bits |= 56;
-  };
-  auto consume = [&](uint32_t entry) {
-    window >>= (uint8_t)entry;
-    bits -= entry;
-  };
-  // Base plus extra bits of a length or distance entry (no flags set).
-  auto value_of = [](uint32_t entry, uint64_t before) {
-    return (size_t)(entry >> 16) + (size_t)((before & low_masks[(uint8_t)entry]) >> ((entry >> 8) & 63));
-  };
-  refill();
-  uint32_t e = litlen[window & LITLEN_MASK];
-  do {
-    uint64_t saved = window;
-    consume(e);
-    if (e & ZLIB_HUFFMAN_LITERAL) {
-      uint8_t lit = (uint8_t)(e >> 16);
-      e = litlen[window & LITLEN_MASK];
-      saved = window;
-      consume(e);
-      *op++ = lit;
-      if (e & ZLIB_HUFFMAN_LITERAL) {
-        lit = (uint8_t)(e >> 16);
-        e = litlen[window & LITLEN_MASK];
-        saved = window;
-        consume(e);
-        *op++ = lit;
-        if (e & ZLIB_HUFFMAN_LITERAL) {
-          lit = (uint8_t)(e >> 16);
-          e = litlen[window & LITLEN_MASK];
-          refill();
-          *op++ = lit;
-          continue;
-        }
-      }
-    }
-    // A consumed entry that is not a first-level literal.
-    if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
-      if (!(e & ZLIB_HUFFMAN_SUBTABLE)) {
-        stop = (e & ZLIB_HUFFMAN_END) ? FAST_END : e >> 16;
-        break;
-      }
-      e = litlen[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
-      saved = window;
-      consume(e);
-      if (e & ZLIB_HUFFMAN_LITERAL) {
-        const uint8_t lit = (uint8_t)(e >> 16);
-        e = litlen[window & LITLEN_MASK];
-        refill();
-        *op++ = lit;
-        continue;
-      }
-      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
-        stop = (e & ZLIB_HUFFMAN_END) ? FAST_END : e >> 16;
-        break;
-      }
-    }
-    {
-      const size_t length = value_of(e, saved);
-      refill();
-      e = dist[window & DISTANCE_MASK];
-      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
-        if (e & ZLIB_HUFFMAN_SUBTABLE) {
-          consume(e);
-          e = dist[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
-        }
-        if (e & ZLIB_HUFFMAN_INVALID) {
-          stop = e >> 16;
-          break;
-        }
-      }
-      saved = window;
-      consume(e);
-      const size_t distance = value_of(e, saved);
-      if (distance > (size_t)(op - base)) {
-        stop = 52;
-        break;
-      }
-      e = litlen[window & LITLEN_MASK];
-      refill();
-      copy_match(op, distance, length);
-      op += length;
-    }
-  } while (ip < ip_end && op <= fast_end);
-  s->ip = ip;
-  s->window = window;
-  s->bits = bits;
-  s->op = op;
-  return stop;
-}
-
-__attribute__((noinline)) unsigned fast_steps_plain(fast_state_t* s, const inflate_tables_t* t,
-                                                    const uint8_t* ip_end, const uint8_t* fast_end,
-                                                    const uint8_t* base) {
-  return fast_steps_body(s, t, ip_end, fast_end, base);
-}
-
-#ifdef VL_INFLATE_BMI2
-__attribute__((noinline, target("bmi2"))) unsigned fast_steps_bmi2(fast_state_t* s, const inflate_tables_t* t,
-                                                                   const uint8_t* ip_end, const uint8_t* fast_end,
-                                                                   const uint8_t* base) {
-  return fast_steps_body(s, t, ip_end, fast_end, base);
-}
-
-const bool have_bmi2 = __builtin_cpu_supports("bmi2");
-#endif
-
-inline unsigned fast_steps(fast_state_t* s, const inflate_tables_t* t, const uint8_t* ip_end,
-                           const uint8_t* fast_end, const uint8_t* base) {
-#ifdef VL_INFLATE_BMI2
-  if (have_bmi2) return fast_steps_bmi2(s, t, ip_end, fast_end, base);
-#endif
-  return fast_steps_plain(s, t, ip_end, fast_end, base);
-}
-
 // Decodes the symbols of one block up to its end code.
 unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
   png_bytes_t* out = o->bytes;
@@ -478,7 +237,7 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
   const uint32_t* const litlen = t->litlen.table;
   const uint32_t* const dist = t->distance.table;
   const uint8_t* const in = br->in;
-  const size_t fast_in_end = br->size > FAST_INPUT_MARGIN ? br->size - FAST_INPUT_MARGIN : 0;
+  const size_t fast_in_end = br->size > INFLATE_FAST_INPUT_MARGIN ? br->size - INFLATE_FAST_INPUT_MARGIN : 0;
   // The reader's state in locals; written back at the end.
   size_t next = br->next;
   uint64_t window = br->window;
@@ -515,13 +274,13 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
     }
 
     if (next < fast_in_end && op <= fast_end) {
-      fast_state_t f = {in + next, window, count, op};
-      const unsigned stop = fast_steps(&f, t, in + fast_in_end, fast_end, base);
+      inflate_fast_state_t f = {in + next, window, count, op};
+      const unsigned stop = inflate_fast_steps(&f, litlen, dist, in + fast_in_end, fast_end, base);
       next = (size_t)(f.ip - in);
       window = f.window;
       count = f.bits & 63;
       op = f.op;
-      if (stop == FAST_END) goto done;
+      if (stop == INFLATE_FAST_END) goto done;
       if (stop) {
         error = stop;
         goto done;
@@ -570,7 +329,7 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
           error = 52;
           goto done;
         }
-        copy_match(op, distance, length);
+        inflate_copy_match(op, distance, length);
         op += length;
       }
     careful_done:
