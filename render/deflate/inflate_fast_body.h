@@ -63,7 +63,6 @@ VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
   } else {
     // Distances 2 to 7: the pattern repeated over 16 bytes in a register;
     // each word is a window of it, so nothing just written is read back.
-    static const uint8_t step[8] = {0, 0, 0, 2, 0, 3, 2, 1};  // 8 mod distance
     uint64_t p;
     std::memcpy(&p, src, 8);
     p &= (1ull << (8 * distance)) - 1;
@@ -71,14 +70,23 @@ VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
     pattern |= pattern << (8 * distance);
     pattern |= pattern << (16 * distance);
     if (distance < 4) pattern |= pattern << (32 * distance);
-    const unsigned r = step[distance];
-    unsigned m = 0;
+    if ((distance & 3) == 0 || distance == 2) {  // 2 and 4: every word is the same
+      const uint64_t v = (uint64_t)pattern;
+      do {
+        std::memcpy(dst, &v, 8);
+        std::memcpy(dst + 8, &v, 8);
+        dst += 16;
+      } while (dst < end);
+      return;
+    }
+    // 3, 5, 6, 7: the words repeat after `distance` of them.
+    uint64_t words[7];
+    for (unsigned k = 0, m = 0; k < distance; k++, m = (m + 8) % distance) words[k] = (uint64_t)(pattern >> (8 * m));
+    unsigned k = 0;
     do {
-      const uint64_t v = (uint64_t)(pattern >> (8 * m));
-      std::memcpy(dst, &v, 8);
+      std::memcpy(dst, &words[k], 8);
       dst += 8;
-      m += r;
-      if (m >= distance) m -= (unsigned)distance;
+      if (++k == distance) k = 0;
     } while (dst < end);
   }
 }
@@ -175,8 +183,9 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litl
     }
     {
       const size_t length = value_of(e, saved);
-      refill();
+      // At least 14 bits remain for the look-up, which need not wait for the refill.
       e = dist[window & DISTANCE_MASK];
+      refill();
       if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
         if (e & ZLIB_HUFFMAN_SUBTABLE) {
           consume(e);
