@@ -1,6 +1,7 @@
 #include "render/deflate/huffman_table.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -72,18 +73,23 @@ unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t c
 
   const uint32_t unreached = zlib_huffman_invalid(16);
   const bool sparse = t->code_count <= 1;  // entries may stay unreached
-  if (sparse) {
-    for (uint32_t i = 0; i < root_size; i++) t->table[i] = unreached;
-  }
 
-  // Codes of at most `root` bits fill their first-level entries directly.
+  // Codes of at most `root` bits: the codes of each length are placed in a
+  // table of 2^length entries, which is then doubled for the next length (a
+  // shorter code's entries repeat in every half; no longer code lands on them).
   const uint32_t short_end = start[root + 1];
-  for (uint32_t k = 0; k < short_end; k++) {
-    const uint32_t s = sorted[k], len = lengths[s];
-    const uint32_t entry = payload[s] + len + (len << 8);
-    for (uint32_t i = reversed(next_code[len]++, len); i < root_size; i += 1u << len) t->table[i] = entry;
+  t->table[0] = t->table[1] = unreached;
+  uint32_t filled = 2, placed = 0;
+  for (unsigned len = 1; len <= root; len++) {
+    if (len > 1) {
+      std::memcpy(t->table + filled, t->table, filled * sizeof(uint32_t));
+      filled *= 2;
+    }
+    for (const uint32_t end = start[len + 1]; placed < end; placed++) {
+      const uint32_t sym = sorted[placed];
+      t->table[reversed(next_code[len]++, len)] = payload[sym] + len + (len << 8);
+    }
   }
-
   // Longer codes, in canonical order: those sharing a first-level prefix follow one
   // another, the longest last, so each group's table is sized by its last code.
   uint32_t size = root_size;
