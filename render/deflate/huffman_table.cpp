@@ -27,19 +27,19 @@ inline uint32_t reversed(uint32_t code, unsigned length) { return reverse11[code
 unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t count, unsigned max_length,
                             unsigned root, const uint32_t* payload) {
   const uint32_t root_size = 1u << root;
+  if (count > 288) return 55;  // no alphabet is this large
+  // Codes per length; index 0 counts the unused symbols. No branch on the
+  // lengths: the longest is checked after the loop.
   uint32_t per_length[16] = {0};
-  t->code_count = 0;
-  t->max_length = 0;
+  uint32_t longest = 0;
   for (size_t s = 0; s < count; s++) {
-    uint32_t len = lengths[s];
-    if (len == 0) continue;
-    if (len > max_length || len > 15) return 55;
-    per_length[len]++;
+    const uint32_t len = lengths[s];
+    longest = len > longest ? len : longest;
+    per_length[len & 15]++;
   }
-  for (unsigned len = 1; len <= 15; len++) {
-    t->code_count += per_length[len];
-    if (per_length[len]) t->max_length = len;
-  }
+  if (longest > max_length || longest > 15) return 55;
+  t->code_count = (uint32_t)count - per_length[0];
+  t->max_length = longest;
 
   // Kraft sum: over-subscribed always fails, incomplete only with two codes or more.
   int64_t left = 1;
@@ -49,26 +49,24 @@ unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t c
   }
   if (t->code_count >= 2 && left > 0) return 55;
 
-  // The symbols in canonical order (by length, then by symbol) and the first
-  // code of each length.
+  // The symbols in canonical order (by length, then by symbol; the unused
+  // ones first, before start[1]) and the first code of each length.
   uint16_t sorted[288];
   uint32_t start[17];
   uint32_t next_code[16];
-  start[1] = 0;
+  start[1] = per_length[0];
   next_code[0] = 0;
   uint32_t code = 0;
   for (unsigned len = 1; len <= 15; len++) {
     start[len + 1] = start[len] + per_length[len];
-    code = (code + per_length[len - 1]) << 1;
+    code = (code + (len > 1 ? per_length[len - 1] : 0)) << 1;
     next_code[len] = code;
   }
-  if (count > 288) return 55;  // no alphabet is this large
   {
     uint32_t fill[16];
+    fill[0] = 0;
     for (unsigned len = 1; len <= 15; len++) fill[len] = start[len];
-    for (size_t s = 0; s < count; s++) {
-      if (lengths[s]) sorted[fill[lengths[s]]++] = (uint16_t)s;
-    }
+    for (size_t s = 0; s < count; s++) sorted[fill[lengths[s]]++] = (uint16_t)s;
   }
 
   const uint32_t unreached = zlib_huffman_invalid(16);
@@ -79,7 +77,7 @@ unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t c
   // shorter code's entries repeat in every half; no longer code lands on them).
   const uint32_t short_end = start[root + 1];
   t->table[0] = t->table[1] = unreached;
-  uint32_t filled = 2, placed = 0;
+  uint32_t filled = 2, placed = start[1];
   for (unsigned len = 1; len <= root; len++) {
     if (len > 1) {
       std::memcpy(t->table + filled, t->table, filled * sizeof(uint32_t));
