@@ -79,14 +79,33 @@ VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
       } while (dst < end);
       return;
     }
-    // 3, 5, 6, 7: the words repeat after `distance` of them.
-    uint64_t words[7];
-    for (unsigned k = 0, m = 0; k < distance; k++, m = (m + 8) % distance) words[k] = (uint64_t)(pattern >> (8 * m));
-    unsigned k = 0;
+    // 3, 5, 6, 7: each word starts 8 mod distance further into the pattern;
+    // the words repeat after `distance` of them, which long matches take
+    // from a table.
+    static const uint8_t step[8] = {0, 0, 0, 2, 0, 3, 2, 1};
+    const unsigned r = step[distance];
+    unsigned m = 0;
+    if (length > 64) {
+      uint64_t words[7];
+      for (unsigned k = 0; k < distance; k++) {
+        words[k] = (uint64_t)(pattern >> (8 * m));
+        m += r;
+        if (m >= distance) m -= (unsigned)distance;
+      }
+      unsigned k = 0;
+      do {
+        std::memcpy(dst, &words[k], 8);
+        dst += 8;
+        if (++k == distance) k = 0;
+      } while (dst < end);
+      return;
+    }
     do {
-      std::memcpy(dst, &words[k], 8);
+      const uint64_t v = (uint64_t)(pattern >> (8 * m));
+      std::memcpy(dst, &v, 8);
       dst += 8;
-      if (++k == distance) k = 0;
+      m += r;
+      if (m >= distance) m -= (unsigned)distance;
     } while (dst < end);
   }
 }
