@@ -14,7 +14,8 @@ out=$here/build/fuzz/$name
 mkdir -p "$out/corpus" "$out/crashes"
 
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$here" "$harness" "$here"/render/deflate/*.cpp "$here"/render/png/*.cpp -o "$out/$name"
+  -I"$here" "$harness" "$here"/render/deflate/*.cpp "$here"/render/png/*.cpp "$here"/core/util/file_read.cpp \
+  -o "$out/$name"
 
 # Seeds: a few small streams and pictures made by the system's Python.
 if [ -z "$(ls -A "$out/corpus")" ]; then

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "render/bench/bench_inputs.h"
 #include "render/deflate/inflate.h"
 #include "render/deflate/zlib_stream.h"
 #include "render/png/png_decode.h"
@@ -38,12 +39,8 @@ namespace {
 using bytes_t = std::vector<uint8_t>;
 using clock_type = std::chrono::steady_clock;
 
-uint32_t next_random(uint32_t* s) {
-  *s ^= *s << 13;
-  *s ^= *s >> 17;
-  *s ^= *s << 5;
-  return *s;
-}
+using bench_inputs::next_random;
+using bench_inputs::text_data;
 
 double seconds_since(clock_type::time_point t) {
   return std::chrono::duration<double>(clock_type::now() - t).count();
@@ -53,41 +50,8 @@ double seconds_since(clock_type::time_point t) {
 
 constexpr uint32_t PIC_W = 640, PIC_H = 480;
 
-// Something like a calculator skin in RGBA: a shaded body, rows of keys with
-// soft edges and a little noise, a display, a transparent rounded margin.
-bytes_t skin_rgba(uint32_t w, uint32_t h) {
-  bytes_t px((size_t)w * h * 4);
-  uint32_t seed = 12345;
-  for (uint32_t y = 0; y < h; y++) {
-    for (uint32_t x = 0; x < w; x++) {
-      uint8_t* p = &px[((size_t)y * w + x) * 4];
-      double shade = 40 + 30 * std::sin(y * 0.01) + x * 0.05;
-      double r = shade, g = shade + 4, b = shade + 10;
-      uint32_t kx = x % 80, ky = y % 60;
-      if (y > h / 3 && kx > 8 && kx < 72 && ky > 10 && ky < 50) {
-        double d = std::min(std::min(kx - 8.0, 72.0 - kx), std::min(ky - 10.0, 50.0 - ky));
-        double edge = d < 3 ? d / 3 : 1;
-        double key = (x / 80 + y / 60) % 3 == 0 ? 200 : 60;
-        r += (key - r) * edge;
-        g += (key - g) * edge;
-        b += ((key == 200 ? 40 : 160) - b) * edge;
-        if (kx > 25 && kx < 55 && ky > 22 && ky < 38 && (next_random(&seed) & 3) == 0) r = g = b = 240;
-      }
-      if (y > h / 12 && y < h / 4 && x > w / 10 && x < w - w / 10) {
-        r = 150 + (next_random(&seed) & 7);
-        g = 170 + (next_random(&seed) & 7);
-        b = 140;
-      }
-      uint8_t a = 255;
-      if (x < 6 || x >= w - 6 || y < 6 || y >= h - 6) a = (uint8_t)(x * 7 + y * 3);
-      p[0] = (uint8_t)r;
-      p[1] = (uint8_t)g;
-      p[2] = (uint8_t)b;
-      p[3] = a;
-    }
-  }
-  return px;
-}
+// Something like a calculator skin, with keys of 80 x 60 pixels.
+bytes_t skin_rgba(uint32_t w, uint32_t h) { return bench_inputs::skin_rgba(w, h, 80, 60); }
 
 struct png_kind_t {
   const char* name;
@@ -237,20 +201,6 @@ bytes_t idat_of(const bytes_t& f) {
 }
 
 // ---- inflate inputs -----------------------------------------------------
-
-bytes_t text_data(size_t n) {
-  static const char* words[] = {"register ", "carry ", "digit ", "keyboard ", "display ", "woodstock ",
-                                "nut ",      "0x3F ",  "ROM ",   "bank\n",    "the ",     "of ",
-                                "sum ",      "Adler ", "page ",  "module ",   "state ",   "(int) "};
-  uint32_t seed = 99;
-  bytes_t v;
-  while (v.size() < n) {
-    const char* w = words[next_random(&seed) % 18];
-    while (*w && v.size() < n) v.push_back((uint8_t)*w++);
-    if ((next_random(&seed) & 63) == 0) v.push_back((uint8_t)('A' + next_random(&seed) % 26));
-  }
-  return v;
-}
 
 bytes_t random_data(size_t n) {
   uint32_t seed = 4242;
