@@ -196,7 +196,49 @@ unsigned write_rgba8(uint8_t* out, size_t i, const png_color_mode_t* m, const ui
 }
 
 // Sources of at most 8 bits per pixel with one channel (palette, grey)
-// through a table of what each value reads as, one row at a time.
+// through a table of what each value reads as, one row at a time; STEP is
+// the target's bytes per pixel, DEPTH the source's bits per pixel.
+template <unsigned STEP, unsigned DEPTH>
+void convert_rows_by_table(uint8_t* out, const uint8_t* in, const uint8_t (*table)[4], uint32_t width,
+                           uint32_t height) {
+  constexpr unsigned per_byte = 8 / DEPTH, mask = (1u << DEPTH) - 1;
+  const size_t row_bits = (size_t)width * DEPTH;
+  for (uint32_t y = 0; y < height; y++) {
+    size_t bit = y * row_bits;
+    uint32_t x = 0;
+    if (DEPTH == 8) {
+      for (const uint8_t* row = in + bit / 8; x < width; x++, out += STEP) std::memcpy(out, table[row[x]], STEP);
+      continue;
+    }
+    // Rows of packed pixels need not start on a byte: read pixel by pixel
+    // until they do, then a byte at a time.
+    for (; x < width && (bit & 7); x++, bit += DEPTH, out += STEP) {
+      std::memcpy(out, table[(in[bit >> 3] >> (8 - DEPTH - (bit & 7))) & mask], STEP);
+    }
+    const uint8_t* p = in + (bit >> 3);
+    for (; x + per_byte <= width; x += per_byte, p++) {
+      const unsigned b = *p;
+      for (unsigned k = 0; k < per_byte; k++, out += STEP) {
+        std::memcpy(out, table[(b >> (8 - DEPTH * (k + 1))) & mask], STEP);
+      }
+    }
+    for (unsigned k = 0; x < width; x++, k++, out += STEP) {
+      std::memcpy(out, table[(*p >> (8 - DEPTH * (k + 1))) & mask], STEP);
+    }
+  }
+}
+
+template <unsigned STEP>
+void convert_by_depth(uint8_t* out, const uint8_t* in, const uint8_t (*table)[4], unsigned depth, uint32_t width,
+                      uint32_t height) {
+  switch (depth) {
+    case 1: return convert_rows_by_table<STEP, 1>(out, in, table, width, height);
+    case 2: return convert_rows_by_table<STEP, 2>(out, in, table, width, height);
+    case 4: return convert_rows_by_table<STEP, 4>(out, in, table, width, height);
+    default: return convert_rows_by_table<STEP, 8>(out, in, table, width, height);
+  }
+}
+
 void convert_by_table(uint8_t* out, const uint8_t* in, const png_color_mode_t* mi, uint32_t width, uint32_t height,
                       unsigned step) {
   const unsigned depth = mi->bit_depth, values = 1u << depth;
@@ -207,37 +249,8 @@ void convert_by_table(uint8_t* out, const uint8_t* in, const png_color_mode_t* m
     const uint8_t packed = depth == 8 ? (uint8_t)v : (uint8_t)(v << (8 - depth));
     png_read_rgba8(table[v], depth == 8 ? one : &packed, 0, mi);
   }
-  const size_t row_bits = (size_t)width * depth;
-  const unsigned per_byte = 8 / depth, mask = values - 1;
-  for (uint32_t y = 0; y < height; y++) {
-    const size_t bit0 = y * row_bits;
-    const uint8_t* row = in + bit0 / 8;
-    uint32_t x = 0;
-    if (depth == 8) {
-      if (step == 4) {
-        for (; x < width; x++, out += 4) std::memcpy(out, table[row[x]], 4);
-      } else {
-        for (; x < width; x++, out += 3) std::memcpy(out, table[row[x]], 3);
-      }
-      continue;
-    }
-    // Rows of packed pixels need not start on a byte: read bit by bit
-    // until they do, then a byte at a time.
-    size_t bit = bit0;
-    for (; x < width && (bit & 7); x++, bit += depth, out += step) {
-      std::memcpy(out, table[(in[bit >> 3] >> (8 - depth - (bit & 7))) & mask], step);
-    }
-    const uint8_t* p = in + (bit >> 3);
-    for (; x + per_byte <= width; x += per_byte, p++) {
-      const unsigned b = *p;
-      for (unsigned k = 0; k < per_byte; k++, out += step) {
-        std::memcpy(out, table[(b >> (8 - depth * (k + 1))) & mask], step);
-      }
-    }
-    for (unsigned k = 0; x < width; x++, k++, out += step) {
-      std::memcpy(out, table[(*p >> (8 - depth * (k + 1))) & mask], step);
-    }
-  }
+  if (step == 4) convert_by_depth<4>(out, in, table, depth, width, height);
+  else convert_by_depth<3>(out, in, table, depth, width, height);
 }
 
 // 16-bit sources into 8 bits: the high byte of each sample; colour keys

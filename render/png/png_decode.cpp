@@ -111,6 +111,18 @@ void place_pixels(uint8_t* out, const uint8_t* row, uint32_t count, unsigned dx)
   for (uint32_t x = 0; x < count; x++, out += SIZE * dx, row += SIZE) std::memcpy(out, row, SIZE);
 }
 
+// Packed pixels of BPP bits, one value at a time (the image starts zeroed).
+template <unsigned BPP>
+void place_packed(uint8_t* out, const uint8_t* row, size_t first, uint32_t count, unsigned dx) {
+  constexpr unsigned mask = (1u << BPP) - 1;
+  size_t ib = 0, ob = first * BPP;
+  const size_t ostep = (size_t)dx * BPP;
+  for (uint32_t x = 0; x < count; x++, ib += BPP, ob += ostep) {
+    const unsigned v = (row[ib >> 3] >> (8 - BPP - (ib & 7))) & mask;
+    out[ob >> 3] |= (uint8_t)(v << (8 - BPP - (ob & 7)));
+  }
+}
+
 // Places one unfiltered Adam7 pass row of `count` pixels at pixel `first` of
 // the image, every `dx` pixels (packed pixels one value at a time).
 void place_pass_row(uint8_t* out, const uint8_t* row, size_t first, uint32_t count, unsigned dx, unsigned bpp) {
@@ -123,12 +135,10 @@ void place_pass_row(uint8_t* out, const uint8_t* row, size_t first, uint32_t cou
     case 64: return place_pixels<8>(out + first * 8, row, count, dx);
     default: break;
   }
-  const unsigned mask = (1u << bpp) - 1;
-  size_t ib = 0, ob = first * bpp;
-  const size_t ostep = (size_t)dx * bpp;
-  for (uint32_t x = 0; x < count; x++, ib += bpp, ob += ostep) {
-    const unsigned v = (row[ib >> 3] >> (8 - bpp - (ib & 7))) & mask;
-    out[ob >> 3] |= (uint8_t)(v << (8 - bpp - (ob & 7)));
+  switch (bpp) {
+    case 1: return place_packed<1>(out, row, first, count, dx);
+    case 2: return place_packed<2>(out, row, first, count, dx);
+    default: return place_packed<4>(out, row, first, count, dx);
   }
 }
 
