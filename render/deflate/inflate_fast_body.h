@@ -123,9 +123,9 @@ constexpr std::array<uint64_t, 64> low_masks = make_low_masks();
 // symbol looked up: up to three first-level literals (11 bits each) and the
 // look-up after them, or a length (at most 20 bits with a second level and
 // extra bits) after up to two of them; a refill before the distance (at most
-// 28 bits) leaves enough to look the next entry up, and a refill after it
-// restores the 56. Returns 0 at a bound, INFLATE_FAST_END after the end code, or an
-// error number.
+// 28 bits), where fewer than 39 bits remain, leaves enough to look the next
+// entry up, and a refill after it restores the 56. Returns 0 at a bound,
+// INFLATE_FAST_END after the end code, or an error number.
 VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litlen, const uint32_t* dist,
                                    const uint8_t* ip_end, const uint8_t* fast_end, const uint8_t* base) {
   const uint8_t* ip = s->ip;
@@ -202,9 +202,11 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litl
     }
     {
       const size_t length = value_of(e, saved);
-      // At least 14 bits remain for the look-up, which need not wait for the refill.
+      // At least 14 bits remain for the look-up, which need not wait for a
+      // refill; one is needed only when fewer bits than a distance and the
+      // next look-up take remain.
       e = dist[window & DISTANCE_MASK];
-      refill();
+      if ((bits & 63) < 28 + ZLIB_HUFFMAN_LITLEN_BITS) refill();
       if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
         if (e & ZLIB_HUFFMAN_SUBTABLE) {
           consume(e);
