@@ -23,7 +23,7 @@ if [ "$name" = font ]; then
   # harm; the sanitizers judge what the engine reads and writes.
   unset VL_STRICT_ASSERTS
 else
-  sources=("$here"/render/deflate/*.cpp "$here"/render/png/*.cpp)
+  sources=("$here"/render/deflate/*.cpp "$here"/render/png/*.cpp "$here"/core/util/file_read.cpp)
 fi
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$here" "$harness" "${sources[@]}" -o "$out/$name"

@@ -2,11 +2,11 @@
 // the system's zlib and libpng on the same input.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "render/bench/bench_inputs.h"
 #include "render/deflate/zlib_stream.h"
 #include "render/png/png_decode.h"
 #include "render/png/png_encode.h"
@@ -21,59 +21,10 @@ namespace {
 using bytes_t = std::vector<uint8_t>;
 constexpr uint32_t PIC_W = 1200, PIC_H = 2400;
 
-uint32_t next_random(uint32_t* s) {
-  *s ^= *s << 13;
-  *s ^= *s >> 17;
-  *s ^= *s << 5;
-  return *s;
-}
+// Something like a calculator skin, with keys of 200 x 160 pixels.
+bytes_t skin_picture() { return bench_inputs::skin_rgba(PIC_W, PIC_H, 200, 160); }
 
-// Something like a calculator skin: a shaded body, rows of flat keys with
-// light noise and soft edges, a transparent margin.
-bytes_t skin_picture() {
-  bytes_t px((size_t)PIC_W * PIC_H * 4);
-  uint32_t seed = 12345;
-  for (uint32_t y = 0; y < PIC_H; y++) {
-    for (uint32_t x = 0; x < PIC_W; x++) {
-      uint8_t* p = &px[((size_t)y * PIC_W + x) * 4];
-      double shade = 40 + 30 * std::sin(y * 0.002) + x * 0.01;
-      uint8_t r = (uint8_t)shade, g = (uint8_t)(shade + 4), b = (uint8_t)(shade + 10), a = 255;
-      uint32_t kx = x % 200, ky = y % 160;
-      if (y > 900 && kx > 20 && kx < 180 && ky > 30 && ky < 130) {
-        double d = std::min(std::min(kx - 20.0, 180.0 - kx), std::min(ky - 30.0, 130.0 - ky));
-        double edge = d < 4 ? d / 4 : 1;
-        uint8_t key = (x / 200 + y / 160) % 3 == 0 ? 200 : 60;
-        r = (uint8_t)(r + (key - r) * edge);
-        g = (uint8_t)(g + (key - g) * edge);
-        b = (uint8_t)(b + ((key == 200 ? 40 : 160) - b) * edge);
-        if (kx > 60 && kx < 140 && ky > 60 && ky < 100 && (next_random(&seed) & 3) == 0) r = g = b = 240;
-      }
-      if (y > 150 && y < 700 && x > 100 && x < 1100) {  // display window with a little noise
-        r = 150 + (next_random(&seed) & 7);
-        g = 170 + (next_random(&seed) & 7);
-        b = 140;
-      }
-      if (x < 12 || x >= PIC_W - 12 || y < 12 || y >= PIC_H - 12) a = (uint8_t)(x * 7 + y * 3);
-      p[0] = r;
-      p[1] = g;
-      p[2] = b;
-      p[3] = a;
-    }
-  }
-  return px;
-}
-
-bytes_t text_data(size_t n) {
-  static const char* words[] = {"register ", "carry ", "digit ", "keyboard ", "display ", "woodstock ",
-                                "nut ",      "0x3F ",  "ROM ",   "bank\n",    "the ",     "of "};
-  uint32_t seed = 99;
-  bytes_t v;
-  while (v.size() < n) {
-    const char* w = words[next_random(&seed) % 12];
-    while (*w && v.size() < n) v.push_back((uint8_t)*w++);
-  }
-  return v;
-}
+using bench_inputs::text_data;
 
 #ifdef VL_HAVE_REFERENCE_CODECS
 void append_png(png_structp png, png_bytep data, png_size_t n) {

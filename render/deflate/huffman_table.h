@@ -1,23 +1,49 @@
 // Two-level Huffman decoding tables of the inflater.
 //
-// The first level has 512 entries indexed by the next 9 input bits in reading
-// order. A code of at most 9 bits fills every first-level entry whose low bits
-// are its reversed code. Codes longer than 9 bits sharing a 9-bit prefix get a
-// second-level table of 2^(longest - 9) entries appended after the first level;
-// their prefix entry holds that longest length and the table's offset.
+// The first level has 2^root entries indexed by the next `root` input bits in
+// reading order (11 for literals and lengths, 8 for distances, 7 for code
+// lengths). A code of at most `root` bits fills every first-level entry whose
+// low bits are its reversed code. Longer codes sharing a first-level prefix
+// get a second-level table of 2^(longest - root) entries appended after the
+// first level; their prefix entry points to it.
 //
-// Entries are packed as (value << 16) | length. Decoding consumes `length`
-// bits; a first-level length above 9 means "look in the second level".
+// An entry tells the decoder everything about its symbol at once:
+//   bits 0-7    bits to consume: the code's length plus the symbol's extra
+//               bits (a pointer: the first-level bits)
+//   bits 8-11   the code's length (a pointer: index bits of its table; a
+//               second-level entry: the length beyond the first level)
+//   bit 12      end of block
+//   bit 13      pointer to a second-level table
+//   bit 14      no symbol: the value is the error number
+//   bits 16-30  the value: literal byte, length or distance base, symbol, or
+//               the offset of the second-level table
+//   bit 31      literal
+// The consumed extra bits are (bits & mask(consumed)) >> code length.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-constexpr unsigned ZLIB_HUFFMAN_ROOT_BITS = 9;
-constexpr unsigned ZLIB_HUFFMAN_INVALID = 65535;  // value of an entry that no code reaches
+constexpr unsigned ZLIB_HUFFMAN_LITLEN_BITS = 11;
+constexpr unsigned ZLIB_HUFFMAN_DISTANCE_BITS = 8;
+constexpr unsigned ZLIB_HUFFMAN_CODE_LENGTH_BITS = 7;
+constexpr uint32_t ZLIB_HUFFMAN_END = 1u << 12;
+constexpr uint32_t ZLIB_HUFFMAN_SUBTABLE = 1u << 13;
+constexpr uint32_t ZLIB_HUFFMAN_INVALID = 1u << 14;
+constexpr uint32_t ZLIB_HUFFMAN_EXCEPTIONAL = ZLIB_HUFFMAN_END | ZLIB_HUFFMAN_SUBTABLE | ZLIB_HUFFMAN_INVALID;
+constexpr uint32_t ZLIB_HUFFMAN_LITERAL = 1u << 31;
 
-// Worst case of a complete code with up to 288 symbols of at most 15 bits:
-// each 64-entry second-level table needs at least 7 codes.
-constexpr size_t ZLIB_HUFFMAN_MAX_ENTRIES = 512 + 64 * (288 / 7 + 1);
+// What a symbol decodes to, before the builder adds its code length: flags,
+// value << 16 and the count of extra bits in bits 0-7.
+constexpr uint32_t zlib_huffman_payload(uint32_t flags, uint32_t value, uint32_t extra_bits) {
+  return flags | value << 16 | extra_bits;
+}
+// The entry of a code that no symbol owns, or of a symbol that must not occur.
+constexpr uint32_t zlib_huffman_invalid(unsigned error) { return zlib_huffman_payload(ZLIB_HUFFMAN_INVALID, error, 0); }
+
+// A bound for every alphabet: at most 288 second-level tables, of at most 16
+// entries behind the 11-bit first level, or 32 of at most 128 behind the 8-bit
+// one.
+constexpr size_t ZLIB_HUFFMAN_MAX_ENTRIES = 2048 + 288 * 16;
 
 struct zlib_huffman_t {
   uint32_t table[ZLIB_HUFFMAN_MAX_ENTRIES];
@@ -26,8 +52,11 @@ struct zlib_huffman_t {
   uint32_t max_length;
 };
 
-// Builds the table from the code length of each symbol (0 = unused, at most
-// max_length). Returns 55 for an over-subscribed code, or an incomplete one
-// that uses at least two codes. With at most one code, the unreached entries
-// consume 1 (first level) or 10 bits and yield the invalid value.
-unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t count, unsigned max_length);
+// Builds the table with a first level of `root` bits (7 to 11) from the code
+// length of each symbol (0 = unused, at most max_length) and what each symbol
+// decodes to (`payload`, one per symbol).
+// Returns 55 for an over-subscribed code, or an incomplete one that uses at
+// least two codes. With at most one code, the entries that no code reaches
+// are invalid entries of error 16.
+unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t count, unsigned max_length,
+                            unsigned root, const uint32_t* payload);

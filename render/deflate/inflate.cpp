@@ -7,6 +7,7 @@
 #include "render/deflate/adler32.h"
 #include "render/deflate/deflate_tables.h"
 #include "render/deflate/huffman_table.h"
+#include "render/deflate/inflate_fast.h"
 
 static_assert(std::endian::native == std::endian::little, "the bit reader loads little-endian words");
 
@@ -28,7 +29,7 @@ struct zlib_bit_reader_t {
 // Output bytes kept free before each step: the longest match plus the
 // over-run of the eight-byte match copy.
 constexpr size_t OUTPUT_RESERVE = DEFLATE_DECODE_RESERVE;
-static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 7 + 7);
+static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 15 && OUTPUT_RESERVE >= 48);
 
 inline void br_init(zlib_bit_reader_t* br, const uint8_t* in, size_t size) {
   br->in = in;
@@ -76,18 +77,36 @@ inline void br_seek_byte(zlib_bit_reader_t* br, size_t pos) {
   br->count = 0;
 }
 
-// Decodes one symbol from at least 15 buffered bits.
-inline uint32_t huffman_decode(const zlib_huffman_t* t, zlib_bit_reader_t* br) {
-  uint32_t e = t->table[br->window & 511];
-  uint32_t len = e & 0xFF;
-  if (len > ZLIB_HUFFMAN_ROOT_BITS) {
-    uint32_t sub = (uint32_t)(br->window >> ZLIB_HUFFMAN_ROOT_BITS) & ((1u << (len - ZLIB_HUFFMAN_ROOT_BITS)) - 1);
-    e = t->table[(e >> 16) + sub];
-    len = e & 0xFF;
+// The entry for the next symbol, following a second-level pointer (whose
+// ROOT bits are consumed); the symbol's own bits are left in the look-ahead.
+template <unsigned ROOT>
+inline uint32_t huffman_lookup(const uint32_t* table, uint64_t* window, unsigned* count) {
+  uint32_t e = table[*window & ((1u << ROOT) - 1)];
+  if (e & ZLIB_HUFFMAN_SUBTABLE) {
+    *window >>= ROOT;
+    *count -= ROOT;
+    e = table[(e >> 16) + (*window & ((1u << ((e >> 8) & 15)) - 1))];
   }
-  br->window >>= len;
-  br->count -= len;
-  return e >> 16;
+  return e;
+}
+
+// Consumes an entry's code and extra bits; returns its value plus the extra bits.
+inline uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
+  const uint64_t saved = *window;
+  const unsigned n = e & 0xFF;
+  *window >>= n;
+  *count -= n;
+  return ((e >> 16) & 0x7FFF) + (uint32_t)((saved & ((1ull << n) - 1)) >> ((e >> 8) & 15));
+}
+
+// Decodes one symbol value (no extra bits) from at least 15 buffered bits;
+// an invalid entry yields its error number with the invalid flag.
+inline uint32_t huffman_decode(const zlib_huffman_t* t, zlib_bit_reader_t* br) {
+  uint32_t e = huffman_lookup<ZLIB_HUFFMAN_CODE_LENGTH_BITS>(t->table, &br->window, &br->count);
+  if (e & ZLIB_HUFFMAN_INVALID) return e;
+  br->window >>= e & 0xFF;
+  br->count -= e & 0xFF;
+  return (e >> 16) & 0x7FFF;
 }
 
 // The output with the part of it already checksummed.
@@ -106,19 +125,50 @@ void checksum_to_end(inflate_output_t* o) {
   o->checked = o->bytes->size;
 }
 
+// What each symbol of the three alphabets decodes to.
+struct symbol_payloads_t {
+  uint32_t litlen[DEFLATE_LITLEN_CODES];
+  uint32_t distance[DEFLATE_DISTANCE_CODES];
+  uint32_t code_length[19];
+};
+
+const symbol_payloads_t* symbol_payloads() {
+  static const symbol_payloads_t p = [] {
+    symbol_payloads_t q;
+    for (unsigned s = 0; s < 256; s++) q.litlen[s] = zlib_huffman_payload(ZLIB_HUFFMAN_LITERAL, s, 0);
+    q.litlen[DEFLATE_END_CODE] = zlib_huffman_payload(ZLIB_HUFFMAN_END, 0, 0);
+    for (unsigned s = 257; s <= 285; s++)
+      q.litlen[s] = zlib_huffman_payload(0, deflate_length_base[s - 257], deflate_length_extra[s - 257]);
+    q.litlen[286] = q.litlen[287] = zlib_huffman_invalid(16);
+    for (unsigned s = 0; s < 30; s++)
+      q.distance[s] = zlib_huffman_payload(0, deflate_distance_base[s], deflate_distance_extra[s]);
+    q.distance[30] = q.distance[31] = zlib_huffman_invalid(18);
+    for (unsigned s = 0; s < 19; s++) q.code_length[s] = zlib_huffman_payload(0, s, 0);
+    return q;
+  }();
+  return &p;
+}
+
 struct inflate_tables_t {
   zlib_huffman_t litlen;
   zlib_huffman_t distance;
   zlib_huffman_t code_length;
 };
 
-unsigned build_fixed_tables(inflate_tables_t* t) {
-  uint32_t lengths[DEFLATE_LITLEN_CODES];
-  for (unsigned s = 0; s < DEFLATE_LITLEN_CODES; s++) lengths[s] = deflate_fixed_litlen_length(s);
-  unsigned error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15);
-  if (error) return error;
-  for (unsigned s = 0; s < DEFLATE_DISTANCE_CODES; s++) lengths[s] = 5;
-  return zlib_huffman_build(&t->distance, lengths, DEFLATE_DISTANCE_CODES, 15);
+// The tables of the fixed codes, built once.
+const inflate_tables_t* fixed_tables() {
+  static inflate_tables_t* const tables = [] {
+    auto* t = static_cast<inflate_tables_t*>(std::malloc(sizeof(inflate_tables_t)));
+    if (!t) return t;
+    uint32_t lengths[DEFLATE_LITLEN_CODES];
+    for (unsigned s = 0; s < DEFLATE_LITLEN_CODES; s++) lengths[s] = deflate_fixed_litlen_length(s);
+    const symbol_payloads_t* p = symbol_payloads();
+    zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, ZLIB_HUFFMAN_LITLEN_BITS, p->litlen);
+    for (unsigned s = 0; s < DEFLATE_DISTANCE_CODES; s++) lengths[s] = 5;
+    zlib_huffman_build(&t->distance, lengths, DEFLATE_DISTANCE_CODES, 15, ZLIB_HUFFMAN_DISTANCE_BITS, p->distance);
+    return t;
+  }();
+  return tables;
 }
 
 unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
@@ -127,14 +177,19 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
   unsigned hlit = br_take(br, 5) + 257;
   unsigned hdist = br_take(br, 5) + 1;
   unsigned hclen = br_take(br, 4) + 4;
+  // Counts that announce the two unused codes of either alphabet: the
+  // errors their symbols would give.
+  if (hlit > 286) return 16;
+  if (hdist > 30) return 18;
   if (br_position(br) + 3ull * hclen > br->size_bits) return 50;
 
+  const symbol_payloads_t* payloads = symbol_payloads();
   uint32_t cl_lengths[19] = {0};
   for (unsigned i = 0; i < hclen; i++) {
     if (br->count < 3) br_refill(br);
     cl_lengths[deflate_code_length_order[i]] = br_take(br, 3);
   }
-  unsigned error = zlib_huffman_build(&t->code_length, cl_lengths, 19, 7);
+  unsigned error = zlib_huffman_build(&t->code_length, cl_lengths, 19, 7, ZLIB_HUFFMAN_CODE_LENGTH_BITS, payloads->code_length);
   if (error) return error;
 
   // Literal/length lengths first, then distance lengths, each zero-filled.
@@ -168,43 +223,43 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
     if (br_past_end(br)) return 50;
   }
   if (lengths[DEFLATE_END_CODE] == 0) return 64;
-  error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15);
+  error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, ZLIB_HUFFMAN_LITLEN_BITS, payloads->litlen);
   if (error) return error;
-  return zlib_huffman_build(&t->distance, dist_lengths, DEFLATE_DISTANCE_CODES, 15);
+  return zlib_huffman_build(&t->distance, dist_lengths, DEFLATE_DISTANCE_CODES, 15, ZLIB_HUFFMAN_DISTANCE_BITS,
+                            payloads->distance);
 }
 
-// Copies a match of `length` bytes from `distance` back. `dst` has at least
-// OUTPUT_RESERVE bytes of room.
-inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
-  const uint8_t* src = dst - distance;
-  if (distance >= 8) {
-    uint8_t* end = dst + length;
-    do {
-      std::memcpy(dst, src, 8);
-      dst += 8;
-      src += 8;
-    } while (dst < end);
-  } else if (distance == 1) {
-    std::memset(dst, src[0], length);
-  } else {
-    for (size_t i = 0; i < length; i++) dst[i] = src[i];
-  }
-}
-
+// Decodes the symbols of one block up to its end code.
 unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate_tables_t* t, uint64_t output_limit) {
   png_bytes_t* out = o->bytes;
   if (!png_bytes_reserve(out, out->size + OUTPUT_RESERVE)) return 83;
   const uint64_t limit = output_limit ? output_limit : UINT64_MAX;
+  const uint32_t* const litlen = t->litlen.table;
+  const uint32_t* const dist = t->distance.table;
+  const uint8_t* const in = br->in;
+  const size_t fast_in_end = br->size > INFLATE_FAST_INPUT_MARGIN ? br->size - INFLATE_FAST_INPUT_MARGIN : 0;
+  // The reader's state in locals; written back at the end.
+  size_t next = br->next;
+  uint64_t window = br->window;
+  unsigned count = br->count;
+
   uint8_t* base = out->data;
   uint8_t* op = base + out->size;
+  // Steps run until the output passes room_end (spare room, checksum runs);
+  // fast steps also stop where a step might pass the output limit.
   uint8_t* room_end = nullptr;
-  // One comparison per step serves both the spare room and the checksum runs.
-  auto set_room_end = [&] {
-    room_end = base + out->capacity - OUTPUT_RESERVE;
-    if (o->adler && (size_t)(room_end - base) > o->checked + CHECK_RUN) room_end = base + o->checked + CHECK_RUN;
+  uint8_t* fast_end = nullptr;
+  auto set_ends = [&] {
+    size_t room = out->capacity - OUTPUT_RESERVE;
+    if (o->adler && room > o->checked + CHECK_RUN) room = o->checked + CHECK_RUN;
+    room_end = base + room;
+    size_t fast = room;
+    if (limit < (uint64_t)room + DEFLATE_MAX_MATCH) fast = limit > DEFLATE_MAX_MATCH ? (size_t)(limit - DEFLATE_MAX_MATCH) : 0;
+    fast_end = base + fast;
   };
-  set_room_end();
+  set_ends();
   unsigned error = 0;
+  uint32_t e = 0;
   for (;;) {
     if (op > room_end) {
       out->size = (size_t)(op - base);
@@ -215,56 +270,89 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
       }
       base = out->data;
       op = base + out->size;
-      set_room_end();
+      set_ends();
     }
-    br_refill(br);
-    uint32_t sym = huffman_decode(&t->litlen, br);
-    if (sym < 256) {
-      *op++ = (uint8_t)sym;
-      // A second literal from the same look-ahead (at least 41 bits remain).
-      sym = huffman_decode(&t->litlen, br);
-      if (sym < 256) {
-        *op++ = (uint8_t)sym;
-        goto step_done;
+
+    if (next < fast_in_end && op <= fast_end) {
+      inflate_fast_state_t f = {in + next, window, count, op};
+      const unsigned stop = inflate_fast_steps(&f, litlen, dist, in + fast_in_end, fast_end, base);
+      next = (size_t)(f.ip - in);
+      window = f.window;
+      count = f.bits & 63;
+      op = f.op;
+      if (stop == INFLATE_FAST_END) goto done;
+      if (stop) {
+        error = stop;
+        goto done;
       }
-      // The second symbol was not a literal: top up before its extra bits.
-      if (sym > DEFLATE_END_CODE) br_refill(br);
     }
-    if (sym == DEFLATE_END_CODE) {
-      if (br_past_end(br)) error = 51;
-      break;
-    }
-    if (sym > 285) {
-      error = 16;
-      break;
-    }
+    if (op > room_end) continue;
+
+    // One careful step near the ends of the input or the output: bytes past
+    // the input read as zero, and the position is compared with its end.
     {
-      unsigned idx = sym - 257;
-      size_t length = deflate_length_base[idx] + br_take(br, deflate_length_extra[idx]);
-      uint32_t dsym = huffman_decode(&t->distance, br);
-      if (dsym > 29) {
-        error = (dsym == 30 || dsym == 31) ? 18 : 16;
-        break;
+      zlib_bit_reader_t r = {in, br->size, br->size_bits, next, window, count};
+      br_refill(&r);
+      e = huffman_lookup<ZLIB_HUFFMAN_LITLEN_BITS>(litlen, &r.window, &r.count);
+      if (e & ZLIB_HUFFMAN_LITERAL) {
+        *op++ = (uint8_t)huffman_take(e, &r.window, &r.count);
+        // A second literal from the same look-ahead (at least 41 bits remain).
+        e = huffman_lookup<ZLIB_HUFFMAN_LITLEN_BITS>(litlen, &r.window, &r.count);
+        if (e & ZLIB_HUFFMAN_LITERAL) {
+          *op++ = (uint8_t)huffman_take(e, &r.window, &r.count);
+          goto careful_done;
+        }
+        // The second symbol was not a literal: top up before its extra bits.
+        if (!(e & ZLIB_HUFFMAN_EXCEPTIONAL)) br_refill(&r);
       }
-      size_t distance = deflate_distance_base[dsym] + br_take(br, deflate_distance_extra[dsym]);
-      if (distance > (size_t)(op - base)) {
-        error = 52;
-        break;
+      if (e & ZLIB_HUFFMAN_END) {
+        huffman_take(e, &r.window, &r.count);
+        if (br_past_end(&r)) error = 51;
+        next = r.next;
+        window = r.window;
+        count = r.count;
+        goto done;
       }
-      copy_match(op, distance, length);
-      op += length;
+      if (e & ZLIB_HUFFMAN_INVALID) {
+        error = e >> 16;
+        goto done;
+      }
+      {
+        const size_t length = huffman_take(e, &r.window, &r.count);
+        e = huffman_lookup<ZLIB_HUFFMAN_DISTANCE_BITS>(dist, &r.window, &r.count);
+        if (e & ZLIB_HUFFMAN_INVALID) {
+          error = e >> 16;
+          goto done;
+        }
+        const size_t distance = huffman_take(e, &r.window, &r.count);
+        if (distance > (size_t)(op - base)) {
+          error = 52;
+          goto done;
+        }
+        inflate_copy_match(op, distance, length);
+        op += length;
+      }
+    careful_done:
+      next = r.next;
+      window = r.window;
+      count = r.count;
+      if (br_past_end(&r)) {
+        error = 51;
+        goto done;
+      }
+      if ((uint64_t)(op - base) > limit) {
+        error = 109;
+        goto done;
+      }
     }
-  step_done:
-    if (br_past_end(br)) {
-      error = 51;
-      break;
-    }
-    if ((uint64_t)(op - base) > limit) {
-      error = 109;
-      break;
-    }
+    continue;
+
   }
+done:
   out->size = (size_t)(op - base);
+  br->next = next;
+  br->window = window;
+  br->count = count;
   return error;
 }
 
@@ -319,6 +407,9 @@ static unsigned inflate_all(inflate_output_t* o, const uint8_t* in, size_t size,
     }
     if (type == 0) {
       error = inflate_stored(o, &br, settings);
+    } else if (type == 1) {
+      const inflate_tables_t* fixed = fixed_tables();
+      error = fixed ? inflate_codes(o, &br, fixed, settings->output_limit) : 83;
     } else {
       if (!tables) {
         tables = static_cast<inflate_tables_t*>(std::malloc(sizeof(inflate_tables_t)));
@@ -327,7 +418,7 @@ static unsigned inflate_all(inflate_output_t* o, const uint8_t* in, size_t size,
           break;
         }
       }
-      error = type == 1 ? build_fixed_tables(tables) : read_dynamic_tables(tables, &br);
+      error = read_dynamic_tables(tables, &br);
       if (!error) error = inflate_codes(o, &br, tables, settings->output_limit);
     }
     if (error) break;

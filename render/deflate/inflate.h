@@ -8,7 +8,7 @@
 
 // Spare output bytes the decoder keeps while decoding; a caller that reserves
 // the expected size plus this avoids a final growth.
-constexpr size_t DEFLATE_DECODE_RESERVE = 272;
+constexpr size_t DEFLATE_DECODE_RESERVE = 320;
 
 // Appends the decompressed bytes of `in` to `out` (which the caller may have
 // reserved to the expected size). Returns 0 or an error number; on failure

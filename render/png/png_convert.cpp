@@ -195,13 +195,120 @@ unsigned write_rgba8(uint8_t* out, size_t i, const png_color_mode_t* m, const ui
   }
 }
 
-// Direct paths to RGBA 8 and RGB 8 from 8-bit sources; false when there is none.
+// Sources of at most 8 bits per pixel with one channel (palette, grey)
+// through a table of what each value reads as, one row at a time; STEP is
+// the target's bytes per pixel, DEPTH the source's bits per pixel.
+template <unsigned STEP, unsigned DEPTH>
+void convert_rows_by_table(uint8_t* out, const uint8_t* in, const uint8_t (*table)[4], uint32_t width,
+                           uint32_t height) {
+  constexpr unsigned per_byte = 8 / DEPTH, mask = (1u << DEPTH) - 1;
+  const size_t row_bits = (size_t)width * DEPTH;
+  for (uint32_t y = 0; y < height; y++) {
+    size_t bit = y * row_bits;
+    uint32_t x = 0;
+    if (DEPTH == 8) {
+      for (const uint8_t* row = in + bit / 8; x < width; x++, out += STEP) std::memcpy(out, table[row[x]], STEP);
+      continue;
+    }
+    // Rows of packed pixels need not start on a byte: read pixel by pixel
+    // until they do, then a byte at a time.
+    for (; x < width && (bit & 7); x++, bit += DEPTH, out += STEP) {
+      std::memcpy(out, table[(in[bit >> 3] >> (8 - DEPTH - (bit & 7))) & mask], STEP);
+    }
+    const uint8_t* p = in + (bit >> 3);
+    for (; x + per_byte <= width; x += per_byte, p++) {
+      const unsigned b = *p;
+      for (unsigned k = 0; k < per_byte; k++, out += STEP) {
+        std::memcpy(out, table[(b >> (8 - DEPTH * (k + 1))) & mask], STEP);
+      }
+    }
+    for (unsigned k = 0; x < width; x++, k++, out += STEP) {
+      std::memcpy(out, table[(*p >> (8 - DEPTH * (k + 1))) & mask], STEP);
+    }
+  }
+}
+
+template <unsigned STEP>
+void convert_by_depth(uint8_t* out, const uint8_t* in, const uint8_t (*table)[4], unsigned depth, uint32_t width,
+                      uint32_t height) {
+  switch (depth) {
+    case 1: return convert_rows_by_table<STEP, 1>(out, in, table, width, height);
+    case 2: return convert_rows_by_table<STEP, 2>(out, in, table, width, height);
+    case 4: return convert_rows_by_table<STEP, 4>(out, in, table, width, height);
+    default: return convert_rows_by_table<STEP, 8>(out, in, table, width, height);
+  }
+}
+
+void convert_by_table(uint8_t* out, const uint8_t* in, const png_color_mode_t* mi, uint32_t width, uint32_t height,
+                      unsigned step) {
+  const unsigned depth = mi->bit_depth, values = 1u << depth;
+  uint8_t table[256][4];
+  for (unsigned v = 0; v < values; v++) {
+    const uint8_t one[2] = {(uint8_t)v, 0};
+    // The value placed in the first pixel of a one-byte row.
+    const uint8_t packed = depth == 8 ? (uint8_t)v : (uint8_t)(v << (8 - depth));
+    png_read_rgba8(table[v], depth == 8 ? one : &packed, 0, mi);
+  }
+  if (step == 4) convert_by_depth<4>(out, in, table, depth, width, height);
+  else convert_by_depth<3>(out, in, table, depth, width, height);
+}
+
+// 16-bit sources into 8 bits: the high byte of each sample; colour keys
+// compare the whole samples.
+void convert_from16(uint8_t* out, const uint8_t* in, const png_color_mode_t* mi, size_t n, unsigned step) {
+  const bool alpha_out = step == 4;
+  switch (mi->color_type) {
+    case PNG_COLOR_GREY:
+      for (size_t i = 0; i < n; i++, in += 2, out += step) {
+        out[0] = out[1] = out[2] = in[0];
+        if (alpha_out) out[3] = (mi->has_key && be16(in) == mi->key_red) ? 0 : 255;
+      }
+      return;
+    case PNG_COLOR_GREY_ALPHA:
+      for (size_t i = 0; i < n; i++, in += 4, out += step) {
+        out[0] = out[1] = out[2] = in[0];
+        if (alpha_out) out[3] = in[2];
+      }
+      return;
+    case PNG_COLOR_RGB:
+      for (size_t i = 0; i < n; i++, in += 6, out += step) {
+        out[0] = in[0];
+        out[1] = in[2];
+        out[2] = in[4];
+        if (alpha_out) {
+          const bool keyed =
+              mi->has_key && be16(in) == mi->key_red && be16(in + 2) == mi->key_green && be16(in + 4) == mi->key_blue;
+          out[3] = keyed ? 0 : 255;
+        }
+      }
+      return;
+    default:  // RGBA
+      for (size_t i = 0; i < n; i++, in += 8, out += step) {
+        out[0] = in[0];
+        out[1] = in[2];
+        out[2] = in[4];
+        if (alpha_out) out[3] = in[6];
+      }
+      return;
+  }
+}
+
+// Direct paths to RGBA 8 and RGB 8; false when there is none.
 bool convert_direct(uint8_t* out, const uint8_t* in, const png_color_mode_t* mo, const png_color_mode_t* mi,
-                    size_t n) {
+                    uint32_t width, uint32_t height) {
+  const size_t n = (size_t)width * height;
   const bool to_rgba = mo->color_type == PNG_COLOR_RGBA;
   if (mo->bit_depth != 8 || (!to_rgba && mo->color_type != PNG_COLOR_RGB)) return false;
-  if (mi->bit_depth != 8) return false;
   const unsigned step = to_rgba ? 4 : 3;
+  if (mi->bit_depth == 16) {
+    convert_from16(out, in, mi, n, step);
+    return true;
+  }
+  if (mi->color_type == PNG_COLOR_PALETTE || (mi->color_type == PNG_COLOR_GREY && (mi->bit_depth < 8 || mi->has_key))) {
+    convert_by_table(out, in, mi, width, height, step);
+    return true;
+  }
+  if (mi->bit_depth != 8) return false;
   switch (mi->color_type) {
     case PNG_COLOR_RGB:
       if (to_rgba && !mi->has_key) {
@@ -239,12 +346,6 @@ bool convert_direct(uint8_t* out, const uint8_t* in, const png_color_mode_t* mo,
         if (to_rgba) out[3] = in[1];
       }
       return true;
-    case PNG_COLOR_PALETTE: {
-      uint8_t table[256][4];
-      for (unsigned k = 0; k < 256; k++) palette_entry(table[k], mi, k);
-      for (size_t i = 0; i < n; i++, out += step) std::memcpy(out, table[in[i]], step);
-      return true;
-    }
     default:
       return false;
   }
@@ -269,7 +370,7 @@ unsigned png_convert(uint8_t* out, const uint8_t* in, const png_color_mode_t* mo
     }
     return 0;
   }
-  if (convert_direct(out, in, mode_out, mode_in, n)) return 0;
+  if (convert_direct(out, in, mode_out, mode_in, width, height)) return 0;
 
   png_color_tree_t tree = {};
   unsigned error = 0;

@@ -1,4 +1,5 @@
-// CRC-32 of PNG chunks (reflected polynomial 0xEDB88320), four bits at a time.
+// CRC-32 of PNG chunks (reflected polynomial 0xEDB88320, initial all ones,
+// final complement), eight bytes at a time.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -105,6 +105,43 @@ bool image_size_fits(uint32_t w, uint32_t h, unsigned bpp) {
   return line <= UINT64_MAX / h;
 }
 
+// Pixels of `size` bytes from a pass row to every `dx`-th pixel of the image.
+template <size_t SIZE>
+void place_pixels(uint8_t* out, const uint8_t* row, uint32_t count, unsigned dx) {
+  for (uint32_t x = 0; x < count; x++, out += SIZE * dx, row += SIZE) std::memcpy(out, row, SIZE);
+}
+
+// Packed pixels of BPP bits, one value at a time (the image starts zeroed).
+template <unsigned BPP>
+void place_packed(uint8_t* out, const uint8_t* row, size_t first, uint32_t count, unsigned dx) {
+  constexpr unsigned mask = (1u << BPP) - 1;
+  size_t ib = 0, ob = first * BPP;
+  const size_t ostep = (size_t)dx * BPP;
+  for (uint32_t x = 0; x < count; x++, ib += BPP, ob += ostep) {
+    const unsigned v = (row[ib >> 3] >> (8 - BPP - (ib & 7))) & mask;
+    out[ob >> 3] |= (uint8_t)(v << (8 - BPP - (ob & 7)));
+  }
+}
+
+// Places one unfiltered Adam7 pass row of `count` pixels at pixel `first` of
+// the image, every `dx` pixels (packed pixels one value at a time).
+void place_pass_row(uint8_t* out, const uint8_t* row, size_t first, uint32_t count, unsigned dx, unsigned bpp) {
+  switch (bpp) {
+    case 8: return place_pixels<1>(out + first, row, count, dx);
+    case 16: return place_pixels<2>(out + first * 2, row, count, dx);
+    case 24: return place_pixels<3>(out + first * 3, row, count, dx);
+    case 32: return place_pixels<4>(out + first * 4, row, count, dx);
+    case 48: return place_pixels<6>(out + first * 6, row, count, dx);
+    case 64: return place_pixels<8>(out + first * 8, row, count, dx);
+    default: break;
+  }
+  switch (bpp) {
+    case 1: return place_packed<1>(out, row, first, count, dx);
+    case 2: return place_packed<2>(out, row, first, count, dx);
+    default: return place_packed<4>(out, row, first, count, dx);
+  }
+}
+
 // Unfilters the decompressed data in place and leaves the image in the file
 // layout, rows without padding, at the start of `data` (which holds at least
 // the larger of both sizes).
@@ -138,20 +175,8 @@ unsigned post_process(png_bytes_t* data, uint8_t** image, uint32_t w, uint32_t h
     if (error) return error;
     const size_t line = png_line_bytes(p.width[i], bpp);
     for (uint32_t y = 0; y < p.height[i]; y++) {
-      const uint8_t* row = pass + y * line;
       const size_t oy = png_adam7_y0[i] + (size_t)y * png_adam7_dy[i];
-      for (uint32_t x = 0; x < p.width[i]; x++) {
-        const size_t ox = png_adam7_x0[i] + (size_t)x * png_adam7_dx[i];
-        if (bpp >= 8) {
-          const size_t bytes = bpp / 8;
-          std::memcpy(out + (oy * w + ox) * bytes, row + x * bytes, bytes);
-        } else {
-          size_t ib = (size_t)x * bpp, ob = (oy * w + ox) * bpp;
-          for (unsigned b = 0; b < bpp; b++, ib++, ob++) {
-            if ((row[ib >> 3] >> (7 - (ib & 7))) & 1) out[ob >> 3] |= (uint8_t)(1u << (7 - (ob & 7)));
-          }
-        }
-      }
+      place_pass_row(out, pass + y * line, oy * w + png_adam7_x0[i], p.width[i], png_adam7_dx[i], bpp);
     }
   }
   return 0;
@@ -230,7 +255,14 @@ unsigned png_decode(uint8_t** pixels, uint32_t* width, uint32_t* height, png_sta
     // Room for the unfiltered image in place, and the inflater's spare bytes.
     uint64_t room = (expected > image_size ? expected : image_size) + DEFLATE_DECODE_RESERVE;
     if (room > PNG_BUFFER_MAX || !png_bytes_reserve(&scanlines, (size_t)room)) error = 83;
-    if (!error) error = zlib_stream_decode(&scanlines, idat.data, idat.size, &settings->zlib);
+    // The header's size bounds the inflation: a stream that would produce
+    // more stops there (and is reported as of the wrong size, unless the
+    // caller's own limit is the smaller one).
+    zlib_decompress_settings_t zlib = settings->zlib;
+    const bool header_bound = !zlib.output_limit || expected < zlib.output_limit;
+    if (header_bound) zlib.output_limit = expected;
+    if (!error) error = zlib_stream_decode(&scanlines, idat.data, idat.size, &zlib);
+    if (error == 109 && header_bound) error = 91;
     if (!error && scanlines.size != expected) error = 91;
   }
   png_bytes_free(&idat);

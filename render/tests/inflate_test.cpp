@@ -103,6 +103,92 @@ TEST(Inflate, MatchOf258AtDistanceOneRepeatsPreviousByte) {
   EXPECT_EQ(r.out, plain);
 }
 
+// Fixed-code matches with their extra bits (RFC 1951 3.2.5), and the plain
+// bytes they stand for.
+struct match_stream_t {
+  bit_stream_t b;
+  bytes_t plain;
+  match_stream_t() {
+    b.put(1, 1);
+    b.put(1, 2);
+  }
+  void literal(uint8_t v) {
+    b.fixed(v);
+    plain.push_back(v);
+  }
+  void match(unsigned length, unsigned distance) {
+    static const unsigned length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                             31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const unsigned distance_base[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                               33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                               1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    unsigned ls = 28;
+    while (length_base[ls] > length) ls--;
+    b.fixed(257 + ls);
+    const unsigned length_extra = ls < 8 || ls == 28 ? 0 : (ls - 4) / 4;
+    b.put(length - length_base[ls], length_extra);
+    unsigned ds = 29;
+    while (distance_base[ds] > distance) ds--;
+    b.code(ds, 5);
+    b.put(distance - distance_base[ds], ds < 4 ? 0 : (ds - 2) / 2);
+    for (unsigned i = 0; i < length; i++) plain.push_back(plain[plain.size() - distance]);
+  }
+  bytes_t finish() {
+    b.fixed(256);
+    return b.data;
+  }
+};
+
+TEST(Inflate, MatchCopiesAtShortAndWordDistances) {
+  const unsigned distances[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 31, 32, 33, 39, 40, 41, 47, 48, 300};
+  const unsigned lengths[] = {3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 39, 40, 41, 47, 48, 49, 100, 257, 258};
+  // All of them in one long stream (mostly decoded by the fast loop), and
+  // each on its own (decoded near the end of the input).
+  match_stream_t all;
+  uint32_t seed = 7;
+  for (int i = 0; i < 300; i++) all.literal((uint8_t)next_random(&seed));
+  for (unsigned d : distances) {
+    for (unsigned len : lengths) {
+      all.match(len, d);
+      all.literal((uint8_t)next_random(&seed));
+      all.match(3, 1 + next_random(&seed) % 200);  // reads what the copy wrote past its end
+      match_stream_t one;
+      for (int i = 0; i < 300; i++) one.literal((uint8_t)(i * 7 + d));
+      one.match(len, d);
+      one.match(3, 1);
+      bytes_t out;
+      ASSERT_EQ(decode_raw(one.finish(), &out), 0u) << d << " " << len;
+      EXPECT_EQ(out, one.plain) << "distance " << d << ", length " << len;
+    }
+  }
+  bytes_t out;
+  ASSERT_EQ(decode_raw(all.finish(), &out), 0u);
+  EXPECT_EQ(out, all.plain);
+}
+
+TEST(Inflate, DynamicCountsBeyondTheAlphabetsAreRefused) {
+  // HLIT 286 and HDIST 30 are the largest allowed; 287, 288, 31 and 32 announce
+  // the unused codes and are refused at once, before any length is read.
+  struct row_t {
+    unsigned hlit, hdist, error;
+  };
+  const row_t rows[] = {{287, 1, 16}, {288, 1, 16}, {257, 31, 18}, {257, 32, 18}, {288, 32, 16}};
+  for (const row_t& r : rows) {
+    bit_stream_t b;
+    b.put(1, 1);
+    b.put(2, 2);
+    b.put(r.hlit - 257, 5);
+    b.put(r.hdist - 1, 5);
+    b.put(0, 4);
+    for (int i = 0; i < 8; i++) b.put(0, 8);
+    EXPECT_EQ(decode_raw(b.data), r.error) << r.hlit << " " << r.hdist;
+  }
+  // The largest allowed counts, as literal bytes: BFINAL 1, BTYPE 2, HLIT 29
+  // (286), HDIST 29 (30), HCLEN 0 (4 lengths: 16, 17, 18, 0 all zero) gives
+  // an empty code-length code, whose first symbol is invalid.
+  EXPECT_EQ(decode_raw({0xED, 0x1D, 0x00, 0x00, 0x00}), 16u);
+}
+
 TEST(Inflate, SingleDistanceCodeDecodesAndUnassignedOneFails) {
   bytes_t good = single_distance_block([](bit_stream_t& b) {
     b.code(2, 2);  // 'a'

@@ -31,6 +31,17 @@ bytes_t with_ihdr_byte(bytes_t f, size_t offset, uint8_t v) {
 TEST(PngCrc, KnownValues) {
   EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("IEND"), 4), 0xAE426082u);
   EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
+  EXPECT_EQ(png_crc32(nullptr, 0), 0u);
+  // Every length around the eight-byte steps, against a bit-at-a-time CRC.
+  const bytes_t data = random_bytes(40, 3);
+  for (size_t n = 0; n <= data.size(); n++) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; i++) {
+      c ^= data[i];
+      for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    EXPECT_EQ(png_crc32(data.data(), n), ~c) << n;
+  }
 }
 
 TEST(PngDecode, HeaderErrors) {
@@ -226,4 +237,44 @@ TEST(PngDecode, FileLayoutAndFilters) {
   EXPECT_EQ(png_paeth(6, 12, 10), 6);   // left and upper left equally near
   EXPECT_EQ(png_paeth(12, 6, 10), 6);   // above and upper left equally near
   EXPECT_EQ(png_paeth(3, 5, 4), 4);     // upper left nearest
+}
+
+namespace {
+
+// A replacement decoder that notes the limit it was given and inflates as usual.
+uint64_t limit_seen = 0;
+unsigned noting_decompress(png_bytes_t* out, const uint8_t* in, size_t size, const zlib_decompress_settings_t* s) {
+  limit_seen = s->output_limit;
+  zlib_decompress_settings_t plain = *s;
+  plain.custom_decompress = nullptr;
+  return zlib_stream_decode(out, in, size, &plain);
+}
+
+}  // namespace
+
+TEST(PngDecode, InflationIsBoundedByTheHeaderSize) {
+  // 1 x 1 grey 8: two bytes of filtered data. 4 MiB of zeros behind it stop
+  // at the bound and give the wrong-size error.
+  const bytes_t file = png_builder_t().ihdr(1, 1, 8, 0).idat(bytes_t(4u << 20, 0)).iend().file;
+  EXPECT_EQ(decode_png(file).error, 91u);
+  // The bound is what the decoder passes down, unless the caller's is smaller.
+  struct row_t {
+    uint64_t caller_limit, passed, error;
+  };
+  const row_t rows[] = {{0, 2, 91}, {1000, 2, 91}, {3, 2, 91}, {2, 2, 109}, {1, 1, 109}};
+  for (const row_t& r : rows) {
+    static uint64_t caller_limit;
+    caller_limit = r.caller_limit;
+    limit_seen = 0;
+    decoded_t d = decode_png(file, PNG_COLOR_RGBA, 8, [](png_state_t* s) {
+      s->decoder.zlib.output_limit = caller_limit;
+      s->decoder.zlib.custom_decompress = noting_decompress;
+    });
+    EXPECT_EQ(limit_seen, r.passed) << r.caller_limit;
+    EXPECT_EQ(d.error, r.error) << r.caller_limit;
+  }
+  // Exactly the expected size decodes.
+  decoded_t d = decode_png(png_builder_t().ihdr(1, 1, 8, 0).idat({0, 77}).iend().file);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{77, 77, 77, 255}));
 }

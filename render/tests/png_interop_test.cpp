@@ -184,6 +184,12 @@ TEST(PngInterop, LibpngFilesDecodeIdentically) {
         int type, depth;
         ASSERT_TRUE(libpng_read(file, true, &ref, &w, &h, &type, &depth)) << what;
         EXPECT_TRUE(rgba.pixels == ref) << what;
+        // RGB 8: the same without alpha.
+        decoded_t rgb = decode_png(file, PNG_COLOR_RGB, 8);
+        ASSERT_EQ(rgb.error, 0u) << what;
+        bytes_t ref_rgb;
+        for (size_t i = 0; i + 4 <= ref.size(); i += 4) ref_rgb.insert(ref_rgb.end(), &ref[i], &ref[i] + 3);
+        EXPECT_TRUE(rgb.pixels == ref_rgb) << what;
       }
     }
   }
