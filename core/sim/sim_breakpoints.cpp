@@ -101,7 +101,8 @@ int32_t breakpoint_current_address(sim_t* sim) {
 }
 
 bool sim_breakpoint_hit(sim_t* sim) {
-  if (!sim->run_to_flag && (sim->breakpoint_count == 0 || !sim->breakpoints_enabled)) return false;
+  bool stepping = sim->recorder && sim->recorder->program_breakpoint_count > 0;
+  if (!sim->run_to_flag && !stepping && (sim->breakpoint_count == 0 || !sim->breakpoints_enabled)) return false;
   breakpoint_find_registers(sim);
   if (sim->reg_index_inst_state >= 0) {
     uint64_t state;
@@ -111,6 +112,7 @@ bool sim_breakpoint_hit(sim_t* sim) {
   if (address < 0 || address >= sim_get_max_rom(sim)) return false;
   int32_t bank = sim_effective_bank(sim, (uint32_t)address);
   if (sim->run_to_flag && sim->run_to_address == (uint32_t)address && sim->run_to_bank == bank) return true;
+  if (stepping && sim_usercode_step_point(sim, (uint32_t)address) != 0) return true;
   if (!sim->breakpoints_enabled) return false;
   for (int i = 0; i < sim->breakpoint_count; i++) {
     const breakpoint_t& b = sim->breakpoints[i];
