@@ -102,6 +102,18 @@ TEST_F(NutControl, StepNBoundsAndBreakpoints) {
   EXPECT_EQ(debugger_step_n(&target, 5), 2u);
   EXPECT_EQ(cpu->pc, 0);
   EXPECT_EQ(debugger_step_n(nullptr, 5), 0u);
+  // A sleeping processor executes nothing: stepping ends at once.
+  cpu->awake = 0;
+  EXPECT_EQ(debugger_step_n(&target, STEP_N_MAX), 0u);
+}
+
+TEST(StepN, AFamilyWithoutAnInstructionSlotStepsNothing) {
+  static const processor_ops_t no_instruction = {};
+  sim_t* sim = sim_alloc(ARCH_NUT, &no_instruction);
+  debug_target_t target;
+  target.sim = sim;
+  EXPECT_EQ(debugger_step_n(&target, STEP_N_MAX), 0u);
+  sim_quit(sim);
 }
 
 TEST_F(NutControl, CommandMaskFollowsRunningSleepingAndTheReturnStack) {
