@@ -256,7 +256,9 @@ TEST(StepNText, CountTextAndResult) {
   for (const auto& row : rows) {
     uint32_t n = 0;
     EXPECT_EQ(step_n_parse_count(row.text, &n), row.ok) << row.text;
-    if (row.ok) EXPECT_EQ(n, row.count);
+    if (row.ok) {
+      EXPECT_EQ(n, row.count);
+    }
   }
   char text[64];
   step_n_result_text(3, text, sizeof text);

@@ -108,7 +108,9 @@ TEST(SmallHelpers, ParseUnsignedFormatHeadTrimAndBits) {
   for (const auto& row : rows) {
     uint32_t v = 0;
     EXPECT_EQ(parse_unsigned(row.text, row.base, &v), row.ok) << row.text;
-    if (row.ok) EXPECT_EQ(v, row.value) << row.text;
+    if (row.ok) {
+      EXPECT_EQ(v, row.value) << row.text;
+    }
   }
   char head[8];
   EXPECT_EQ(format_head("gosub %s", head, sizeof head), 5u);

@@ -71,7 +71,9 @@ TEST_F(RecorderHooks, ProfileCountsWordsAndSkipsTheInstructionInProgress) {
   report(0x30, 0, 2);
   EXPECT_EQ(executions_of(rec, 0x30), 2u);
   for (uint32_t i = 0; i < PROFILE_SLOTS; i++)
-    if (rec->profile[i].executions && rec->profile[i].address == 0x30) EXPECT_EQ(rec->profile[i].cycles, 4u);
+    if (rec->profile[i].executions && rec->profile[i].address == 0x30) {
+      EXPECT_EQ(rec->profile[i].cycles, 4u);
+    }
   EXPECT_EQ(newest().word_count, 2u);
   EXPECT_EQ(newest().words[0], 0x100);
   EXPECT_EQ(newest().words[1], 0x101);
