@@ -32,6 +32,9 @@ bool sim_breakpoints_enabled(sim_t* sim);
 void breakpoint_find_registers(sim_t* sim);
 // The code address for breakpoint tests, -1 when it cannot be read.
 int32_t breakpoint_current_address(sim_t* sim);
+// The step number of the program step whose code starts at the address when
+// that step has an enabled program-step breakpoint; 0 otherwise.
+uint32_t sim_usercode_step_point(sim_t* sim, uint32_t address);
 // Whether execution must stop before the instruction at the program counter.
 bool sim_breakpoint_hit(sim_t* sim);
 

@@ -3,13 +3,20 @@
 // program debugger's stepping state. Made on first use; while it exists it
 // listens on the simulator's instruction hook.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/sim/sim.h"
 
 struct sim_t;
 
-enum { RECORDER_RING_SIZE = 256 };
+enum {
+  RECORDER_RING_SIZE = 256,
+  PROFILE_SLOTS = 65536,
+  PROFILE_SLOTS_MAX_USED = 0xC000,  // 49,152
+  PROFILE_MODULE_NAME = 64,
+  PROGRAM_BREAKPOINT_MAX = 100
+};
 
 struct history_entry_t {
   uint64_t cycle;
@@ -24,6 +31,22 @@ struct history_entry_t {
   uint8_t next_bank;
 };
 
+// One slot of the execution profile; executions 0 is a free slot.
+struct profile_slot_t {
+  uint32_t address;
+  uint8_t bank;
+  uint32_t module;  // HP-41 port 1 to 4 of the page's module, else 0
+  uint64_t executions;
+  uint64_t cycles;  // sum of the instructions' word counts
+};
+
+// A breakpoint of the program debugger on a program step.
+struct program_breakpoint_t {
+  uint32_t position;
+  uint32_t step;
+  uint8_t enabled;
+};
+
 struct sim_recorder_t {
   history_entry_t last[RECORDER_RING_SIZE];
   history_entry_t current;  // the instruction in progress
@@ -34,6 +57,10 @@ struct sim_recorder_t {
   uint32_t device_watch_mask;
   uint32_t device_fired;
   uint8_t device_stop_pending;
+
+  program_breakpoint_t program_breakpoints[PROGRAM_BREAKPOINT_MAX];
+  uint32_t program_breakpoint_count;
+  uint8_t program_breakpoints_off;
 
   // Program debugger stepping state (the program debugger fills it).
   const void* program_memory;  // attached program-memory descriptor, none when detached
@@ -61,6 +88,12 @@ struct sim_recorder_t {
   uint8_t profile_recording;
   uint8_t profiling_this;
 
+  profile_slot_t* profile;  // owned; made by the first profile start
+  uint32_t current_module;
+  char module_names[5][PROFILE_MODULE_NAME];  // by port 1 to 4
+  uint32_t profile_slots_used;
+  const char* profile_message;  // why the profile stopped; none while recording
+
   uint8_t count_idle_steps;
   uint64_t idle_steps;
   uint64_t sleep_ticks;
@@ -84,6 +117,18 @@ void sim_recorder_touch(sim_t* sim, const char* reason);
 void sim_stopwatch_start(sim_t* sim);
 void sim_stopwatch_stop(sim_t* sim);
 bool sim_stopwatch_read(sim_t* sim, uint64_t* microseconds, uint64_t* cycles);
+
+// Starts a new profile (making the record and the table when needed);
+// false when either cannot be allocated. Stopping is clearing
+// profile_recording; the table stays for viewing.
+bool profile_start(sim_t* sim);
+
+// The stopwatch as "%llu.%03u ms (%llu cycles)"; an empty text without a record.
+void stopwatch_text(sim_t* sim, char* buffer, size_t size);
+
+// Index of the program-step breakpoint of the key (position in the low 32
+// bits, step number in the high 32 bits); -1 when none or no record.
+int program_breakpoint_find(const sim_recorder_t* rec, uint64_t key);
 
 // Arms a step out back to (address, bank) and starts the machine.
 void sim_arm_step_out(sim_t* sim, uint8_t bank, uint32_t address);

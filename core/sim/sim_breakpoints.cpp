@@ -1,4 +1,7 @@
 // Breakpoint list, the stop test of the run loop, run-to and debugger stops.
+// The stop test runs before every instruction while breakpoints are set, so
+// it reads the processor's registers through the chip accessors directly,
+// not through requests.
 #include "core/debug/breakpoint.h"
 
 #include <cstring>
@@ -96,21 +99,37 @@ int32_t breakpoint_current_address(sim_t* sim) {
   breakpoint_find_registers(sim);
   if (sim->reg_index_pc < 0) return -1;
   uint64_t pc;
-  if (!sim_read_register(sim, sim->first_chip, sim->reg_index_pc, 0, &pc)) return -1;
+  if (!sim->first_chip || !chip_register_get(sim, sim->first_chip, sim->reg_index_pc, 0, &pc)) return -1;
   return (int32_t)pc;
 }
 
+// Whether an enabled list entry has the address, whatever its bank.
+static bool listed_address(const sim_t* sim, uint32_t address) {
+  if (!sim->breakpoints_enabled) return false;
+  for (int i = 0; i < sim->breakpoint_count; i++)
+    if (sim->breakpoints[i].enabled && sim->breakpoints[i].address == address) return true;
+  return false;
+}
+
 bool sim_breakpoint_hit(sim_t* sim) {
-  if (!sim->run_to_flag && (sim->breakpoint_count == 0 || !sim->breakpoints_enabled)) return false;
+  bool stepping = sim->recorder && sim->recorder->program_breakpoint_count > 0;
+  if (!sim->run_to_flag && !stepping && (sim->breakpoint_count == 0 || !sim->breakpoints_enabled)) return false;
   breakpoint_find_registers(sim);
-  if (sim->reg_index_inst_state >= 0) {
-    uint64_t state;
-    if (!sim_read_register(sim, sim->first_chip, sim->reg_index_inst_state, 0, &state) || state != 0) return false;
-  }
+  // The address first: at an address that nothing names, the instruction
+  // state and the bank need not be read.
   int32_t address = breakpoint_current_address(sim);
   if (address < 0 || address >= sim_get_max_rom(sim)) return false;
+  bool run_to_here = sim->run_to_flag && sim->run_to_address == (uint32_t)address;
+  if (!stepping && !run_to_here && !listed_address(sim, (uint32_t)address)) return false;
+  if (sim->reg_index_inst_state >= 0) {
+    uint64_t state;
+    if (!sim->first_chip || !chip_register_get(sim, sim->first_chip, sim->reg_index_inst_state, 0, &state) ||
+        state != 0)
+      return false;
+  }
   int32_t bank = sim_effective_bank(sim, (uint32_t)address);
-  if (sim->run_to_flag && sim->run_to_address == (uint32_t)address && sim->run_to_bank == bank) return true;
+  if (run_to_here && sim->run_to_bank == bank) return true;
+  if (stepping && sim_usercode_step_point(sim, (uint32_t)address) != 0) return true;
   if (!sim->breakpoints_enabled) return false;
   for (int i = 0; i < sim->breakpoint_count; i++) {
     const breakpoint_t& b = sim->breakpoints[i];

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <cstdio>
+
+#include "core/modules/plugged_module.h"
 #include "core/sim/sim.h"
 #include "core/util/clock.h"
 
@@ -55,6 +58,7 @@ sim_recorder_t* sim_recorder_create(sim_t* sim) {
 }
 
 void sim_recorder_destroy(sim_t* sim) {
+  if (sim->recorder) free(sim->recorder->profile);
   free(sim->recorder);
   sim->recorder = nullptr;
   update_hook(sim);
@@ -80,7 +84,10 @@ void sim_recorder_note(sim_t* sim, const char* reason) {
   rec->stopwatch_running = 0;
   rec->stopwatch_time = rec->stopwatch_cycles = 0;
   rec->instr_in_progress = 0;
-  rec->profile_recording = 0;
+  if (rec->profile_recording) {
+    rec->profile_recording = 0;
+    rec->profile_message = reason;
+  }
   if (rec->last_count) {
     const history_entry_t& newest = rec->last[(rec->last_pos + RECORDER_RING_SIZE - 1) % RECORDER_RING_SIZE];
     if (newest.reason == reason) return;
@@ -99,6 +106,17 @@ void sim_recorder_touch(sim_t* sim, const char* reason) {
   sim_recorder_note(sim, reason);
 }
 
+// The HP-41 port whose module holds the page of the address, with the
+// first name seen in that port since the profile started.
+static void note_module(sim_t* sim, sim_recorder_t* rec, uint8_t bank, uint32_t address) {
+  plugged_module_t* module = nullptr;
+  if (!sim_get_page_info(sim, bank, (uint8_t)(address / 4096), &module, nullptr, nullptr) || !module) return;
+  if (module->port < 1 || module->port > 4) return;
+  rec->current_module = (uint32_t)module->port;
+  char* name = rec->module_names[module->port];
+  if (!name[0] && module->name) snprintf(name, PROFILE_MODULE_NAME, "%s", module->name);
+}
+
 static void recorder_instr_begin(sim_t* sim, bool first_word, uint8_t bank, uint32_t address, uint16_t word) {
   sim_recorder_t* rec = sim->recorder;
   if (!rec) return;
@@ -110,6 +128,8 @@ static void recorder_instr_begin(sim_t* sim, bool first_word, uint8_t bank, uint
     rec->current.bank = bank;
     rec->instr_in_progress = 1;
     rec->profiling_this = rec->profile_recording;
+    rec->current_module = 0;
+    if (rec->profiling_this && sim->platform == PLATFORM_COCONUT) note_module(sim, rec, bank, address);
   }
   if (!rec->instr_in_progress) return;
   if (rec->current.word_count < 2) rec->current.words[rec->current.word_count] = word;
@@ -140,6 +160,31 @@ static void step_out_check(sim_t* sim, sim_recorder_t* rec, const history_entry_
   }
 }
 
+// Counts one instruction in the profile's open-addressed table; a full
+// table stops the profile.
+static void profile_count(sim_recorder_t* rec, const history_entry_t& e) {
+  uint32_t m = rec->current_module;
+  uint32_t key = m << 24 | (uint32_t)e.bank << 16 | e.address;
+  uint32_t h = (uint32_t)(key * 0x9E3779B1u) >> 16;
+  for (uint32_t probe = 0; probe < PROFILE_SLOTS; probe++) {
+    profile_slot_t& slot = rec->profile[(h + probe) % PROFILE_SLOTS];
+    bool same = slot.executions && slot.address == e.address && slot.bank == e.bank && slot.module == m;
+    if (!same && slot.executions) continue;
+    if (!same) {
+      if (rec->profile_slots_used >= PROFILE_SLOTS_MAX_USED) break;
+      rec->profile_slots_used++;
+      slot.address = e.address;
+      slot.bank = e.bank;
+      slot.module = m;
+    }
+    slot.executions++;
+    slot.cycles += e.word_count;
+    return;
+  }
+  rec->profile_recording = 0;
+  rec->profile_message = "Address table full";
+}
+
 static void recorder_instr_end(sim_t* sim, uint32_t next_address) {
   sim_recorder_t* rec = sim->recorder;
   if (!rec || !rec->instr_in_progress) return;
@@ -152,6 +197,7 @@ static void recorder_instr_end(sim_t* sim, uint32_t next_address) {
     if (rec->step_out_armed) step_out_check(sim, rec, e);
   }
   ring_append(rec->last, &rec->last_pos, &rec->last_count, e);
+  if (rec->profile_recording && rec->profiling_this) profile_count(rec, e);
 }
 
 void sim_stopwatch_start(sim_t* sim) {
@@ -193,6 +239,43 @@ void sim_arm_step_out(sim_t* sim, uint8_t bank, uint32_t address) {
   rec->step_out_address = address;
   rec->step_out_bank = bank;
   rec->step_out_armed = 1;
+}
+
+bool profile_start(sim_t* sim) {
+  sim_recorder_t* rec = sim_recorder_create(sim);
+  if (!rec) return false;
+  if (rec->profile)
+    memset(rec->profile, 0, sizeof(profile_slot_t) * PROFILE_SLOTS);
+  else
+    rec->profile = (profile_slot_t*)calloc(PROFILE_SLOTS, sizeof(profile_slot_t));
+  if (!rec->profile) return false;
+  memset(rec->module_names, 0, sizeof rec->module_names);
+  rec->profile_slots_used = 0;
+  rec->profile_message = nullptr;
+  rec->profile_recording = 1;
+  rec->profiling_this = 0;
+  rec->sleep_ticks = 0;
+  return true;
+}
+
+void stopwatch_text(sim_t* sim, char* buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  uint64_t us = 0, cycles = 0;
+  if (!sim_stopwatch_read(sim, &us, &cycles)) {
+    buffer[0] = 0;
+    return;
+  }
+  snprintf(buffer, size < 80 ? size : 80, "%llu.%03u ms (%llu cycles)", (unsigned long long)(us / 1000),
+           (unsigned)(us % 1000), (unsigned long long)cycles);
+}
+
+int program_breakpoint_find(const sim_recorder_t* rec, uint64_t key) {
+  if (!rec) return -1;
+  for (uint32_t i = 0; i < rec->program_breakpoint_count && i < PROGRAM_BREAKPOINT_MAX; i++) {
+    const program_breakpoint_t& b = rec->program_breakpoints[i];
+    if (b.position == (uint32_t)key && b.step == (uint32_t)(key >> 32)) return (int)i;
+  }
+  return -1;
 }
 
 // Step boundaries come from the model's program-memory map, which the program
