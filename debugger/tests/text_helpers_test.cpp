@@ -4,6 +4,7 @@
 
 #include "core/debug/disasm_style.h"
 #include "core/sim/arch.h"
+#include "core/sim/processor_ops.h"
 #include "debugger/cpu_report.h"
 #include "debugger/nut_code_lines.h"
 #include "debugger/text_helpers.h"
@@ -88,9 +89,9 @@ TEST(Dialects, KeysLabelsParsingAndSupport) {
   EXPECT_EQ(i, 3);
   EXPECT_FALSE(mnemonic_style_parse("", &i));
   EXPECT_FALSE(mnemonic_style_parse("zen", &i));
-  EXPECT_FALSE(mnemonic_style_supported(ARCH_WOODSTOCK, MNEMONIC_MCODE));
-  EXPECT_TRUE(mnemonic_style_supported(ARCH_NUT, MNEMONIC_ZENCODE));
-  EXPECT_FALSE(mnemonic_style_supported(ARCH_NUT, 4));
+  EXPECT_FALSE(mnemonic_style_supported(woodstock_processor_ops(), MNEMONIC_MCODE));
+  EXPECT_TRUE(mnemonic_style_supported(nut_processor_ops(), MNEMONIC_ZENCODE));
+  EXPECT_FALSE(mnemonic_style_supported(nut_processor_ops(), 4));
   int before = mnemonic_style_get();
   mnemonic_style_set(7);
   EXPECT_EQ(mnemonic_style_get(), before);
