@@ -107,7 +107,6 @@ int compare(const void* pa, const void* pb) {
 }  // namespace
 
 void skin_catalog_set_root(const char* r) { str_copy_bounded(root, r ? r : "", sizeof root); }
-const char* skin_catalog_root() { return root; }
 
 void skin_catalog_clear() {
   entry_count = 0;

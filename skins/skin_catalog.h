@@ -35,7 +35,6 @@ enum skin_catalog_kind_t : int { SKIN_KIND_ADAPTIVE = 0, SKIN_KIND_OWN_FOLDER = 
 
 // The skins root that skin_catalog_add_model reads from ("" none).
 void skin_catalog_set_root(const char* root);
-const char* skin_catalog_root();
 
 void skin_catalog_clear();
 int skin_catalog_count();
