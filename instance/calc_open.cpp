@@ -51,8 +51,12 @@ bool component_is(const char* path, size_t start, const char* name) {
   return strncmp(path + start, name, len) == 0 && is_separator(path[start + len]);
 }
 
-// A face skin needs the face code, which is not in the build yet.
-bool face_install_from_kml(calc_t* calc) { return false; }
+// A face skin needs the face code, which is not in the build yet: false,
+// with the reason in the caller's buffer.
+bool face_install_from_kml(calc_t* calc, char* why, size_t cap) {
+  snprintf(why, cap, "Face skins are not supported yet.");
+  return false;
+}
 
 void set_error(const char* text) { snprintf(calc_open_error_text(), CALC_ERROR_MAX, "%s", text); }
 
@@ -150,8 +154,9 @@ calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
       set_reason(why);
       break;
     }
-    if (skin->face && !face_install_from_kml(calc)) {
-      set_error("Cannot load the adaptive face named by the skin.");
+    char why[CALC_ERROR_MAX];
+    if (skin->face && !face_install_from_kml(calc, why, sizeof why)) {
+      set_error(why);
       break;
     }
     if (skin->dm_style && !skin->face) {

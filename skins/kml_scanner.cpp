@@ -117,11 +117,6 @@ void kml_scanner_destroy(kml_scanner_t* scanner) {
   scanner->pos = 0;
 }
 
-const char* kml_keyword_name(kml_token_t token) {
-  if (token < KT_ALPHA || token >= KT_COUNT) return nullptr;
-  return keyword_names[token - KT_ALPHA];
-}
-
 kml_token_t kml_scan(kml_scanner_t* s, kml_token_value_t* value) {
   value->number = 0;
   value->string = nullptr;

@@ -115,5 +115,3 @@ void kml_report_error(kml_scanner_t* scanner, const char* format, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
-
-const char* kml_keyword_name(kml_token_t token);
