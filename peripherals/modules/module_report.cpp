@@ -168,3 +168,53 @@ size_t module_info_report(sim_t* sim, char* text, size_t cap) {
   free(image);
   return out.length;
 }
+
+// Characters of UTF-8 text (continuation bytes not counted).
+static size_t utf8_chars(const char* s) {
+  size_t n = 0;
+  for (; *s; s++)
+    if (((unsigned char)*s & 0xC0) != 0x80) n++;
+  return n;
+}
+
+size_t module_page_report(sim_t* sim, char* text, size_t cap) {
+  report_buf_t out{text, cap, 0, false};
+  if (text && cap) text[0] = 0;
+  if (!sim || sim->platform != PLATFORM_COCONUT) {
+    report_buf_printf(&out, "Module page reports apply to HP-41 (Coconut) models.\r\n");
+    return out.length;
+  }
+  rom_page_image_t* image = (rom_page_image_t*)malloc(sizeof(rom_page_image_t));
+  if (!image) return 0;
+  for (int page = 0; page < 16; page++) {
+    int bank = active_bank_of_page(sim, page);
+    if (!rom_page_capture(sim, bank, page, image)) continue;
+    plugged_module_t* module = nullptr;
+    sim_get_page_info(sim, (uint8_t)bank, (uint8_t)page, &module, nullptr, nullptr);
+    char name[64] = "";
+    const uint32_t* w = image->words;
+    if (rom_page_has_fat(image) && !(w[2] & 0x200)) {
+      int e = (int)(((w[2] & 0xFF) << 8) | (w[3] & 0xFF));
+      if (e >= 1 && e <= 4095) {
+        report_buf_t n{name, sizeof name, 0, false};
+        rom_fat_name(w, e, &n);
+      }
+    }
+    if (utf8_chars(name) <= 7) name[0] = 0;
+    char origin[192] = "(built-in operating system)";
+    if (module) {
+      int count = 0;
+      mod_page_summary_t* summaries = mod_file_page_summaries(module_path(module), &count);
+      int index = page_file_index(sim, bank, page);
+      if (summaries && index >= 0 && index < count)
+        snprintf(origin, sizeof origin, "%s", summaries[index].module);
+      else
+        latin1_to_utf8(module_name(module) ? module_name(module) : "", origin, sizeof origin);
+      free(summaries);
+    }
+    size_t chars = utf8_chars(name);
+    report_buf_printf(&out, "%02d: %s%*s [%s]\r\n", page, name, chars < 11 ? (int)(11 - chars) : 0, "", origin);
+  }
+  free(image);
+  return out.length;
+}

@@ -1,5 +1,6 @@
-// The Module Information report: a block per present page and bank of an
-// HP-41 with its origin, integrity figures and function table.
+// The module reports of an HP-41: the ROM Page View (a line per page) and
+// Module Information (a block per page and bank with its origin, integrity
+// figures and function table).
 #pragma once
 #include <cstddef>
 
@@ -15,5 +16,8 @@ struct mod_page_summary_t {
 
 // One summary per page of a module file (caller frees), or none.
 mod_page_summary_t* mod_file_page_summaries(const char* path, int* count);
+// The ROM Page View: one line per present page with its name and origin;
+// the full length, the text cut to the capacity.
+size_t module_page_report(sim_t* sim, char* text, size_t cap);
 // The full length of the report; the text cut to the capacity.
 size_t module_info_report(sim_t* sim, char* text, size_t cap);

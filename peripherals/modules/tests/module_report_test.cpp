@@ -138,3 +138,36 @@ TEST(ModuleReport, AllZeroPageAndOtherModels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModulePageView, NamesLongerThanSevenCharactersAndOrigins) {
+  mod_temp_dir_t dir;
+  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
+  rom_word_t zero = 0;
+  sim_write_rom(sim, 0, 0x0000, &zero);
+  for (int length : {8, 7}) {
+    mod_build_t spec;
+    spec.title = length == 8 ? "Long" : "Short";
+    spec.name = "N1";
+    mod_build_page_t page;
+    page.page = (uint8_t)(length == 8 ? 8 : 9);
+    page.words.assign(4096, 0);
+    page.words[0] = 3, page.words[1] = 1, page.words[2] = 0x000, page.words[3] = 0x020;
+    for (int i = 0; i < length; i++) page.words[0x1F - i] = (uint16_t)(1 + i) | (i == length - 1 ? 0x80 : 0);
+    spec.pages = {page};
+    std::string path = dir.write(spec.title + ".mod", mod_build_bytes(spec));
+    ASSERT_NE(module_load(sim, path.c_str(), length == 8 ? 1 : 0), nullptr);
+  }
+  size_t n = module_page_report(sim, nullptr, 0);
+  std::string text(n + 1, '\0');
+  module_page_report(sim, text.data(), text.size());
+  text.resize(n);
+  EXPECT_EQ(text,
+            "00:             [(built-in operating system)]\r\n"
+            "08: ABCDEFGH    [N1 Long]\r\n"
+            "09:             [N1 Short]\r\n");
+  sim_quit(sim);
+}
+
+}  // namespace
