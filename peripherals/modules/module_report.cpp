@@ -152,7 +152,10 @@ static void report_page_bank(report_buf_t* out, sim_t* sim, int bank, int page, 
   free(summaries);
 }
 
-size_t module_info_report(sim_t* sim, char* text, size_t cap) {
+typedef void (*report_pages_fn)(report_buf_t* out, sim_t* sim, rom_page_image_t* image);
+
+// The one-line answer of other models, or the pages through `body`.
+static size_t run_report(sim_t* sim, char* text, size_t cap, report_pages_fn body) {
   report_buf_t out{text, cap, 0, false};
   if (text && cap) text[0] = 0;
   if (!sim || sim->platform != PLATFORM_COCONUT) {
@@ -161,13 +164,19 @@ size_t module_info_report(sim_t* sim, char* text, size_t cap) {
   }
   rom_page_image_t* image = (rom_page_image_t*)malloc(sizeof(rom_page_image_t));
   if (!image) return 0;
-  int banks = sim_get_max_rom_bank(sim);
-  for (int page = 0; page < 16; page++)
-    for (int bank = 0; bank < banks; bank++)
-      if (rom_page_capture(sim, bank, page, image)) report_page_bank(&out, sim, bank, page, image);
+  body(&out, sim, image);
   free(image);
   return out.length;
 }
+
+static void info_pages(report_buf_t* out, sim_t* sim, rom_page_image_t* image) {
+  int banks = sim_get_max_rom_bank(sim);
+  for (int page = 0; page < 16; page++)
+    for (int bank = 0; bank < banks; bank++)
+      if (rom_page_capture(sim, bank, page, image)) report_page_bank(out, sim, bank, page, image);
+}
+
+size_t module_info_report(sim_t* sim, char* text, size_t cap) { return run_report(sim, text, cap, info_pages); }
 
 // Characters of UTF-8 text (continuation bytes not counted).
 static size_t utf8_chars(const char* s) {
@@ -177,15 +186,7 @@ static size_t utf8_chars(const char* s) {
   return n;
 }
 
-size_t module_page_report(sim_t* sim, char* text, size_t cap) {
-  report_buf_t out{text, cap, 0, false};
-  if (text && cap) text[0] = 0;
-  if (!sim || sim->platform != PLATFORM_COCONUT) {
-    report_buf_printf(&out, "Module page reports apply to HP-41 (Coconut) models.\r\n");
-    return out.length;
-  }
-  rom_page_image_t* image = (rom_page_image_t*)malloc(sizeof(rom_page_image_t));
-  if (!image) return 0;
+static void view_pages(report_buf_t* out, sim_t* sim, rom_page_image_t* image) {
   for (int page = 0; page < 16; page++) {
     int bank = active_bank_of_page(sim, page);
     if (!rom_page_capture(sim, bank, page, image)) continue;
@@ -213,8 +214,8 @@ size_t module_page_report(sim_t* sim, char* text, size_t cap) {
       free(summaries);
     }
     size_t chars = utf8_chars(name);
-    report_buf_printf(&out, "%02d: %s%*s [%s]\r\n", page, name, chars < 11 ? (int)(11 - chars) : 0, "", origin);
+    report_buf_printf(out, "%02d: %s%*s [%s]\r\n", page, name, chars < 11 ? (int)(11 - chars) : 0, "", origin);
   }
-  free(image);
-  return out.length;
 }
+
+size_t module_page_report(sim_t* sim, char* text, size_t cap) { return run_report(sim, text, cap, view_pages); }
