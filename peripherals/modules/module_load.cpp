@@ -277,6 +277,13 @@ bool module_page_write(sim_t* sim, plugged_module_t* module, int index, int word
   return true;
 }
 
+bool module_page_set_write(sim_t* sim, plugged_module_t* module, int index, bool on) {
+  nut_page_t* r = module_page_record(sim, module, index);
+  if (!r || (on && !r->ram)) return false;
+  r->write_enable = on;
+  return true;
+}
+
 plugged_module_t* module_find_same(sim_t* other, const plugged_module_t* module) {
   if (!other || !module || !module->path) return nullptr;
   for (plugged_module_t* m = sim_get_next_module(other, nullptr); m; m = sim_get_next_module(other, m))

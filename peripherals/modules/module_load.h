@@ -30,6 +30,8 @@ bool module_page_info(sim_t* sim, const plugged_module_t* module, int index, int
                       bool* write_enable);
 bool module_page_read(sim_t* sim, const plugged_module_t* module, int index, int word_index, uint16_t* word);
 bool module_page_write(sim_t* sim, plugged_module_t* module, int index, int word_index, uint16_t word);
+// Switching on is refused for a page that is not RAM.
+bool module_page_set_write(sim_t* sim, plugged_module_t* module, int index, bool on);
 plugged_module_t* module_find_same(sim_t* other, const plugged_module_t* module);
 uint32_t modules_shared_memory(sim_t* sim, sim_t* other);
 int hp41_model_index(const char* model);

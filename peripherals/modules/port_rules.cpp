@@ -1,11 +1,14 @@
 #include "peripherals/modules/port_rules.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/modules/plugged_module.h"
 #include "core/sim/sim.h"
 #include "core/sim/arch.h"
+#include "core/util/platform_file.h"
+#include "peripherals/modules/module_place.h"
 #include "peripherals/modules/module_catalog.h"
 #include "peripherals/modules/module_load.h"
 #include "peripherals/printer/printer_module.h"
@@ -160,6 +163,46 @@ bool port_rules_plug(int model, const module_file_info_t ports[PORT_COUNT], int 
   memcpy(copy, ports, sizeof copy);
   copy[port - 1] = *info;
   return port_rules_check(model, copy, message, cap);
+}
+
+bool module_page_clash_text(sim_t* sim, const char* path, char* message, size_t cap) {
+  if (message && cap) message[0] = 0;
+  module_file_info_t info;
+  if (!sim || !module_file_probe(path, &info)) return false;
+  FILE* f = platform_file_open_read(path);
+  mod_header_t h;
+  if (!f || !mod_read_header(f, &h)) {
+    if (f) fclose(f);
+    return false;
+  }
+  char title[51];
+  memcpy(title, h.title, 50);
+  title[50] = 0;
+  mod_page_t* page = (mod_page_t*)malloc(sizeof(mod_page_t));
+  bool clash = false;
+  for (int i = 0; page && i < h.page_count && !clash; i++) {
+    if (!mod_read_page(f, &h, page)) break;
+    if (page->page >= 8 || page->ram || page->bank < 1 || page->bank > 4) continue;
+    int p = forth41_page(sim, title, page->page);
+    plugged_module_t* owner = nullptr;
+    if (!sim_get_page_info(sim, (uint8_t)(page->bank - 1), (uint8_t)p, &owner, nullptr, nullptr)) continue;
+    char name[96], text[400];
+    module_display_name(&info, name, sizeof name);
+    int port = module_port(owner);
+    if (owner && port >= 1 && port <= 4)
+      snprintf(text, sizeof text,
+               "%s needs page %02X inside the calculator, which the module in port %d uses. Nothing changed.", name, p,
+               port);
+    else
+      snprintf(text, sizeof text,
+               "%s needs page %02X inside the calculator, and this calculator's own ROM uses it. Nothing changed.", name,
+               p);
+    message_copy(message, cap, text);
+    clash = true;
+  }
+  free(page);
+  fclose(f);
+  return clash;
 }
 
 namespace {

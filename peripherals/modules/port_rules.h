@@ -28,4 +28,7 @@ bool port_rules_plug(int model, const module_file_info_t ports[PORT_COUNT], int 
 // number that could not keep their preferred port, or -1.
 int memory_module_placement(const module_file_info_t* records, const int* preferred, int count,
                             unsigned present, int* ports);
+// Why a rebuild refused the module file: a page of it that must sit at a
+// fixed page inside the calculator (0..7) finds that page occupied.
+bool module_page_clash_text(sim_t* sim, const char* path, char* message, size_t cap);
 int message_copy(char* message, size_t cap, const char* text);

@@ -1,5 +1,8 @@
 // libFuzzer target of the module file reader: the header, its checks, the
 // ROM page count, every page in its form with its checks, and the digest.
+// Built with clang -fsanitize=fuzzer,address,undefined from this file,
+// peripherals/modules/mod_file.cpp, core/util/sha256.cpp,
+// core/util/text_encoding.cpp and core/util/posix/*.cpp; seeds in seeds/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -399,6 +399,12 @@ TEST_F(ModuleLoad, BankGroupsWriteEnableAndPageAccess) {
   ASSERT_TRUE(module_page_read(sim, m, 2, 4095, &w));
   EXPECT_EQ(w, 0x3FF);
   EXPECT_FALSE(module_page_info(sim, m, 3, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(module_page_set_write(sim, m, 2, false));
+  ASSERT_TRUE(module_page_info(sim, m, 2, nullptr, nullptr, nullptr, &we));
+  EXPECT_FALSE(we);
+  EXPECT_FALSE(module_page_set_write(sim, m, 0, true));  // ROM
+  EXPECT_TRUE(module_page_set_write(sim, m, 0, false));
+  EXPECT_FALSE(module_page_set_write(sim, m, 3, false));
 }
 
 TEST_F(ModuleLoad, SymbolFileOfThisDigestOnlyAndWithoutDuplicates) {

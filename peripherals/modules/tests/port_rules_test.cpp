@@ -174,3 +174,36 @@ TEST(PortRules, MemoryModulePlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PortRules, PageClashInsideTheCalculator) {
+  mod_temp_dir_t dir;
+  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
+  rom_word_t zero = 0;
+  sim_write_rom(sim, 0, 0x3000, &zero);  // the calculator's own page 3
+  mod_build_t first, second, own;
+  mod_build_page_t p5, p3;
+  p5.page = 5;
+  p3.page = 3;
+  first.title = "First";
+  first.pages = {p5};
+  second.title = "Second";
+  second.pages = {p5};
+  own.title = "Own";
+  own.pages = {p3};
+  ASSERT_NE(module_load(sim, dir.write("first.mod", mod_build_bytes(first)).c_str(), 2), nullptr);
+  char message[400];
+  EXPECT_TRUE(module_page_clash_text(sim, dir.write("second.mod", mod_build_bytes(second)).c_str(), message, sizeof message));
+  EXPECT_STREQ(message, "Second needs page 05 inside the calculator, which the module in port 2 uses. Nothing changed.");
+  EXPECT_TRUE(module_page_clash_text(sim, dir.write("own.mod", mod_build_bytes(own)).c_str(), message, sizeof message));
+  EXPECT_STREQ(message, "Own needs page 03 inside the calculator, and this calculator's own ROM uses it. Nothing changed.");
+  mod_build_t free_page;
+  mod_build_page_t p6;
+  p6.page = 6;
+  free_page.pages = {p6};
+  EXPECT_FALSE(module_page_clash_text(sim, dir.write("free.mod", mod_build_bytes(free_page)).c_str(), message, sizeof message));
+  sim_quit(sim);
+}
+
+}  // namespace
