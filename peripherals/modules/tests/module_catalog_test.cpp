@@ -31,7 +31,9 @@ TEST(ModuleCatalog, RowsAndFixedCells) {
     EXPECT_EQ(catalog_modules[row].available, 1) << row;
     EXPECT_STREQ(catalog_keys[row].file, catalog_modules[row].file) << row;
     EXPECT_STREQ(catalog_keys[row].part_number, catalog_modules[row].part_number) << row;
-    if (catalog_modules[row].file[0]) EXPECT_EQ(catalog_key_by_file(catalog_modules[row].file, strlen(catalog_modules[row].file)), row);
+    if (catalog_modules[row].file[0]) {
+      EXPECT_EQ(catalog_key_by_file(catalog_modules[row].file, strlen(catalog_modules[row].file)), row);
+    }
   }
 }
 

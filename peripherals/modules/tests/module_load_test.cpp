@@ -294,7 +294,9 @@ TEST_F(ModuleLoad, HardwareRefusals) {
     std::string before = dump();
     plugged_module_t* m = load(spec, 3);
     EXPECT_EQ(m != nullptr, r.loads) << r.what;
-    if (!m) EXPECT_EQ(dump(), before) << r.what;
+    if (!m) {
+      EXPECT_EQ(dump(), before) << r.what;
+    }
     std::swap(sim, s);
     sim_quit(s);
   }
