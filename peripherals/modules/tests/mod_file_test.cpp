@@ -1,7 +1,9 @@
 // Module files: header and page checks, MOD2 words, the digest and the probe.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -228,6 +230,12 @@ TEST(ModFile, CachedProbeRereadsAChangedFile) {
   ASSERT_TRUE(module_file_probe_cached(path.c_str(), &info));
   EXPECT_STREQ(info.name, "BBBB");
   EXPECT_EQ(info.page_count, 1);
+  // The same size with a new last-write time is read again too.
+  spec.name = "CCCC";
+  dir.write("c.mod", mod_build_bytes(spec));
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
+  ASSERT_TRUE(module_file_probe_cached(path.c_str(), &info));
+  EXPECT_STREQ(info.name, "CCCC");
   remove(path.c_str());
   EXPECT_FALSE(module_file_probe_cached(path.c_str(), &info));
   EXPECT_EQ(info.present, 0);

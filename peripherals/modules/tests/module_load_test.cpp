@@ -155,6 +155,26 @@ TEST_F(ModuleLoad, PlacementCases) {
   }
 }
 
+TEST_F(ModuleLoad, HepaxRomPagesFillAllFourBanksOfOnePage) {
+  struct row_t {
+    std::vector<uint8_t> banks;
+    bool placed;
+  } rows[] = {{{1, 2, 3, 4}, true}, {{1, 2, 3}, false}, {{1, 1, 2, 3}, false}, {{}, true}};
+  for (const row_t& r : rows) {
+    mod_build_t spec;
+    spec.hardware = 7;
+    for (uint8_t bank : r.banks) spec.pages.push_back(page_at(0x1F, 0, bank));
+    std::string path = file(spec);
+    FILE* f = fopen(path.c_str(), "rb");
+    mod_header_t h;
+    ASSERT_TRUE(mod_read_header(f, &h));
+    uint8_t placed[MOD_MAX_PAGES];
+    EXPECT_EQ(module_place_pages(sim, f, &h, 2, placed), r.placed) << r.banks.size();
+    for (size_t i = 0; r.placed && i < r.banks.size(); i++) EXPECT_EQ(placed[i], 10);
+    fclose(f);
+  }
+}
+
 TEST_F(ModuleLoad, RamOfBankOneBesideAnotherModulesRomGoesToTheFifthSlot) {
   mod_build_t rom;
   rom.pages = {page_at(9)};
