@@ -471,3 +471,34 @@ TEST_F(ModuleLoad, SymbolFileOfThisDigestOnlyAndWithoutDuplicates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModuleTwins, SharedMemoryOfTheSameFileInTheSamePort) {
+  mod_temp_dir_t dir;
+  mod_build_t mem;
+  mem.name = "82106A";
+  mem.mem_modules = 1;
+  mod_build_t xmem;
+  xmem.name = "82181A";
+  xmem.xmem_modules = 1;
+  std::string mem_path = dir.write("mem.mod", mod_build_bytes(mem));
+  std::string xmem_path = dir.write("xmem.mod", mod_build_bytes(xmem));
+  sim_t* a = nut_test_sim(PLATFORM_COCONUT);
+  sim_t* b = nut_test_sim(PLATFORM_COCONUT);
+  ASSERT_NE(module_load(a, mem_path.c_str(), 1), nullptr);
+  ASSERT_NE(module_load(a, xmem_path.c_str(), 2), nullptr);
+  ASSERT_NE(module_load(b, mem_path.c_str(), 1), nullptr);
+  ASSERT_NE(module_load(b, xmem_path.c_str(), 3), nullptr);  // another port: no twin
+  EXPECT_EQ(modules_memory_mask(a), 0x41u);
+  EXPECT_EQ(modules_shared_memory(a, b), 0x01u);
+  EXPECT_EQ(module_find_same(b, module_at_port(a, 2)), nullptr);
+  EXPECT_EQ(module_find_same(b, module_at_port(a, 1)), module_at_port(b, 1));
+  sim_quit(a);
+  sim_quit(b);
+  EXPECT_EQ(hp41_model_index("41cv"), 2);
+  EXPECT_EQ(hp41_model_index("41CX"), 0);
+  EXPECT_EQ(hp41_model_index(nullptr), 0);
+}
+
+}  // namespace
