@@ -6,6 +6,7 @@
 #   .../tests/*.cpp         GoogleTest cases of the folder
 #   .../bench/*.cpp         Google Benchmark cases (native builds only)
 #   .../tools/*             test-support programs, built by the folder's own CMakeLists.txt
+#   .../fuzz/*              libFuzzer targets with their seeds, built by the fuzz build, not here
 #   .../app/*               the program itself, built by the folder's own CMakeLists.txt
 # Every layer is a static library that links only the layers below it, and
 # the tests and benchmarks of a folder link only its own layer and those
@@ -46,7 +47,7 @@ endfunction()
 # lower layers' test support too.
 function(vl_add_layer name)
   cmake_parse_arguments(L "" "" "FOLDERS;EXCEPT;BELOW" ${ARGN})
-  set(skip "/(tests|bench|tools|app|testsupport)/")
+  set(skip "/(tests|bench|tools|app|testsupport|fuzz)/")
   foreach(except ${L_EXCEPT})
     set(skip "${skip}|^${except}/")
   endforeach()

@@ -197,9 +197,22 @@ int nut_effective_bank(sim_t* sim, uint32_t address);
 // The top page record of a slot (bank 0..4, page 0..15) belongs to a module
 // of hardware type 8; false for any other simulator.
 bool page_is_type8(sim_t* sim, int bank, int page);
+// Page records of plugged modules (slot 0..4, page 0..15; file page index 0..254).
+bool nut_page_set_file_index(sim_t* sim, int slot, int page, int index);
+// Stores the bank group in the slot's top record and refreshes the page's selection.
+bool nut_page_set_bank_group(sim_t* sim, int slot, int page, int group);
+// The file page index of the top record of a slot, -1 without a module.
+int nut_page_file_index(sim_t* sim, int slot, int page);
+// The first record of the module with that file page index (slot order, then page, then chain).
+bool nut_page_record_find(sim_t* sim, const plugged_module_t* module, int index, int* slot, int* page);
+// Unlinks and frees every record of the module; pages whose selected slot
+// empties select slot 0 and take the bank group of their selected record.
+void nut_remove_module_pages(sim_t* sim, const plugged_module_t* module);
 
 // --- data registers ---
 bool nut_create_ram(sim_t* sim, int first, int count);
+// Takes registers away again (a module load that failed after creating them).
+void nut_remove_ram(sim_t* sim, int first, int count);
 bool nut_read_ram(sim_t* sim, int address, uint64_t* value);
 bool nut_write_ram(sim_t* sim, int address, const uint64_t* value);
 // Data-register instructions (register read and write with number n, data write).

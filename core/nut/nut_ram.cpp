@@ -14,6 +14,12 @@ bool nut_create_ram(sim_t* sim, int first, int count) {
   return true;
 }
 
+void nut_remove_ram(sim_t* sim, int first, int count) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu || first < 0 || count < 0 || count > NUT_RAM_MAX - first) return;
+  for (int r = first; r < first + count; r++) cpu->ram_present[r] = false;
+}
+
 // Registers above the last one are refused rather than ending the program:
 // editors and state files can ask for them.
 static bool nut_ram_index_valid(int address) { return address >= 0 && address < NUT_RAM_MAX; }

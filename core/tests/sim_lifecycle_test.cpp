@@ -65,7 +65,8 @@ TEST(SimQuit, FreesChipsModulesListingAndRecorder) {
   recording_chip_add(sim, "r");
   plugged_module_t* m = (plugged_module_t*)calloc(1, sizeof(plugged_module_t));
   m->path = strdup("x.mod");
-  m->pages = (module_page_t*)calloc(1, sizeof(module_page_t));
+  m->symbols = (module_symbol_t*)calloc(1, sizeof(module_symbol_t));
+  m->symbol_count = 1;
   sim_append_module(sim, m);
   sim->listing_line_count = 2;
   sim->listing_lines = (char**)calloc(2, sizeof(char*));

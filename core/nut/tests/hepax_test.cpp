@@ -39,7 +39,7 @@ class Hepax : public ::testing::Test {
   void TearDown() override { sim_quit(sim); }
   plugged_module_t* new_module(int hardware) {
     plugged_module_t* m = (plugged_module_t*)calloc(1, sizeof(plugged_module_t));
-    m->hardware = hardware;
+    m->header.hardware = (uint8_t)hardware;
     sim_append_module(sim, m);
     return m;
   }

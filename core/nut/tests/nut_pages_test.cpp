@@ -135,7 +135,7 @@ TEST_F(NutPages, EnbankWithoutAGroupSwitchesItsOwnPageOnly) {
 // its bank through power-off.
 TEST_F(NutPages, Type8ModulesStackAndKeepTheirBankThroughPowerOff) {
   plugged_module_t* module = (plugged_module_t*)calloc(1, sizeof(plugged_module_t));
-  module->hardware = 8;
+  module->header.hardware = 8;
   sim_append_module(sim, module);
   ASSERT_TRUE(sim->ops->create_page(sim, 0, 6, false, module));
   EXPECT_TRUE(page_is_type8(sim, 0, 6));
@@ -161,7 +161,7 @@ TEST_F(NutPages, Type8ModulesStackAndKeepTheirBankThroughPowerOff) {
 
 TEST_F(NutPages, Type8EnbankFollowsPageParityAndKeepsTheModuleSetting) {
   plugged_module_t* module = (plugged_module_t*)calloc(1, sizeof(plugged_module_t));
-  module->hardware = 8;
+  module->header.hardware = 8;
   sim_append_module(sim, module);
   for (int page : {8, 9})
     for (int bank : {0, 1}) {
