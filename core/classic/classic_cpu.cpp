@@ -93,14 +93,11 @@ void classic_instruction_start(sim_t* sim, unsigned address, int opcode) {
   if (sim->debug_flags & 1) classic_print_state(sim);
 }
 
-bool classic_execute(sim_t* sim) {
-  classic_state_t* cpu = classic_cpu_of_sim(sim);
-  if (!cpu || cpu->ext_flag[CLASSIC_EXT_POWER]) return false;
-  unsigned address = cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
+// One instruction at address (the current code address) of a powered
+// processor, without the per-instruction duties of the debugger.
+inline void classic_step(sim_t* sim, classic_state_t* cpu, unsigned address) {
   cpu->inst_address = (uint16_t)address;
   int opcode = cpu->rom_words[address] & (CLASSIC_OPCODES - 1);
-  if (sim->instruction_hook || (sim->debug_flags & 5))
-    classic_instruction_start(sim, address, opcode);
 
   cpu->prev_carry = cpu->carry;
   cpu->carry = 0;
@@ -121,10 +118,39 @@ bool classic_execute(sim_t* sim) {
 
   if (del_group_flag) cpu->group = del_group;
   if (del_rom_flag) cpu->rom = del_rom;
+}
+
+inline unsigned classic_address(const classic_state_t* cpu) {
+  return cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
+}
+
+bool classic_execute(sim_t* sim) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || cpu->ext_flag[CLASSIC_EXT_POWER]) return false;
+  unsigned address = classic_address(cpu);
+  cpu->inst_address = (uint16_t)address;
+  if (sim->instruction_hook || (sim->debug_flags & 5))
+    classic_instruction_start(sim, address, cpu->rom_words[address] & (CLASSIC_OPCODES - 1));
+  classic_step(sim, cpu, address);
   if (sim->instruction_hook)
-    sim->instruction_hook->end(sim, sim->instruction_hook_data, cpu->group * 2048u + cpu->rom * 256u + cpu->pc);
+    sim->instruction_hook->end(sim, sim->instruction_hook_data, classic_address(cpu));
   cpu->scan_hook(cpu);
   return true;
+}
+
+// A burst: the instructions run as classic_execute runs them while no hook
+// or trace bit asks for the per-instruction duties.
+int64_t classic_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || cpu->ext_flag[CLASSIC_EXT_POWER] || sim->instruction_hook || (sim->debug_flags & 5)) return 0;
+  int64_t i = 0;
+  for (; i < n; i++) {
+    unsigned address = classic_address(cpu);
+    if (stop_map_marked(stop_map, address)) break;
+    classic_step(sim, cpu, address);
+    cpu->scan_hook(cpu);
+  }
+  return i;
 }
 
 // --- processor table slots ---
@@ -246,7 +272,7 @@ bool classic_at_instruction_boundary(sim_t*) { return true; }
 static bool classic_code_address(sim_t* sim, uint32_t* address) {
   classic_state_t* cpu = classic_cpu_of_sim(sim);
   if (!cpu) return false;
-  *address = cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
+  *address = classic_address(cpu);
   return true;
 }
 
@@ -274,6 +300,7 @@ const processor_ops_t classic_ops = {
     .code_address = classic_code_address,
     .disassemble = classic_disassemble,
     .print_state = classic_print_state,
+    .run_burst = classic_run_burst,
 };
 
 bool classic_new(sim_t* sim) {

@@ -96,5 +96,6 @@ void sim_quit(sim_t* sim) {
   free(sim->listing_lines);
   free(sim->time_record);
   free(sim->text_buffer);
+  free(sim->breakpoint_map);
   free(sim);
 }
