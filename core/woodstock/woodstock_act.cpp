@@ -247,6 +247,7 @@ static const processor_ops_t woodstock_ops = {
     .disassemble = woodstock_disassemble,
     .print_state = woodstock_print_state,
     .effective_bank = woodstock_effective_bank,
+    .run_burst = woodstock_run_burst,
 };
 
 const processor_ops_t* woodstock_processor_ops() { return &woodstock_ops; }
