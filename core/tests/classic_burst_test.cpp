@@ -11,14 +11,9 @@
 #include "core/debug/breakpoint.h"
 #include "core/testsupport/classic_bench_program.h"
 #include "core/testsupport/classic_fixture.h"
+#include "core/testsupport/handover_log.h"
 
 namespace {
-
-struct handover_t {
-  uint64_t cycle;
-  std::vector<uint64_t> words;
-  bool operator==(const handover_t& o) const { return cycle == o.cycle && words == o.words; }
-};
 
 struct side_t {
   classic_fixture_t fx{};
@@ -69,11 +64,6 @@ void expect_same_state(const classic_state_t* x, const classic_state_t* y, const
   ASSERT_EQ(memcmp(x->sim->display_words, y->sim->display_words, sizeof x->sim->display_words), 0) << where;
 }
 
-uint32_t next_random(uint32_t* seed) {
-  *seed = *seed * 1664525u + 1013904223u;
-  return *seed >> 8;
-}
-
 // A ROM of random words that print nothing: every arithmetic word, jumps,
 // calls and returns, status and pointer words below the warning limits,
 // ROM and group selects, display, stack, M and data words (data address 0).
@@ -97,7 +87,7 @@ bool quiet_word(unsigned w) {
 void load_random_rom(side_t* s, uint32_t seed) {
   for (uint32_t a = 0; a < CLASSIC_ROM_WORDS; a++) {
     unsigned w;
-    do w = next_random(&seed) & 1023; while (!quiet_word(w));
+    do w = test_random(&seed) & 1023; while (!quiet_word(w));
     rom_word_t word = (rom_word_t)w;
     s->fx.sim->ops->write_rom(s->fx.sim, 0, a, &word);
   }
@@ -109,14 +99,14 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
   sim_start(burst->fx.sim);
   int64_t done = 0;
   while (done < words) {
-    int64_t slice = 1 + next_random(&seed) % 3000;
+    int64_t slice = 1 + test_random(&seed) % 3000;
     if (slice > words - done) slice = words - done;
     sim_advance(burst->fx.sim, slice);
     for (int64_t i = 0; i < slice; i++) single->fx.sim->ops->execute_cycle(single->fx.sim);
     done += slice;
     expect_same_state(burst->fx.cpu, single->fx.cpu, "after a slice");
     if (testing::Test::HasFatalFailure()) return;
-    uint32_t r = next_random(&seed);
+    uint32_t r = test_random(&seed);
     for (side_t* s : {burst, single}) {
       if (r % 5 == 0) chip_event(s->fx.sim, s->fx.cpu->chip, EVENT_KEY, (int)(r >> 8) & 0x3F, (r >> 4) & 1, nullptr);
       if (r % 7 == 0) chip_event(s->fx.sim, s->fx.cpu->chip, EVENT_SET_FLAG, (int)(r >> 9) % 2, (r >> 5) & 1, nullptr);

@@ -9,18 +9,13 @@
 
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
+#include "core/testsupport/handover_log.h"
 #include "core/testsupport/quiet_stdout.h"
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 #include "core/woodstock/woodstock_pick.h"
 
 namespace {
-
-struct handover_t {
-  uint64_t cycle;
-  std::vector<uint64_t> words;
-  bool operator==(const handover_t& o) const { return cycle == o.cycle && words == o.words; }
-};
 
 struct side_t {
   woodstock_fixture_t fx;
@@ -59,14 +54,9 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   ASSERT_EQ(x->fx.lines, y->fx.lines) << where;
 }
 
-uint32_t next_random(uint32_t* seed) {
-  *seed = *seed * 1664525u + 1013904223u;
-  return *seed >> 8;
-}
-
 void load_random_rom(side_t* s, uint32_t seed) {
   for (uint32_t a = 0; a < WOODSTOCK_ROM_WORDS; a++) {
-    rom_word_t word = (rom_word_t)(next_random(&seed) & 1023);
+    rom_word_t word = (rom_word_t)(test_random(&seed) & 1023);
     ASSERT_TRUE(s->fx.sim->ops->write_rom(s->fx.sim, 0, a, &word));
   }
 }
@@ -77,7 +67,7 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
   sim_start(burst->fx.sim);
   int64_t done = 0;
   while (done < words) {
-    int64_t slice = 1 + next_random(&seed) % 3000;
+    int64_t slice = 1 + test_random(&seed) % 3000;
     if (slice > words - done) slice = words - done;
     sim_advance(burst->fx.sim, slice);
     for (int64_t i = 0; i < slice; i++) single->fx.sim->ops->execute_cycle(single->fx.sim);
@@ -85,7 +75,7 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
     expect_same_state(burst, single, "after a slice");
     if (testing::Test::HasFatalFailure()) return;
     static const int flags[] = {1, 2, 4, 5, 7, 9, 12, 14};
-    uint32_t r = next_random(&seed);
+    uint32_t r = test_random(&seed);
     for (side_t* s : {burst, single}) {
       chip_t* act = s->fx.st->chip;
       if (r % 5 == 0) chip_event(s->fx.sim, act, EVENT_KEY, (int)(r >> 8) & 0x7F, (r >> 4) & 1, nullptr);
