@@ -109,6 +109,7 @@ static const processor_ops_t nut_ops = {
     .disassemble = nut_disassemble,
     .print_state = nut_print_state,
     .effective_bank = nut_effective_bank,
+    .run_burst = nut_run_burst,
 };
 
 const processor_ops_t* nut_processor_ops() { return &nut_ops; }
