@@ -126,7 +126,8 @@ template <bool Watched, word_bus_t Bus>
   if (delayed) st->pc = (uint16_t)(((st->del_rom << 8) | (st->pc & 0xFF)) & WOODSTOCK_PC_MASK);
 
   sim->cycle_count++;
-  if (Watched && sim->instruction_hook && st->inst_state == 0) sim->instruction_hook->end(sim, sim->instruction_hook_data, st->pc);
+  if (Watched && sim->instruction_hook && st->inst_state == 0)
+    sim->instruction_hook->end(sim, sim->instruction_hook_data, st->pc);
 
   if (st->as_flags) keys_from_flags(st);
   woodstock_scan_step(sim, st);

@@ -147,7 +147,8 @@ TEST(BeeperSynth, ClickTrainSampleCounts) {
   struct {
     int count;
     size_t samples, first_click;
-  } rows[] = {{1, 7, 7}, {2, 13, 7}, {3, 20, 7}, {255, 16791, 126}, {256, 16917, 127}, {257, 16923, 7}, {300, 17629, 27}};
+  } rows[] = {{1, 7, 7},           {2, 13, 7},           {3, 20, 7},          {255, 16791, 126},
+              {256, 16917, 127}, {257, 16923, 7}, {300, 17629, 27}};
   for (const auto& r : rows) {
     beeper_scope_t scope;
     ASSERT_GT(beeper_click(r.count), 0);
