@@ -58,6 +58,11 @@ static void keys_from_flags(woodstock_state_t* st) {
 static inline void sense_flags(woodstock_state_t* st) {
   uint64_t e;
   memcpy(&e, st->ext_flag, sizeof e);
+  if (!e && !st->key_flag) [[likely]] {
+    // No flag and no key: only the sensing of s5 (all its flags clear) acts.
+    if (st->sense_s5) st->s[5] = 1;
+    return;
+  }
   const uint64_t s0 = st->s[0] ? ~0ull : 0;
   if (st->sense_s5 && !(e & (0x0000000001000100ull | (s0 & 0x0000000000010000ull)))) st->s[5] = 1;
   if (e & (0x0001000100000000ull | (s0 & 0x0000010000000000ull))) st->s[3] = 1;
