@@ -12,6 +12,7 @@
 #include "core/testsupport/classic_bench_program.h"
 #include "core/testsupport/classic_fixture.h"
 #include "core/testsupport/handover_log.h"
+#include "core/testsupport/quiet_stdout.h"
 
 namespace {
 
@@ -130,7 +131,8 @@ TEST(ClassicBurst, BenchProgramMatchesSingleSteps) {
 }
 
 TEST(ClassicBurst, RandomRomMatchesSingleSteps) {
-  for (uint32_t variant : {0u, (uint32_t)CLASSIC_VARIANT_RAM100}) {
+  quiet_stdout_t quiet;  // the HP-65 program memory's diagnostics
+  for (uint32_t variant : {0u, (uint32_t)CLASSIC_VARIANT_RAM100, (uint32_t)CLASSIC_VARIANT_HP65}) {
     side_t x, y;
     open_side(&x, variant);
     open_side(&y, variant);
