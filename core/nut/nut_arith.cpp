@@ -29,11 +29,13 @@ static inline int nut_base(const nut_cpu_t* cpu) { return cpu->decimal ? 10 : 16
 // Subtraction as the Nut does it: in decimal mode a digit above 9 that does
 // not borrow is brought back by 6 and leaves an overflow mark, which the
 // final carry takes when it is on the last digit.
-static void nut_sub(nut_cpu_t* cpu, uint8_t* dst, const uint8_t* a, const uint8_t* b, nut_field_t f) {
+static inline void nut_sub(nut_cpu_t* cpu, uint8_t* dst, const uint8_t* a, const uint8_t* b, nut_field_t f) {
   if (!cpu->decimal) {
     reg_sub(dst, a, b, f.first, f.last, &cpu->carry, 16);
     return;
   }
+  // With decimal digits only no digit overflows: the plain decimal subtraction.
+  if (digit_lanes_fit(f.first, f.last) && digit_lanes_sub(dst, a, b, f.first, f.last, &cpu->carry, 10)) return;
   int borrow = cpu->carry;
   bool overflow = false;
   for (int i = f.first; i <= f.last; i++) {
