@@ -25,29 +25,39 @@ enum {
 // The character generator in use.
 inline const uint64_t* classic_char_gen(const sim_t* sim) { return sim->char_gen ? sim->char_gen : blank_char_gen; }
 
-// One digit of the display scan: the display word of digit scan_digit (and
-// its decimal point) into the simulator's words; after the last digit the
-// rest are blanked and the words handed over.
-inline void classic_scan_digit(classic_state_t* cpu, const uint64_t* cg) {
-  uint64_t* words = cpu->sim->display_words;
-  int i = cpu->scan_digit;
-  int w = cpu->scan_word;
+// One digit of the display scan: the display word of digit *digit (and its
+// decimal point) into the words at *word; after the last digit the rest are
+// blanked and the words handed over. The scan position is the processor's
+// scan_digit and scan_word, which a burst keeps in locals meanwhile.
+inline void classic_scan_at(classic_state_t* cpu, const uint64_t* cg, uint64_t* words, int* digit, int* word) {
+  int i = *digit;
+  int w = *word;
   if (w < CLASSIC_DISPLAY_WORDS) {
     unsigned mask = cpu->b[i];
     if (cpu->display_enable && mask <= 7) {
-      unsigned digit = cpu->a[i];
+      unsigned d = cpu->a[i];
       if (i == 2 || i == 13)
-        words[w] = digit > 7 ? cg[CHAR_MINUS] : 0;
+        words[w] = d > 7 ? cg[CHAR_MINUS] : 0;
       else
-        words[w] = cg[CHAR_ZERO + digit];
+        words[w] = cg[CHAR_ZERO + d];
       if (mask == 2 && ++w < CLASSIC_DISPLAY_WORDS) words[w] = cg[CHAR_POINT];
     } else {
       words[w] = 0;
     }
   }
-  cpu->scan_digit = i - 1;
-  cpu->scan_word = w + 1;
-  if (i - 1 < cpu->scan_end) classic_scan_end(cpu);
+  *digit = i - 1;
+  *word = w + 1;
+  if (i - 1 < cpu->scan_end) [[unlikely]] {
+    cpu->scan_digit = i - 1;
+    cpu->scan_word = w + 1;
+    classic_scan_end(cpu);
+    *digit = cpu->scan_digit;
+    *word = cpu->scan_word;
+  }
+}
+
+inline void classic_scan_digit(classic_state_t* cpu, const uint64_t* cg) {
+  classic_scan_at(cpu, cg, cpu->sim->display_words, &cpu->scan_digit, &cpu->scan_word);
 }
 
 void classic_clear_memory(classic_state_t* cpu) {
@@ -189,6 +199,8 @@ bool classic_execute(sim_t* sim) {
 template <bool Inputs>
 int64_t classic_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* stop_map) {
   const uint64_t* cg = classic_char_gen(sim);
+  uint64_t* words = sim->display_words;
+  int digit = cpu->scan_digit, word = cpu->scan_word;
   int64_t i = 0;
   for (; i < n; i++) {
     unsigned address = classic_address(cpu);
@@ -197,8 +209,10 @@ int64_t classic_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t
       classic_step(sim, cpu, address, Inputs, true);
     else
       classic_step(sim, cpu, address, Inputs, false);
-    classic_scan_digit(cpu, cg);
+    classic_scan_at(cpu, cg, words, &digit, &word);
   }
+  cpu->scan_digit = digit;
+  cpu->scan_word = word;
   return i;
 }
 
