@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/testsupport/classic_bench_program.h"
+#include "core/debug/breakpoint.h"
 #include "core/testsupport/classic_fixture.h"
 
 namespace {
@@ -30,15 +31,22 @@ void BM_ClassicBurstExecuteSlot(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassicBurstExecuteSlot);
 
+// Words run through sim_advance in bursts; "words" is the total that
+// scripts/host-instructions.sh divides the host instructions by. With a
+// breakpoint argument of 1, a breakpoint is set on a word the program never
+// reaches.
 void BM_ClassicBurstAdvance(benchmark::State& state) {
   bench_sim_t b(state);
   sim_t* sim = b.fx.sim;
+  if (state.range(0)) sim_set_breakpoint(sim, 07777);
   sim_start(sim);
   const int burst = 10000;
+  uint64_t start = sim->cycle_count;
   for (auto _ : state) sim_advance(sim, burst);
   state.SetItemsProcessed(state.iterations() * burst);
+  state.counters["words"] = (double)(sim->cycle_count - start);
 }
-BENCHMARK(BM_ClassicBurstAdvance);
+BENCHMARK(BM_ClassicBurstAdvance)->ArgName("breakpoint")->Arg(0)->Arg(1);
 
 void BM_ClassicSingleInstructionRequest(benchmark::State& state) {
   bench_sim_t b(state);

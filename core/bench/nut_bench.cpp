@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/debug/breakpoint.h"
 #include "core/nut/coconut_lcd.h"
 #include "core/nut/helios_printer.h"
 #include "core/nut/phineas_clock.h"
@@ -28,6 +29,8 @@ void run_burst(benchmark::State& state, sim_t* sim) {
   state.SetItemsProcessed((int64_t)(sim->cycle_count - start));
   state.counters["instructions/s"] =
       benchmark::Counter((double)(sim->cycle_count - start), benchmark::Counter::kIsRate);
+  // The total that scripts/host-instructions.sh divides the host instructions by.
+  state.counters["words"] = (double)(sim->cycle_count - start);
 }
 
 // The processor alone, built without a definition.
@@ -69,10 +72,11 @@ void BM_NutBurstHp41Definition(benchmark::State& state) {
     state.SkipWithError("definition did not load");
     return;
   }
+  if (state.range(0)) sim_set_breakpoint(sim, 0xFFFF);  // a word never reached
   run_burst(state, sim);
   sim_quit(sim);
 }
-BENCHMARK(BM_NutBurstHp41Definition);
+BENCHMARK(BM_NutBurstHp41Definition)->ArgName("breakpoint")->Arg(0)->Arg(1);
 
 // One 16 ms timer tick of the run loop at speed 8 for an HP-41 (about 6300
 // instructions per second): the instructions the tick runs, without the run

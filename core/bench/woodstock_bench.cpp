@@ -8,40 +8,9 @@
 // expensive instructions there are.
 #include <benchmark/benchmark.h>
 
+#include "core/debug/breakpoint.h"
+#include "core/woodstock/testsupport/woodstock_bench_program.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
-
-static const char* const firmware_mix =
-    "        display toggle\n"
-    "        binary\n"
-    "wait:   if s 15 = 1\n"
-    "        then go to key\n"
-    "        jsb count\n"
-    "        if 0 = s 4\n"
-    "        then go to wait\n"
-    "        go to wait\n"
-    "key:    0 -> s 15\n"
-    "        go to wait\n"
-    "count:  c + 1 -> c[x]\n"
-    "        if c[x] # 0\n"
-    "        then go to done\n"
-    "        decimal\n"
-    "        0 -> c[w]\n"
-    "        p <- 3\n"
-    "        load constant 1\n"
-    "        load constant 2\n"
-    "        c -> a[w]\n"
-    "        shift right a[m]\n"
-    "        a exchange b[ms]\n"
-    "        b -> c[wp]\n"
-    "        a + c -> c[m]\n"
-    "        if a >= c[m]\n"
-    "        then go to store\n"
-    "store:  c -> data address\n"
-    "        c -> data\n"
-    "        data -> c\n"
-    "        1 -> s 3\n"
-    "        binary\n"
-    "done:   return\n";
 
 static const char* const decimal_loop =
     "        display toggle\n"
@@ -55,12 +24,16 @@ static const char* const decimal_loop =
     "        a exchange b[w]\n"
     "        return\n";
 
-static void run_burst(benchmark::State& state, const char* program) {
+// "words" is the total that scripts/host-instructions.sh divides the host
+// instructions by; a breakpoint, when asked for, sits on a word never reached.
+static void run_burst(benchmark::State& state, const char* program, const woodstock_options_t& options = {},
+                      bool breakpoint = false) {
   woodstock_fixture_t fx;
-  if (!woodstock_open(&fx, program)) {
+  if (!woodstock_open(&fx, program, options)) {
     state.SkipWithError("program did not load");
     return;
   }
+  if (breakpoint) sim_set_breakpoint(fx.sim, 07777);
   sim_start(fx.sim);
   const int64_t burst = 1 << 16;
   uint64_t words = 0;
@@ -70,6 +43,7 @@ static void run_burst(benchmark::State& state, const char* program) {
     words += fx.sim->cycle_count - before;
   }
   state.SetItemsProcessed((int64_t)words);
+  state.counters["words"] = (double)words;
   woodstock_close(&fx);
 }
 
@@ -91,9 +65,19 @@ static void run_instructions(benchmark::State& state, const char* program) {
   woodstock_close(&fx);
 }
 
-static void BM_WoodstockBurstFirmwareMix(benchmark::State& state) { run_burst(state, firmware_mix); }
+static void BM_WoodstockBurstFirmwareMix(benchmark::State& state) {
+  run_burst(state, woodstock_bench_program, {}, state.range(0) != 0);
+}
+// The same with the PICK and the CRC on the bus, as the HP-97 has them.
+static void BM_WoodstockBurstFirmwareMixPickCrc(benchmark::State& state) {
+  woodstock_options_t options;
+  options.pick = true;
+  options.crc = true;
+  run_burst(state, woodstock_bench_program, options, state.range(0) != 0);
+}
 static void BM_WoodstockBurstDecimalLoop(benchmark::State& state) { run_burst(state, decimal_loop); }
-static void BM_WoodstockInstructionsFirmwareMix(benchmark::State& state) { run_instructions(state, firmware_mix); }
-BENCHMARK(BM_WoodstockBurstFirmwareMix);
+static void BM_WoodstockInstructionsFirmwareMix(benchmark::State& state) { run_instructions(state, woodstock_bench_program); }
+BENCHMARK(BM_WoodstockBurstFirmwareMix)->ArgName("breakpoint")->Arg(0)->Arg(1);
+BENCHMARK(BM_WoodstockBurstFirmwareMixPickCrc)->ArgName("breakpoint")->Arg(0)->Arg(1);
 BENCHMARK(BM_WoodstockBurstDecimalLoop);
 BENCHMARK(BM_WoodstockInstructionsFirmwareMix);

@@ -237,7 +237,7 @@ bool disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len) {
 void print_state(sim_t* sim) {
   hp75_machine_t* m = capricorn_machine(sim);
   if (!m) return;
-  printf("PC=%04X SP=%04X ARP=%02o DRP=%02o E=%X flags=%02X\n", hp75_pc(m), hp75_sp(m), m->arp, m->drp, m->e & 15,
+  diag_trace("PC=%04X SP=%04X ARP=%02o DRP=%02o E=%X flags=%02X\n", hp75_pc(m), hp75_sp(m), m->arp, m->drp, m->e & 15,
          m->flags);
 }
 

@@ -23,6 +23,44 @@ enum {
   CHAR_ZERO = 48,
 };
 
+// The character generator in use.
+inline const uint64_t* classic_char_gen(const sim_t* sim) { return sim->char_gen ? sim->char_gen : blank_char_gen; }
+
+// One digit of the display scan: the display word of digit *digit (and its
+// decimal point) into the words at *word; after the last digit the rest are
+// blanked and the words handed over. The scan position is the processor's
+// scan_digit and scan_word, which a burst keeps in locals meanwhile.
+inline void classic_scan_at(classic_state_t* cpu, const uint64_t* cg, uint64_t* words, int* digit, int* word) {
+  int i = *digit;
+  int w = *word;
+  if (w < CLASSIC_DISPLAY_WORDS) {
+    unsigned mask = cpu->b[i];
+    if (cpu->display_enable && mask <= 7) {
+      unsigned d = cpu->a[i];
+      if (i == 2 || i == 13)
+        words[w] = d > 7 ? cg[CHAR_MINUS] : 0;
+      else
+        words[w] = cg[CHAR_ZERO + d];
+      if (mask == 2 && ++w < CLASSIC_DISPLAY_WORDS) words[w] = cg[CHAR_POINT];
+    } else {
+      words[w] = 0;
+    }
+  }
+  *digit = i - 1;
+  *word = w + 1;
+  if (i - 1 < cpu->scan_end) [[unlikely]] {
+    cpu->scan_digit = i - 1;
+    cpu->scan_word = w + 1;
+    classic_scan_end(cpu);
+    *digit = cpu->scan_digit;
+    *word = cpu->scan_word;
+  }
+}
+
+inline void classic_scan_digit(classic_state_t* cpu, const uint64_t* cg) {
+  classic_scan_at(cpu, cg, cpu->sim->display_words, &cpu->scan_digit, &cpu->scan_word);
+}
+
 void classic_clear_memory(classic_state_t* cpu) {
   memset(cpu->ram, 0, sizeof(digit_reg_t) * (size_t)cpu->ram_max);
 }
@@ -78,7 +116,7 @@ void classic_rescan(classic_state_t* cpu) {
   int digit = cpu->scan_digit, word = cpu->scan_word;
   cpu->scan_digit = cpu->scan_start;
   cpu->scan_word = 0;
-  for (int i = cpu->scan_end; i <= cpu->scan_start; i++) cpu->scan_hook(cpu);
+  for (int i = cpu->scan_end; i <= cpu->scan_start; i++) classic_scan_digit(cpu, classic_char_gen(cpu->sim));
   cpu->scan_digit = digit;
   cpu->scan_word = word;
 }
@@ -94,38 +132,96 @@ void classic_instruction_start(sim_t* sim, unsigned address, int opcode) {
   if (sim->debug_flags & 1) classic_print_state(sim);
 }
 
-bool classic_execute(sim_t* sim) {
-  classic_state_t* cpu = classic_cpu_of_sim(sim);
-  if (!cpu || cpu->ext_flag[CLASSIC_EXT_POWER]) return false;
-  unsigned address = cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
-  cpu->inst_address = (uint16_t)address;
-  int opcode = cpu->rom_words[address] & (CLASSIC_OPCODES - 1);
-  if (sim->instruction_hook || (sim->debug_flags & 5))
-    classic_instruction_start(sim, address, opcode);
+// What the processor reads before each instruction: the key latch, the key
+// and external flags forced into status bits, the HP-65 program memory. Only
+// key and switch events start these, so a burst tests for them once.
+inline bool classic_has_inputs(const classic_state_t* cpu) {
+  return cpu->latch_countdown >= 0 || cpu->key_down || cpu->ext_flag[0] || cpu->ext_flag[1] || cpu->hp65;
+}
 
-  cpu->prev_carry = cpu->carry;
-  cpu->carry = 0;
-  uint8_t del_rom_flag = cpu->del_rom_flag, del_rom = cpu->del_rom;
-  uint8_t del_group_flag = cpu->del_group_flag, del_group = cpu->del_group;
-  cpu->del_rom_flag = 0;
-  cpu->del_group_flag = 0;
-
+inline void classic_read_inputs(classic_state_t* cpu) {
   if (cpu->latch_countdown >= 0 && --cpu->latch_countdown <= 0) classic_latch_keys(cpu);
   if (cpu->key_down) cpu->s[0] = 1;
   if (cpu->ext_flag[0]) cpu->s[3] = 1;
   if (cpu->ext_flag[1]) cpu->s[11] = 1;
   if (cpu->hp65) hp65_before_instruction(cpu);
+}
+
+// One instruction at address (the current code address) of a powered
+// processor, without the per-instruction duties of the debugger; inputs:
+// whether classic_has_inputs may be true; delayed: whether a delayed select
+// may be pending.
+inline void classic_step(sim_t* sim, classic_state_t* cpu, unsigned address, bool inputs, bool delayed) {
+  cpu->inst_address = (uint16_t)address;
+  int opcode = cpu->rom_words[address] & (CLASSIC_OPCODES - 1);
+
+  cpu->prev_carry = cpu->carry;
+  cpu->carry = 0;
+  // A delayed select of the previous instruction takes effect after this one.
+  uint8_t del_rom_flag = 0, del_rom = 0, del_group_flag = 0, del_group = 0;
+  if (delayed) {
+    del_rom_flag = cpu->del_rom_flag, del_rom = cpu->del_rom;
+    del_group_flag = cpu->del_group_flag, del_group = cpu->del_group;
+    cpu->del_rom_flag = cpu->del_group_flag = 0;
+  }
+
+  if (inputs) classic_read_inputs(cpu);
 
   cpu->pc++;
   cpu->op_table[opcode](cpu, opcode);
   sim->cycle_count++;
 
-  if (del_group_flag) cpu->group = del_group;
-  if (del_rom_flag) cpu->rom = del_rom;
+  if (delayed) {
+    if (del_group_flag) cpu->group = del_group;
+    if (del_rom_flag) cpu->rom = del_rom;
+  }
+}
+
+inline unsigned classic_address(const classic_state_t* cpu) {
+  return cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
+}
+
+bool classic_execute(sim_t* sim) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || cpu->ext_flag[CLASSIC_EXT_POWER]) return false;
+  unsigned address = classic_address(cpu);
+  cpu->inst_address = (uint16_t)address;
+  if (sim->instruction_hook || (sim->debug_flags & 5))
+    classic_instruction_start(sim, address, cpu->rom_words[address] & (CLASSIC_OPCODES - 1));
+  classic_step(sim, cpu, address, true, true);
   if (sim->instruction_hook)
-    sim->instruction_hook->end(sim, sim->instruction_hook_data, cpu->group * 2048u + cpu->rom * 256u + cpu->pc);
-  cpu->scan_hook(cpu);
+    sim->instruction_hook->end(sim, sim->instruction_hook_data, classic_address(cpu));
+  classic_scan_digit(cpu, classic_char_gen(sim));
   return true;
+}
+
+// A burst: the instructions run as classic_execute runs them while no hook
+// or trace bit asks for the per-instruction duties.
+template <bool Inputs>
+int64_t classic_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* stop_map) {
+  const uint64_t* cg = classic_char_gen(sim);
+  uint64_t* words = sim->display_words;
+  int digit = cpu->scan_digit, word = cpu->scan_word;
+  int64_t i = 0;
+  for (; i < n; i++) {
+    unsigned address = classic_address(cpu);
+    if (stop_map_marked(stop_map, address)) break;
+    if (cpu->del_rom_flag | cpu->del_group_flag)
+      classic_step(sim, cpu, address, Inputs, true);
+    else
+      classic_step(sim, cpu, address, Inputs, false);
+    classic_scan_at(cpu, cg, words, &digit, &word);
+  }
+  cpu->scan_digit = digit;
+  cpu->scan_word = word;
+  return i;
+}
+
+int64_t classic_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  if (!cpu || cpu->ext_flag[CLASSIC_EXT_POWER] || sim->instruction_hook || (sim->debug_flags & 5)) return 0;
+  if (classic_has_inputs(cpu)) return classic_burst<true>(sim, cpu, n, stop_map);
+  return classic_burst<false>(sim, cpu, n, stop_map);
 }
 
 // --- processor table slots ---
@@ -247,7 +343,7 @@ bool classic_at_instruction_boundary(sim_t*) { return true; }
 static bool classic_code_address(sim_t* sim, uint32_t* address) {
   classic_state_t* cpu = classic_cpu_of_sim(sim);
   if (!cpu) return false;
-  *address = cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
+  *address = classic_address(cpu);
   return true;
 }
 
@@ -275,6 +371,7 @@ const processor_ops_t classic_ops = {
     .code_address = classic_code_address,
     .disassemble = classic_disassemble,
     .print_state = classic_print_state,
+    .run_burst = classic_run_burst,
     .return_stack_levels = 1,
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
     .switch_ext_flag_bit = 2,
@@ -299,7 +396,6 @@ bool classic_new(sim_t* sim) {
   sim->display_word_count = CLASSIC_DISPLAY_WORDS;
   cpu->scan_start = DIGIT_REG_DIGITS - 1;
   cpu->scan_end = 0;
-  cpu->scan_hook = classic_display_scan;
 
   classic_fill_op_table(cpu);
   chip_event(sim, nullptr, EVENT_RESET, 0, 0, nullptr);
@@ -405,32 +501,11 @@ void classic_display_blank(classic_state_t* cpu) {
   sim_send_display(sim);
 }
 
-void classic_display_scan(classic_state_t* cpu) {
+void classic_scan_end(classic_state_t* cpu) {
   sim_t* sim = cpu->sim;
-  const uint64_t* cg = sim->char_gen ? sim->char_gen : blank_char_gen;
-  int i = cpu->scan_digit;
-  int digit = cpu->a[i], mask = cpu->b[i];
-  int w = cpu->scan_word;
-  if (w < CLASSIC_DISPLAY_WORDS) {
-    uint64_t word = 0;
-    if (cpu->display_enable && mask <= 7) {
-      if (i == 2 || i == 13)
-        word = digit > 7 ? cg[CHAR_MINUS] : 0;
-      else
-        word = cg[CHAR_ZERO + digit];
-      sim->display_words[w] = word;
-      if (mask == 2 && ++w < CLASSIC_DISPLAY_WORDS) sim->display_words[w] = cg[CHAR_POINT];
-    } else {
-      sim->display_words[w] = 0;
-    }
-  }
-  cpu->scan_digit = i - 1;
-  cpu->scan_word = w + 1;
-  if (cpu->scan_digit < cpu->scan_end) {
-    for (int k = cpu->scan_word; k < CLASSIC_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
-    sim->display_word_count = CLASSIC_DISPLAY_WORDS;
-    sim_send_display(sim);
-    cpu->scan_word = 0;
-    cpu->scan_digit = cpu->scan_start;
-  }
+  for (int k = cpu->scan_word; k < CLASSIC_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
+  sim->display_word_count = CLASSIC_DISPLAY_WORDS;
+  sim_send_display(sim);
+  cpu->scan_word = 0;
+  cpu->scan_digit = cpu->scan_start;
 }

@@ -43,7 +43,6 @@ enum {
 };
 
 typedef void (*classic_op_fn)(classic_state_t* cpu, int opcode);
-typedef void (*classic_scan_fn)(classic_state_t* cpu);
 
 struct classic_state_t {
   sim_t* sim;
@@ -73,7 +72,6 @@ struct classic_state_t {
 
   uint8_t display_enable;
   int32_t scan_start, scan_end, scan_digit, scan_word;
-  classic_scan_fn scan_hook;
 
   // HP-65 program memory (variant bit 1).
   uint8_t hp65_flags[HP65_FLAGS];
@@ -104,7 +102,8 @@ classic_state_t* classic_cpu_of_sim(sim_t* sim);
 // --- classic_cpu.cpp ---
 int classic_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
 void classic_reset(classic_state_t* cpu);
-void classic_display_scan(classic_state_t* cpu);
+// The end of a display scan: blanks the unused words and hands them over.
+void classic_scan_end(classic_state_t* cpu);
 void classic_display_blank(classic_state_t* cpu);
 // Tell the debugger record that the instruction was a call or a return.
 void classic_note_call(classic_state_t* cpu);

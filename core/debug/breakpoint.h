@@ -37,6 +37,9 @@ int32_t breakpoint_current_address(sim_t* sim);
 uint32_t sim_usercode_step_point(sim_t* sim, uint32_t address);
 // Whether execution must stop before the instruction at the program counter.
 bool sim_breakpoint_hit(sim_t* sim);
+// The enabled breakpoints' addresses as a bit map (bit a & 7 of byte a >> 3),
+// none when there are none or they are switched off.
+const uint8_t* sim_breakpoint_map(sim_t* sim);
 
 // --- run-to and stops ---
 void sim_run_to(sim_t* sim, int32_t bank, uint32_t address);

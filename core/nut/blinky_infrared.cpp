@@ -214,7 +214,7 @@ chip_t* blinky_create(sim_t* sim, plugged_module_t* module, int type, int32_t ar
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT || cpu->infrared_chip) return nullptr;
   if (cpu->printer_chip) {
-    fprintf(stderr, "Blinky infrared not added: the printer module holds peripheral 9\n");
+    diag_error("Blinky infrared not added: the printer module holds peripheral 9\n");
     return nullptr;
   }
   blinky_t* bl = (blinky_t*)alloc_zeroed(sizeof(blinky_t));

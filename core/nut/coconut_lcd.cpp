@@ -153,6 +153,8 @@ static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
   lcd->count = COCONUT_LCD_REFRESH;
 }
 
+void coconut_lcd_refresh(sim_t* sim, chip_t* chip) { lcd_refresh(sim, (coconut_lcd_t*)chip->data); }
+
 static void lcd_op_display_off(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   coconut_lcd_t* lcd = lcd_of(cpu);
   lcd->enable = 0;

@@ -32,5 +32,9 @@ struct coconut_lcd_t {
   uint16_t ann;
 };
 
+// The display words made from the LCD's registers and handed over; the
+// countdown starts again.
+void coconut_lcd_refresh(sim_t* sim, chip_t* chip);
+
 // Chip-type create function of "coconut_lcd": only instance 0 makes a chip.
 chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32_t index, int32_t flags);

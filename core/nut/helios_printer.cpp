@@ -126,11 +126,11 @@ void send_command(sim_t* sim, chip_t* chip, helios_t* h, uint8_t b) {
   if (b == BYTE_PRINT || b == BYTE_PRINT_RIGHT)
     print_buffer(sim, chip, h, b == BYTE_PRINT_RIGHT);
   else if (b == BYTE_SELF_TEST_1 || b == BYTE_SELF_TEST_2)
-    printf("Helios: ROM self-test command %02x\n", b);
+    diag_trace("Helios: ROM self-test command %02x\n", b);
   else if (b >= BYTE_COMMAND_CLEAR)
     set_status_bit(h, HELIOS_STATUS_COMMAND_BIT, b & 1);
   else
-    printf("Helios: unknown command %02x\n", b);
+    diag_trace("Helios: unknown command %02x\n", b);
 }
 
 void send_byte(sim_t* sim, chip_t* chip, helios_t* h, uint8_t b) {
@@ -166,7 +166,7 @@ bool helios_peripheral(sim_t* sim, int word) {
   if ((word & 0x3f) == FLAG_TEST) {
     int n = (word >> 6) & 15;
     if (n < 3) return (h->flags >> n) & 1;
-    printf("Helios testing unknown flag %d\n", n);
+    diag_trace("Helios testing unknown flag %d\n", n);
   } else if (word == WORD_SEND) {
     send_byte(sim, chip, h, (uint8_t)(cpu->c[1] * 16 + cpu->c[0]));
     return false;
@@ -180,7 +180,7 @@ bool helios_peripheral(sim_t* sim, int word) {
   } else if (word == WORD_END) {
     return false;
   }
-  printf("Helios unrecognized instruction %04x at addr %04x\n", (unsigned)word, (unsigned)cpu->inst_addr);
+  diag_trace("Helios unrecognized instruction %04x at addr %04x\n", (unsigned)word, (unsigned)cpu->inst_addr);
   return false;
 }
 
@@ -204,7 +204,7 @@ void set_mode(helios_t* h, int m) {
       set_status_bit(h, HELIOS_STATUS_MODE_NORM, true);
       set_status_bit(h, HELIOS_STATUS_MODE_TRACE, false);
       break;
-    default: printf("helios: invalid mode %d\n", m); break;
+    default: diag_trace("helios: invalid mode %d\n", m); break;
   }
 }
 
@@ -261,11 +261,11 @@ helios_t* helios_of_chip(chip_t* chip) {
 chip_t* helios_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT) {
-    fprintf(stderr, "Helios only supports Nut architecture\n");
+    diag_error("Helios only supports Nut architecture\n");
     return nullptr;
   }
   if (cpu->infrared_chip) {
-    fprintf(stderr, "Helios printer not added: the infrared printer module holds peripheral 9\n");
+    diag_error("Helios printer not added: the infrared printer module holds peripheral 9\n");
     return nullptr;
   }
   helios_t* h = (helios_t*)alloc_zeroed(sizeof(helios_t));

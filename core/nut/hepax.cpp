@@ -147,7 +147,7 @@ int home_of_module_ram(const nut_cpu_t* cpu, const plugged_module_t* module) {
 chip_t* hepax_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT) {
-    fprintf(stderr, "HEPAX only supports Nut architecture\n");
+    diag_error("HEPAX only supports Nut architecture\n");
     return nullptr;
   }
   int rom_page = arg1 * 2 + 6, home = rom_page;

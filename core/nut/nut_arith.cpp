@@ -8,9 +8,11 @@ struct nut_field_t {
   int last;
 };
 
-static inline nut_field_t nut_field(const nut_cpu_t* cpu, int opcode) {
+// The digits of field number Field (opcode bits 4..2).
+template <int Field>
+static inline nut_field_t nut_field(const nut_cpu_t* cpu) {
   int pt = cpu->q_sel ? cpu->q : cpu->p;
-  switch ((opcode >> 2) & 7) {
+  switch (Field) {
     case 0: return {pt, pt};
     case 1: return {0, 2};
     case 2: return {0, pt};
@@ -27,11 +29,13 @@ static inline int nut_base(const nut_cpu_t* cpu) { return cpu->decimal ? 10 : 16
 // Subtraction as the Nut does it: in decimal mode a digit above 9 that does
 // not borrow is brought back by 6 and leaves an overflow mark, which the
 // final carry takes when it is on the last digit.
-static void nut_sub(nut_cpu_t* cpu, uint8_t* dst, const uint8_t* a, const uint8_t* b, nut_field_t f) {
+static inline void nut_sub(nut_cpu_t* cpu, uint8_t* dst, const uint8_t* a, const uint8_t* b, nut_field_t f) {
   if (!cpu->decimal) {
     reg_sub(dst, a, b, f.first, f.last, &cpu->carry, 16);
     return;
   }
+  // With decimal digits only no digit overflows: the plain decimal subtraction.
+  if (digit_lanes_fit(f.first, f.last) && digit_lanes_sub(dst, a, b, f.first, f.last, &cpu->carry, 10)) return;
   int borrow = cpu->carry;
   bool overflow = false;
   for (int i = f.first; i <= f.last; i++) {
@@ -52,10 +56,13 @@ static void nut_sub(nut_cpu_t* cpu, uint8_t* dst, const uint8_t* a, const uint8_
   cpu->carry = (uint8_t)(borrow | overflow);
 }
 
-#define NUT_ARITH(name, body)                                        \
-  static void name(sim_t* sim, nut_cpu_t* cpu, int opcode) {        \
-    nut_field_t f = nut_field(cpu, opcode);                          \
-    body;                                                            \
+// One handler per operation and field, so that the fixed fields' digit
+// ranges are known where the digits are computed.
+#define NUT_ARITH(name, body)                                 \
+  template <int Field>                                        \
+  static void name(sim_t* sim, nut_cpu_t* cpu, int opcode) { \
+    nut_field_t f = nut_field<Field>(cpu);                    \
+    body;                                                     \
   }
 
 NUT_ARITH(op_a_zero, reg_zero(cpu->a, f.first, f.last))
@@ -91,9 +98,18 @@ NUT_ARITH(op_b_sr, reg_shift_right(cpu->b, f.first, f.last))
 NUT_ARITH(op_c_sr, reg_shift_right(cpu->c, f.first, f.last))
 NUT_ARITH(op_a_sl, reg_shift_left(cpu->a, f.first, f.last))
 
-const nut_op_fn nut_arith_ops[32] = {
-    op_a_zero,     op_b_zero,   op_c_zero,    op_ab_ex,      op_b_eq_a,    op_ac_ex,     op_c_eq_b, op_bc_ex,
-    op_a_eq_c,     op_a_plus_b, op_a_plus_c,  op_a_inc,      op_a_minus_b, op_a_dec,     op_a_minus_c, op_c_plus_c,
-    op_c_a_plus_c, op_c_inc,    op_c_a_minus_c, op_c_dec,    op_c_neg,     op_c_neg_dec, op_b_ne_0, op_c_ne_0,
-    op_a_lt_c,     op_a_lt_b,   op_a_ne_0,    op_a_ne_c,     op_a_sr,      op_b_sr,      op_c_sr,   op_a_sl,
+#define NUT_ARITH_FIELDS(name) name<0>, name<1>, name<2>, name<3>, name<4>, name<5>, name<6>, name<7>
+
+const nut_op_fn nut_arith_ops[256] = {
+    NUT_ARITH_FIELDS(op_a_zero),      NUT_ARITH_FIELDS(op_b_zero),    NUT_ARITH_FIELDS(op_c_zero),
+    NUT_ARITH_FIELDS(op_ab_ex),       NUT_ARITH_FIELDS(op_b_eq_a),    NUT_ARITH_FIELDS(op_ac_ex),
+    NUT_ARITH_FIELDS(op_c_eq_b),      NUT_ARITH_FIELDS(op_bc_ex),     NUT_ARITH_FIELDS(op_a_eq_c),
+    NUT_ARITH_FIELDS(op_a_plus_b),    NUT_ARITH_FIELDS(op_a_plus_c),  NUT_ARITH_FIELDS(op_a_inc),
+    NUT_ARITH_FIELDS(op_a_minus_b),   NUT_ARITH_FIELDS(op_a_dec),     NUT_ARITH_FIELDS(op_a_minus_c),
+    NUT_ARITH_FIELDS(op_c_plus_c),    NUT_ARITH_FIELDS(op_c_a_plus_c), NUT_ARITH_FIELDS(op_c_inc),
+    NUT_ARITH_FIELDS(op_c_a_minus_c), NUT_ARITH_FIELDS(op_c_dec),     NUT_ARITH_FIELDS(op_c_neg),
+    NUT_ARITH_FIELDS(op_c_neg_dec),   NUT_ARITH_FIELDS(op_b_ne_0),    NUT_ARITH_FIELDS(op_c_ne_0),
+    NUT_ARITH_FIELDS(op_a_lt_c),      NUT_ARITH_FIELDS(op_a_lt_b),    NUT_ARITH_FIELDS(op_a_ne_0),
+    NUT_ARITH_FIELDS(op_a_ne_c),      NUT_ARITH_FIELDS(op_a_sr),      NUT_ARITH_FIELDS(op_b_sr),
+    NUT_ARITH_FIELDS(op_c_sr),        NUT_ARITH_FIELDS(op_a_sl),
 };

@@ -164,6 +164,7 @@ bool nut_new(sim_t* sim);
 void nut_free(sim_t* sim);
 bool nut_execute_cycle(sim_t* sim);
 bool nut_execute_instruction(sim_t* sim);
+int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map);
 bool nut_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
 void nut_print_state(sim_t* sim);
 int nut_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);

@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "core/chips/chip.h"
+#include "core/nut/coconut_lcd.h"
 #include "core/nut/nut_beep.h"
 #include "core/nut/nut_cpu.h"
+#include "core/nut/nut_display.h"
 #include "core/nut/phineas_clock.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
@@ -41,6 +43,13 @@ static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
   if (word & 1) cpu->inst_state = NUT_INST_NORMAL;
 }
 
+// What the chips after the processor need of each step: the cycle event of
+// the chips that take it, or (when the Coconut LCD is the only one) its
+// refresh countdown, done here.
+enum step_bus_t { BUS_EVENTS, BUS_COCONUT };
+
+// The clock counts its steps directly and the printer does nothing on a
+// step; every other chip with an event handler takes the cycle event.
 static bool nut_steps_through_event(const nut_cpu_t* cpu, const chip_t* chip) {
   return chip != cpu->clock_chip && chip != cpu->printer_chip && chip->descriptor && chip->descriptor->event;
 }
@@ -62,8 +71,13 @@ static void nut_gather_step_chips(sim_t* sim, nut_cpu_t* cpu) {
 // Event 6 to every chip. The processor is the first chip (its state was found
 // there); its own share is done here without a call through its descriptor,
 // and so is the clock's, which only counts steps.
-static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu) {
+template <step_bus_t Bus>
+static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu, chip_t* lcd) {
   if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+  if (Bus == BUS_COCONUT) {
+    if (nut_display_countdown(&((coconut_lcd_t*)lcd->data)->count)) coconut_lcd_refresh(sim, lcd);
+    return;
+  }
   if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
   if (cpu->clock_chip) phineas_step((phineas_t*)cpu->clock_chip->data);
   if (cpu->step_list_valid) {
@@ -77,15 +91,11 @@ static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu) {
     if (nut_steps_through_event(cpu, chip)) chip->descriptor->event(sim, chip, EVENT_CYCLE, 0, 0, nullptr);
 }
 
-bool nut_execute_cycle(sim_t* sim) {
-  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
-  if (!cpu) return false;
-  nut_step_event(sim, cpu);
-  if (!cpu->awake) {
-    if (sim->instruction_hook) sim->instruction_hook->asleep(sim, sim->instruction_hook_data);
-    return false;
-  }
-
+// One step of an awake processor after the chips' share; watched: the
+// instruction hook and the trace bit may be set. False when a pause step
+// ended asleep.
+template <bool Watched>
+static inline bool nut_step_awake(sim_t* sim, nut_cpu_t* cpu) {
   if (cpu->inst_state == NUT_INST_NORMAL) nut_note_idle(sim, cpu);
 
   if (cpu->ce_pause_cycles) {
@@ -99,10 +109,12 @@ bool nut_execute_cycle(sim_t* sim) {
   cpu->inst_addr = cpu->inst_state == NUT_INST_CXISA ? cpu->cxisa_addr : cpu->pc;
   int word = nut_fetch(cpu, cpu->inst_addr);
 
-  if (sim->instruction_hook)
-    sim->instruction_hook->begin(sim, sim->instruction_hook_data, cpu->inst_state == NUT_INST_NORMAL,
-                                 cpu->active_bank[cpu->inst_addr >> 12], cpu->inst_addr, (uint16_t)word);
-  if (sim->debug_flags & 1) nut_print_state(sim);
+  if (Watched) {
+    if (sim->instruction_hook)
+      sim->instruction_hook->begin(sim, sim->instruction_hook_data, cpu->inst_state == NUT_INST_NORMAL,
+                                   cpu->active_bank[cpu->inst_addr >> 12], cpu->inst_addr, (uint16_t)word);
+    if (sim->debug_flags & 1) nut_print_state(sim);
+  }
 
   cpu->prev_carry = cpu->carry;
   cpu->carry = 0;
@@ -137,9 +149,44 @@ bool nut_execute_cycle(sim_t* sim) {
   }
 
   sim->cycle_count++;
-  if (sim->instruction_hook && cpu->inst_state == NUT_INST_NORMAL)
+  if (Watched && sim->instruction_hook && cpu->inst_state == NUT_INST_NORMAL)
     sim->instruction_hook->end(sim, sim->instruction_hook_data, cpu->pc);
   return true;
+}
+
+bool nut_execute_cycle(sim_t* sim) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu) return false;
+  nut_step_event<BUS_EVENTS>(sim, cpu, nullptr);
+  if (!cpu->awake) {
+    if (sim->instruction_hook) sim->instruction_hook->asleep(sim, sim->instruction_hook_data);
+    return false;
+  }
+  return nut_step_awake<true>(sim, cpu);
+}
+
+// Steps while the processor is awake; a sleeping step goes through slot 4.
+template <step_bus_t Bus>
+static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+  int64_t i = 0;
+  for (; i < n && cpu->awake && !stop_map_marked(stop_map, cpu->pc); i++) {
+    nut_step_event<Bus>(sim, cpu, lcd);
+    if (!cpu->awake) return i + 1;
+    nut_step_awake<false>(sim, cpu);
+  }
+  return i;
+}
+
+// A burst: the steps as slot 4 runs them while no hook or trace bit is set.
+// The bus is looked at once: a burst changes no chip list.
+int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu || sim->instruction_hook || (sim->debug_flags & 1)) return 0;
+  chip_t* first = sim->first_chip->next;
+  if (first && !first->next && first == cpu->lcd_chip && first->descriptor &&
+      first->descriptor->kind == CHIP_KIND_COCONUT_LCD && first->descriptor->event)
+    return nut_burst<BUS_COCONUT>(sim, cpu, n, stop_map, first);
+  return nut_burst<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr);
 }
 
 // A word stream that never leaves peripheral mode (a ROM of even words after a

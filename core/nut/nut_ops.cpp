@@ -296,7 +296,7 @@ void nut_build_op_table(sim_t* sim, nut_cpu_t* cpu) {
     switch (op & 3) {
       case 0: t[op] = nut_illegal_op; break;
       case 1: t[op] = op_long_first; break;
-      case 2: t[op] = nut_arith_ops[op >> 5]; break;
+      case 2: t[op] = nut_arith_ops[op >> 2]; break;
       default: t[op] = op_short_jump; break;
     }
   }

@@ -2,8 +2,8 @@
 #pragma once
 #include "core/nut/nut_cpu.h"
 
-// Class 2 operations, by bits 9..5 of the opcode.
-extern const nut_op_fn nut_arith_ops[32];
+// Class 2 operations, by bits 9..2 of the opcode (operation and field).
+extern const nut_op_fn nut_arith_ops[256];
 
 // Field number of a row of the class-0 map (-1 for rows 7 and 15).
 extern const int8_t nut_row_field[16];

@@ -111,6 +111,7 @@ static const processor_ops_t nut_ops = {
     .disassemble = nut_disassemble,
     .print_state = nut_print_state,
     .effective_bank = nut_effective_bank,
+    .run_burst = nut_run_burst,
     .return_stack_levels = 4,
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP | 1u << MNEMONIC_MCODE | 1u << MNEMONIC_ZENCODE,
 };

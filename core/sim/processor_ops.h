@@ -89,6 +89,13 @@ struct processor_ops_t {
   void (*print_state)(sim_t* sim) = nullptr;
   // 28 (optional): the ROM bank in effect at an address; none: bank 0.
   int (*effective_bank)(sim_t* sim, uint32_t address) = nullptr;
+  // 29 (optional): up to n execution steps in one go, for a run that no
+  // debugger record, run-to or pass-once watches; returns the steps run. It
+  // ends early before an instruction whose code address (slot 24) has its bit
+  // set in stop_map (bit a & 7 of byte a >> 3; none: no marks), when the run
+  // flag drops, or when the next step needs slot 4 (the caller then takes
+  // that step through slot 4 with its stop tests). None: slot 4 step by step.
+  int64_t (*run_burst)(sim_t* sim, int64_t n, const uint8_t* stop_map) = nullptr;
 
   // Family facts.
   // Levels of the hardware return stack (a step out stops when a call
@@ -101,6 +108,12 @@ struct processor_ops_t {
   // through the definition's switch actions, -1 for none.
   int32_t switch_ext_flag_bit = -1;
 };
+
+// Whether bit address of a stop map is set (the map covers the code
+// addresses below slot 9's limit).
+inline bool stop_map_marked(const uint8_t* stop_map, uint32_t address) {
+  return stop_map && ((stop_map[address >> 3] >> (address & 7)) & 1);
+}
 
 // The family's table for arch 1 to 5, none for 0, 6 and anything else.
 const processor_ops_t* sim_lookup_processor(uint32_t arch);

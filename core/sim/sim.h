@@ -108,6 +108,11 @@ struct sim_t {
   uint32_t pass_once_address;
   int32_t pass_once_bank;
   bool executing;
+  // One bit per code address of each enabled breakpoint, for the burst slot;
+  // rebuilt on the next run after the list changes.
+  uint8_t* breakpoint_map;
+  uint32_t breakpoint_map_bytes;
+  bool breakpoint_map_stale;
 
   // Register indices the debugger looks up once (-1 when absent).
   int reg_index_pc;

@@ -1,5 +1,8 @@
 // The run loop's inner part: up to n execution steps with the debugger's
-// stop tests before each and the pending device stop after each.
+// stop tests before each and the pending device stop after each. A family
+// with a burst slot runs the stretches that nothing watches step by step in
+// bursts, which stop before any address with a breakpoint; the stop test
+// then runs for that one step as it does for every step without the slot.
 #include "core/debug/sim_recorder.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_ops.h"
@@ -27,25 +30,38 @@ static bool stop_before_step(sim_t* sim, const processor_ops_t* ops) {
   return (sim->run_to_flag || sim->breakpoint_count) && sim_breakpoint_hit(sim);
 }
 
+// One execution step with the stop tests; false when the run stopped before it.
+static bool advance_one_step(sim_t* sim, const processor_ops_t* ops) {
+  if ((sim->pass_once_flag || sim->recorder || sim->run_to_flag || sim->breakpoint_count) &&
+      stop_before_step(sim, ops)) {
+    advance_stop(sim);
+    return false;
+  }
+  sim->executing = true;
+  bool done = ops->execute_cycle(sim);
+  sim->executing = false;
+  if (done) sim->pass_once_flag = false;
+  sim_recorder_t* rec = sim->recorder;
+  if (rec && rec->device_stop_pending && ops->at_instruction_boundary && ops->at_instruction_boundary(sim)) {
+    rec->device_stop_pending = 0;
+    advance_stop(sim);
+  }
+  return true;
+}
+
 void sim_advance(sim_t* sim, int64_t n) {
   if (!sim->run_flag || sim->hold_flag) return;
   const processor_ops_t* ops = sim_ops(sim);
   if (!ops->execute_cycle) return;
   sim->run_slices++;
-  for (int64_t i = 0; i < n && sim->run_flag; i++) {
-    if ((sim->pass_once_flag || sim->recorder || sim->run_to_flag || sim->breakpoint_count) &&
-        stop_before_step(sim, ops)) {
-      advance_stop(sim);
-      return;
+  for (int64_t i = 0; i < n && sim->run_flag;) {
+    if (ops->run_burst && !sim->pass_once_flag && !sim->recorder && !sim->run_to_flag) {
+      sim->executing = true;
+      i += ops->run_burst(sim, n - i, sim_breakpoint_map(sim));
+      sim->executing = false;
+      if (i >= n || !sim->run_flag) return;
     }
-    sim->executing = true;
-    bool done = ops->execute_cycle(sim);
-    sim->executing = false;
-    if (done) sim->pass_once_flag = false;
-    sim_recorder_t* rec = sim->recorder;
-    if (rec && rec->device_stop_pending && ops->at_instruction_boundary && ops->at_instruction_boundary(sim)) {
-      rec->device_stop_pending = 0;
-      advance_stop(sim);
-    }
+    if (!advance_one_step(sim, ops)) return;
+    i++;
   }
 }

@@ -4,10 +4,12 @@
 // not through requests.
 #include "core/debug/breakpoint.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/debug/sim_recorder.h"
 #include "core/sim/sim.h"
+#include "core/util/diagnostics.h"
 
 int sim_breakpoint_count(sim_t* sim) { return sim->breakpoint_count; }
 
@@ -22,6 +24,7 @@ bool sim_breakpoint_get(sim_t* sim, int i, uint32_t* address, int32_t* bank, boo
 
 void sim_breakpoint_set_enabled(sim_t* sim, int i, bool enabled) {
   if (i >= 0 && i < sim->breakpoint_count) sim->breakpoints[i].enabled = enabled;
+  sim->breakpoint_map_stale = true;
 }
 
 void sim_set_breakpoint_bank(sim_t* sim, uint32_t address, int32_t bank) {
@@ -32,6 +35,7 @@ void sim_set_breakpoint_bank(sim_t* sim, uint32_t address, int32_t bank) {
     breakpoint_t& b = sim->breakpoints[i];
     if (b.address == address && b.bank == bank) {
       b.enabled = true;
+      sim->breakpoint_map_stale = true;
       return;
     }
     if (b.address > address || (b.address == address && b.bank > bank)) {
@@ -43,6 +47,7 @@ void sim_set_breakpoint_bank(sim_t* sim, uint32_t address, int32_t bank) {
   memmove(&sim->breakpoints[at + 1], &sim->breakpoints[at], (size_t)(sim->breakpoint_count - at) * sizeof(breakpoint_t));
   sim->breakpoints[at] = breakpoint_t{address, bank, true};
   sim->breakpoint_count++;
+  sim->breakpoint_map_stale = true;
 }
 
 void sim_set_breakpoint(sim_t* sim, uint32_t address) { sim_set_breakpoint_bank(sim, address, -1); }
@@ -50,6 +55,7 @@ void sim_set_breakpoint(sim_t* sim, uint32_t address) { sim_set_breakpoint_bank(
 static void breakpoint_remove(sim_t* sim, int i) {
   memmove(&sim->breakpoints[i], &sim->breakpoints[i + 1], (size_t)(sim->breakpoint_count - i - 1) * sizeof(breakpoint_t));
   sim->breakpoint_count--;
+  sim->breakpoint_map_stale = true;
 }
 
 void sim_clear_breakpoint(sim_t* sim, uint32_t address, int32_t bank) {
@@ -72,6 +78,7 @@ void sim_clear_breakpoints_at(sim_t* sim, uint32_t address) {
 void sim_breakpoints_enable(sim_t* sim, bool on) {
   breakpoint_find_registers(sim);
   sim->breakpoints_enabled = on;
+  sim->breakpoint_map_stale = true;
 }
 
 bool sim_breakpoints_enabled(sim_t* sim) {
@@ -136,6 +143,26 @@ bool sim_breakpoint_hit(sim_t* sim) {
     if (b.enabled && b.address == (uint32_t)address && (b.bank == -1 || b.bank == bank)) return true;
   }
   return false;
+}
+
+const uint8_t* sim_breakpoint_map(sim_t* sim) {
+  if (sim->breakpoint_count == 0 || !sim->breakpoints_enabled) return nullptr;
+  int max_rom = sim_get_max_rom(sim);
+  uint32_t bytes = max_rom > 0 ? (uint32_t)(max_rom + 7) / 8 : 1;
+  if (!sim->breakpoint_map_stale && sim->breakpoint_map && bytes == sim->breakpoint_map_bytes)
+    return sim->breakpoint_map;
+  if (bytes != sim->breakpoint_map_bytes) {
+    free(sim->breakpoint_map);
+    sim->breakpoint_map = (uint8_t*)alloc_zeroed(bytes);
+    sim->breakpoint_map_bytes = bytes;
+  }
+  memset(sim->breakpoint_map, 0, bytes);
+  for (int i = 0; i < sim->breakpoint_count; i++) {
+    const breakpoint_t& b = sim->breakpoints[i];
+    if (b.enabled && b.address < bytes * 8u) sim->breakpoint_map[b.address >> 3] |= (uint8_t)(1u << (b.address & 7));
+  }
+  sim->breakpoint_map_stale = false;
+  return sim->breakpoint_map;
 }
 
 void sim_run_to(sim_t* sim, int32_t bank, uint32_t address) {

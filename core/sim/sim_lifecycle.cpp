@@ -97,5 +97,6 @@ void sim_quit(sim_t* sim) {
   free(sim->definition_path);
   free(sim->time_record);
   free(sim->text_buffer);
+  free(sim->breakpoint_map);
   free(sim);
 }

@@ -32,6 +32,8 @@ TEST(ClassicKeyCode, MatrixTable) {
       {{(1 << 3) | 2, (4 << 3) | 6}, 6 + 8 * 4},        // other rows and columns: highest row only
       // An L of three keys: row 5 reaches column 4, which reaches row 2, which reaches column 1.
       {{(1 << 3) | 2, (4 << 3) | 2, (4 << 3) | 5}, 5 + 8 * (4 | 1)},
+      // Columns 3 and 5 share bit 0: ORed they give 7, added they would give 8.
+      {{(3 << 3) | 1, (5 << 3) | 1}, 1 + 8 * 7},
   };
   for (const key_code_case_t& t : cases)
     EXPECT_EQ(classic_key_code(t.keys.data(), (int)t.keys.size()), t.want) << t.want;
@@ -104,6 +106,14 @@ TEST_F(ClassicIo, DisplayScanTable) {
         G('2'), 0}},
       {"decimal point after digit 12", true, 0x01000000000000, 0x02000000000000,
        {0, G('1'), G('.'), G('0'), G('0'), G('0'), G('0'), G('0'), G('0'), G('0'), G('0'), G('0'), 0, G('0'),
+        G('0')}},
+      {"sign digits of 7 are blank", true, 0x71234567890712, 0,
+       {0, G('1'), G('2'), G('3'), G('4'), G('5'), G('6'), G('7'), G('8'), G('9'), G('0'), 0, G('1'), G('2'), 0}},
+      {"sign digits of 8 are minus", true, 0x81234567890812, 0,
+       {G('-'), G('1'), G('2'), G('3'), G('4'), G('5'), G('6'), G('7'), G('8'), G('9'), G('0'), G('-'), G('1'),
+        G('2'), 0}},
+      {"more points than words: the scan stops at word 15", true, 0, 0x22222222222222,
+       {0, G('.'), G('0'), G('.'), G('0'), G('.'), G('0'), G('.'), G('0'), G('.'), G('0'), G('.'), G('0'), G('.'),
         G('0')}},
       {"two points: the last digit falls off", true, 0x00000000000021, 0x00200000000020,
        {0, G('0'), G('0'), G('.'), G('0'), G('0'), G('0'), G('0'), G('0'), G('0'), G('0'), G('0'), 0, G('2'),

@@ -64,6 +64,56 @@ TEST(DigitReg, WholeRegisterArithmeticAgreesWithTheDigitOperation) {
           }
 }
 
+// Whole fields of every length and place, mostly of decimal digits (the lane
+// form) and sometimes with digits above 9 (the digit loop), against the digit
+// operation applied digit by digit; operands and destination may be none or
+// the same register.
+TEST(DigitReg, FieldArithmeticAgreesWithTheDigitOperation) {
+  uint32_t seed = 1;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 40000; round++) {
+    const int base = next() % 2 ? 10 : 16, sub = next() % 2;
+    const int first = (int)(next() % 14), last = first + (int)(next() % (14 - first));
+    const bool wild = next() % 8 == 0;  // digits above 9 somewhere
+    digit_reg_t a, b, d;
+    for (int i = 0; i < DIGIT_REG_DIGITS; i++) {
+      unsigned limit = base == 10 && !wild ? 10 : 16;
+      a[i] = (uint8_t)(next() % limit);
+      b[i] = (uint8_t)(next() % limit);
+      d[i] = (uint8_t)(next() % 16);
+    }
+    const int shape = (int)(next() % 5);  // 0 plain, 1 no b, 2 no a (sub), 3 dst is a, 4 no dst (sub)
+    const uint8_t cin = (uint8_t)(next() % 2);
+    digit_reg_t want_d, got_d, got_a;
+    memcpy(want_d, shape == 3 ? a : d, sizeof want_d);
+    uint8_t want_c = cin;
+    for (int i = first; i <= last; i++) {
+      uint8_t x = shape == 2 && sub ? 0 : a[i];
+      uint8_t y = shape == 1 ? 0 : b[i];
+      want_d[i] = reg_digit_addsub(sub, x, y, &want_c, base);
+    }
+    memcpy(got_d, d, sizeof got_d);
+    memcpy(got_a, a, sizeof got_a);
+    uint8_t* dst = shape == 3 ? got_a : got_d;
+    const uint8_t* pa = shape == 2 && sub ? nullptr : got_a;
+    const uint8_t* pb = shape == 1 ? nullptr : b;
+    uint8_t got_c = cin;
+    if (sub)
+      reg_sub(shape == 4 ? nullptr : dst, pa, pb, first, last, &got_c, base);
+    else
+      reg_add(dst, pa, pb, first, last, &got_c, base);
+    ASSERT_EQ(got_c, want_c) << "round " << round;
+    if (shape == 4 && sub) {
+      ASSERT_EQ(memcmp(got_d, d, sizeof d), 0) << "round " << round;
+    } else {
+      ASSERT_EQ(memcmp(dst, want_d, sizeof want_d), 0) << "round " << round << " " << first << ".." << last;
+    }
+  }
+}
+
 TEST(DigitReg, IncrementNegateCompare) {
   digit_reg_t r;
   set_reg(r, 0x99999999999999ull);

@@ -17,6 +17,11 @@ chip_t* woodstock_chip_add(sim_t* sim, plugged_module_t* module, int type, int32
 // The bank rule: the ROM bank in effect at an address.
 int woodstock_effective_bank(sim_t* sim, uint32_t address);
 
+// The PICK's part of one word: its print countdowns, and the line printed
+// when the carriage countdown ends.
+void pick_cycle(sim_t* sim, chip_t* chip);
+// Slot 29: a burst of words.
+int64_t woodstock_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map);
 // The PICK's key ring is empty (true without a PICK).
 bool pick_key_none(sim_t* sim);
 // Whether a restored PICK state is consistent (ring indices, count, timers).

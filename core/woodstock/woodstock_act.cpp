@@ -252,6 +252,7 @@ static const processor_ops_t woodstock_ops = {
     .disassemble = woodstock_disassemble,
     .print_state = woodstock_print_state,
     .effective_bank = woodstock_effective_bank,
+    .run_burst = woodstock_run_burst,
     .return_stack_levels = 2,
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
     .switch_ext_flag_bit = 17,

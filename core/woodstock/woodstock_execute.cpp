@@ -5,6 +5,7 @@
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 #include "core/woodstock/woodstock.h"
+#include "core/woodstock/woodstock_pick.h"
 #include "core/woodstock/woodstock_scan.h"
 #include "core/woodstock/woodstock_state.h"
 
@@ -58,6 +59,11 @@ static void keys_from_flags(woodstock_state_t* st) {
 static inline void sense_flags(woodstock_state_t* st) {
   uint64_t e;
   memcpy(&e, st->ext_flag, sizeof e);
+  if (!e && !st->key_flag) [[likely]] {
+    // No flag and no key: only the sensing of s5 (all its flags clear) acts.
+    if (st->sense_s5) st->s[5] = 1;
+    return;
+  }
   const uint64_t s0 = st->s[0] ? ~0ull : 0;
   if (st->sense_s5 && !(e & (0x0000000001000100ull | (s0 & 0x0000000000010000ull)))) st->s[5] = 1;
   if (e & (0x0001000100000000ull | (s0 & 0x0000010000000000ull))) st->s[3] = 1;
@@ -67,11 +73,24 @@ static inline void sense_flags(woodstock_state_t* st) {
   if (st->sense_s15 && st->key_flag) st->s[15] = 1;
 }
 
-[[gnu::always_inline]] static inline bool execute_word(sim_t* sim, woodstock_state_t* st) {
+// What the chips other than the ACT need of each word: nothing (the ACT
+// alone, or with a CRC, which keeps no time), the PICK's countdowns while they
+// run, or the cycle event of every chip.
+enum word_bus_t { BUS_QUIET, BUS_PICK, BUS_EVENTS };
+
+// One ROM word; watched: the instruction hook and the trace bits may be set.
+template <bool Watched, word_bus_t Bus>
+[[gnu::always_inline]] static inline bool execute_word(sim_t* sim, woodstock_state_t* st, chip_t* pick = nullptr) {
   if (st->ext_flag[WS_EXT_POWER_OFF]) return false;
 
   // Only the peripheral chips count words; the ACT itself ignores the event.
-  if (sim->first_chip != sim->last_chip) chip_event(sim, nullptr, EVENT_CYCLE, 0, 0, nullptr);
+  if (Bus == BUS_EVENTS) {
+    if (sim->first_chip != sim->last_chip) chip_event(sim, nullptr, EVENT_CYCLE, 0, 0, nullptr);
+  } else if (Bus == BUS_PICK) {
+    const pick_state_t* ps = (const pick_state_t*)pick->data;
+    if (ps->cr_timer | ps->home_timer) [[unlikely]]
+      pick_cycle(sim, pick);
+  }
 
   st->p_change[2] = st->p_change[1];
   st->p_change[1] = st->p_change[0];
@@ -87,7 +106,7 @@ static inline void sense_flags(woodstock_state_t* st) {
   if ((int32_t)st->pc == sim->idle_address && st->inst_state == 0 && bank == sim->idle_bank)
     sim->idle_seen_at = (int64_t)sim->cycle_count;
 
-  if ((uintptr_t)sim->instruction_hook | (uint32_t)sim->debug_flags)
+  if (Watched && ((uintptr_t)sim->instruction_hook | (uint32_t)sim->debug_flags))
     debug_before_word(sim, st, bank, word);
 
   int state = st->inst_state;
@@ -113,7 +132,8 @@ static inline void sense_flags(woodstock_state_t* st) {
   if (delayed) st->pc = (uint16_t)(((st->del_rom << 8) | (st->pc & 0xFF)) & WOODSTOCK_PC_MASK);
 
   sim->cycle_count++;
-  if (sim->instruction_hook && st->inst_state == 0) sim->instruction_hook->end(sim, sim->instruction_hook_data, st->pc);
+  if (Watched && sim->instruction_hook && st->inst_state == 0)
+    sim->instruction_hook->end(sim, sim->instruction_hook_data, st->pc);
 
   if (st->as_flags) keys_from_flags(st);
   woodstock_scan_step(sim, st);
@@ -123,14 +143,41 @@ static inline void sense_flags(woodstock_state_t* st) {
 
 bool woodstock_execute_cycle(sim_t* sim) {
   woodstock_state_t* st = woodstock_state_of(sim);
-  return st && execute_word(sim, st);
+  return st && execute_word<true, BUS_EVENTS>(sim, st);
+}
+
+template <word_bus_t Bus>
+static int64_t run_words(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick) {
+  int64_t i = 0;
+  while (i < n && !stop_map_marked(stop_map, st->pc) && execute_word<false, Bus>(sim, st, pick)) i++;
+  return i;
+}
+
+// A burst: the words as slot 4 runs them while no hook or trace bit is set.
+// The bus is looked at once: a burst changes no chip list.
+int64_t woodstock_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+  woodstock_state_t* st = woodstock_state_of(sim);
+  if (!st || sim->instruction_hook || sim->debug_flags) return 0;
+  chip_t* pick = nullptr;
+  bool quiet = true;
+  for (chip_t* c = sim->first_chip; c; c = c->next) {
+    if (c == st->chip || (c->descriptor && c->descriptor->kind == CHIP_KIND_CRC)) continue;
+    if (c->descriptor && c->descriptor->kind == CHIP_KIND_PICK && !pick && c == st->pick_chip) {
+      pick = c;
+      continue;
+    }
+    quiet = false;
+  }
+  if (!quiet) return run_words<BUS_EVENTS>(sim, st, n, stop_map, nullptr);
+  if (pick) return run_words<BUS_PICK>(sim, st, n, stop_map, pick);
+  return run_words<BUS_QUIET>(sim, st, n, stop_map, nullptr);
 }
 
 bool woodstock_execute_instruction(sim_t* sim) {
   woodstock_state_t* st = woodstock_state_of(sim);
   if (!st) return false;
   bool ok;
-  do ok = execute_word(sim, st);
+  do ok = execute_word<true, BUS_EVENTS>(sim, st);
   while (ok && st->inst_state != 0);
   return ok;
 }

@@ -141,8 +141,7 @@ static int pick_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, v
       pick_reset(ps);
       break;
     case EVENT_CYCLE:
-      if (ps->cr_timer) ps->cr_timer--;
-      if (ps->home_timer && --ps->home_timer == 0) pick_print_line(sim, chip, ps);
+      pick_cycle(sim, chip);
       break;
     case EVENT_KEY:
       if (arg1 < 0 || arg1 > 255) {
@@ -163,6 +162,12 @@ static int pick_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, v
       break;
   }
   return 0;
+}
+
+void pick_cycle(sim_t* sim, chip_t* chip) {
+  pick_state_t* ps = (pick_state_t*)chip->data;
+  if (ps->cr_timer) ps->cr_timer--;
+  if (ps->home_timer && --ps->home_timer == 0) pick_print_line(sim, chip, ps);
 }
 
 static bool print_left_set(sim_t*, chip_t* chip, void* element, size_t, uint64_t value, int) {

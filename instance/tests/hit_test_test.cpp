@@ -80,6 +80,23 @@ TEST(HitTest, BothGapsTheNearerWinsEqualGivesNone) {
   EXPECT_EQ(code_at(s.calc(), 10, 9), 3);   // only the vertical gap
 }
 
+// Two left neighbours whose right edges tie (both end at x = 10 and cover
+// row 7): the first slot is kept, whichever of the two rectangles it has.
+TEST(HitTest, GapNeighboursWithTheSameEdgeKeepTheFirst) {
+  const char* const shapes[2] = {"size 10 10 offset 0 0", "size 5 10 offset 5 5"};
+  for (int first = 0; first < 2; first++) {
+    std::string kml = "global model \"t\" end\n";
+    kml += std::string("button 1 ") + shapes[first] + " end\n";
+    kml += std::string("button 2 ") + shapes[1 - first] + " end\n";
+    kml += "button 3 size 10 10 offset 25 2 end\n";
+    calc_scene s(kml, 40, 40, 0);
+    ASSERT_TRUE(s.ok()) << s.error();
+    s.calc()->gap_option = 1;
+    EXPECT_EQ(code_at(s.calc(), 10, 7), 1) << first;  // the left third of the gap [10, 25)
+    EXPECT_EQ(code_at(s.calc(), 24, 7), 3) << first;
+  }
+}
+
 const std::string switch_kml =
     "global model \"35\" end\n"
     "switch 0 size 10 4 offset 50 50\n"

@@ -33,6 +33,10 @@ const arith_case_t arith_cases[] = {
     {"decimal overflow below the last digit leaves no carry", 12, F_X, true, 0, 0, 0, 0x0A0, 0, 0, 'a', 0x040, 0},
     {"decimal a=a-1 at the pointer borrows", 13, F_P, true, 3, 0, 0, 0x0000, 0, 0, 'a', 0x9000, 1},
     {"c=a-c decimal", 18, F_X, true, 0, 0, 0, 0x100, 0, 0x001, 'c', 0x099, 0},
+    {"decimal c=c-1 over W borrows through every digit", 19, F_W, true, 0, 0, 0, 0, 0, 0, 'c', 0x99999999999999, 1},
+    {"decimal ? a<c over M", 24, F_M, true, 0, 0, 0, 0x123000, 0, 0x124000, 'a', 0x123000, 1},
+    {"decimal a-b over W with a digit above 9 keeps the overflow rule", 12, F_W, true, 0, 0, 0, 0xF0000000000000, 0,
+     0, 'a', 0x90000000000000, 1},
     {"c=-c decimal of 1", 20, F_W, true, 0, 0, 0, 0, 0, 1, 'c', 0x99999999999999, 1},
     {"c=-c of 0 leaves no borrow", 20, F_W, true, 0, 0, 0, 0, 0, 0, 'c', 0, 0},
     {"c=-c-1 binary of 0", 21, F_W, false, 0, 0, 0, 0, 0, 0, 'c', 0xFFFFFFFFFFFFFF, 1},
@@ -50,6 +54,8 @@ const arith_case_t arith_cases[] = {
     {"PQ with Q below P covers P..13", 2, F_PQ, true, 5, 2, 0, 0, 0, 0xFFFFFFFFFFFFFF, 'c', 0xFFFFF,
      0},
     {"PQ with Q above P covers P..Q", 2, F_PQ, true, 2, 5, 0, 0, 0, 0xFFFFFFFFFFFFFF, 'c', 0xFFFFFFFF0000FF, 0},
+    {"PQ with Q equal to P covers the one digit", 2, F_PQ, true, 4, 4, 0, 0, 0, 0xFFFFFFFFFFFFFF, 'c',
+     0xFFFFFFFFF0FFFF, 0},
     {"the P field follows Q when Q is selected", 17, F_P, true, 0, 4, 1, 0, 0, 0, 'c', 0x10000, 0},
     {"ab ex over M", 3, F_M, true, 0, 0, 0, 0x11111111111111, 0x22222222222222, 0, 'a', 0x12222222222111, 0},
     {"b=a over S", 4, F_S, true, 0, 0, 0, 0x70000000000000, 0, 0, 'b', 0x70000000000000, 0},
@@ -84,5 +90,30 @@ TEST_P(NutArith, ComputesFieldAndCarry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NutArith, ::testing::ValuesIn(arith_cases));
+
+// "c=0 pq" as the literal word 0x052 on both sides of Q = P.
+TEST(NutArithWord, PqFieldAroundQEqualP) {
+  struct {
+    int p, q;
+    uint64_t expect;
+  } rows[] = {
+      {4, 4, 0xFFFFFFFFF0FFFF},  // Q = P: digit 4 only
+      {4, 5, 0xFFFFFFFF00FFFF},  // Q just above P: digits 4..5
+      {5, 4, 0x000000000FFFFF},  // Q just below P: digits 5..13
+  };
+  for (const auto& r : rows) {
+    sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+    rom_word_t word = 0x052;
+    ASSERT_TRUE(sim->ops->write_rom(sim, 0, 0, &word));
+    cpu->pc = 0;
+    cpu->p = (uint8_t)r.p;
+    cpu->q = (uint8_t)r.q;
+    nut_test_set_digits(cpu->c, 0xFFFFFFFFFFFFFF);
+    sim->ops->execute_instruction(sim);
+    EXPECT_EQ(nut_test_digits(cpu->c), r.expect) << "p=" << r.p << " q=" << r.q;
+    sim_quit(sim);
+  }
+}
 
 }  // namespace

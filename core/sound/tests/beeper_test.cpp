@@ -141,6 +141,26 @@ TEST(BeeperSynth, ClickTrains) {
   EXPECT_EQ(beeper_peek_request(), 0u);
 }
 
+// Exact lengths: the whole train, and its first click, whose length follows
+// the count modulo 256 (256 clicks start long, 257 start as short as one).
+TEST(BeeperSynth, ClickTrainSampleCounts) {
+  struct {
+    int count;
+    size_t samples, first_click;
+  } rows[] = {{1, 7, 7},           {2, 13, 7},           {3, 20, 7},          {255, 16791, 126},
+              {256, 16917, 127}, {257, 16923, 7}, {300, 17629, 27}};
+  for (const auto& r : rows) {
+    beeper_scope_t scope;
+    ASSERT_GT(beeper_click(r.count), 0);
+    std::vector<int16_t> s = play_out();
+    EXPECT_EQ(sounding(s), r.samples) << r.count;
+    size_t first = 0;
+    while (first < s.size() && s[first] == s[0]) first++;
+    EXPECT_EQ(first, r.first_click) << r.count;
+    EXPECT_EQ(s[0], (r.count & 1) ? -3276 : 3276) << r.count;
+  }
+}
+
 TEST(BeeperSynth, SilencedOutputStillPlaysTheRequestOut) {
   beeper_scope_t scope;
   for (int way = 0; way < 2; way++) {

@@ -427,3 +427,119 @@ TEST(WoodstockFlow, BankFromStatusBitAndFourBanks) {
 }
 
 }  // namespace
+
+// Every encoding of the two pointer tables, as octal words: nn74 sets p from
+// its table, nn44 and nn54 test p against theirs (the next word is the target).
+TEST(WoodstockFlow, PointerTablesAsOctalWords) {
+  struct {
+    unsigned word;
+    int p;
+  } set_rows[] = {
+      {00074, 14}, {00174, 4},  {00274, 7},  {00374, 8}, {00474, 11}, {00574, 2},  {00674, 10}, {00774, 12},
+      {01074, 1},  {01174, 3},  {01274, 13}, {01374, 6}, {01474, 0},  {01574, 9},  {01674, 5},  {01774, 14},
+  };
+  for (const auto& r : set_rows) {
+    char program[64];
+    snprintf(program, sizeof program, ".word 0%o\n", r.word);
+    flow_fixture_t f;
+    ASSERT_TRUE(f.open(program));
+    f.fx.st->p = 3;
+    testing::internal::CaptureStdout();
+    f.fx.sim->ops->execute_cycle(f.fx.sim);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f.fx.st->p, r.p) << std::oct << r.word;
+    char want[64] = "";
+    if (r.p > 13) snprintf(want, sizeof want, "invalid set p, operand encoding is %02o\n", r.word >> 6);
+    EXPECT_EQ(out, want) << std::oct << r.word;
+  }
+  struct {
+    unsigned word;  // the "if p = v" encoding; word + 010 is "if p # v"
+    int v;
+  } test_rows[] = {
+      {00044, 4}, {00144, 8}, {00244, 12}, {00344, 2},  {00444, 9},  {00544, 1},  {00644, 6}, {00744, 3},
+      {01044, 1}, {01144, 13}, {01244, 5}, {01344, 0},  {01444, 11}, {01544, 10}, {01644, 7}, {01744, 4},
+  };
+  for (const auto& r : test_rows) {
+    for (unsigned word : {r.word, r.word + 010}) {
+      for (int p : {r.v, (r.v + 1) % 14}) {
+        char program[64];
+        snprintf(program, sizeof program, ".word 0%o\n", word);
+        flow_fixture_t f;
+        ASSERT_TRUE(f.open(program));
+        f.fx.st->p = (uint8_t)p;
+        f.fx.sim->ops->execute_cycle(f.fx.sim);
+        int equal_test = word == r.word;
+        EXPECT_EQ(f.fx.st->carry, (p != r.v) == equal_test ? 1 : 0) << std::oct << word << " p=" << std::dec << p;
+        EXPECT_EQ(f.fx.st->inst_state, 1) << std::oct << word;
+      }
+    }
+  }
+}
+
+// A test's target word jumps within the 1K block of the target word, not
+// within its 256-word ROM; a jump to subroutine at a ROM's last word lands in
+// the next ROM, where the advanced program counter is.
+TEST(WoodstockFlow, TargetsAcrossTheRomsOfABlock) {
+  struct {
+    int test_address;
+    unsigned target_word;
+    int want_pc;
+  } rows[] = {
+      {02400, 00321, 02321},  // the test in the second ROM of the block, the target in the first
+      {02000, 00500, 02500},  // the target in the second ROM
+      {02000, 01777, 03777},  // the last word of the block
+      {02775, 00002, 02002},
+  };
+  for (const auto& r : rows) {
+    char program[128];
+    snprintf(program, sizeof program, ".org 0%o\n.word 00044\n.word 0%o\n", r.test_address, r.target_word);
+    flow_fixture_t f;
+    ASSERT_TRUE(f.open(program));
+    f.fx.sim->ops->set_pc(f.fx.sim, (uint32_t)r.test_address);
+    f.fx.st->p = 4;  // "if p = 4" holds: the branch is taken
+    woodstock_run(&f.fx, 1);
+    EXPECT_EQ(f.fx.st->pc, r.want_pc) << std::oct << r.test_address << " " << r.target_word;
+  }
+  flow_fixture_t f;
+  ASSERT_TRUE(f.open(".org 0377\n.word 00101\n"));  // jsb 020 at the last word of ROM 0
+  f.fx.sim->ops->set_pc(f.fx.sim, 0377);
+  woodstock_run(&f.fx, 1);
+  EXPECT_EQ(f.fx.st->pc, 0420);
+  EXPECT_EQ(f.fx.st->stack[0], 0400);
+}
+
+// A delayed ROM select before a two-word test takes effect after the test's
+// first word: the target word is read in the selected ROM.
+TEST(WoodstockFlow, DelayedRomBeforeATwoWordTest) {
+  const char* program =
+      ".org 0100\n"
+      ".word 00264\n"  // delayed rom 2
+      ".word 00044\n"  // if p = 4
+      ".word 00123\n"  // not read: the select has moved on
+      ".org 01102\n"
+      ".word 00345\n";  // the target word: address 0102 of ROM 2
+  for (int p : {4, 5}) {
+    flow_fixture_t f;
+    ASSERT_TRUE(f.open(program));
+    f.fx.sim->ops->set_pc(f.fx.sim, 0100);
+    f.fx.st->p = (uint8_t)p;
+    woodstock_run(&f.fx, 2);
+    EXPECT_EQ(f.fx.st->pc, p == 4 ? 0345 : 01103) << "p=" << p;
+  }
+}
+
+// The word 1060 toggles the bank also while the checksum reads it.
+TEST(WoodstockFlow, BankToggleInsideAChecksumBlock) {
+  for (int toggles : {1, 2}) {
+    char program[200];
+    snprintf(program, sizeof program, ".org 02000\njsb 010\n.org 02010\nrom checksum\n.org 02500\n.word 01060\n%s",
+             toggles == 2 ? ".org 03000\n.word 01060\n" : "");
+    flow_fixture_t f;
+    ASSERT_TRUE(f.open(program, 0, "spice"));
+    f.fx.sim->ops->set_pc(f.fx.sim, 02000);
+    woodstock_run(&f.fx, 2);  // the call, then the whole block
+    EXPECT_EQ(f.fx.st->inst_state, 0);
+    EXPECT_EQ(f.fx.st->pc, 02001);
+    EXPECT_EQ(f.fx.st->bank, toggles == 1 ? 1 : 0) << toggles;
+  }
+}

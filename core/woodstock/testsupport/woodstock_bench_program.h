@@ -1,0 +1,6 @@
+// A firmware-like Woodstock mix for the benchmarks: a key-wait loop around a
+// counter, with now and then a formatting routine of field arithmetic, data
+// registers and status bits.
+#pragma once
+
+extern const char* const woodstock_bench_program;
