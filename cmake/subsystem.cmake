@@ -5,6 +5,7 @@
 #   .../testsupport/*.cpp   test helpers of the layer (vl_<layer>_testsupport)
 #   .../tests/*.cpp         GoogleTest cases of the folder
 #   .../bench/*.cpp         Google Benchmark cases (native builds only)
+#   .../fuzz/*_fuzz.cpp     libFuzzer programs (the fuzz build only, cmake/fuzz.cmake)
 #   .../tools/*             test-support programs, built by the folder's own CMakeLists.txt
 #   .../app/*               the program itself, built by the folder's own CMakeLists.txt
 # Every layer is a static library that links only the layers below it, and
@@ -46,7 +47,7 @@ endfunction()
 # lower layers' test support too.
 function(vl_add_layer name)
   cmake_parse_arguments(L "" "" "FOLDERS;EXCEPT;BELOW" ${ARGN})
-  set(skip "/(tests|bench|tools|app|testsupport)/")
+  set(skip "/(tests|bench|tools|app|testsupport|fuzz)/")
   foreach(except ${L_EXCEPT})
     set(skip "${skip}|^${except}/")
   endforeach()

@@ -78,8 +78,13 @@ __attribute__((target("avx"))) static inline __m256 vertical_sum(const float* r0
 
 __attribute__((target("avx"))) static int32_t vertical_avx(const sample4_t* const r[6], const sample4_t w[6],
                                                            uint32_t* out, int32_t cb, int32_t ce) {
-  const float *r0 = &r[0][0][0], *r1 = &r[1][0][0], *r2 = &r[2][0][0], *r3 = &r[3][0][0], *r4 = &r[4][0][0],
-              *r5 = &r[5][0][0];
+  // The rows as plain floats (a vector element's address cannot be taken).
+  const float* r0 = reinterpret_cast<const float*>(r[0]);
+  const float* r1 = reinterpret_cast<const float*>(r[1]);
+  const float* r2 = reinterpret_cast<const float*>(r[2]);
+  const float* r3 = reinterpret_cast<const float*>(r[3]);
+  const float* r4 = reinterpret_cast<const float*>(r[4]);
+  const float* r5 = reinterpret_cast<const float*>(r[5]);
   const __m256 w0 = _mm256_set1_ps(w[0][0]), w1 = _mm256_set1_ps(w[1][0]), w2 = _mm256_set1_ps(w[2][0]),
                w3 = _mm256_set1_ps(w[3][0]), w4 = _mm256_set1_ps(w[4][0]), w5 = _mm256_set1_ps(w[5][0]);
   const __m256 half = _mm256_set1_ps(0.5f);
