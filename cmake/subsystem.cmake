@@ -5,6 +5,7 @@
 #   .../testsupport/*.cpp   test helpers of the layer (vl_<layer>_testsupport)
 #   .../tests/*.cpp         GoogleTest cases of the folder
 #   .../bench/*.cpp         Google Benchmark cases (native builds only)
+#   .../fuzz/*_fuzz.cpp     libFuzzer programs (the fuzz build only, cmake/fuzz.cmake)
 #   .../tools/*             test-support programs, built by the folder's own CMakeLists.txt
 #   .../fuzz/*              libFuzzer targets with their seeds, built by the fuzz build, not here
 #   .../app/*               the program itself, built by the folder's own CMakeLists.txt

@@ -14,20 +14,13 @@
 #include "render/frame/render_state.h"
 #include "skins/kml_images.h"
 #include "skins/kml_skin.h"
+#include "core/util/model_id.h"
 
 namespace {
 
 enum { DISPLAY_SIDE_MAX = 512 };
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-// Only 'a' to 'z', '0' to '9' and '-': a model id that may name a folder.
-bool plain_model(const char* model) {
-  if (!model || !model[0]) return false;
-  for (const char* p = model; *p; p++)
-    if (!((*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '-')) return false;
-  return true;
-}
 
 // Start offsets of the path's components (up to 64, the last ones kept).
 int path_components(const char* path, size_t* starts, int max) {
@@ -219,7 +212,7 @@ bool calc_definition_path(const char* skin_path, const char* model, char* out, s
   const char* file = skin_path + starts[n - 1];
   const char* dot = strrchr(file, '.');
   if (!dot || dot == file) return false;
-  if (plain_model(model)) {
+  if (model_id_is_plain(model)) {
     int root = -1;
     if (n >= 3 && component_is(skin_path, starts[n - 3], "faceplates"))
       root = n - 3;

@@ -4,6 +4,8 @@
 #   native       g++, optimised; also runs every benchmark once, briefly
 #   native-asan  g++ with AddressSanitizer and UndefinedBehaviorSanitizer
 #   win64        mingw-w64; the tests run under Wine, then the GUI tests
+#   fuzz         clang with libFuzzer and the sanitizers: every fuzz target
+#                runs briefly (VL_FUZZ_SECONDS, default 20) from its seeds
 # Before them it checks the includes against the layers (cmake/layers.txt),
 # and after the native build it prints the link cycles between folders.
 # A failing build or test does not stop the others; the exit status is
@@ -171,6 +173,17 @@ if [ -f build/win64/build.ninja ]; then
   fi
   step_end win64 "GUI tests" done
 fi
+
+echo
+echo "== fuzz targets, ${VL_FUZZ_SECONDS:-20} s each from their seeds"
+t=$(now)
+if VL_FUZZ_FRESH=1 VL_JOBS=$jobs bash scripts/fuzz.sh all "${VL_FUZZ_SECONDS:-20}" </dev/null; then
+  summary+=("fuzz: every target clean")
+else
+  fail "fuzz: a target failed (see build/fuzz/runs/)"
+  summary+=("fuzz: failed (see build/fuzz/runs/)")
+fi
+echo "fuzzed in $(since "$t")"
 
 echo
 echo "== summary ($(since "$start"))"

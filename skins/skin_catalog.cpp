@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/util/model_id.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
 #include "skins/kml_skin.h"
@@ -200,9 +201,7 @@ void skin_catalog_pac_name(const skin_catalog_entry_t* e, char* out, size_t cap)
 
 bool faceplate_definition_path(const char* kml_path, const char* model, char* out, size_t cap) {
   if (cap) out[0] = 0;
-  if (!kml_path || !model || !*model) return false;
-  for (const char* m = model; *m; m++)
-    if (!((*m >= 'a' && *m <= 'z') || (*m >= '0' && *m <= '9') || *m == '-')) return false;
+  if (!kml_path || !model_id_is_plain(model)) return false;
   // The folders of the path, as [start, end) pieces before the file name.
   const char* starts[3] = {nullptr, nullptr, nullptr};  // folders 1, 2 and 3 levels above the file
   const char* ends[3] = {nullptr, nullptr, nullptr};

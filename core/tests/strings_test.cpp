@@ -98,6 +98,11 @@ TEST(BoundedStrings, TrimAndSafeNames) {
   EXPECT_FALSE(is_safe_name("a.b"));
   EXPECT_TRUE(is_safe_name(std::string(63, 'x').c_str()));
   EXPECT_FALSE(is_safe_name(std::string(64, 'x').c_str()));
+  // Names that become paths: Windows would open a device for these.
+  for (const char* device : {"nul", "CON", "Aux", "prn", "com1", "LPT9", "com0", "lpt0"})
+    EXPECT_FALSE(is_safe_name(device)) << device;
+  for (const char* plain : {"nul1", "con-x", "com10", "lpt", "com_1", "clock"})
+    EXPECT_TRUE(is_safe_name(plain)) << plain;
   EXPECT_TRUE(str_equal_nocase("41CX", "41cx"));
   EXPECT_FALSE(str_equal_nocase("41c", "41cx"));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/util/device_name.h"
 #include "core/util/diagnostics.h"
 
 char* new_string(const char* s) { return new_string_n(s, s ? strlen(s) : 0); }
@@ -177,7 +178,7 @@ bool is_safe_name(const char* s) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'))
       return false;
   }
-  return n >= 1;
+  return n >= 1 && !device_name_is_reserved(s);
 }
 
 static char lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }

@@ -36,7 +36,8 @@ char* trim_spaces(char* s);
 void trim_trailing(char* s);
 // Moves the text over its leading white space, then cuts trailing white space.
 void trim_both(char* s);
-// 1 to 63 characters from 0-9, a-z, A-Z, '-' and '_'.
+// 1 to 63 characters from 0-9, a-z, A-Z, '-' and '_', and not a device name
+// (see device_name.h).
 bool is_safe_name(const char* s);
 // ASCII comparisons ignoring case.
 bool str_equal_nocase(const char* a, const char* b);

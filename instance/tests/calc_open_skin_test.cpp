@@ -37,6 +37,18 @@ TEST(CalcDefinitionPath, FromTheSkinPathAndModel) {
       {"/v/faceplates/12c/12c.kml", "12c_x", "/v/faceplates/12c/12c.vcd"},
       {"/v/skins/25.skin.kml", "25", "/v/skins/25.skin.vcd"},
       {"/v/faceplates/41c/noextension", "41c", nullptr},
+      // A model id that Windows would open as a device never names the definition.
+      {"/v/faceplates/con/x.kml", "con", "/v/faceplates/con/x.vcd"},
+      {"/v/faceplates/a/x.kml", "nul", "/v/faceplates/a/x.vcd"},
+      {"/v/faceplates/a/x.kml", "aux", "/v/faceplates/a/x.vcd"},
+      {"/v/faceplates/a/x.kml", "prn", "/v/faceplates/a/x.vcd"},
+      {"/v/faceplates/a/x.kml", "com1", "/v/faceplates/a/x.vcd"},
+      {"/v/faceplates/a/x.kml", "lpt1", "/v/faceplates/a/x.vcd"},
+      {"/v/faceplates/a/x.kml", "com0", "/v/faceplates/a/x.vcd"},
+      {"/v/faceplates/a/x.kml", "lpt0", "/v/faceplates/a/x.vcd"},
+      {"/v/faceplate-pacs/p/b/x.kml", "nul", "/v/faceplate-pacs/p/b/x.vcd"},
+      {"/v/faceplates/a/x.kml", "com10", "/v/calculators/com10/com10.vcd"},
+      {"/v/faceplates/a/x.kml", "nul-1", "/v/calculators/nul-1/nul-1.vcd"},
   };
   for (const row_t& r : rows) {
     char out[CALC_PATH_MAX];

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "skins/skin_catalog.h"
 #include "skins/skin_image_name.h"
 #include "skins/skin_validate.h"
 #include "skins/tests/skin_files.h"
@@ -247,7 +248,14 @@ TEST(SkinImageName, OnlyPlainNamesInsideTheSkinFolder) {
       {"..png", SKIN_IMAGE_NAME_OK},
       {"console.png", SKIN_IMAGE_NAME_OK},
       {"com10.png", SKIN_IMAGE_NAME_OK},
-      {"lpt0", SKIN_IMAGE_NAME_OK},
+      {"lpt", SKIN_IMAGE_NAME_OK},
+      {"com", SKIN_IMAGE_NAME_OK},
+      {"clock.png", SKIN_IMAGE_NAME_OK},
+      {"clock$$", SKIN_IMAGE_NAME_OK},
+      {"lpt0", SKIN_IMAGE_NAME_NOT_PLAIN},
+      {"COM0.png", SKIN_IMAGE_NAME_NOT_PLAIN},
+      {"CLOCK$", SKIN_IMAGE_NAME_NOT_PLAIN},
+      {"clock$.png", SKIN_IMAGE_NAME_NOT_PLAIN},
       {"", SKIN_IMAGE_NAME_NOT_PLAIN},
       {".", SKIN_IMAGE_NAME_NOT_PLAIN},
       {"..", SKIN_IMAGE_NAME_NOT_PLAIN},
@@ -295,3 +303,28 @@ TEST(SkinValidate, ImagePathTooLong) {
 }
 
 }  // namespace
+
+TEST(SkinCatalog, FaceplateDefinitionPathRefusesDeviceModelIds) {
+  struct row_t {
+    const char* kml;
+    const char* model;
+    const char* expected;  // none: no faceplate definition path
+  } rows[] = {
+      {"/v/faceplates/41c/41c.kml", "41c", "/v/calculators/41c/41c.vcd"},
+      {"/v/faceplates/com10/com10.kml", "com10", "/v/calculators/com10/com10.vcd"},
+      {"/v/faceplates/con/con.kml", "con", nullptr},
+      {"/v/faceplates/nul/nul.kml", "nul", nullptr},
+      {"/v/faceplates/a/a.kml", "aux", nullptr},
+      {"/v/faceplates/a/a.kml", "prn", nullptr},
+      {"/v/faceplates/a/a.kml", "com1", nullptr},
+      {"/v/faceplates/a/a.kml", "lpt1", nullptr},
+      {"/v/faceplates/a/a.kml", "com0", nullptr},
+      {"/v/faceplate-pacs/p/b/a.kml", "lpt0", nullptr},
+  };
+  for (const row_t& r : rows) {
+    char out[512];
+    bool ok = faceplate_definition_path(r.kml, r.model, out, sizeof out);
+    EXPECT_EQ(ok, r.expected != nullptr) << r.model;
+    if (r.expected) EXPECT_STREQ(out, r.expected) << r.model;
+  }
+}
