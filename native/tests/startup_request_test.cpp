@@ -9,7 +9,7 @@
 #include "native/choose_calculator.h"
 #include "native/startup_request.h"
 #include "native/tests/native_test_files.h"
-#include "skins/skin_catalog.h"
+#include "skins/catalog/skin_catalog.h"
 
 namespace fs = std::filesystem;
 
