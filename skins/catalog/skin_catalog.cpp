@@ -272,3 +272,22 @@ bool skin_catalog_definition_path(const char* model, char* out, size_t cap) {
   }
   return is_regular_file(out);
 }
+
+bool skin_find_model_skin(const char* root, const char* model, int avoid, char* out, size_t cap) {
+  if (cap) out[0] = 0;
+  if (!root || !is_safe_name(model)) return false;
+  static const char* const suffixes[4] = {"", "-landscape", "-portrait", "-adaptive"};
+  for (const char* suffix : suffixes) {
+    char path[SKIN_CATALOG_PATH_MAX];
+    int n = snprintf(path, sizeof path, "%s%c%s%s%c%s.kml", root, SKIN_PATH_SEP, model, suffix, SKIN_PATH_SEP, model);
+    if (n < 0 || (size_t)n >= sizeof path || (size_t)n >= cap || !is_regular_file(path)) continue;
+    skin_check_t check;
+    char text[256];
+    if (!skin_validate(path, &check, text, sizeof text) || strcmp(check.model, model) != 0 ||
+        check.orientation == avoid)
+      continue;
+    memcpy(out, path, (size_t)n + 1);
+    return true;
+  }
+  return false;
+}

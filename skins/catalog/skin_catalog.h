@@ -84,3 +84,8 @@ void skin_catalog_pac_name(const skin_catalog_entry_t* entry, char* out, size_t 
 bool faceplate_definition_path(const char* kml_path, const char* model, char* out, size_t cap);
 // The definition of the model's catalog entry; true when the file exists.
 bool skin_catalog_definition_path(const char* model, char* out, size_t cap);
+// For no suffix, then "-landscape", "-portrait" and "-adaptive": the first
+// ROOT/MODEL<suffix>/MODEL.kml that passes the skin check with this model
+// id and an orientation other than `avoid` (1 horizontal, 2 vertical);
+// false with out empty when none does or the model is no safe name.
+bool skin_find_model_skin(const char* root, const char* model, int avoid, char* out, size_t cap);

@@ -273,6 +273,34 @@ TEST(SkinCatalog, PathStripLast) {
   }
 }
 
+TEST(SkinCatalog, FindModelSkinAvoidsAnOrientation) {
+  program_t p("catalog_find_model");
+  p.folders({"15c", "15c-portrait"});
+  // 15c-landscape is a wide picture; 15c and 15c-portrait are narrow.
+  p.write("faceplates/15c-landscape/15c.kml", kml_text("wide"));
+  p.files.png_header("faceplates/15c-landscape/base.png", 500, 300);
+  p.files.png_header("faceplates/15c-landscape/seg.png", 10, 20);
+  std::string root = p.path("faceplates");
+  struct {
+    int avoid;
+    const char* folder;  // "": none
+  } rows[] = {{1, "15c"}, {2, "15c-landscape"}, {0, "15c"}};
+  for (const auto& r : rows) {
+    char out[4096];
+    bool found = skin_find_model_skin(root.c_str(), "15c", r.avoid, out, sizeof out);
+    EXPECT_EQ(found, r.folder[0] != 0) << r.avoid;
+    if (found) {
+      EXPECT_EQ(fs::path(out).parent_path().filename().string(), r.folder) << r.avoid;
+    }
+  }
+  char out[4096] = "x";
+  EXPECT_FALSE(skin_find_model_skin(root.c_str(), "16c", 0, out, sizeof out));
+  EXPECT_STREQ(out, "");
+  EXPECT_FALSE(skin_find_model_skin(root.c_str(), "../15c", 0, out, sizeof out)) << "no safe name";
+  fs::remove_all(p.path("faceplates/15c-landscape"));
+  EXPECT_FALSE(skin_find_model_skin(root.c_str(), "15c", 2, out, sizeof out)) << "only vertical skins left";
+}
+
 TEST(SkinMenu, SelectAndVariantsMenus) {
   program_t p("catalog_menu");
   p.folders(model_folders);
