@@ -24,8 +24,8 @@ unsigned nibble(uint64_t value, int i) { return (unsigned)(value >> (4 * i)) & 1
 
 void set_cell(dm_line_t* line, int cell, int32_t glyph, int32_t punctuation = DM_PUNCT_NONE) {
   if (cell < 0 || cell >= DM_CELLS) return;
-  line->cells[cell].glyph = glyph;
-  line->cells[cell].punctuation = punctuation;
+  line->cells[cell].code = glyph;
+  line->cells[cell].punct = punctuation;
 }
 
 int32_t radix_mark(const voyager_display_t* vd) { return vd->comma_radix ? DM_PUNCT_COMMA : DM_PUNCT_POINT; }

@@ -125,6 +125,8 @@ struct calc_t {
   int32_t mouse_key;   // key held by the mouse, CALC_NO_KEY when none
   uint8_t gap_option;  // points between keys go to the nearer key
 
+  char orientation_lock;  // 'L', 'P' or 0 (unlocked)
+
   calc_clock_fn clock;  // none: get_microseconds
   void* clock_data;
 };

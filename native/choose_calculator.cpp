@@ -9,13 +9,9 @@
 
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
-#include "skins/skin_catalog.h"
-
-#ifdef _WIN32
-static const char SEP = '\\';
-#else
-static const char SEP = '/';
-#endif
+#include "skins/catalog/pac_scan.h"
+#include "skins/catalog/skin_catalog.h"
+#include "skins/catalog/skin_menu.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +20,7 @@ bool calculators_root_find(const char* program_folder, char* root, size_t cap) {
   static const char* const names[2] = {"faceplates", "calculators"};
   if (program_folder && *program_folder) {
     for (const char* name : names) {
-      int n = snprintf(root, cap, "%s%c%s", program_folder, SEP, name);
+      int n = snprintf(root, cap, "%s%c%s", program_folder, SKIN_PATH_SEP, name);
       if (n > 0 && n <= 4095 && (size_t)n < cap && is_directory(root)) return true;
     }
   }
@@ -33,7 +29,7 @@ bool calculators_root_find(const char* program_folder, char* root, size_t cap) {
   if (!ec) {
     std::u8string base = cwd.u8string();
     for (const char* name : names) {
-      std::string path = std::string(base.begin(), base.end()) + SEP + name;
+      std::string path = std::string(base.begin(), base.end()) + SKIN_PATH_SEP + name;
       if (path.size() <= 4095 && path.size() < cap && is_directory(path.c_str())) {
         memcpy(root, path.c_str(), path.size() + 1);
         return true;
@@ -79,5 +75,12 @@ void choose_calculator_scan(const char* program_folder) {
     if (skin_catalog_full()) break;
     choose_calculator_add_folder(name.c_str());
   }
+  // The pacs beside the skins root, then the orders of variants.txt.
+  char pacs[CALCULATORS_PATH_MAX];
+  str_copy_bounded(pacs, root, sizeof pacs);
+  path_strip_last(pacs);
+  str_append_bounded(pacs, SKIN_PATH_SEP == '/' ? "/faceplate-pacs" : "\\faceplate-pacs", sizeof pacs);
+  if (pacs[0] && strlen(pacs) < sizeof pacs - 1 && is_directory(pacs)) pac_scan_folder(pacs);
+  skin_catalog_load_variants();
   skin_catalog_sort();
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "native/cmdline.h"
-#include "skins/skin_catalog.h"
+#include "skins/catalog/skin_catalog.h"
 
 enum { STARTUP_DOCUMENT_MAX = 4096, STARTUP_MODEL_MAX = 64, STARTUP_ERROR_MAX = 2048 };
 

@@ -16,17 +16,17 @@ namespace {
 std::string line_text(const dm_line_t& line) {
   std::string s;
   for (const dm_cell_t& c : line.cells) {
-    if (c.glyph >= 0 && c.glyph <= 9) s += (char)('0' + c.glyph);
-    else if (c.glyph == 10) s += '-';
-    else if (c.glyph >= 13 && c.glyph <= 18) s += (char)('A' + c.glyph - 13);
-    else if (c.glyph == 46) s += 'h';
-    else if (c.glyph == 42) s += 'd';
-    else if (c.glyph == 53) s += 'o';
-    else if (c.glyph == 40) s += 'b';
-    else if (c.glyph == DM_GLYPH_BLANK) s += ' ';
+    if (c.code >= 0 && c.code <= 9) s += (char)('0' + c.code);
+    else if (c.code == 10) s += '-';
+    else if (c.code >= 13 && c.code <= 18) s += (char)('A' + c.code - 13);
+    else if (c.code == 46) s += 'h';
+    else if (c.code == 42) s += 'd';
+    else if (c.code == 53) s += 'o';
+    else if (c.code == 40) s += 'b';
+    else if (c.code == DM_CODE_BLANK) s += ' ';
     else s += '?';
-    if (c.punctuation == DM_PUNCT_POINT) s += '.';
-    if (c.punctuation == DM_PUNCT_COMMA) s += ',';
+    if (c.punct == DM_PUNCT_POINT) s += '.';
+    if (c.punct == DM_PUNCT_COMMA) s += ',';
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

@@ -9,7 +9,7 @@
 #include "native/choose_calculator.h"
 #include "native/startup_request.h"
 #include "native/tests/native_test_files.h"
-#include "skins/skin_catalog.h"
+#include "skins/catalog/skin_catalog.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +60,25 @@ TEST(StartupRequest, CatalogFolderRules) {
   char vcd[4096];
   ASSERT_TRUE(skin_catalog_definition_path("sample", vcd, sizeof vcd));
   EXPECT_EQ(fs::path(vcd).lexically_normal(), fs::path(p.dir.path("calculators/sample/sample.vcd")).lexically_normal());
+}
+
+TEST(StartupRequest, CatalogReadsThePacsBesideTheFaceplates) {
+  program_folder_t p({"sample"});
+  std::error_code ec;
+  std::string built = test_path(test_build_dir(), "vantrel");
+  fs::create_directories(p.dir.path("faceplate-pacs/photo/sample-photo"), ec);
+  for (const char* name : {"sample.kml", "sample.png", "switch-off.png", "switch-on.png"})
+    fs::copy_file(test_path(built, std::string("faceplates/sample/") + name),
+                  p.dir.path(std::string("faceplate-pacs/photo/sample-photo/") + name), ec);
+  ASSERT_TRUE(write_test_text(p.dir.path("faceplate-pacs/photo/manifest.xml"),
+                              "<faceplate-pac id=\"photo\" version=\"1\" title=\"Photo\"><face model=\"sample\"/>"
+                              "</faceplate-pac>\n"));
+  choose_calculator_scan(p.folder().c_str());
+  ASSERT_EQ(skin_catalog_count(), 2);
+  EXPECT_STREQ(skin_catalog_entry(0)->pac, "");
+  EXPECT_STREQ(skin_catalog_entry(1)->pac, "photo");
+  EXPECT_STREQ(skin_catalog_entry(1)->pac_title, "Photo");
+  EXPECT_EQ(skin_catalog_find("sample-pac-photo"), skin_catalog_entry(1));
 }
 
 TEST(StartupRequest, Names) {

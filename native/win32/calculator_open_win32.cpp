@@ -20,7 +20,7 @@
 #include "native/win32/win32_util.h"
 #include "render/frame/render_state.h"
 #include "skins/kml_skin.h"
-#include "skins/skin_catalog.h"
+#include "skins/catalog/skin_catalog.h"
 #include "skins/skin_validate.h"
 
 enum : uint64_t { SWITCH_ON_NOTE_MS = 15000 };

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "skins/skin_catalog.h"
+#include "skins/catalog/skin_catalog.h"
 #include "skins/skin_image_name.h"
 #include "skins/skin_validate.h"
 #include "skins/tests/skin_files.h"

@@ -14,6 +14,13 @@ enum {
   SKIN_CATALOG_PAC_MAX = 25,
 };
 
+// The separator that the catalog puts into the paths it makes.
+#ifdef _WIN32
+constexpr char SKIN_PATH_SEP = '\\';
+#else
+constexpr char SKIN_PATH_SEP = '/';
+#endif
+
 struct skin_catalog_entry_t {
   char model[SKIN_CATALOG_NAME_MAX];
   char title[SKIN_CATALOG_TITLE_MAX];
@@ -48,8 +55,20 @@ bool skin_catalog_add(const char* model, const char* kml_path, const char* defin
 // ROOT/FOLDER/MODEL.kml with the faceplate definition path, else
 // ROOT/FOLDER/MODEL.vcd.
 bool skin_catalog_add_model(const char* folder, const char* model);
-// Sorts the catalog into its order (model, kind, version, path).
+// Sorts the catalog into its order (skin_catalog_compare, then the KML path).
 void skin_catalog_sort();
+// The catalog order: negative, 0 or positive.
+int skin_catalog_compare(const skin_catalog_entry_t* a, const skin_catalog_entry_t* b);
+// For the pac scan: an entry to fill in, and dropping every entry of a pac
+// (the others keep their order).
+skin_catalog_entry_t* skin_catalog_entry_mut(int i);
+void skin_catalog_remove_pac(const char* pac);
+// The text after "<model>-" in the name of the folder holding the KML, or
+// "" (*s into the entry's path, *n its length).
+void skin_catalog_folder_suffix(const skin_catalog_entry_t* entry, const char** s, size_t* n);
+// "v" and only decimal digits: their value (digits past 999,999,999 are
+// ignored); anything else -1.
+long long skin_version_number(const char* s, size_t n);
 
 // The first entry of the model (ignoring case), else skin_catalog_find_pac.
 const skin_catalog_entry_t* skin_catalog_find(const char* name);
@@ -65,3 +84,8 @@ void skin_catalog_pac_name(const skin_catalog_entry_t* entry, char* out, size_t 
 bool faceplate_definition_path(const char* kml_path, const char* model, char* out, size_t cap);
 // The definition of the model's catalog entry; true when the file exists.
 bool skin_catalog_definition_path(const char* model, char* out, size_t cap);
+// For no suffix, then "-landscape", "-portrait" and "-adaptive": the first
+// ROOT/MODEL<suffix>/MODEL.kml that passes the skin check with this model
+// id and an orientation other than `avoid` (1 horizontal, 2 vertical);
+// false with out empty when none does or the model is no safe name.
+bool skin_find_model_skin(const char* root, const char* model, int avoid, char* out, size_t cap);

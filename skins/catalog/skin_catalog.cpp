@@ -1,5 +1,6 @@
-#include "skins/skin_catalog.h"
+#include "skins/catalog/skin_catalog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,14 +8,9 @@
 #include "core/util/model_id.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
+#include "skins/catalog/definition_peek.h"
 #include "skins/kml_skin.h"
 #include "skins/skin_validate.h"
-
-#ifdef _WIN32
-static const char SEP = '\\';
-#else
-static const char SEP = '/';
-#endif
 
 namespace {
 
@@ -55,33 +51,9 @@ bool folder_is_nocase(const char* start, const char* end, const char* name) {
   return true;
 }
 
-// The text after "<model>-" in the folder name, or "".
-void folder_suffix(const skin_catalog_entry_t* e, const char** s, size_t* n) {
-  const char *start, *end;
-  size_t m = strlen(e->model);
-  *s = "";
-  *n = 0;
-  if (!parent_folder(e->kml_path, &start, &end)) return;
-  if ((size_t)(end - start) > m + 1 && strncmp(start, e->model, m) == 0 && start[m] == '-') {
-    *s = start + m + 1;
-    *n = (size_t)(end - start) - m - 1;
-  }
-}
+}  // namespace
 
-// "v" and digits: their value; anything else -1.
-long long version_number(const char* s, size_t n) {
-  if (n < 2 || s[0] != 'v') return -1;
-  long long v = 0;
-  for (size_t i = 1; i < n; i++) {
-    if (s[i] < '0' || s[i] > '9') return -1;
-    if (v <= 999999999 / 10) v = v * 10 + (s[i] - '0');
-  }
-  return v;
-}
-
-int compare(const void* pa, const void* pb) {
-  const skin_catalog_entry_t* a = (const skin_catalog_entry_t*)pa;
-  const skin_catalog_entry_t* b = (const skin_catalog_entry_t*)pb;
+int skin_catalog_compare(const skin_catalog_entry_t* a, const skin_catalog_entry_t* b) {
   int c = strcmp(a->model, b->model);
   if (c) return c;
   bool pa_ = a->pac[0] != 0, pb_ = b->pac[0] != 0;
@@ -97,15 +69,45 @@ int compare(const void* pa, const void* pb) {
   }
   const char *sa, *sb;
   size_t na, nb;
-  folder_suffix(a, &sa, &na);
-  folder_suffix(b, &sb, &nb);
-  long long xa = version_number(sa, na), xb = version_number(sb, nb);
+  if (va && vb) {
+    c = strcmp(a->pac, b->pac);
+    if (c) return c;
+    if (a->variant_index != b->variant_index) return a->variant_index < b->variant_index ? -1 : 1;
+    sa = a->variant;
+    na = strlen(sa);
+    sb = b->variant;
+    nb = strlen(sb);
+  } else {
+    skin_catalog_folder_suffix(a, &sa, &na);
+    skin_catalog_folder_suffix(b, &sb, &nb);
+  }
+  long long xa = skin_version_number(sa, na), xb = skin_version_number(sb, nb);
   if (xa == -1 && xb == -1) return strcmp(a->kml_path, b->kml_path);
   if (xa == xb) return 0;
   return xa > xb ? -1 : 1;
 }
 
-}  // namespace
+void skin_catalog_folder_suffix(const skin_catalog_entry_t* e, const char** s, size_t* n) {
+  const char *start, *end;
+  size_t m = strlen(e->model);
+  *s = "";
+  *n = 0;
+  if (!parent_folder(e->kml_path, &start, &end)) return;
+  if ((size_t)(end - start) > m && strncmp(start, e->model, m) == 0 && start[m] == '-') {
+    *s = start + m + 1;
+    *n = (size_t)(end - start) - m - 1;
+  }
+}
+
+long long skin_version_number(const char* s, size_t n) {
+  if (n < 2 || s[0] != 'v') return -1;
+  long long v = 0;
+  for (size_t i = 1; i < n; i++) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    if (v <= 999999999 / 10) v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
 
 void skin_catalog_set_root(const char* r) { str_copy_bounded(root, r ? r : "", sizeof root); }
 const char* skin_catalog_root() { return root; }
@@ -143,6 +145,7 @@ bool skin_catalog_add(const char* model, const char* kml_path, const char* defin
   e->face_skin = check.face_skin;
   e->paired_faces = check.paired_faces;
   e->orientation = check.orientation;
+  definition_platform_peek(definition_path, e->platform, sizeof e->platform);
   kml_free(skin);
   entry_count++;
   return true;
@@ -150,16 +153,36 @@ bool skin_catalog_add(const char* model, const char* kml_path, const char* defin
 
 bool skin_catalog_add_model(const char* folder, const char* model) {
   char kml[SKIN_CATALOG_PATH_MAX], vcd[SKIN_CATALOG_PATH_MAX];
-  int n = snprintf(kml, sizeof kml, "%s%c%s%c%s.kml", root, SEP, folder, SEP, model);
+  int n = snprintf(kml, sizeof kml, "%s%c%s%c%s.kml", root, SKIN_PATH_SEP, folder, SKIN_PATH_SEP, model);
   if (!root[0] || n < 0 || n >= (int)sizeof kml) return false;
   if (!faceplate_definition_path(kml, model, vcd, sizeof vcd) || !is_regular_file(vcd)) {
-    n = snprintf(vcd, sizeof vcd, "%s%c%s%c%s.vcd", root, SEP, folder, SEP, model);
+    n = snprintf(vcd, sizeof vcd, "%s%c%s%c%s.vcd", root, SKIN_PATH_SEP, folder, SKIN_PATH_SEP, model);
     if (n < 0 || n >= (int)sizeof vcd) return false;
   }
   return skin_catalog_add(model, kml, vcd);
 }
 
-void skin_catalog_sort() { qsort(entries, (size_t)entry_count, sizeof entries[0], compare); }
+// Equal entries by the rules keep a fixed order through their KML paths, so
+// the order (and the menu's command ids) never depends on the sort routine.
+void skin_catalog_sort() {
+  std::stable_sort(entries, entries + entry_count, [](const skin_catalog_entry_t& a, const skin_catalog_entry_t& b) {
+    int c = skin_catalog_compare(&a, &b);
+    if (c) return c < 0;
+    return strcmp(a.kml_path, b.kml_path) < 0;
+  });
+}
+
+skin_catalog_entry_t* skin_catalog_entry_mut(int i) { return i >= 0 && i < entry_count ? &entries[i] : nullptr; }
+
+void skin_catalog_remove_pac(const char* pac) {
+  int kept = 0;
+  for (int i = 0; i < entry_count; i++) {
+    if (strcmp(entries[i].pac, pac) == 0) continue;
+    if (kept != i) entries[kept] = entries[i];
+    kept++;
+  }
+  entry_count = kept;
+}
 
 const skin_catalog_entry_t* skin_catalog_find(const char* name) {
   if (!name || !*name) return nullptr;
@@ -247,4 +270,23 @@ bool skin_catalog_definition_path(const char* model, char* out, size_t cap) {
     }
   }
   return is_regular_file(out);
+}
+
+bool skin_find_model_skin(const char* root, const char* model, int avoid, char* out, size_t cap) {
+  if (cap) out[0] = 0;
+  if (!root || !is_safe_name(model)) return false;
+  static const char* const suffixes[4] = {"", "-landscape", "-portrait", "-adaptive"};
+  for (const char* suffix : suffixes) {
+    char path[SKIN_CATALOG_PATH_MAX];
+    int n = snprintf(path, sizeof path, "%s%c%s%s%c%s.kml", root, SKIN_PATH_SEP, model, suffix, SKIN_PATH_SEP, model);
+    if (n < 0 || (size_t)n >= sizeof path || (size_t)n >= cap || !is_regular_file(path)) continue;
+    skin_check_t check;
+    char text[256];
+    if (!skin_validate(path, &check, text, sizeof text) || strcmp(check.model, model) != 0 ||
+        check.orientation == avoid)
+      continue;
+    memcpy(out, path, (size_t)n + 1);
+    return true;
+  }
+  return false;
 }

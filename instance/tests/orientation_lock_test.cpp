@@ -1,0 +1,109 @@
+// The orientation lock per model through the settings store: a fake store
+// here, the registry under Windows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "instance/calc.h"
+#include "instance/orientation_lock.h"
+#include "instance/settings_store.h"
+#ifdef _WIN32
+#include "instance/win32/settings_store_win32.h"
+#endif
+
+namespace {
+
+// Values by "key|name".
+struct fake_store_t {
+  std::map<std::string, std::string> values;
+  settings_store_t table;
+
+  fake_store_t() {
+    table.read_text = [](void* d, const char* key, const char* name, char* buf, size_t cap) -> int {
+      auto* self = (fake_store_t*)d;
+      auto it = self->values.find(std::string(key) + "|" + name);
+      if (it == self->values.end() || it->second.size() + 1 > cap) return -1;
+      memcpy(buf, it->second.c_str(), it->second.size() + 1);
+      return (int)it->second.size();
+    };
+    table.write_text = [](void* d, const char* key, const char* name, const char* text) {
+      ((fake_store_t*)d)->values[std::string(key) + "|" + name] = text;
+      return true;
+    };
+    table.remove = [](void* d, const char* key, const char* name) {
+      ((fake_store_t*)d)->values.erase(std::string(key) + "|" + name);
+      return true;
+    };
+    table.data = this;
+  }
+  std::string& at(const char* model) { return values[std::string(orientation_lock_key) + "|" + model]; }
+};
+
+struct store_scope_t {
+  const settings_store_t* previous;
+  explicit store_scope_t(const settings_store_t* s) : previous(settings_store_install(s)) {}
+  ~store_scope_t() { settings_store_install(previous); }
+};
+
+TEST(OrientationLock, ReadsOnlyLandscapeAndPortrait) {
+  fake_store_t store;
+  store_scope_t scope(&store.table);
+  struct {
+    const char* value;
+    char lock;
+  } rows[] = {{"P", 'P'}, {"L", 'L'}, {"x", 0}, {"p", 0}, {"", 0}, {"Px", 'P'}, {"Pxx", 'P'}, {"Land", 0}};
+  for (const auto& r : rows) {
+    store.at("15c") = r.value;
+    EXPECT_EQ(orientation_lock_read("15c"), r.lock) << r.value;
+  }
+  EXPECT_EQ(orientation_lock_read("16c"), 0) << "no value";
+  EXPECT_EQ(orientation_lock_read(""), 0);
+}
+
+TEST(OrientationLock, SavesAndForgets) {
+  fake_store_t store;
+  store_scope_t scope(&store.table);
+  ASSERT_TRUE(orientation_lock_save("15c", 'L'));
+  EXPECT_EQ(store.at("15c"), "L");
+  EXPECT_EQ(orientation_lock_read("15c"), 'L');
+  for (int letter : {0, (int)'X'}) {
+    ASSERT_TRUE(orientation_lock_save("15c", 'P'));
+    ASSERT_TRUE(orientation_lock_save("15c", letter));
+    EXPECT_EQ(store.values.count(std::string(orientation_lock_key) + "|15c"), 0u) << letter;
+  }
+  settings_store_install(nullptr);
+  EXPECT_FALSE(orientation_lock_save("15c", 'L')) << "nowhere to keep it";
+  EXPECT_EQ(orientation_lock_read("15c"), 0);
+}
+
+TEST(OrientationLock, SetStoresOnlyLetters) {
+  calc_t* calc = calc_alloc();
+  ASSERT_NE(calc, nullptr);
+  struct {
+    int letter;
+    char stored;
+  } rows[] = {{'L', 'L'}, {'P', 'P'}, {'X', 0}, {'l', 0}, {0, 0}};
+  for (const auto& r : rows) {
+    set_orientation_lock(calc, 'L');
+    set_orientation_lock(calc, r.letter);
+    EXPECT_EQ(calc->orientation_lock, r.stored) << r.letter;
+  }
+  set_orientation_lock(nullptr, 'L');
+  calc_free(calc);
+}
+
+#ifdef _WIN32
+TEST(OrientationLock, RegistryRoundTrip) {
+  store_scope_t scope(settings_store_registry());
+  const char* model = "vl-test-orientation";
+  ASSERT_TRUE(orientation_lock_save(model, 'P'));
+  EXPECT_EQ(orientation_lock_read(model), 'P');
+  ASSERT_TRUE(orientation_lock_save(model, 0));
+  EXPECT_EQ(orientation_lock_read(model), 0);
+  EXPECT_TRUE(orientation_lock_save(model, 0)) << "forgetting a missing value";
+}
+#endif
+
+}  // namespace
