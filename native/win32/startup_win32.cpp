@@ -28,6 +28,7 @@
 #include "native/diagnostic_log.h"
 #include "native/recent_list.h"
 #include "native/settings.h"
+#include "render/face/face_raster.h"
 #include "native/startup_request.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
@@ -299,6 +300,7 @@ int shell_main(HINSTANCE instance, int show) {
   shell.dark_brush_deep = CreateSolidBrush(RGB(0x1C, 0x1C, 0x1C));
   shell.dark_mode = false;  // the theme test follows the window theming
   calc_set_claim_release(claim_release);
+  face_raster_install();  // faces are loaded with their fonts checked
   diag_set_sink(diagnostic_log_sink, &shell_diagnostics);
   diag_set_fatal_handler(shell_fatal);
   settings_load();
