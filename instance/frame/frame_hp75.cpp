@@ -7,7 +7,7 @@
 #include "instance/calc.h"
 #include "instance/frame/frame_compose.h"
 #include "instance/frame/frame_compose_steps.h"
-#include "render/face/face_render.h"
+#include "render/face/face_raster.h"
 #include "render/frame/frame_paint.h"
 #include "render/frame/render_state.h"
 #include "skins/kml_skin.h"

@@ -8,7 +8,7 @@
 #include "instance/frame/frame_compose.h"
 #include "instance/frame/frame_compose_steps.h"
 #include "instance/hit_test.h"
-#include "render/face/face_render.h"
+#include "render/face/face_raster.h"
 #include "render/frame/frame_paint.h"
 #include "render/frame/render_state.h"
 #include "render/pixel_blend.h"

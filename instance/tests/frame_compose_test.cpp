@@ -10,6 +10,8 @@
 #include "instance/testsupport/calc_scene.h"
 #include "render/frame/render_state.h"
 #include "render/segments/segment_atlas.h"
+#include "skins/face/face.h"
+#include "skins/face/face_layout.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -181,11 +183,12 @@ TEST(FrameCompose, FaceKeyPictureThatCannotBeMadeIsNotKept) {
   calc_scene s(with_display("button 5 size 2 2 offset 0 14 end\nbutton 6 size 2 2 offset 4 14 end\n"), 40, 20, GREY);
   ASSERT_TRUE(s.ok()) << s.error();
   calc_t* calc = s.calc();
-  // A face whose rasteriser cannot render the key (the face records are
-  // never looked into here), and a key too large for any picture buffer.
-  static const int face_stand_in = 0, layout_stand_in = 0;
-  calc->render.face = reinterpret_cast<const face_t*>(&face_stand_in);
-  calc->render.layout = reinterpret_cast<const face_layout_t*>(&layout_stand_in);
+  // A face whose rasteriser cannot render the key (an empty face laid out
+  // with no keys), and a key too large for any picture buffer.
+  static const face_t face_stand_in{};
+  static const face_layout_t layout_stand_in{};
+  calc->render.face = &face_stand_in;
+  calc->render.layout = &layout_stand_in;
   calc->render.face_key_of_slot[0] = 1;
   calc->render.face_key_of_slot[1] = 2;
   calc->skin->buttons[1]->cover_x = 4;

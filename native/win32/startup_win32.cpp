@@ -30,6 +30,7 @@
 #include "native/settings.h"
 #include "instance/settings_store.h"
 #include "instance/win32/settings_store_win32.h"
+#include "render/face/face_raster.h"
 #include "native/startup_request.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
@@ -302,6 +303,7 @@ int shell_main(HINSTANCE instance, int show) {
   shell.dark_mode = false;  // the theme test follows the window theming
   calc_set_claim_release(claim_release);
   settings_store_install(settings_store_registry());
+  face_raster_install();  // faces are loaded with their fonts checked
   diag_set_sink(diagnostic_log_sink, &shell_diagnostics);
   diag_set_fatal_handler(shell_fatal);
   settings_load();

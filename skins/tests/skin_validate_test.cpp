@@ -111,7 +111,7 @@ TEST(SkinValidate, RefusedSkins) {
        "Missing or oversized calculator model identifier."},
       {"global model \"" + std::string(64, 'm') + "\" image \"base.png\" end\n" + display_block,
        "Missing or oversized calculator model identifier."},
-      {"global model \"41\" face \"41.face\" end\n", "Face skins are not supported yet."},
+      {"global model \"41\" face \"../41.face\" end\n", "The face must be a plain file name beside the KML."},
       {model_and_image + "display matrix 10 257 size 100 20 end\n", "Invalid dot matrix display dimensions."},
       {model_and_image + "display size 100 20 end\n", "Invalid display digit dimensions."},
       {model_and_image + "display digits 1 size 513 10 end end\n", "Invalid display digit dimensions."},
