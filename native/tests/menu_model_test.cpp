@@ -269,7 +269,7 @@ TEST(MenuModel, TextsDoubleAmpersandsAndCutOnWholeCharacters) {
 TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
   for (int id : {100, 103, 105, 146, 171, 209, 220, 221, 225, 6000, 30000, 160})
     EXPECT_TRUE(menu_command_built(id)) << id;
-  for (int id : {101, 102, 112, 173, 182, 181, 5013, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
+  for (int id : {101, 102, 108, 112, 173, 182, 181, 5013, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
 }
 
 }  // namespace
