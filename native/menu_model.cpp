@@ -286,3 +286,15 @@ int menu_rebuild_plan(const menu_item_row_t *rows, int count, menu_popup_t menu,
   }
   return n;
 }
+
+menu_refresh_t menu_refresh_step(menu_refresh_state_t* s, bool open, uint32_t caps, int row_count) {
+  menu_refresh_t r = {false, false};
+  if ((int)open != s->last_open) {
+    s->last_open = open;
+    r.enable_for_calculator = true;
+  }
+  if (row_count == 0 || caps == s->last_caps) return r;
+  s->last_caps = caps;
+  r.rebuild = true;
+  return r;
+}

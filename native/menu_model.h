@@ -83,3 +83,16 @@ size_t menu_text_escape(const char *text, char *out, size_t cap);
 // capability word appends, in order, with the separator clean-up applied:
 // their indices into `rows`. Returns the count.
 int menu_rebuild_plan(const menu_item_row_t *rows, int count, menu_popup_t menu, uint32_t caps, int *kept);
+
+// What a refresh of the menu bar does: the remembered capability word starts
+// at 0xFFFFFFFF and the open state at neither, so the first refresh does
+// both; later ones only what changed.
+struct menu_refresh_state_t {
+  uint32_t last_caps = 0xFFFFFFFFu;
+  int last_open = -1;
+};
+struct menu_refresh_t {
+  bool enable_for_calculator;  // the open state changed
+  bool rebuild;                // the capability word changed (and rows exist)
+};
+menu_refresh_t menu_refresh_step(menu_refresh_state_t* state, bool open, uint32_t caps, int row_count);

@@ -1,6 +1,7 @@
 // The menu tree, the command table and the rebuild of File and Tools for
 // calculators of several kinds.
 #include "native/menu_model.h"
+#include "native/single_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,82 @@ TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
   for (int id : {100, 103, 105, 146, 171, 209, 220, 221, 225, 6000, 30000, 160})
     EXPECT_TRUE(menu_command_built(id)) << id;
   for (int id : {101, 102, 108, 112, 173, 182, 181, 5013, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
+}
+
+TEST(MenuModel, RefreshTouchesTheMenusOnlyOnAChange) {
+  menu_refresh_state_t s;
+  struct row_t {
+    bool open;
+    uint32_t caps;
+    int rows;
+    bool enable, rebuild;
+  } rows[] = {
+      {false, 0, 60, true, true},                // the first refresh, no calculator: both
+      {false, 0, 60, false, false},              // unchanged: no menu operation
+      {true, CAP_HP41, 60, true, true},          // an HP-41 opens
+      {true, CAP_HP41, 60, false, false},
+      {true, CAP_HP41 | CAP_PRINTER, 60, false, true},  // a printer module plugged
+      {true, 0, 0, false, false},                // no rows captured: no rebuild
+      {false, 0, 60, true, true},
+  };
+  for (const row_t& r : rows) {
+    menu_refresh_t step = menu_refresh_step(&s, r.open, r.caps, r.rows);
+    EXPECT_EQ(step.enable_for_calculator, r.enable) << r.open << " " << r.caps;
+    EXPECT_EQ(step.rebuild, r.rebuild) << r.open << " " << r.caps;
+  }
+}
+
+// The entry that a text such as "File > Open Calculator" names: menu texts
+// compared without '&', the tab's accelerator and a trailing "...".
+const menu_entry_t* named_entry(const std::string& path) {
+  auto plain = [](const char* text) {
+    std::string t;
+    for (const char* p = text; *p && *p != '\t'; p++)
+      if (*p != '&') t += *p;
+    if (t.size() > 3 && t.compare(t.size() - 3, 3, "...") == 0) t.resize(t.size() - 3);
+    return t;
+  };
+  size_t count = 0;
+  const menu_entry_t* tree = menu_tree(&count);
+  size_t at = 0, from = 0;
+  const menu_entry_t* found = nullptr;
+  while (from <= path.size()) {
+    size_t cut = path.find(" > ", from);
+    std::string part = path.substr(from, cut == std::string::npos ? std::string::npos : cut - from);
+    found = nullptr;
+    int d = 0;
+    for (; at < count; at++) {
+      const menu_entry_t& e = tree[at];
+      if (e.kind == MENU_END && d-- == 0) return nullptr;
+      if (d == 0 && e.text && plain(e.text) == part) {
+        found = &e;
+        at++;
+        break;
+      }
+      if (e.kind == MENU_POPUP) d++;
+    }
+    if (!found) return nullptr;
+    if (cut == std::string::npos) return found;
+    from = cut + 3;
+  }
+  return found;
+}
+
+TEST(MenuModel, TextsThatNameACommandNameOneThatWorks) {
+  EXPECT_EQ(named_entry("File > No Such Command"), nullptr);
+  const menu_entry_t* choose = named_entry("File > Choose Calculator");
+  ASSERT_NE(choose, nullptr);
+  EXPECT_EQ(choose->popup, POPUP_CHOOSE_CALCULATOR);
+  const menu_entry_t* open = named_entry("File > Open Calculator");
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(menu_command_built(open->id));
+  const menu_entry_t* half = named_entry("View > Zoom > Zoom In");
+  ASSERT_NE(half, nullptr);
+  EXPECT_EQ(half->id, 220);
+  std::string text = handoff_text_no_acknowledgement;
+  size_t at = text.find("File > ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(named_entry(text.substr(at, text.find(';', at) - at)), open);
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ TEST(RecentFile, BytesAfterASequenceOfOpens) {
   std::string want;
   for (int i = 7; i >= 0; i--) want += "C:\\n\\" + std::to_string(i) + ".kml\r\n";
   EXPECT_EQ(file_text(path), want) << "eight newer opens push the old entries out";
+  // Removing an entry whose file is gone (Yes in the question) and saving.
+  recent_list_remove(0);
+  recent_list_remove(6);
+  recent_list_remove(7);  // past the end: nothing
+  recent_list_remove(-1);
+  EXPECT_TRUE(recent_save());
+  want.clear();
+  for (int i = 6; i >= 1; i--) want += "C:\\n\\" + std::to_string(i) + ".kml\r\n";
+  EXPECT_EQ(file_text(path), want);
   recent_list_parse("", 0);
   set_test_appdata(saved);
 }

@@ -27,8 +27,7 @@ struct menu_bar_state_t {
   HMENU popups[POPUP_COUNT];
   menu_item_row_t rows[MENU_ROWS_MAX];
   int row_count;
-  uint32_t last_caps = 0xFFFFFFFFu;
-  int last_open = -1;
+  menu_refresh_state_t refresh;
 } bar;
 
 void append_text(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
@@ -135,14 +134,10 @@ HMENU menu_popup(menu_popup_t popup) { return popup > POPUP_NONE && popup < POPU
 HMENU main_menu(HWND window) { return shell.menu_bar ? shell.menu_bar : GetMenu(window); }
 
 void menu_bar_refresh(HWND window) {
-  int open = main_window_state.calc != nullptr;
-  if (open != bar.last_open) {
-    bar.last_open = open;
-    menu_enable_for_calculator(window);
-  }
   uint32_t caps = calc_capabilities(main_window_state.calc);
-  if (bar.row_count == 0 || caps == bar.last_caps) return;
-  bar.last_caps = caps;
+  menu_refresh_t step = menu_refresh_step(&bar.refresh, main_window_state.calc != nullptr, caps, bar.row_count);
+  if (step.enable_for_calculator) menu_enable_for_calculator(window);
+  if (!step.rebuild) return;
   rebuild(POPUP_FILE, caps);
   rebuild(POPUP_TOOLS, caps);
   DragAcceptFiles(window, (caps & CAP_HP75) ? TRUE : FALSE);
