@@ -3,8 +3,25 @@
 #include "core/lp_board/panamatik.h"
 #include "hp75/hp75_services.h"
 #include "instance/calc.h"
+#include "instance/calc_skin.h"
+#include "native/capability_word.h"
 
 bool calc_has_beeper(calc_t* calc) {
   if (!calc || !calc->sim) return false;
   return calc->sim->platform == PLATFORM_COCONUT || is_hp75(calc) || panamatik_present(calc->sim);
+}
+
+uint32_t calc_capabilities(calc_t* calc) {
+  capability_facts_t f = {};
+  if (!calc || !calc->sim) return 0;
+  f.open = true;
+  f.platform = calc->sim->platform;
+  f.model = calc_skin_model(calc);
+  f.card_reader_chip = calc->card_reader_chip != nullptr;
+  f.printer_chip = calc->printer_chip != nullptr;
+  f.hpil_chip = calc->hpil_chip != nullptr;
+  f.infrared_chip = calc->ir_chip != nullptr;
+  f.hp75 = is_hp75(calc);
+  f.nut_ram_editor = f.platform == PLATFORM_COCONUT || f.platform == PLATFORM_VOYAGER;
+  return capability_word(&f);
 }

@@ -12,6 +12,8 @@
 #include "skins/catalog/pac_scan.h"
 #include "skins/catalog/skin_catalog.h"
 #include "skins/catalog/skin_menu.h"
+#include "native/menu_model.h"
+#include "native/platform_process.h"
 
 namespace fs = std::filesystem;
 
@@ -83,4 +85,61 @@ void choose_calculator_scan(const char* program_folder) {
   if (pacs[0] && strlen(pacs) < sizeof pacs - 1 && is_directory(pacs)) pac_scan_folder(pacs);
   skin_catalog_load_variants();
   skin_catalog_sort();
+}
+
+int choose_calculator_items(int* indices, int cap) {
+  int n = 0;
+  for (int i = 0; i < skin_catalog_count() && n < cap; i++) {
+    const skin_catalog_entry_t* e = skin_catalog_entry(i);
+    if (skin_catalog_find(e->model) == e) indices[n++] = i;
+  }
+  return n;
+}
+
+static const char* digit_prefix(const char* title) { return title[0] >= '0' && title[0] <= '9' ? "HP-" : ""; }
+
+void choose_calculator_item_text(const skin_catalog_entry_t* e, char* out, size_t cap) {
+  char text[400];  // the title and the platform label, whole
+  const char* title = e->title[0] ? e->title : e->model;
+  if (e->platform[0])
+    snprintf(text, sizeof text, "%s%s (%s)", digit_prefix(title), title, e->platform);
+  else
+    snprintf(text, sizeof text, "%s%s", digit_prefix(title), title);
+  if (cap > (size_t)CHOOSE_ITEM_TEXT_MAX) cap = CHOOSE_ITEM_TEXT_MAX;
+  menu_text_escape(text, out, cap);
+}
+
+// A path made full, with '/' as '\', for comparing without case.
+static void comparable_path(const char* path, char* out, size_t cap) {
+  if (!platform_full_path(path, out, cap)) str_copy_bounded(out, path, cap);
+  for (char* p = out; *p; p++)
+    if (*p == '/') *p = '\\';
+}
+
+void recent_item_text(int k, const char* path, char* out, size_t cap) {
+  char label[1024];
+  label[0] = 0;
+  char want[CALCULATORS_PATH_MAX], have[CALCULATORS_PATH_MAX];
+  comparable_path(path, want, sizeof want);
+  for (int i = 0; i < skin_catalog_count() && !label[0]; i++) {
+    const skin_catalog_entry_t* e = skin_catalog_entry(i);
+    if (!e->title[0]) continue;
+    comparable_path(e->kml_path, have, sizeof have);
+    if (!str_equal_nocase(want, have)) continue;
+    const char* detail = e->pac_title[0] ? e->pac_title : e->label;
+    if (detail[0] && !str_equal_nocase(detail, "Default"))
+      snprintf(label, sizeof label, "%s%s (%s)", digit_prefix(e->title), e->title, detail);
+    else
+      snprintf(label, sizeof label, "%s%s", digit_prefix(e->title), e->title);
+  }
+  if (!label[0]) {
+    const char* name = path;
+    for (const char* p = path; *p; p++)
+      if (*p == '/' || *p == '\\') name = p + 1;
+    str_copy_bounded(label, name, sizeof label);
+  }
+  if (cap > (size_t)RECENT_ITEM_TEXT_MAX) cap = RECENT_ITEM_TEXT_MAX;
+  int n = snprintf(out, cap, "&%d ", k + 1);
+  if (n < 0 || (size_t)n >= cap) return;
+  menu_text_escape(label, out + n, cap - (size_t)n);
 }

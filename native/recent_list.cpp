@@ -108,3 +108,9 @@ bool recent_save() {
   }
   return save_file_atomic(path, text.data(), text.size());
 }
+
+void recent_list_remove(int i) {
+  if (i < 0 || i >= count) return;
+  for (int k = i; k + 1 < count; k++) memcpy(entries[k], entries[k + 1], RECENT_PATH_MAX);
+  count--;
+}

@@ -22,3 +22,5 @@ bool recent_list_touch(const char* path);
 void recent_touch(const char* path);
 // Writes the list through an atomic save.
 bool recent_save();
+// Removes entry i from the list (not from the file until recent_save).
+void recent_list_remove(int i);

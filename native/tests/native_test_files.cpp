@@ -67,3 +67,11 @@ std::string test_build_dir() {
   const char* v = getenv("VL_BUILD_DIR");
   return v ? native_separators(v) : std::string();
 }
+
+void set_test_appdata(const std::string& value) {
+#ifdef _WIN32
+  _putenv_s("APPDATA", value.c_str());
+#else
+  setenv("APPDATA", value.c_str(), 1);
+#endif
+}

@@ -24,3 +24,6 @@ std::vector<uint8_t> read_test_file(const std::string& path);
 std::string test_path(const std::string& base, const std::string& rest);
 // The build's folder (VL_BUILD_DIR, set by ctest), or "" without it.
 std::string test_build_dir();
+
+// Sets APPDATA for the process (the tests restore it themselves).
+void set_test_appdata(const std::string& value);

@@ -151,14 +151,6 @@ TEST(Settings, DataFolderFromTheVariable) {
 
 namespace {
 
-void set_appdata(const std::string& value) {
-#ifdef _WIN32
-  _putenv_s("APPDATA", value.c_str());
-#else
-  setenv("APPDATA", value.c_str(), 1);
-#endif
-}
-
 // A writer's change becomes active only when the settings file took it.
 TEST(Settings, ChangesBecomeActiveOnlyAfterASuccessfulWrite) {
   const char* old = getenv("APPDATA");
@@ -166,12 +158,12 @@ TEST(Settings, ChangesBecomeActiveOnlyAfterASuccessfulWrite) {
   settings_t before = settings_active;
   test_folder_t dir("commit");
 
-  set_appdata(dir.path("missing"));  // the data folder cannot be made there
+  set_test_appdata(dir.path("missing"));  // the data folder cannot be made there
   settings_active = settings_defaults();
   settings_card_preview_saved(false);
   EXPECT_EQ(settings_active.flags & SETTINGS_CARD_PREVIEWS_TEXT, 0u) << "the write failed: nothing changed";
 
-  set_appdata(dir.path(""));
+  set_test_appdata(dir.path(""));
   settings_card_preview_saved(false);
   EXPECT_NE(settings_active.flags & SETTINGS_CARD_PREVIEWS_TEXT, 0u);
   EXPECT_TRUE(settings_valid(&settings_active));
@@ -182,7 +174,7 @@ TEST(Settings, ChangesBecomeActiveOnlyAfterASuccessfulWrite) {
   ASSERT_EQ(settings_read_file(dir.path("VantrelPlus/settings-v1.bin").c_str(), &stored), SETTINGS_FILE_GOOD);
   EXPECT_EQ(record_bytes(stored), record_bytes(settings_defaults()));
 
-  set_appdata(saved);
+  set_test_appdata(saved);
   settings_active = before;
 }
 

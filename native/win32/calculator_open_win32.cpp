@@ -17,7 +17,9 @@
 #include "native/shell_speed.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/menus_win32.h"
 #include "native/win32/win32_util.h"
+#include "native/win32/zoom_win32.h"
 #include "render/frame/render_state.h"
 #include "skins/kml_skin.h"
 #include "skins/catalog/skin_catalog.h"
@@ -27,49 +29,6 @@ enum : uint64_t { SWITCH_ON_NOTE_MS = 15000 };
 
 int32_t picture_width() { return backbuffer_width(main_window_state.calc); }
 int32_t picture_height() { return backbuffer_height(main_window_state.calc); }
-
-// The zoom that makes the larger side of the picture 600 pixels at 96 DPI
-// (300 for the HP-01), scaled by the window's DPI.
-static double window_zoom_default(HWND window) {
-  int32_t w = picture_width(), h = picture_height();
-  int32_t side = w > h ? w : h;
-  if (side <= 0) return 1.0;
-  UINT dpi = 0;
-  typedef UINT(WINAPI * dpi_for_window_fn)(HWND);
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  dpi_for_window_fn dpi_for_window = user32 ? (dpi_for_window_fn)(void*)GetProcAddress(user32, "GetDpiForWindow") : nullptr;
-  if (dpi_for_window) dpi = dpi_for_window(window);
-  if (!dpi) {
-    HDC dc = GetDC(window);
-    dpi = (UINT)GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(window, dc);
-  }
-  if (dpi < 96) dpi = 96;
-  const char* model = calc_skin_model(main_window_state.calc);
-  double larger = model && !strcmp(model, "01") ? 300.0 : 600.0;
-  return dpi * larger / 96.0 / side;
-}
-
-void face_zoom_apply(HWND window, double zoom) {
-  if (!main_window_state.calc || picture_width() <= 0) return;
-  if (zoom <= 0) zoom = window_zoom_default(window);
-  int want_w = (int)(picture_width() * zoom + 0.5), want_h = (int)(picture_height() * zoom + 0.5);
-  RECT r = {0, 0, want_w, want_h};
-  AdjustWindowRectEx(&r, (DWORD)GetWindowLongPtrW(window, GWL_STYLE), GetMenu(window) != nullptr,
-                     (DWORD)GetWindowLongPtrW(window, GWL_EXSTYLE));
-  UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
-  SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, flags);
-  RECT client;
-  GetClientRect(window, &client);
-  if (client.right != want_w || client.bottom != want_h) {
-    RECT outer;
-    GetWindowRect(window, &outer);
-    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + want_w - client.right,
-                 outer.bottom - outer.top + want_h - client.bottom, flags);
-  }
-  InvalidateRect(window, nullptr, FALSE);
-  UpdateWindow(window);
-}
 
 void set_window_title(HWND window) {
   calc_t* calc = main_window_state.calc;
@@ -112,7 +71,9 @@ bool calculator_open(HWND window, const char* skin_path) {
   st->last_halt_count = calc->sim ? sim_halt_count(calc->sim) : 0;
 
   st->ctrl_tab_held = false;
-  set_speed_factor(calc, 1.0);
+  shell_set_speed_multiplier(1.0);
+  calc_apply_speed();
+  speed_menu_check(1.0);
   st->paused = false;
   CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_UNCHECKED);
   st->switch_on_note_until =
@@ -122,6 +83,7 @@ bool calculator_open(HWND window, const char* skin_path) {
   face_zoom_apply(window, 0);
   InvalidateRect(window, nullptr, FALSE);
   recent_touch(skin_path);
+  recent_menu_rebuild(window);
   return true;
 }
 

@@ -20,7 +20,11 @@
 #include "native/main_tick.h"
 #include "native/settings.h"
 #include "native/shell_speed.h"
+#include "native/win32/commands_win32.h"
 #include "native/win32/main_paint_win32.h"
+#include "native/win32/menus_win32.h"
+#include "native/win32/single_instance_win32.h"
+#include "native/win32/zoom_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
 #include "peripherals/printer/paper_face.h"
@@ -83,6 +87,7 @@ void command(HWND window, int id) {
       InvalidateRect(window, nullptr, FALSE);
       break;
     default:
+      shell_command(window, id);
       break;
   }
 }
@@ -187,6 +192,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       SetTimer(window, TICK_TIMER_ID, TICK_TIMER_MS, nullptr);
       return 0;
     case WM_TIMER:
+      if (!st->in_tick) menu_bar_refresh(window);
       main_tick(st, &tick_ops);
       return 0;
     case WM_KILLFOCUS:
@@ -199,6 +205,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:
+      zoom_save(window);
       KillTimer(window, TICK_TIMER_ID);
       beeper_close();
       main_paint_caches_free();
@@ -210,7 +217,16 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       PostQuitMessage(0);
       return 0;
     case WM_COPYDATA:
-      return FALSE;
+      return copydata_handle(window, (const COPYDATASTRUCT*)lparam);
+    case WM_INITMENUPOPUP:
+      menu_popup_refresh(window, (HMENU)wparam);
+      return 0;
+    case WM_CONTEXTMENU:
+      context_menu_show(window, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return 0;
+    case WM_EXITSIZEMOVE:
+      zoom_save(window);
+      return 0;
     case WM_DROPFILES:
       DragFinish((HDROP)wparam);
       return 0;

@@ -32,7 +32,9 @@
 #include "instance/win32/settings_store_win32.h"
 #include "render/face/face_raster.h"
 #include "native/startup_request.h"
+#include "native/win32/menus_win32.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/single_instance_win32.h"
 #include "native/win32/win32_util.h"
 
 shell_process_t shell;
@@ -229,19 +231,6 @@ void classes_register() {
   }
 }
 
-// Step 16: the menu bar, as far as the program has commands for it.
-void menus_build() {
-  shell.menu_bar = CreateMenu();
-  shell.file_menu = CreatePopupMenu();
-  shell.edit_menu = CreatePopupMenu();
-  AppendMenuW(shell.file_menu, MF_STRING, CMD_EXIT, L"E&xit");
-  AppendMenuW(shell.edit_menu, MF_STRING, CMD_PAUSE, L"&Pause");
-  AppendMenuW(shell.menu_bar, MF_POPUP, (UINT_PTR)shell.file_menu, L"&File");
-  AppendMenuW(shell.menu_bar, MF_POPUP, (UINT_PTR)shell.edit_menu, L"&Edit");
-  DWORD keep = 0;
-  shell.keep_proportions = registry_read_dword("", "KeepProportions", &keep) && keep == 1;
-}
-
 // Step 20: title bar, menu bar and always-on-top from the settings.
 void window_chrome_apply(HWND window) {
   bool title = settings_active.flags & SETTINGS_SHOW_TITLE_BAR;
@@ -312,6 +301,7 @@ int shell_main(HINSTANCE instance, int show) {
   command_line_parse();
   if (startup_request.error[0])
     message_box_utf8(nullptr, startup_request.error, "Command line", MB_OK | MB_ICONERROR);
+  if (!single_instance_startup(&startup_request)) return 0;
 
   SetProcessDPIAware();
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_TAB_CLASSES |
@@ -341,6 +331,7 @@ int shell_main(HINSTANCE instance, int show) {
   choose_calculator_scan(shell.program_folder);
   SetCursor(old_cursor);
   recent_list_read();
+  menu_bar_refresh(window);
 
   if (startup_request.entry_taken)
     calculator_open(window, startup_request.entry.kml_path);

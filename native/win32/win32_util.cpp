@@ -35,11 +35,16 @@ int message_box_utf8(HWND owner, const char* text, const char* caption, UINT fla
   return MessageBoxW(owner, wtext, wcaption, flags);
 }
 
-static HKEY open_key(const char* subkey) {
+// "Software\VantrelPlus" and the subkey ("" for the key itself), as UTF-16.
+static bool key_path(const char* subkey, wchar_t* wpath, int cap) {
   char path[512];
   snprintf(path, sizeof path, "Software\\VantrelPlus%s%s", subkey && *subkey ? "\\" : "", subkey ? subkey : "");
+  return win32_utf8_to_wide(path, wpath, cap);
+}
+
+static HKEY open_key(const char* subkey) {
   wchar_t wpath[512];
-  if (!win32_utf8_to_wide(path, wpath, 512)) return nullptr;
+  if (!key_path(subkey, wpath, 512)) return nullptr;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, wpath, 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
   return key;
@@ -73,3 +78,32 @@ bool registry_read_dword(const char* subkey, const char* value, DWORD* out) {
 }
 
 uint64_t host_milliseconds() { return GetTickCount64(); }
+
+// The key under Software\VantrelPlus, made when missing, for writing.
+static HKEY create_key(const char* subkey) {
+  wchar_t wpath[512];
+  if (!key_path(subkey, wpath, 512)) return nullptr;
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, wpath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return nullptr;
+  return key;
+}
+
+bool registry_write_dword(const char* subkey, const char* value, DWORD data) {
+  HKEY key = create_key(subkey);
+  if (!key) return false;
+  wchar_t wvalue[256];
+  bool ok = win32_utf8_to_wide(value, wvalue, 256) &&
+            RegSetValueExW(key, wvalue, 0, REG_DWORD, (const BYTE*)&data, sizeof data) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
+bool registry_delete_value(const char* subkey, const char* value) {
+  HKEY key = create_key(subkey);
+  if (!key) return false;
+  wchar_t wvalue[256];
+  bool ok = win32_utf8_to_wide(value, wvalue, 256) && RegDeleteValueW(key, wvalue) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}

@@ -19,5 +19,9 @@ bool registry_read_text(const char* subkey, const char* value, char* out, size_t
 // A REG_DWORD value of exactly 4 bytes.
 bool registry_read_dword(const char* subkey, const char* value, DWORD* out);
 
+// Writes a REG_DWORD value (the key made when missing); deletes a value.
+bool registry_write_dword(const char* subkey, const char* value, DWORD data);
+bool registry_delete_value(const char* subkey, const char* value);
+
 // Host milliseconds of the main window's clock (monotonic).
 uint64_t host_milliseconds();
