@@ -7,6 +7,9 @@
 struct sim_t;
 struct hp75_machine_t;
 
+// What the family's definitions may hold (its processor table points here).
+extern const struct definition_rules_t capricorn_definition_rules;
+
 // The HP-75 display snapshot.
 struct hp75_display_t {
   uint8_t line[96];       // the firmware's display line (82E6)

@@ -2,11 +2,8 @@
 #include "core/sim/sim_init.h"
 
 #include "core/calcdef/calcdef_record.h"
-#include "core/lp_board/panamatik.h"
 #include "core/util/clock.h"
 #include "core/util/strings.h"
-
-enum { ARCH_VARIANT_PANAMATIK = 0x80 };
 
 static sim_t* sim_init_from(calcdef_t* calcdef, const char* path, const processor_ops_t* ops,
                             sim_display_fn display, void* display_data) {
@@ -46,12 +43,10 @@ static sim_t* sim_init_from(calcdef_t* calcdef, const char* path, const processo
     sim_quit(sim);
     return nullptr;
   }
-  if (arch == ARCH_WOODSTOCK && (calcdef->arch_variant & ARCH_VARIANT_PANAMATIK) && !panamatik_create(sim)) {
-    calcdef_set_error(calcdef, "cannot fit the Panamatik LP board");
+  if (ops->finish_init && !ops->finish_init(sim)) {
     sim_quit(sim);
     return nullptr;
   }
-  if (arch == ARCH_CRICKET) chip_event(sim, nullptr, EVENT_RESET, 0, 0, nullptr);
   return sim;
 }
 
