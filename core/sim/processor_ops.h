@@ -127,6 +127,9 @@ struct processor_ops_t {
   // The family is the HP-75's: its instance offers the HP-75 machine
   // services (clock prompt, modules, latches).
   bool hp75_machine = false;
+  // The arch_variant bits of a definition that fit the Panamatik LP board
+  // to the processor; 0: the family takes no board.
+  uint32_t lp_board_variant = 0;
   // The family's last steps in making a simulator from a definition, after
   // the memories; false (with the definition's error set) when one fails.
   // None: nothing more to do.

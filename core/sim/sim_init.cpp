@@ -2,6 +2,7 @@
 #include "core/sim/sim_init.h"
 
 #include "core/calcdef/calcdef_record.h"
+#include "core/lp_board/panamatik.h"
 #include "core/util/clock.h"
 #include "core/util/strings.h"
 
@@ -40,6 +41,11 @@ static sim_t* sim_init_from(calcdef_t* calcdef, const char* path, const processo
   sim->cycle_count = 0;
 
   if (!calcdef_init_memory(calcdef)) {
+    sim_quit(sim);
+    return nullptr;
+  }
+  if ((calcdef->arch_variant & ops->lp_board_variant) && !panamatik_create(sim)) {
+    calcdef_set_error(calcdef, "cannot fit the Panamatik LP board");
     sim_quit(sim);
     return nullptr;
   }

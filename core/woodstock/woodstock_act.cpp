@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "core/calcdef/calcdef.h"
-#include "core/calcdef/calcdef_record.h"
 #include "core/chips/register_bounds.h"
-#include "core/lp_board/panamatik.h"
 #include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
@@ -231,14 +229,6 @@ bool woodstock_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t le
 bool woodstock_parse_object_line(const char* line, int* bank, int* address, rom_word_t* word);
 bool woodstock_parse_listing_line(const char* line, int* bank, int* address, rom_word_t* word);
 
-// A definition with the LP board flag gets the Panamatik board once the
-// memories are made.
-static bool woodstock_finish_init(sim_t* sim) {
-  if (!(sim->arch_variant & WS_VARIANT_LP_BOARD) || panamatik_create(sim)) return true;
-  calcdef_set_error(sim->calcdef, "cannot fit the Panamatik LP board");
-  return false;
-}
-
 static const processor_ops_t woodstock_ops = {
     .new_processor = woodstock_new,
     .free_processor = woodstock_free,
@@ -265,7 +255,7 @@ static const processor_ops_t woodstock_ops = {
     .return_stack_levels = 2,
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
     .switch_ext_flag_bit = 17,
-    .finish_init = woodstock_finish_init,
+    .lp_board_variant = WS_VARIANT_LP_BOARD,
     .definition = &woodstock_definition_rules,
 };
 
