@@ -8,6 +8,7 @@
 #include "core/debug/sim_recorder.h"
 #include "core/sim/arch.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_ops.h"
 #include "debugger/breakpoint_text.h"
 #include "debugger/program_stepping.h"
 #include "debugger/report_lines.h"
@@ -66,8 +67,7 @@ bool machine_step(const debug_target_t* target, sim_recorder_t* rec, int command
 uint32_t device_break_mask(const debug_target_t* target) {
   sim_t* sim = debug_target_sim(target);
   if (!sim) return 0;
-  if (sim->arch == ARCH_CRICKET) return 12;
-  return sim_find_chip(sim, "Phineas clock") ? 3 : 0;
+  return sim_ops(sim)->device_break_mask | (sim_find_chip(sim, "Phineas clock") ? 3u : 0u);
 }
 
 bool debugger_running(const debug_target_t* target, int mode) {

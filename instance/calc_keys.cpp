@@ -6,6 +6,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/lp_board/panamatik.h"
+#include "core/sim/sim_ops.h"
 #include "core/util/strings.h"
 #include "debugger/progdbg.h"
 #include "instance/calc_run.h"
@@ -253,7 +254,7 @@ void keys_finish_deferred(calc_t* calc) {
 void sim_key(sim_t* sim, int32_t code, bool pressed) {
   if (!sim) return;
   if (sim->lp_board && panamatik_key(sim, code, pressed)) return;
-  if (sim->arch == ARCH_CAPRICORN) {
+  if (sim_ops(sim)->keys_to_processor) {
     sim_event(sim, sim->first_chip, EVENT_KEY, code, pressed, nullptr);
     return;
   }

@@ -8,6 +8,7 @@
 #include "core/lp_board/panamatik.h"
 #include "core/sim/arch.h"
 #include "core/sim/sim_init.h"
+#include "core/sim/sim_ops.h"
 #include "core/sound/beeper.h"
 #include "core/util/strings.h"
 #include "debugger/progdbg.h"
@@ -105,7 +106,7 @@ bool calc_any_alive() { return live_count.load() != 0; }
 int calc_live_count() { return live_count.load(); }
 void calc_set_claim_release(calc_claim_release_fn release) { claim_release_fn = release; }
 
-bool is_hp75(const calc_t* calc) { return calc && calc->sim && calc->sim->arch == ARCH_CAPRICORN; }
+bool is_hp75(const calc_t* calc) { return calc && calc->sim && sim_ops(calc->sim)->hp75_machine; }
 
 bool calc_has_sim(const calc_t* calc) { return calc && calc->sim; }
 const char* calc_open_error() { return open_error; }

@@ -11,6 +11,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/nut/phineas_clock.h"
 #include "core/sim/sim_idle.h"
+#include "core/sim/sim_ops.h"
 #include "core/util/clock.h"
 #include "debugger/progdbg.h"
 #include "hp75/hp75_services.h"
@@ -243,8 +244,7 @@ bool calc_sync_clock_mode(calc_t* calc) {
 
 uint32_t calc_device_break_mask(calc_t* calc) {
   if (!calc_has_sim(calc)) return 0;
-  if (calc->sim->arch == ARCH_CRICKET) return 12;
-  return phineas_chip(calc->sim) ? 3 : 0;
+  return sim_ops(calc->sim)->device_break_mask | (phineas_chip(calc->sim) ? 3u : 0u);
 }
 
 void run_progress_setup(run_progress_fn callback, void* data, int chunk) {

@@ -97,9 +97,10 @@ kml_token_t number_token(kml_scanner_t* s, size_t digits, int base, bool negativ
 
 }  // namespace
 
-void kml_scanner_init(kml_scanner_t* scanner, const char* data, size_t size, kml_diag_t* diag) {
+bool kml_scanner_init(kml_scanner_t* scanner, const char* data, size_t size, kml_diag_t* diag) {
   memset(scanner, 0, sizeof *scanner);
-  scanner->text = static_cast<char*>(alloc_zeroed(size + 1));
+  scanner->text = static_cast<char*>(try_alloc_zeroed(size + 1));
+  if (!scanner->text) return false;
   size_t n = 0;
   for (size_t i = 0; i < size; i++) {
     if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
@@ -108,6 +109,7 @@ void kml_scanner_init(kml_scanner_t* scanner, const char* data, size_t size, kml
   scanner->size = n;
   scanner->line = 1;
   scanner->diag = diag;
+  return true;
 }
 
 void kml_scanner_destroy(kml_scanner_t* scanner) {

@@ -103,8 +103,9 @@ struct kml_token_value_t {
 };
 
 // Copies the input (dropping each carriage return that precedes a newline)
-// and starts at line 1 with an empty line text.
-void kml_scanner_init(kml_scanner_t* scanner, const char* data, size_t size, kml_diag_t* diag);
+// and starts at line 1 with an empty line text. False when there is no
+// memory for the copy (the scanner then holds nothing).
+bool kml_scanner_init(kml_scanner_t* scanner, const char* data, size_t size, kml_diag_t* diag);
 void kml_scanner_destroy(kml_scanner_t* scanner);
 kml_token_t kml_scan(kml_scanner_t* scanner, kml_token_value_t* value);
 

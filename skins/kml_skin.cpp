@@ -71,7 +71,11 @@ kml_skin_t* kml_load_memory(const char* data, size_t size, kml_diag_t* diag) {
   if (size > KML_MAX_FILE_SIZE) return nullptr;
   kml_skin_t* skin = static_cast<kml_skin_t*>(alloc_zeroed(sizeof(kml_skin_t)));
   kml_scanner_t scanner;
-  kml_scanner_init(&scanner, data, size, diag);
+  if (!kml_scanner_init(&scanner, data, size, diag)) {
+    free(skin);
+    if (diag != nullptr) diag->result = KML_PARSE_NO_MEMORY;
+    return nullptr;
+  }
   int result = kml_parse(&scanner, skin);
   int errors = scanner.error_count;
   kml_scanner_destroy(&scanner);
@@ -115,6 +119,8 @@ void kml_load_failure_text(const char* path, const kml_diag_t* diag, char* out, 
   }
   if (diag->error_count > 0) {
     snprintf(out, cap, "%s, line %d: %s.", path, diag->first_line, diag->first_message);
+  } else if (diag->result == KML_PARSE_NO_MEMORY) {
+    snprintf(out, cap, "%s: there is not enough memory to read the skin.", path);
   } else if (diag->result == KML_PARSE_EXHAUSTED) {
     snprintf(out, cap, "%s: the skin nests too deeply to be read.", path);
   } else if (diag->result != KML_PARSE_OK) {

@@ -184,7 +184,7 @@ struct kml_skin_t {
 struct kml_diag_t {
   bool silent;
   int file_status;  // file_read_status_t of reading the file: 0 read
-  int result;       // kml_parse result: 0 ok, 1 invalid KML, 2 parse stack exhausted
+  int result;       // kml_parse result: 0 ok, 1 invalid KML, 2 parse stack exhausted, 3 no memory
   int error_count;  // reports made
   int first_line;   // line of the first report, 0 when none
   char first_message[256];

@@ -9,6 +9,7 @@
 #include "core/calcdef/calcdef_chargen.h"
 #include "core/chips/chip.h"
 #include "core/sim/arch.h"
+#include "core/sim/processor_ops.h"
 #include "core/util/diagnostics.h"
 #include "core/util/strings.h"
 
@@ -105,15 +106,15 @@ static bool handle_calcdef(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs)
   return true;
 }
 
+// The rules of the architecture's family; none for an unknown one.
+static const definition_rules_t* family_rules(uint32_t arch) {
+  const processor_ops_t* ops = sim_lookup_processor(arch);
+  return ops ? ops->definition : nullptr;
+}
+
 static bool platform_allowed(uint32_t arch, int32_t platform) {
-  switch (arch) {
-    case ARCH_CLASSIC: return platform == PLATFORM_CLASSIC;
-    case ARCH_WOODSTOCK: return (platform >= PLATFORM_WOODSTOCK && platform <= PLATFORM_KISS) || platform == PLATFORM_SPICE;
-    case ARCH_CRICKET: return platform == PLATFORM_CRICKET;
-    case ARCH_NUT: return platform == PLATFORM_COCONUT || platform == PLATFORM_VOYAGER;
-    case ARCH_CAPRICORN: return platform == PLATFORM_KANGAROO;
-    default: return false;
-  }
+  const definition_rules_t* rules = family_rules(arch);
+  return rules && platform > 0 && platform < 32 && (rules->platforms >> platform & 1);
 }
 
 static bool check_calcdef(calcdef_t* c, xmlNode*) {
@@ -349,17 +350,8 @@ static bool handle_chip(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
 }
 
 static bool chip_type_suits(const calcdef_t* c, int type) {
-  switch (c->arch) {
-    case ARCH_CLASSIC: return type >= 1 && type <= 8;
-    case ARCH_WOODSTOCK: return (type >= 9 && type <= 16) || type == 19;
-    case ARCH_CRICKET: return type == 17 || type == 18;
-    case ARCH_NUT:
-      if (type == CHIP_KIND_COCONUT_LCD) return c->platform == PLATFORM_COCONUT;
-      if (type == CHIP_KIND_VOYAGER_LCD) return c->platform == PLATFORM_VOYAGER;
-      return type >= 20 && type <= 31;
-    case ARCH_CAPRICORN: return type == 33;
-    default: return false;
-  }
+  const definition_rules_t* rules = family_rules(c->arch);
+  return rules && rules->chip_type_allowed && rules->chip_type_allowed(c->platform, type);
 }
 
 static bool check_chip(calcdef_t* c, xmlNode*) {
@@ -452,29 +444,8 @@ static bool handle_memory(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) 
 }
 
 bool calcdef_space_bounds(uint32_t arch, uint32_t arch_variant, int space, uint32_t* limit, uint32_t* banks) {
-  bool inst = space == CALCDEF_SPACE_INST;
-  if (space != CALCDEF_SPACE_INST && space != CALCDEF_SPACE_DATA) return false;
-  switch (arch) {
-    case ARCH_CLASSIC:
-    case ARCH_CAPRICORN:
-      *limit = inst ? 4096 : (arch_variant & 3) ? 100 : 10;
-      *banks = 0x1;
-      return true;
-    case ARCH_WOODSTOCK:
-      *limit = inst ? 4096 : 256;
-      *banks = (arch_variant & 0x40) ? 0xF : 0x3;
-      return true;
-    case ARCH_CRICKET:
-      *limit = 4096;
-      *banks = 0x1;
-      return inst;
-    case ARCH_NUT:
-      *limit = inst ? 65536 : 1024;
-      *banks = 0x1F;
-      return true;
-    default:
-      return false;
-  }
+  const definition_rules_t* rules = family_rules(arch);
+  return rules && rules->space_bounds && rules->space_bounds(arch_variant, space, limit, banks);
 }
 
 static bool check_memory(calcdef_t* c, xmlNode*) {
@@ -486,7 +457,7 @@ static bool check_memory(calcdef_t* c, xmlNode*) {
     return false;
   }
   if (mem->space != CALCDEF_SPACE_INST) return true;
-  if (c->arch == ARCH_WOODSTOCK && (mem->banks & 0xC) && mem->base_addr < 1024) {
+  if ((mem->banks & family_rules(c->arch)->banks_above_first_1k) && mem->base_addr < 1024) {
     calcdef_set_error(c, "ROM banks 2 and 3 cannot cover page 0 (the first 1K words)");
     return false;
   }

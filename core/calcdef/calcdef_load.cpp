@@ -12,6 +12,7 @@
 #include "core/calcdef/calcdef_elements.h"
 #include "core/chips/chip.h"
 #include "core/sim/arch.h"
+#include "core/sim/processor_ops.h"
 #include "core/util/diagnostics.h"
 #include "core/util/file_read.h"
 
@@ -54,9 +55,9 @@ static bool whole_definition_ok(calcdef_t* c) {
     calcdef_set_error(c, "VCD requires a chip and a positive instruction clock");
     return false;
   }
-  const char* display = nullptr;
-  if (c->arch == ARCH_CLASSIC) display = "anode_driver";
-  if (c->arch == ARCH_WOODSTOCK) display = c->platform == PLATFORM_SPICE ? "act" : "rom_0_anode_driver";
+  const processor_ops_t* ops = sim_lookup_processor(c->arch);
+  const definition_rules_t* rules = ops ? ops->definition : nullptr;
+  const char* display = rules && rules->display_chargen ? rules->display_chargen(c->platform) : nullptr;
   if (display && !calcdef_get_chargen(c, display)) {
     calcdef_set_error(c, "required display character generator '%s' is missing", display);
     return false;

@@ -7,6 +7,9 @@
 struct sim_t;
 struct hp75_machine_t;
 
+// What the family's definitions may hold (its processor table points here).
+extern const struct definition_rules_t capricorn_definition_rules;
+
 // The HP-75 display snapshot.
 struct hp75_display_t {
   uint8_t line[96];       // the firmware's display line (82E6)
@@ -41,12 +44,9 @@ void capricorn_advance_clock(sim_t* sim, double seconds);
 void capricorn_set_host_timed(sim_t* sim, bool on);
 void capricorn_arm_clock_prompt(sim_t* sim);
 void capricorn_disarm_clock_prompt(sim_t* sim);
-bool capricorn_clock_prompt_armed(sim_t* sim);
 // Sets the HP-75 clock from the host's local time; false when refused.
 bool capricorn_clock_from_host(sim_t* sim);
 
 // --- run ---
-// On and its key FIFO empty.
-bool capricorn_ready(sim_t* sim);
 // Light sleep, on, key FIFO empty.
 bool capricorn_waiting(sim_t* sim);

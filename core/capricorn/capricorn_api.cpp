@@ -75,22 +75,12 @@ void capricorn_disarm_clock_prompt(sim_t* sim) {
   if (m) m->clock_prompt_armed = false;
 }
 
-bool capricorn_clock_prompt_armed(sim_t* sim) {
-  hp75_machine_t* m = capricorn_machine(sim);
-  return m && m->clock_prompt_armed;
-}
-
 bool capricorn_clock_from_host(sim_t* sim) {
   hp75_machine_t* m = capricorn_machine(sim);
   hp75_date_t d;
   double microseconds = 0;
   if (!m || !m->up || !hp75_host_date(&d, &microseconds)) return false;
   return hp75_machine_clock_from_host(m, &d, microseconds);
-}
-
-bool capricorn_ready(sim_t* sim) {
-  hp75_machine_t* m = on_machine(sim);
-  return m && hp75_fifo_empty(m);
 }
 
 bool capricorn_waiting(sim_t* sim) {

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/capricorn/capricorn.h"
 #include "core/capricorn/capricorn_disasm.h"
+#include "core/debug/disasm_style.h"
 #include "core/capricorn/hp75_clock.h"
 #include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/hp75_roms.h"
@@ -270,6 +272,12 @@ const processor_ops_t capricorn_ops = {
     .return_stack_depth = return_depth,
     .disassemble = disassemble,
     .print_state = print_state,
+    // The return stack lives in RAM: a call never overwrites a hardware slot.
+    .return_stack_levels = INT32_MAX,
+    .dialects = 1u << MNEMONIC_VANTREL,
+    .keys_to_processor = true,
+    .hp75_machine = true,
+    .definition = &capricorn_definition_rules,
 };
 
 }  // namespace

@@ -375,6 +375,7 @@ const processor_ops_t classic_ops = {
     .return_stack_levels = 1,
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
     .switch_ext_flag_bit = 2,
+    .definition = &classic_definition_rules,
 };
 
 bool classic_new(sim_t* sim) {

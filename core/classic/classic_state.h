@@ -128,6 +128,9 @@ void hp65_memory_initialize(classic_state_t* cpu);
 // --- classic_registers.cpp ---
 const struct chip_descriptor_t* classic_descriptor(bool hp65);
 
+// What the family's definitions may hold (its processor table points here).
+extern const struct definition_rules_t classic_definition_rules;
+
 // --- classic_disasm.cpp ---
 struct disasm_args_t;
 bool classic_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);

@@ -9,6 +9,7 @@
 
 #include "core/chips/register_bounds.h"
 #include "core/cricket/cricket_state.h"
+#include "core/debug/disasm_style.h"
 #include "core/util/clock.h"
 #include "core/util/diagnostics.h"
 
@@ -291,6 +292,12 @@ static bool cricket_at_boundary(sim_t*) { return true; }
 
 bool cricket_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
 
+// The watch starts from a reset once its definition is loaded.
+static bool cricket_finish_init(sim_t* sim) {
+  chip_event(sim, nullptr, EVENT_RESET, 0, 0, nullptr);
+  return true;
+}
+
 static const processor_ops_t cricket_ops = {
     .new_processor = cricket_new,
     .free_processor = cricket_free,
@@ -320,6 +327,11 @@ static const processor_ops_t cricket_ops = {
     .return_stack_depth = nullptr,
     .disassemble = cricket_disassemble,
     .print_state = nullptr,
+    .return_stack_levels = 2,
+    .dialects = 1u << MNEMONIC_VANTREL,
+    .device_break_mask = 12,
+    .finish_init = cricket_finish_init,
+    .definition = &cricket_definition_rules,
 };
 
 const processor_ops_t* cricket_processor_ops() { return &cricket_ops; }

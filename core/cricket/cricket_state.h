@@ -9,6 +9,9 @@
 #include "core/cricket/cricket.h"
 #include "core/sim/sim.h"
 
+// What the family's definitions may hold (its processor table points here).
+extern const struct definition_rules_t cricket_definition_rules;
+
 enum {
   CRICKET_ROM_WORDS = 4096,
   CRICKET_PAGE_WORDS = 256,

@@ -10,6 +10,9 @@
 
 struct nut_cpu_t;
 
+// What the family's definitions may hold (its processor table points here).
+extern const struct definition_rules_t nut_definition_rules;
+
 enum {
   NUT_WSIZE = 14,          // digits per register
   NUT_BANKS = 5,           // banks per page

@@ -5,6 +5,7 @@
 #include "core/debug/disasm_style.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_ops.h"
+#include "core/nut/phineas_clock.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 #include "core/util/strings.h"
@@ -114,6 +115,8 @@ static const processor_ops_t nut_ops = {
     .run_burst = nut_run_burst,
     .return_stack_levels = 4,
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP | 1u << MNEMONIC_MCODE | 1u << MNEMONIC_ZENCODE,
+    .is_waiting = phineas_fast_timer,
+    .definition = &nut_definition_rules,
 };
 
 const processor_ops_t* nut_processor_ops() { return &nut_ops; }

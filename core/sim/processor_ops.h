@@ -38,6 +38,24 @@ struct disasm_args_t {
   int target_address;    // out
 };
 
+// What the family's calculator definitions may hold; the definitions
+// reader checks a definition against its family's rules.
+struct definition_rules_t {
+  // The platforms the family runs, bit n for platform n (platform_t).
+  uint32_t platforms = 0;
+  // The chip types (chip_kind_t) a definition may place on a platform.
+  bool (*chip_type_allowed)(int32_t platform, int type) = nullptr;
+  // The bounds of an address space (calcdef_space_t) for an arch variant:
+  // the first address past it and the banks allowed (bit n for bank n);
+  // false when the family has no such space.
+  bool (*space_bounds)(uint32_t arch_variant, int space, uint32_t* limit, uint32_t* banks) = nullptr;
+  // ROM banks (bit n for bank n) that may not cover the first 1K words.
+  uint32_t banks_above_first_1k = 0;
+  // The display character generator every definition on a platform must
+  // carry; none when it needs none.
+  const char* (*display_chargen)(int32_t platform) = nullptr;
+};
+
 struct processor_ops_t {
   // 0: create the family's processor state and its processor chip; set the
   // display character generator. False on failure.
@@ -107,6 +125,27 @@ struct processor_ops_t {
   // The bit of the processor's ext_flag register that a slide switch drives
   // through the definition's switch actions, -1 for none.
   int32_t switch_ext_flag_bit = -1;
+  // The device break conditions (debugger break mask bits) the family's
+  // own chips can raise.
+  uint32_t device_break_mask = 0;
+  // Key events go to the processor chip as they come, not through the
+  // definition's key map.
+  bool keys_to_processor = false;
+  // The family is the HP-75's: its instance offers the HP-75 machine
+  // services (clock prompt, modules, latches).
+  bool hp75_machine = false;
+  // The arch_variant bits of a definition that fit the Panamatik LP board
+  // to the processor; 0: the family takes no board.
+  uint32_t lp_board_variant = 0;
+  // The family's last steps in making a simulator from a definition, after
+  // the memories; false (with the definition's error set) when one fails.
+  // None: nothing more to do.
+  bool (*finish_init)(sim_t* sim) = nullptr;
+  // True while the processor only waits on one of its chips (a timer
+  // about to fire), so the run loop need not count it as busy. None: never.
+  bool (*is_waiting)(sim_t* sim) = nullptr;
+  // The rules for the family's definitions; none: no definition suits.
+  const definition_rules_t* definition = nullptr;
 };
 
 // Whether bit address of a stop map is set (the map covers the code

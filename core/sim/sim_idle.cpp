@@ -1,6 +1,5 @@
 #include "core/sim/sim_idle.h"
 
-#include "core/nut/phineas_clock.h"
 #include "core/sim/sim_ops.h"
 #include "core/util/clock.h"
 
@@ -21,7 +20,8 @@ bool sim_in_idle_window(const sim_t* sim) {
 
 bool sim_is_waiting(sim_t* sim) {
   if (sim_in_idle_window(sim) || sim->quiet_until >= sim->cycle_count) return true;
-  return sim->arch == ARCH_NUT && phineas_fast_timer(sim);
+  const processor_ops_t* ops = sim_ops(sim);
+  return ops->is_waiting && ops->is_waiting(sim);
 }
 
 void sim_run_realtime(sim_t* sim) {

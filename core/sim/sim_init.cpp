@@ -6,8 +6,6 @@
 #include "core/util/clock.h"
 #include "core/util/strings.h"
 
-enum { ARCH_VARIANT_PANAMATIK = 0x80 };
-
 static sim_t* sim_init_from(calcdef_t* calcdef, const char* path, const processor_ops_t* ops,
                             sim_display_fn display, void* display_data) {
   timer_init();
@@ -46,12 +44,15 @@ static sim_t* sim_init_from(calcdef_t* calcdef, const char* path, const processo
     sim_quit(sim);
     return nullptr;
   }
-  if (arch == ARCH_WOODSTOCK && (calcdef->arch_variant & ARCH_VARIANT_PANAMATIK) && !panamatik_create(sim)) {
+  if ((calcdef->arch_variant & ops->lp_board_variant) && !panamatik_create(sim)) {
     calcdef_set_error(calcdef, "cannot fit the Panamatik LP board");
     sim_quit(sim);
     return nullptr;
   }
-  if (arch == ARCH_CRICKET) chip_event(sim, nullptr, EVENT_RESET, 0, 0, nullptr);
+  if (ops->finish_init && !ops->finish_init(sim)) {
+    sim_quit(sim);
+    return nullptr;
+  }
   return sim;
 }
 

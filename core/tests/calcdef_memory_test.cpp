@@ -337,6 +337,8 @@ TEST(SimInit, CricketChipsAreReset) {
     return true;
   };
   for (const char* arch : {"cricket", "nut"}) {
+    // The family's own last step of making the simulator.
+    ops.finish_init = sim_lookup_processor(!strcmp(arch, "cricket") ? ARCH_CRICKET : ARCH_NUT)->finish_init;
     std::string text = !strcmp(arch, "cricket")
                            ? vcd_simple("cricket", "cricket", "01", 32768, "cricket_act", nullptr, 0, 4096, 0)
                            : vcd_simple("nut", "coconut", "41c", 6300, "nut_cpu", nullptr, 0, 4096, 0);

@@ -86,8 +86,10 @@ void fatal_error(int status, const char* format, ...) {
   abort();
 }
 
+void* try_alloc_zeroed(size_t size) { return calloc(1, size ? size : 1); }
+
 void* alloc_zeroed(size_t size) {
-  void* p = calloc(1, size ? size : 1);
+  void* p = try_alloc_zeroed(size);
   if (!p) fatal_error(FATAL_RESOURCE, "Memory allocation failed\n");
   return p;
 }

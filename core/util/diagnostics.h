@@ -54,3 +54,6 @@ void print_usage_note(FILE* stream);
 // and fatal; sizes that outside input decides are bounded, and checked by
 // their callers, before they come here.
 void* alloc_zeroed(size_t size);
+// The same for a size that outside input decides (after its bound is
+// checked): exhausted memory gives null, for the caller to report.
+void* try_alloc_zeroed(size_t size);

@@ -256,6 +256,8 @@ static const processor_ops_t woodstock_ops = {
     .return_stack_levels = 2,
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
     .switch_ext_flag_bit = 17,
+    .lp_board_variant = WS_VARIANT_LP_BOARD,
+    .definition = &woodstock_definition_rules,
 };
 
 const processor_ops_t* woodstock_processor_ops() { return &woodstock_ops; }

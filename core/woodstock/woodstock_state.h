@@ -11,6 +11,9 @@
 
 struct sim_t;
 struct chip_t;
+
+// What the family's definitions may hold (its processor table points here).
+extern const struct definition_rules_t woodstock_definition_rules;
 struct woodstock_state_t;
 
 // Handler of one opcode; the opcode is passed so that one handler serves a

@@ -1,5 +1,6 @@
 #include "instance/testsupport/counting_family.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <random>
 
 #include "core/chips/chip.h"
+#include "core/sim/processor_ops.h"
 #include "core/sim/sim_init.h"
 #include "core/testsupport/vcd_builder.h"
 #include "core/util/diagnostics.h"
@@ -30,7 +32,10 @@ const chip_descriptor_t counting_descriptor = {
     "Counting CPU", CHIP_KIND_UNKNOWN, (int32_t)(sizeof counting_registers / sizeof counting_registers[0]),
     counting_registers, counting_event};
 
+const processor_ops_t* counting_ops_for(uint32_t arch);
+
 bool counting_new(sim_t* sim) {
+  sim->ops = counting_ops_for(sim->arch);
   counting_cpu_t* cpu = (counting_cpu_t*)alloc_zeroed(sizeof(counting_cpu_t));
   cpu->awake = 1;
   install_chip_record(sim, nullptr, &counting_descriptor, cpu);
@@ -73,6 +78,24 @@ const processor_ops_t counting_ops = [] {
   ops.get_max_rom_addr = counting_max_rom;
   return ops;
 }();
+
+// The counting processor stands in for every architecture, each with that
+// family's own facts about keys, device breaks and the machine it runs.
+const processor_ops_t* counting_ops_for(uint32_t arch) {
+  static const auto table = [] {
+    std::array<processor_ops_t, ARCH_COUNT> t;
+    for (uint32_t a = 0; a < ARCH_COUNT; a++) {
+      t[a] = counting_ops;
+      if (const processor_ops_t* family = sim_lookup_processor(a)) {
+        t[a].device_break_mask = family->device_break_mask;
+        t[a].keys_to_processor = family->keys_to_processor;
+        t[a].hp75_machine = family->hp75_machine;
+      }
+    }
+    return t;
+  }();
+  return arch < ARCH_COUNT ? &table[arch] : &counting_ops;
+}
 
 int file_counter;
 

@@ -84,8 +84,6 @@ bool png_is_grey(const png_color_mode_t* m) {
   return m->color_type == PNG_COLOR_GREY || m->color_type == PNG_COLOR_GREY_ALPHA;
 }
 
-bool png_is_palette(const png_color_mode_t* m) { return m->color_type == PNG_COLOR_PALETTE; }
-
 bool png_has_alpha_channel(const png_color_mode_t* m) {
   return m->color_type == PNG_COLOR_GREY_ALPHA || m->color_type == PNG_COLOR_RGBA;
 }

@@ -36,7 +36,6 @@ unsigned png_bits_per_pixel(const png_color_mode_t* m);
 // Bytes of a w x h picture in this mode, rows without padding (0 when it does not fit in size_t).
 size_t png_raw_size(uint32_t width, uint32_t height, const png_color_mode_t* m);
 bool png_is_grey(const png_color_mode_t* m);
-bool png_is_palette(const png_color_mode_t* m);
 bool png_has_alpha_channel(const png_color_mode_t* m);
 // Alpha channel, key, or a palette entry below 255.
 bool png_can_have_alpha(const png_color_mode_t* m);

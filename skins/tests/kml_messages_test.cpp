@@ -1,8 +1,11 @@
 // Every report of the KML scanner and parser, with the line it names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "core/util/file_read.h"
+#include "skins/kml_parser.h"
 #include "skins/tests/kml_test_util.h"
 
 namespace {
@@ -182,6 +185,34 @@ TEST(KmlMessages, ParseStackLimit) {
   r = kml_parse_text(nested(20000));
   EXPECT_EQ(r.diag.result, 2);
   EXPECT_STREQ(r.diag.first_message, "memory exhausted");
+}
+
+// The one-line explanation a shell shows for a skin that did not load.
+TEST(KmlMessages, LoadFailureTexts) {
+  struct row_t {
+    int file_status, result, error_count;
+    const char* text;
+  };
+  const row_t rows[] = {
+      {FILE_READ_CANNOT_OPEN, 0, 0, "a.kml: the skin file is missing or cannot be opened."},
+      {FILE_READ_TOO_LARGE, 0, 0, "a.kml: the skin file is larger than 1048576 bytes."},
+      {FILE_READ_OK, KML_PARSE_OK, 0, ""},
+      {FILE_READ_OK, KML_PARSE_INVALID, 0, "a.kml: the file is not a KML skin."},
+      {FILE_READ_OK, KML_PARSE_EXHAUSTED, 0, "a.kml: the skin nests too deeply to be read."},
+      {FILE_READ_OK, KML_PARSE_NO_MEMORY, 0, "a.kml: there is not enough memory to read the skin."},
+      {FILE_READ_OK, KML_PARSE_NO_MEMORY, 1, "a.kml, line 3: bad."},
+  };
+  for (const row_t& row : rows) {
+    kml_diag_t diag = {};
+    diag.file_status = row.file_status;
+    diag.result = row.result;
+    diag.error_count = row.error_count;
+    diag.first_line = 3;
+    snprintf(diag.first_message, sizeof diag.first_message, "bad");
+    char out[160];
+    kml_load_failure_text("a.kml", &diag, out, sizeof out);
+    EXPECT_STREQ(out, row.text) << row.file_status << " " << row.result;
+  }
 }
 
 }  // namespace
