@@ -280,10 +280,6 @@ static bool machine_checks(sim_t* sim, const char* model, const state_card_reade
   return true;
 }
 
-static void send_event_to_chips(sim_t* sim, int event) {
-  for (chip_t* c = sim_get_next_chip(sim, nullptr); c; c = sim_get_next_chip(sim, c)) sim_event(sim, c, event, 0, 0, nullptr);
-}
-
 static char* attr_copy(const xmlNode* node, const char* name) {
   xmlChar* v = xmlGetNoNsProp(node, (const xmlChar*)name);
   if (!v) return nullptr;
@@ -322,10 +318,10 @@ static bool document_apply(sim_t* sim, xmlDoc* doc, const char* model, const sta
   if (!any_chip) return refuse(msg, cap, "The state file holds no chip.");
   if (!any_memory) return refuse(msg, cap, "The state file holds no memory.");
   state_error_set(nullptr);
-  send_event_to_chips(sim, EVENT_RESTORE_STARTING);
+  sim_event(sim, nullptr, EVENT_RESTORE_STARTING, 0, 0, nullptr);
   if (!state_read_machine(sim, root->children, true, msg, cap)) return false;
   if (!machine_checks(sim, model, cards, msg, cap)) return false;
-  send_event_to_chips(sim, EVENT_RESTORE_COMPLETED);
+  sim_event(sim, nullptr, EVENT_RESTORE_COMPLETED, 0, 0, nullptr);
   if (sim->platform == PLATFORM_COCONUT || sim->platform == PLATFORM_KANGAROO) {
     result->overlay_name = attr_copy(root, "overlay");
     result->overlay_text = attr_copy(root, "overlay_text");

@@ -35,7 +35,7 @@ bool state_read_memory(sim_t* sim, const char* data, size_t len, const char* mod
                        const state_card_reader_t* cards, state_read_result_t* result);
 void state_read_result_free(state_read_result_t* result);
 // Applies chips, memory, modules, breakpoints and switches from the first
-// element on; module is the module whose element holds them (none: top level).
+// element on; top_level is false inside a module element.
 bool state_read_machine(sim_t* sim, const _xmlNode* first, bool top_level, char* message, size_t cap);
 
 // The last-load text: a notice of the last load, empty when there is none.

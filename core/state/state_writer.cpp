@@ -16,10 +16,6 @@ static state_register_read_fn register_read = sim_read_register;
 
 void state_writer_set_register_read(state_register_read_fn read) { register_read = read ? read : sim_read_register; }
 
-static void send_event_to_chips(sim_t* sim, int event) {
-  for (chip_t* c = sim_get_next_chip(sim, nullptr); c; c = sim_get_next_chip(sim, c)) sim_event(sim, c, event, 0, 0, nullptr);
-}
-
 void chip_registers_write(text_writer_t* w, sim_t* sim, plugged_module_t* module) {
   for (chip_t* chip = sim_get_next_chip(sim, nullptr); chip && w->ok; chip = sim_get_next_chip(sim, chip)) {
     if (chip_get_module(chip) != module) continue;
@@ -156,17 +152,17 @@ static void document_write(text_writer_t* w, sim_t* sim, const state_write_extra
 
 bool state_write(sim_t* sim, const char* path, const state_write_extras_t* extras) {
   if (!sim || !path || !*path) return false;
-  send_event_to_chips(sim, EVENT_SAVE_STARTING);
+  sim_event(sim, nullptr, EVENT_SAVE_STARTING, 0, 0, nullptr);
   save_temp_t temp;
   if (!save_temp_open(&temp, path)) {
-    send_event_to_chips(sim, EVENT_SAVE_COMPLETED);
+    sim_event(sim, nullptr, EVENT_SAVE_COMPLETED, 0, 0, nullptr);
     return false;
   }
   text_writer_t w;
   text_writer_open(&w, temp.stream, STATE_FILE_MAX);
   document_write(&w, sim, extras);
   bool ok = save_temp_commit(&temp, path, w.ok);
-  send_event_to_chips(sim, EVENT_SAVE_COMPLETED);
+  sim_event(sim, nullptr, EVENT_SAVE_COMPLETED, 0, 0, nullptr);
   return ok;
 }
 
