@@ -10,6 +10,7 @@
 #include "instance/calc_skin.h"
 #include "instance/calc_variant.h"
 #include "peripherals/cards/card_slot_element.h"
+#include "skins/slide_switch.h"
 
 static char load_message[STATE_MESSAGE_MAX];
 
@@ -57,6 +58,8 @@ static bool fill_from_file(sim_t* fresh, void* data) {
   card_state_reader(&ctx->cards, &reader);
   state_read_result_t result;
   bool ok = state_read(fresh, ctx->path, ctx->model, &reader, &result);
+  // The slide switches follow the processor's flag (the LP board keeps its own).
+  if (ok && !fresh->lp_board) switch_sync_from_ext_flag(fresh);
   snprintf(load_message, sizeof load_message, "%s", ok ? "" : result.message);
   state_read_result_free(&result);
   return ok;
