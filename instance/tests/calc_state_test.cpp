@@ -66,7 +66,8 @@ TEST(CalcState, SaveAndLoadBringBackRamAndTheCardInTheSlot) {
   EXPECT_FALSE(state_save(nullptr, path.c_str()));
   EXPECT_FALSE(state_save(calc, ""));
   calc_free(calc);
-  std::filesystem::remove_all(dir);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

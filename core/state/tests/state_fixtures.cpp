@@ -81,7 +81,8 @@ std::string state_text_of(sim_t* sim, const std::string& path) {
 std::string state_test_folder(const char* name) {
   std::filesystem::path p = std::filesystem::temp_directory_path() /
                             ("vl-state-" + std::to_string(getpid()) + "-" + name);
-  std::filesystem::remove_all(p);
+  std::error_code ignored;
+  std::filesystem::remove_all(p, ignored);
   std::filesystem::create_directories(p);
   return p.string();
 }

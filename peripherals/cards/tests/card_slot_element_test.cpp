@@ -136,7 +136,8 @@ TEST(CardSlotElement, StateWithACardInTheSlotReadsAndWritesTheSameBytes) {
   }
   sim_quit(fresh);
   sim_quit(sim);
-  std::filesystem::remove_all(dir);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

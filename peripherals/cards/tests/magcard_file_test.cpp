@@ -102,10 +102,13 @@ TEST(MagcardFile, WritesTheExactFormAndReadsItBack) {
   image.words[0] = 0x3000000;
   image.words[1] = 0x1f;
   ASSERT_TRUE(magcard_write(path.c_str(), &image, slot_element));
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
+  std::string text;
+  {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    text = s.str();
+  }
   const std::string head =
             "<?xml version=\"1.0\"?>\n<magcard version=\"1.0\" word-size=\"28\" word-count=\"34\" write-protect=\"1\">\n"
             "  <word>3000000</word>\n";
@@ -122,7 +125,8 @@ TEST(MagcardFile, WritesTheExactFormAndReadsItBack) {
   std::ofstream((dir / "big.xml").string()) << big;
   EXPECT_FALSE(magcard_read_image((dir / "big.xml").string().c_str(), false, &back));
   EXPECT_FALSE(magcard_write((dir / "none" / "t.xml").string().c_str(), &image, nullptr));
-  std::filesystem::remove_all(dir);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 TEST(CardInfo, GamesCardsAreRenamed) {
