@@ -50,6 +50,11 @@ function(vl_add_subsystem_fuzz sub)
     set(exe vl_fuzz_${name})
     add_executable(${exe} ${f})
     target_link_libraries(${exe} PRIVATE vl_${owner})
+    # A harness may build its machines with the layer's test support (the
+    # definition builder); only the objects it uses are linked.
+    if(TARGET vl_${owner}_testsupport)
+      target_link_libraries(${exe} PRIVATE vl_${owner}_testsupport)
+    endif()
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
     vl_apply_warnings(${exe})
     add_dependencies(vl_fuzz ${exe})
