@@ -80,17 +80,17 @@ void keeper_take(keeper_t* keeper, const char* model, unsigned refused_devices, 
   snprintf(out, size, "%s", text);
 }
 
-bool keeper_retry(keeper_t* keeper, uint64_t now, char* out, size_t size) {
-  if (size > 0) out[0] = 0;
-  if (!keeper->companion || now - keeper->last_try <= KEEPER_RETRY_MS - 1) return false;
-  keeper->last_try = now;
+bool keeper_try_again(keeper_t* keeper) {
+  if (!keeper->companion) return keeper->claim != nullptr;
   keeper->claim = claim_keeper(keeper->model);
   if (!keeper->claim) return false;
   keeper->companion = false;
-  char shown[128];
-  model_display_name_of(keeper->model, shown, sizeof shown);
-  snprintf(out, size, "This window now keeps the %s's autosave and paper.", shown);
   return true;
+}
+
+keeper_t* keeper_of_process() {
+  static keeper_t keeper = {};
+  return &keeper;
 }
 
 void keeper_drop(keeper_t* keeper) {

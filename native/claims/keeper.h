@@ -24,9 +24,11 @@ struct keeper_t {
 // for the user (empty when none) goes into out.
 void keeper_take(keeper_t* keeper, const char* model, unsigned refused_devices, uint64_t now, char* out,
                  size_t size);
-// From the timer: a companion tries again once more than 4,999 ms passed
-// since its last try; true when it became the keeper (with the text).
-bool keeper_retry(keeper_t* keeper, uint64_t now, char* out, size_t size);
+// A companion tries again to become the keeper (the main window's timer
+// decides when); true when it now is.
+bool keeper_try_again(keeper_t* keeper);
+// The keeper state of this process's window.
+keeper_t* keeper_of_process();
 // The text naming the refused HP-75 devices; empty for none.
 void keeper_refused_text(unsigned refused_devices, char* out, size_t size);
 // Releases the claim (the window closes).

@@ -128,7 +128,7 @@ TEST(Keeper, TheKeeperOfAModelWithinTheProcess) {
   ASSERT_NE(keeper.claim, nullptr);
   EXPECT_FALSE(keeper.companion);
   EXPECT_STREQ(text, "HDRIVE2's disc image is in use by another window, so this HP-75 has no HDRIVE2.");
-  EXPECT_FALSE(keeper_retry(&keeper, 100000, text, sizeof text));  // not a companion
+  EXPECT_TRUE(keeper_try_again(&keeper));  // already the keeper
   keeper_drop(&keeper);
   EXPECT_EQ(keeper.claim, nullptr);
 }

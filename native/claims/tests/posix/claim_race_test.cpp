@@ -96,15 +96,19 @@ TEST(ClaimRace, CompanionBecomesKeeperAfterTheKeeperEnds) {
   EXPECT_EQ(keeper.claim, nullptr);
   EXPECT_NE(std::string(text).find(" is also open in another window, which keeps its autosave and paper."),
             std::string::npos);
-  // Within the retry interval nothing is tried, even with the keeper gone.
+  // While the keeper runs a retry fails; within 5 s after it ends one holds.
+  EXPECT_FALSE(keeper_try_again(&keeper));
+  EXPECT_TRUE(keeper.companion);
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_FALSE(keeper_retry(&keeper, start + KEEPER_RETRY_MS - 1, text, sizeof text));
-  EXPECT_TRUE(keeper.companion);
-  EXPECT_TRUE(keeper_retry(&keeper, start + KEEPER_RETRY_MS, text, sizeof text));
+  bool kept = false;
+  while (!kept && now_ms() - start < KEEPER_RETRY_MS) {
+    kept = keeper_try_again(&keeper);
+    if (!kept) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(kept);
   EXPECT_FALSE(keeper.companion);
   EXPECT_NE(keeper.claim, nullptr);
-  EXPECT_NE(std::string(text).find("This window now keeps the HP-RACE-M-"), std::string::npos) << text;
   keeper_drop(&keeper);
   close(ready[0]);
   close(ready[1]);
