@@ -9,6 +9,8 @@
 #include "programs/keymap/keymap.h"
 #include "skins/kml_skin.h"
 
+#include <cstring>
+
 namespace {
 
 enum { SCAN_VISIT_MAX = 1024, SCAN_DEPTH_MAX = 32 };
@@ -159,4 +161,98 @@ void keymap_pc_key_event(calc_t* calc, int32_t id, int32_t pc_code, bool down) {
   }
   if (CALC_KEY_QUEUE_MAX - calc->key_queue_length < count) return;
   for (int i = 0; i < count; i++) keys_press(calc, id, codes[i]);
+}
+
+namespace {
+
+enum { CANDIDATES_MAX = 512 };
+
+// The key an HP-75 PC key shows: the modifier keys, else the key that types
+// its character.
+int32_t hp75_key_of(int32_t pc_code) {
+  if (pc_code == PC_KEY_SHIFT) return HP75_FACE_SHIFT;
+  if (pc_code == PC_KEY_CTRL) return HP75_FACE_CTL;
+  if (pc_code == PC_KEY_CAPS_ON || pc_code == PC_KEY_CAPS_OFF) return HP75_KEY_LOCK;
+  const uint16_t key = hp75_char_key(hp75_pc_key_char(pc_code));
+  return key ? (key & 0x7F) : -1;
+}
+
+bool hp75_needs_shift(int32_t pc_code) { return (hp75_char_key(hp75_pc_key_char(pc_code)) >> 8 & 3) != 0; }
+
+struct candidates_t {
+  int32_t codes[CANDIDATES_MAX];
+  int count;
+  void add(int32_t code) {
+    if (count >= CANDIDATES_MAX) return;
+    for (int i = 0; i < count; i++)
+      if (codes[i] == code) return;
+    codes[count++] = code;
+  }
+};
+
+void gather_candidates(const calc_t* calc, candidates_t* c) {
+  if (is_hp75(calc)) {
+    c->add(PC_KEY_SHIFT);
+    c->add(PC_KEY_CTRL);
+    c->add(PC_KEY_CAPS_ON);
+    for (int pass = 0; pass < 2; pass++) {
+      for (int32_t key : hp75_help_order)
+        if (hp75_needs_shift(key) == (pass == 1)) c->add(key);
+      for (int32_t ch = 32; ch <= 126; ch++)
+        if (hp75_needs_shift(ch) == (pass == 1)) c->add(ch);
+    }
+    return;
+  }
+  if (const keymap_t* map = keymap_model_find(calc->skin->model)) {
+    for (int i = 0; i < map->entry_count; i++) {
+      const int32_t* keys = keymap_entry_keys(map, &map->entries[i], keymap_mode_get());
+      for (int k = 0; k < KEYMAP_PC_KEYS && keys[k] != 0; k++) c->add(keys[k]);
+    }
+    return;
+  }
+  for (const kml_scancode_t* s = calc->skin->scancodes_head; s; s = s->next) {
+    int32_t key = s->key;
+    if (key == PC_KEY_KML_RETURN || key == PC_KEY_KML_KP_ENTER) key = 13;
+    if (key == PC_KEY_KML_BACKSPACE) key = 8;
+    c->add(key);
+  }
+}
+
+}  // namespace
+
+int keymap_pc_keys_for(const calc_t* calc, int32_t code, int32_t* out, int capacity) {
+  if (!calc || !calc->skin || capacity <= 0) return 0;
+  static candidates_t candidates;
+  candidates.count = 0;
+  gather_candidates(calc, &candidates);
+  int n = 0;
+  for (int i = 0; i < candidates.count && n < capacity; i++) {
+    const int32_t pc = candidates.codes[i];
+    bool types = false;
+    if (is_hp75(calc)) {
+      types = hp75_key_of(pc) == code;
+    } else {
+      int32_t codes[KEYMAP_CODES_MAX];
+      int count = 0;
+      if (keymap_pc_key_codes(calc, pc, codes, &count))
+        for (int k = 0; k < count && !types; k++) types = codes[k] == code;
+    }
+    if (types) out[n++] = pc;
+  }
+  return n;
+}
+
+int keymap_key_hints(const calc_t* calc, int32_t code, char out[32]) {
+  memset(out, 0, 32);
+  int32_t keys[8];
+  const int count = keymap_pc_keys_for(calc, code, keys, 8);
+  int names = 0;
+  for (int i = 0; i < count && names < 2; i++) {
+    char name[16];
+    if (!pc_key_short_name(keys[i], name, sizeof name)) continue;
+    if (names == 1 && strcmp(name, out) == 0) continue;
+    memcpy(out + 16 * names, name, sizeof name);
+    names++;
+  }
+  return names;
 }

@@ -20,3 +20,10 @@ bool keymap_pc_key_codes(const calc_t* calc, int32_t pc_code, int32_t* codes, in
 bool keymap_has_key_for(const calc_t* calc, int32_t pc_code);
 // A key-down (repeated while the key auto-repeats) or key-up of a PC key.
 void keymap_pc_key_event(calc_t* calc, int32_t id, int32_t pc_code, bool down);
+
+// The PC keys that type a calculator key, in candidate order (at most
+// `capacity`); the count.
+int keymap_pc_keys_for(const calc_t* calc, int32_t code, int32_t* out, int capacity);
+// Up to two short names of PC keys that type the key, each in 16 bytes of
+// the 32 (the second from byte 16); the count.
+int keymap_key_hints(const calc_t* calc, int32_t code, char out[32]);

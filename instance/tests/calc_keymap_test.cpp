@@ -124,3 +124,45 @@ TEST(CalcKeymap, PressAndReleaseThroughTheQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> hints(calc_t* calc, int32_t code) {
+  char out[32];
+  const int n = keymap_key_hints(calc, code, out);
+  std::vector<std::string> names;
+  for (int i = 0; i < n; i++) names.push_back(out + 16 * i);
+  return names;
+}
+
+using names_t = std::vector<std::string>;
+
+TEST(CalcKeymapHints, HintsRunTheLookupBackwards) {
+  keymap_calc_t k("35", "global model \"35\" end\n" + buttons({34, 44, 41, 52, 83}));
+  ASSERT_NE(k.calc->skin, nullptr);
+  keymap_mode_set(KEYMAP_SEMANTIC);
+  EXPECT_EQ(hints(k.calc, 34), (names_t{"M", "="}));
+  EXPECT_EQ(hints(k.calc, 44), (names_t{"Del", "Bksp"}));
+  EXPECT_EQ(hints(k.calc, 83), (names_t{".", ","}));
+  EXPECT_EQ(hints(k.calc, 21), names_t{});  // no button: nothing types it
+  EXPECT_EQ(hints(k.calc, 99), names_t{});
+  keymap_mode_set(KEYMAP_ALPHABETIC);
+  EXPECT_EQ(hints(k.calc, 34), names_t{"N"});
+  keymap_mode_set(KEYMAP_SEMANTIC);
+  int32_t keys[4];
+  ASSERT_EQ(keymap_pc_keys_for(k.calc, 34, keys, 4), 2);
+  EXPECT_EQ(keys[0], 'm');
+  EXPECT_EQ(keys[1], '=');
+  EXPECT_EQ(keymap_pc_keys_for(k.calc, 34, keys, 1), 1);
+}
+
+TEST(CalcKeymapHints, KeysWithoutShortNamesGiveNoHint) {
+  // A scancode block numbered 200 (named #200) types key 12.
+  keymap_calc_t k("sample", "global model \"sample\" end\n" + buttons({11, 12}) +
+                                "scancode 200 map 200 12 end\nscancode 65293 map 65293 11 end\n");
+  ASSERT_NE(k.calc->skin, nullptr);
+  EXPECT_EQ(hints(k.calc, 12), names_t{});
+  EXPECT_EQ(hints(k.calc, 11), names_t{"Enter"});
+}
+
+}  // namespace

@@ -108,12 +108,6 @@ const char_key_table_t& char_keys() {
   return table;
 }
 
-// The 46 PC keys of the keyboard help, in their order.
-const int32_t k_help_order[46] = {
-    4097, 27,   4098, 4099, 4100, 5,    4356, 4357, 4354, 4355, 4361, 4101, 6,    127,  4102, 4104,
-    18,   9,    8,    13,   4609, 4610, 4611, 4612, 4360, 4352, 4358, 4359, 4103, 4362, 4363, 4616,
-    20,   4353, 4615, 4613, 10,   4614, 4105, 4106, 4107, 4108, 4617, 4618, 4619, 4620,
-};
 
 const char* help_key_name(int32_t code, char* out, size_t size) {
   switch (code) {
@@ -160,6 +154,12 @@ const char* bracket_note(int character) {
 }
 
 }  // namespace
+
+const int32_t hp75_help_order[HP75_HELP_KEYS] = {
+    4097, 27,   4098, 4099, 4100, 5,    4356, 4357, 4354, 4355, 4361, 4101, 6,    127,  4102, 4104,
+    18,   9,    8,    13,   4609, 4610, 4611, 4612, 4360, 4352, 4358, 4359, 4103, 4362, 4363, 4616,
+    20,   4353, 4615, 4613, 10,   4614, 4105, 4106, 4107, 4108, 4617, 4618, 4619, 4620,
+};
 
 int hp75_pc_key_char(int32_t code) {
   if (code >= 32 && code <= 126) return code;
@@ -225,8 +225,8 @@ int hp75_keyboard_help(char* out, size_t size) {
   text_sink_t sink = text_sink_begin(out, size);
   text_sink_add(&sink, "SHIFT\tShift\nCTL\tCtrl\nLOCK\tCaps\u00A0Lock\n");
   bool listed[256] = {};
-  for (int i = 0; i < 46; i++) {
-    const int character = hp75_pc_key_char(k_help_order[i]);
+  for (int i = 0; i < HP75_HELP_KEYS; i++) {
+    const int character = hp75_pc_key_char(hp75_help_order[i]);
     if (character == 0 || listed[character]) continue;
     listed[character] = true;
     const uint16_t key = hp75_char_key(character);
@@ -238,13 +238,13 @@ int hp75_keyboard_help(char* out, size_t size) {
     if (const char* note = bracket_note(character)) text_sink_printf(&sink, " (%s)", note);
     text_sink_add(&sink, "\t");
     bool first = true;
-    for (int j = 0; j < 46; j++) {
-      if (hp75_pc_key_char(k_help_order[j]) != character) continue;
+    for (int j = 0; j < HP75_HELP_KEYS; j++) {
+      if (hp75_pc_key_char(hp75_help_order[j]) != character) continue;
       // F12 is the turbo key: the main window never hands it to the HP-75.
-      if (k_help_order[j] == PC_KEY_F12) continue;
+      if (hp75_help_order[j] == PC_KEY_F12) continue;
       char name[32];
       if (!first) text_sink_add(&sink, " ");
-      text_sink_add(&sink, help_key_name(k_help_order[j], name, sizeof name));
+      text_sink_add(&sink, help_key_name(hp75_help_order[j], name, sizeof name));
       first = false;
     }
     if (first) text_sink_add(&sink, "clicked on the face");
