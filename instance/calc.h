@@ -109,6 +109,8 @@ struct calc_t {
   uint64_t printer_press_cycles;
   uint8_t printer_pending;
   double printer_countdown;  // seconds to the scheduled press; infinite after a press
+  uint8_t pc_printer_held;   // a PC key holds the paper-advance key ...
+  int32_t pc_printer_id;     // ... this key id
 
   // Speed and clocks.
   double fraction;  // instructions carried to the next tick

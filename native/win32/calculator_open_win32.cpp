@@ -14,6 +14,7 @@
 #include "native/banner.h"
 #include "native/face_mouse.h"
 #include "native/recent_list.h"
+#include "native/shell_keeper.h"
 #include "native/shell_speed.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
@@ -68,6 +69,7 @@ bool calculator_open(HWND window, const char* skin_path) {
   st->paper_owner = calc;
   st->paper_version_seen = calc->paper.change_count;
   st->paper_changed_at = 0;
+  shell_keeper_take(st, calc, host_milliseconds());
   st->last_halt_count = calc->sim ? sim_halt_count(calc->sim) : 0;
 
   st->ctrl_tab_held = false;

@@ -18,6 +18,7 @@
 #include "native/face_geometry.h"
 #include "native/face_mouse.h"
 #include "native/main_tick.h"
+#include "native/pc_keyboard_dispatch.h"
 #include "native/settings.h"
 #include "native/shell_speed.h"
 #include "native/win32/commands_win32.h"
@@ -183,6 +184,22 @@ bool client_to_face_point(HWND window, int x, int y, int32_t* px, int32_t* py) {
   return fit_point_to_picture(r, picture_width(), picture_height(), x, y, px, py);
 }
 
+// The key messages of the main window, as the translator reads them.
+bool pc_key_message(HWND window, pc_key_message_kind_t kind, WPARAM wparam, LPARAM lparam) {
+  pc_key_message_t m = {kind, (uint32_t)wparam, (uint32_t)lparam, GetKeyState(VK_CONTROL) < 0,
+                        GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0, (GetKeyState(VK_CAPITAL) & 1) != 0};
+  pc_key_context_t context = {};
+  context.paste_running = tick_ops.paste_running(tick_ops.ctx);
+  pc_keyboard_ops_t ops = {};
+  ops.ctx = window;
+  ops.send_command = [](void* ctx, int id) { SendMessageW(window_of(ctx), WM_COMMAND, (WPARAM)id, 0); };
+  ops.cancel_paste = [](void*, bool notify) { tick_ops.paste_cancel(tick_ops.ctx, notify); };
+  ops.cancel_drag = [](void*) {};
+  ops.repaint = [](void* ctx) { InvalidateRect(window_of(ctx), nullptr, FALSE); };
+  ops.now_ms = [](void*) { return host_milliseconds(); };
+  return pc_keyboard_handle(&main_window_state, &m, context, &ops);
+}
+
 LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   main_window_state_t* st = &main_window_state;
   switch (message) {
@@ -195,6 +212,15 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       if (!st->in_tick) menu_bar_refresh(window);
       main_tick(st, &tick_ops);
       return 0;
+    case WM_KEYDOWN:
+      if (pc_key_message(window, PC_MSG_KEYDOWN, wparam, lparam)) return 0;
+      break;
+    case WM_KEYUP:
+      if (pc_key_message(window, PC_MSG_KEYUP, wparam, lparam)) return 0;
+      break;
+    case WM_CHAR:
+      if (pc_key_message(window, PC_MSG_CHAR, wparam, lparam)) return 0;
+      break;
     case WM_KILLFOCUS:
       st->turbo_f12 = st->turbo_ctrl = st->ctrl_tab_held = false;
       shell_set_turbo_held(false);

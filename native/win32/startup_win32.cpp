@@ -23,7 +23,7 @@
 #include "hpil/hpil_defaults.h"
 #include "instance/calc.h"
 #include "native/choose_calculator.h"
-#include "native/claim.h"
+#include "native/claims/claim.h"
 #include "native/cmdline.h"
 #include "native/diagnostic_log.h"
 #include "native/recent_list.h"

@@ -1,6 +1,7 @@
 """GUI test of vantrel.exe under Wine: starts the program with the sample
 calculator, finds its window by title, clicks a key of the face, sees the
-display change in the window's pixels, closes the window with Alt+F4 and
+display change in the window's pixels, types a digit on the PC keyboard and
+sees it on the display, closes the window with Alt+F4 and
 expects exit code 0 and the settings file in the test's own application
 data folder. It also times the start to the first painted frame against a
 program that only opens a window (vl_first_paint_probe.exe).
@@ -239,6 +240,19 @@ def main():
         if not changed:
             fail("clicking 7 did not show 7. (digit 1: %r)" % digit_segments(face, screenshot(window), 1))
         print("clicked key 7 at (%d, %d): the display changed from 0. to 7." % (wx, wy))
+
+        # Typing 8 on the PC keyboard presses the face's 8 through the skin's
+        # scancode blocks.
+        subprocess.run(["xdotool", "windowfocus", window], capture_output=True)
+        subprocess.run(["xdotool", "key", "--delay", "120", "8"], check=True, capture_output=True)
+
+        def shows_8():
+            shot = screenshot(window)
+            return any(digit_segments(face, shot, d) == "abcdefg" for d in range(L.DIGITS))
+        if not wait_for(shows_8, 10):
+            fail("typing 8 on the PC keyboard did not show 8 (digits: %r)" %
+                 [digit_segments(face, screenshot(window), d) for d in range(L.DIGITS)])
+        print("typed 8 on the PC keyboard: the display shows 8.")
 
         subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
         code = program.wait(30)
