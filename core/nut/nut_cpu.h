@@ -9,6 +9,7 @@
 #include "core/sim/sim.h"
 
 struct nut_cpu_t;
+struct phineas_t;
 
 // What the family's definitions may hold (its processor table points here).
 extern const struct definition_rules_t nut_definition_rules;
@@ -137,6 +138,7 @@ struct nut_cpu_t {
   chip_t* lcd_chip;
   // Chips of the bus, recorded when they attach (none when absent).
   chip_t* clock_chip;        // "Phineas clock"
+  phineas_t* counting_clock;  // the clock's state while it counts steps (not frozen), else none
   chip_t* printer_chip;      // "Helios printer"
   chip_t* card_reader_chip;  // "Hyster card reader"
   chip_t* hepax_chip;        // "HEPAX"

@@ -79,7 +79,7 @@ static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu, chip_t* lcd) {
     return;
   }
   if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
-  if (cpu->clock_chip) phineas_step((phineas_t*)cpu->clock_chip->data);
+  if (cpu->counting_clock) phineas_count_step(cpu->counting_clock);
   if (cpu->step_list_valid) {
     for (int i = 0; i < cpu->step_chip_count; i++) {
       chip_t* chip = cpu->step_chips[i];

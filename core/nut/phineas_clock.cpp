@@ -204,6 +204,7 @@ void phineas_unhook(sim_t* sim, chip_t* chip) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || cpu->clock_chip != chip) return;
   cpu->clock_chip = nullptr;
+  cpu->counting_clock = nullptr;
   nut_pf_detach(cpu, PHINEAS_PF_ADDR);
 }
 
@@ -295,6 +296,7 @@ chip_t* phineas_create(sim_t* sim, plugged_module_t* module, int type, int32_t a
   nut_pf_attach(cpu, PHINEAS_PF_ADDR, phineas_read, phineas_write, phineas_data_write);
   chip_t* chip = install_chip_record(sim, module, &phineas_descriptor, ph);
   cpu->clock_chip = chip;
+  cpu->counting_clock = chip ? ph : nullptr;
   return chip;
 }
 
@@ -318,6 +320,8 @@ bool phineas_advance(sim_t* sim, uint64_t steps) {
 void phineas_set_frozen(sim_t* sim, bool on) {
   phineas_t* ph = phineas_of_sim(sim);
   if (ph) ph->frozen = on;
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (cpu && ph) cpu->counting_clock = on ? nullptr : ph;
 }
 
 bool phineas_fast_timer(sim_t* sim) {

@@ -54,15 +54,20 @@ chip_t* phineas_create(sim_t* sim, plugged_module_t* module, int type, int32_t a
 
 // One hundredth of a second: the clocks, alarms and interval timer move.
 void phineas_tick(phineas_t* ph);
-// One processor step; every 67th makes a hundredth.
-inline void phineas_step(phineas_t* ph) {
-  if (ph->frozen) return;
+// One step of a clock that counts steps (not frozen); every 67th makes a
+// hundredth.
+inline void phineas_count_step(phineas_t* ph) {
   if (ph->update_counter > 1) {
     ph->update_counter--;
     return;
   }
   ph->update_counter = PHINEAS_STEPS_PER_HUNDREDTH;
   phineas_tick(ph);
+}
+
+// One processor step.
+inline void phineas_step(phineas_t* ph) {
+  if (!ph->frozen) phineas_count_step(ph);
 }
 
 // Moves the clock by a number of processor steps at once; true when a service
