@@ -143,8 +143,6 @@ pick_set_t* pick_set_for_model(const char* model) {
   return set;
 }
 
-const char* model_of(const printer_view_t* view) { return view ? view->model : nullptr; }
-
 // Row r, column c of a 35-bit PICK character is bit 34 - 5r - c.
 void pick_glyphs(const uint64_t* chargen, printer_glyph_table_t* out) {
   for (int i = 0; i < PICK_SET_SIZE; i++)
@@ -181,7 +179,7 @@ int printer_glyphs_for_kind(const printer_view_t* view, int kind, printer_glyph_
 }
 
 const int32_t* printer_charset_for_model(const printer_view_t* view, const char* const** names) {
-  const char* model = model_of(view);
+  const char* model = view ? view->model : nullptr;
   if (!model) return nullptr;
   pick_set_t* set = pick_set_for_model(model);
   if (names) *names = set->names;

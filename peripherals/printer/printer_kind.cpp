@@ -13,8 +13,6 @@
 
 namespace {
 
-const char* model_of(const printer_view_t* view) { return view ? view->model : nullptr; }
-
 bool is_pick_model(const char* model) {
   static const char* const models[] = {"97", "19c", "91", "92", "95c"};
   for (const char* m : models)
@@ -26,7 +24,7 @@ bool is_pick_model(const char* model) {
 
 printer_kind_t printer_kind(const printer_view_t* view) {
   if (!view || !view->sim || !view->printer_chip || !view->printer_chip->descriptor) return PRINTER_KIND_NONE;
-  const char* model = model_of(view);
+  const char* model = view->model;
   int kind = view->printer_chip->descriptor->kind;
   if (kind == CHIP_KIND_PICK && model && is_pick_model(model) && view->sim->calcdef &&
       calcdef_get_chargen(view->sim->calcdef, "pick"))

@@ -56,18 +56,18 @@ TEST(FontValidate, ShortTablesAreRefused) {
       {"loca without its last entry", 0, 4, false},
   };
   for (const shortfall_t& c : cases) {
-    test_font_spec_t spec;
-    spec.hmtx_shortfall = c.hmtx;
-    spec.loca_shortfall = c.loca;
-    EXPECT_EQ(validates(test_font_build(spec)), c.ok) << c.what;
+    test_font_recipe_t recipe;
+    recipe.hmtx_shortfall = c.hmtx;
+    recipe.loca_shortfall = c.loca;
+    EXPECT_EQ(validates(test_font_build(recipe)), c.ok) << c.what;
   }
 }
 
 TEST(FontValidate, UnitsPerEmBounds) {
   for (uint32_t upm : {15u, 16u, 16384u, 16385u}) {
-    test_font_spec_t spec;
-    spec.units_per_em = upm;
-    EXPECT_EQ(validates(test_font_build(spec)), upm >= 16 && upm <= 16384) << upm;
+    test_font_recipe_t recipe;
+    recipe.units_per_em = upm;
+    EXPECT_EQ(validates(test_font_build(recipe)), upm >= 16 && upm <= 16384) << upm;
   }
 }
 
@@ -94,24 +94,24 @@ TEST(FontValidate, LengthAndTagBounds) {
 TEST(FontValidate, CompositeDepthAndCycles) {
   // glyphs 2.. form a chain: glyph k includes glyph k - 1, down to the square
   auto chain = [](int levels) {
-    test_font_spec_t spec;
-    for (int k = 0; k < levels; ++k) spec.extra_glyphs.push_back(test_glyph_composite({uint16_t(k + 1)}));
-    return test_font_build(spec);
+    test_font_recipe_t recipe;
+    for (int k = 0; k < levels; ++k) recipe.extra_glyphs.push_back(test_glyph_composite({uint16_t(k + 1)}));
+    return test_font_build(recipe);
   };
   EXPECT_TRUE(validates(chain(16)));
   EXPECT_FALSE(validates(chain(17)));
 
-  test_font_spec_t self;
+  test_font_recipe_t self;
   self.extra_glyphs.push_back(test_glyph_composite({1, 2}));  // glyph 2 includes itself
   EXPECT_FALSE(validates(test_font_build(self)));
-  test_font_spec_t loop;
+  test_font_recipe_t loop;
   loop.extra_glyphs.push_back(test_glyph_composite({3}));
   loop.extra_glyphs.push_back(test_glyph_composite({2}));
   EXPECT_FALSE(validates(test_font_build(loop)));
-  test_font_spec_t missing;
+  test_font_recipe_t missing;
   missing.extra_glyphs.push_back(test_glyph_composite({40}));
   EXPECT_FALSE(validates(test_font_build(missing)));
-  test_font_spec_t shared;  // a glyph used twice is checked once and is fine
+  test_font_recipe_t shared;  // a glyph used twice is checked once and is fine
   shared.extra_glyphs.push_back(test_glyph_composite({1, 1}));
   shared.extra_glyphs.push_back(test_glyph_composite({2, 2, 1}));
   EXPECT_TRUE(validates(test_font_build(shared)));
@@ -119,22 +119,22 @@ TEST(FontValidate, CompositeDepthAndCycles) {
 
 TEST(FontValidate, CompositePointBudget) {
   // 2^k squares through doubling composites: 4 points each
-  test_font_spec_t spec;
-  for (int k = 0; k < 16; ++k) spec.extra_glyphs.push_back(test_glyph_composite({uint16_t(k + 1), uint16_t(k + 1)}));
-  EXPECT_TRUE(validates(test_font_build(spec)));  // 4 x 2^16 = 0x40000 points
-  spec.extra_glyphs[0] = test_glyph_composite({1, 1, 1});
-  EXPECT_FALSE(validates(test_font_build(spec)));  // 6 x 2^15 points
+  test_font_recipe_t recipe;
+  for (int k = 0; k < 16; ++k) recipe.extra_glyphs.push_back(test_glyph_composite({uint16_t(k + 1), uint16_t(k + 1)}));
+  EXPECT_TRUE(validates(test_font_build(recipe)));  // 4 x 2^16 = 0x40000 points
+  recipe.extra_glyphs[0] = test_glyph_composite({1, 1, 1});
+  EXPECT_FALSE(validates(test_font_build(recipe)));  // 6 x 2^15 points
 }
 
 TEST(FontValidate, SimpleGlyphCutShortIsRefused) {
   std::vector<uint8_t> square = test_glyph_square();
   for (size_t cut : {size_t(1), size_t(2), size_t(9)}) {
-    test_font_spec_t spec;
+    test_font_recipe_t recipe;
     std::vector<uint8_t> g(square.begin(), square.end() - long(cut));
-    spec.extra_glyphs.push_back(g);
-    EXPECT_FALSE(validates(test_font_build(spec))) << cut;
+    recipe.extra_glyphs.push_back(g);
+    EXPECT_FALSE(validates(test_font_build(recipe))) << cut;
   }
-  test_font_spec_t order;  // contour end points must increase
+  test_font_recipe_t order;  // contour end points must increase
   std::vector<uint8_t> two = square;
   two[1] = 2;  // two contours, end points 3 and 0
   two.insert(two.begin() + 12, {0, 0});
@@ -153,16 +153,16 @@ TEST(FontValidate, LastContourOfOneOffCurvePoint) {
     return g;
   };
   for (uint8_t flag : {uint8_t(0x00), uint8_t(0x01)}) {
-    test_font_spec_t spec;
-    spec.extra_glyphs.push_back(glyph(flag));
-    EXPECT_EQ(validates(test_font_build(spec)), flag == 0x01) << int(flag);
+    test_font_recipe_t recipe;
+    recipe.extra_glyphs.push_back(glyph(flag));
+    EXPECT_EQ(validates(test_font_build(recipe)), flag == 0x01) << int(flag);
   }
 }
 
 TEST(FontValidate, SymbolCmapServesWithoutAUnicodeOne) {
-  test_font_spec_t spec;
-  spec.symbol_cmap = true;
-  const std::vector<uint8_t> font = test_font_build(spec);
+  test_font_recipe_t recipe;
+  recipe.symbol_cmap = true;
+  const std::vector<uint8_t> font = test_font_build(recipe);
   font_info_t info;
   ASSERT_TRUE(font_validate_and_init(&info, font.data(), font.size()));
   EXPECT_EQ(stbtt_FindGlyphIndex(&info.tt, 'H'), 1);
@@ -170,9 +170,9 @@ TEST(FontValidate, SymbolCmapServesWithoutAUnicodeOne) {
 }
 
 TEST(FontValidate, FontWithoutCapitalHIsNotUsable) {
-  test_font_spec_t spec;
-  spec.extra_glyphs.push_back({});  // 'I' exists, 'H' maps to the empty glyph below
-  std::vector<uint8_t> font = test_font_build(spec);
+  test_font_recipe_t recipe;
+  recipe.extra_glyphs.push_back({});  // 'I' exists, 'H' maps to the empty glyph below
+  std::vector<uint8_t> font = test_font_build(recipe);
   // swap the square and the empty glyph through loca: 'H' is then empty
   uint8_t* loca = table_entry(&font, "loca");
   uint8_t* entries = font.data() + be32(loca + 8);
@@ -195,13 +195,13 @@ TEST(FontValidate, KernTable) {
     for (size_t i = 0; i < present; ++i) k.insert(k.end(), {0, 1, 0, 2, 0xFF, 0xCE});
     return k;
   };
-  test_font_spec_t whole;
+  test_font_recipe_t whole;
   whole.kern = kern(2, 2);
   EXPECT_TRUE(validates(test_font_build(whole)));
-  test_font_spec_t cut;
+  test_font_recipe_t cut;
   cut.kern = kern(3, 2);
   EXPECT_FALSE(validates(test_font_build(cut)));
-  test_font_spec_t tiny;
+  test_font_recipe_t tiny;
   tiny.kern = {0, 0, 0};
   EXPECT_FALSE(validates(test_font_build(tiny)));
 }
@@ -221,9 +221,9 @@ TEST(FontValidate, GposHeader) {
   const gpos_case_t cases[] = {{empty_list, true}, {v11, true}, {v2, false}, {outside, false},
                                {std::vector<uint8_t>(empty_list.begin(), empty_list.begin() + 9), false}};
   for (const gpos_case_t& c : cases) {
-    test_font_spec_t spec;
-    spec.gpos = c.table;
-    EXPECT_EQ(validates(test_font_build(spec)), c.ok);
+    test_font_recipe_t recipe;
+    recipe.gpos = c.table;
+    EXPECT_EQ(validates(test_font_build(recipe)), c.ok);
   }
 }
 

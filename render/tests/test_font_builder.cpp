@@ -44,9 +44,9 @@ std::vector<uint8_t> test_glyph_composite(const std::vector<uint16_t>& component
   return g;
 }
 
-std::vector<uint8_t> test_font_build(const test_font_spec_t& spec) {
+std::vector<uint8_t> test_font_build(const test_font_recipe_t& recipe) {
   std::vector<std::vector<uint8_t>> glyphs = {{}, test_glyph_square()};
-  for (const auto& g : spec.extra_glyphs) glyphs.push_back(g);
+  for (const auto& g : recipe.extra_glyphs) glyphs.push_back(g);
   const uint32_t n = uint32_t(glyphs.size());
   std::map<std::string, std::vector<uint8_t>> t;
 
@@ -73,15 +73,15 @@ std::vector<uint8_t> test_font_build(const test_font_spec_t& spec) {
   put16(&cmap, 0);
   put16(&cmap, 1);
   put16(&cmap, 3);
-  put16(&cmap, spec.symbol_cmap ? 0 : 1);
+  put16(&cmap, recipe.symbol_cmap ? 0 : 1);
   put32(&cmap, 12);
   cmap.insert(cmap.end(), sub.begin(), sub.end());
 
   std::vector<uint8_t>& head = t["head"];
   head.assign(54, 0);
   head[1] = 1;  // version 1.0
-  head[18] = uint8_t(spec.units_per_em >> 8);
-  head[19] = uint8_t(spec.units_per_em);
+  head[18] = uint8_t(recipe.units_per_em >> 8);
+  head[19] = uint8_t(recipe.units_per_em);
   head[51] = 1;  // long loca
 
   std::vector<uint8_t>& hhea = t["hhea"];
@@ -95,7 +95,7 @@ std::vector<uint8_t> test_font_build(const test_font_spec_t& spec) {
     put16(&hmtx, 600);
     put16(&hmtx, 0);
   }
-  hmtx.resize(hmtx.size() - spec.hmtx_shortfall);
+  hmtx.resize(hmtx.size() - recipe.hmtx_shortfall);
 
   std::vector<uint8_t>& maxp = t["maxp"];
   put32(&maxp, 0x00005000);
@@ -108,9 +108,9 @@ std::vector<uint8_t> test_font_build(const test_font_spec_t& spec) {
     glyf.insert(glyf.end(), g.begin(), g.end());  // unpadded: a glyph ends where its data ends
   }
   put32(&loca, uint32_t(glyf.size()));
-  loca.resize(loca.size() - spec.loca_shortfall);
-  if (!spec.kern.empty()) t["kern"] = spec.kern;
-  if (!spec.gpos.empty()) t["GPOS"] = spec.gpos;
+  loca.resize(loca.size() - recipe.loca_shortfall);
+  if (!recipe.kern.empty()) t["kern"] = recipe.kern;
+  if (!recipe.gpos.empty()) t["GPOS"] = recipe.gpos;
 
   std::vector<uint8_t> font;
   put32(&font, 0x00010000);

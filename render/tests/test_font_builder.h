@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct test_font_spec_t {
+struct test_font_recipe_t {
   // Glyph data from glyph 2 on (glyph 0 is empty, glyph 1 the square).
   std::vector<std::vector<uint8_t>> extra_glyphs;
   uint32_t units_per_em = 1000;
@@ -17,7 +17,7 @@ struct test_font_spec_t {
   std::vector<uint8_t> gpos;      // a GPOS table, when not empty
 };
 
-std::vector<uint8_t> test_font_build(const test_font_spec_t& spec);
+std::vector<uint8_t> test_font_build(const test_font_recipe_t& recipe);
 
 // A simple glyph: one square contour.
 std::vector<uint8_t> test_glyph_square();

@@ -52,14 +52,14 @@ TEST(ModFile, HeaderChecks) {
       {"Category 8", "MOD1", 0, 0, 0, 8, 0, false, "Bad mod header field Category value 8 (0x08)\n"},
   };
   for (const row_t& r : rows) {
-    mod_build_t spec;
-    spec.magic = r.magic;
-    spec.mem_modules = r.mem;
-    spec.xmem_modules = r.xmem;
-    spec.category = r.category;
-    spec.hardware = r.hardware;
-    spec.pages.resize(1);
-    std::vector<uint8_t> bytes = mod_build_bytes(spec);
+    mod_build_t build;
+    build.magic = r.magic;
+    build.mem_modules = r.mem;
+    build.xmem_modules = r.xmem;
+    build.category = r.category;
+    build.hardware = r.hardware;
+    build.pages.resize(1);
+    std::vector<uint8_t> bytes = mod_build_bytes(build);
     mod_header_t h = header_of(bytes);
     testing::internal::CaptureStderr();
     bool valid = mod_header_valid(&h, bytes.size() + r.extra_bytes);
@@ -106,11 +106,11 @@ TEST(ModFile, PageChecks) {
 TEST(ModFile, Mod2WordsUpTo3FFReadAsMod1Form) {
   mod_temp_dir_t dir;
   for (uint16_t top : {0x3FF, 0x400}) {
-    mod_build_t spec;
-    spec.magic = "MOD2";
-    spec.pages.resize(1);
-    spec.pages[0].words = {1, 2, 3, top};
-    std::string path = dir.write("m2.mod", mod_build_bytes(spec));
+    mod_build_t build;
+    build.magic = "MOD2";
+    build.pages.resize(1);
+    build.pages[0].words = {1, 2, 3, top};
+    std::string path = dir.write("m2.mod", mod_build_bytes(build));
     FILE* f = fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     mod_header_t h;
@@ -129,9 +129,9 @@ TEST(ModFile, Mod2WordsUpTo3FFReadAsMod1Form) {
 
 TEST(ModFile, TruncatedPageIsUnreadable) {
   mod_temp_dir_t dir;
-  mod_build_t spec;
-  spec.pages.resize(1);
-  std::vector<uint8_t> bytes = mod_build_bytes(spec);
+  mod_build_t build;
+  build.pages.resize(1);
+  std::vector<uint8_t> bytes = mod_build_bytes(build);
   bytes.resize(bytes.size() - 1);
   std::string path = dir.write("short.mod", bytes);
   FILE* f = fopen(path.c_str(), "rb");
@@ -150,9 +150,9 @@ TEST(ModFile, TruncatedPageIsUnreadable) {
 
 TEST(ModFile, DigestIsTheSha256OfTheFileBytes) {
   mod_temp_dir_t dir;
-  mod_build_t spec;  // a 729-byte MOD1 header without pages
-  spec.title = "";
-  std::vector<uint8_t> bytes = mod_build_bytes(spec);
+  mod_build_t build;  // a 729-byte MOD1 header without pages
+  build.title = "";
+  std::vector<uint8_t> bytes = mod_build_bytes(build);
   std::string path = dir.write("empty.mod", bytes);
   FILE* f = fopen(path.c_str(), "rb");
   char digest[65];
@@ -163,9 +163,9 @@ TEST(ModFile, DigestIsTheSha256OfTheFileBytes) {
   EXPECT_STREQ(digest, "b7765c39e638159eed8682a9c4c43a1927dacfa28f3b17a1ac11d3cd892de8e0");
 
   // Larger than one 4096-byte chunk, and a custom byte changes it.
-  spec.pages.resize(2);
-  spec.pages[1].words = mod_pattern_words(3);
-  std::vector<uint8_t> two = mod_build_bytes(spec);
+  build.pages.resize(2);
+  build.pages[1].words = mod_pattern_words(3);
+  std::vector<uint8_t> two = mod_build_bytes(build);
   char a[65], b[65];
   f = fopen(dir.write("a.mod", two).c_str(), "rb");
   ASSERT_TRUE(mod_file_digest(f, a));
@@ -188,15 +188,15 @@ TEST(ModFile, DigestIsTheSha256OfTheFileBytes) {
 
 TEST(ModFile, ProbeSummarisesTheHeader) {
   mod_temp_dir_t dir;
-  mod_build_t spec;
-  spec.title = "Caf\xE9 Pac  ";
-  spec.name = "82104A";
-  spec.hardware = 2;
-  spec.mem_modules = 1;
-  spec.pages.resize(2);
-  spec.pages[0].page = 10;
-  spec.pages[1].page = 15;
-  std::vector<uint8_t> bytes = mod_build_bytes(spec);
+  mod_build_t build;
+  build.title = "Caf\xE9 Pac  ";
+  build.name = "82104A";
+  build.hardware = 2;
+  build.mem_modules = 1;
+  build.pages.resize(2);
+  build.pages[0].page = 10;
+  build.pages[1].page = 15;
+  std::vector<uint8_t> bytes = mod_build_bytes(build);
   bytes.push_back(0);  // the probe does not check the size
   std::string path = dir.write("probe.mod", bytes);
   module_file_info_t info;
@@ -217,22 +217,22 @@ TEST(ModFile, ProbeSummarisesTheHeader) {
 
 TEST(ModFile, CachedProbeRereadsAChangedFile) {
   mod_temp_dir_t dir;
-  mod_build_t spec;
-  spec.name = "AAA";
-  std::string path = dir.write("c.mod", mod_build_bytes(spec));
+  mod_build_t build;
+  build.name = "AAA";
+  std::string path = dir.write("c.mod", mod_build_bytes(build));
   module_file_info_t info;
   ASSERT_TRUE(module_file_probe_cached(path.c_str(), &info));
   EXPECT_STREQ(info.name, "AAA");
-  spec.name = "BBBB";  // another size: seen at once
-  dir.write("c.mod", mod_build_bytes(spec));
-  spec.pages.resize(1);
-  dir.write("c.mod", mod_build_bytes(spec));
+  build.name = "BBBB";  // another size: seen at once
+  dir.write("c.mod", mod_build_bytes(build));
+  build.pages.resize(1);
+  dir.write("c.mod", mod_build_bytes(build));
   ASSERT_TRUE(module_file_probe_cached(path.c_str(), &info));
   EXPECT_STREQ(info.name, "BBBB");
   EXPECT_EQ(info.page_count, 1);
   // The same size with a new last-write time is read again too.
-  spec.name = "CCCC";
-  dir.write("c.mod", mod_build_bytes(spec));
+  build.name = "CCCC";
+  dir.write("c.mod", mod_build_bytes(build));
   std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::hours(1));
   ASSERT_TRUE(module_file_probe_cached(path.c_str(), &info));
   EXPECT_STREQ(info.name, "CCCC");
@@ -243,9 +243,9 @@ TEST(ModFile, CachedProbeRereadsAChangedFile) {
 
 TEST(ModFile, MatchesByDigestOrTitle) {
   mod_temp_dir_t dir;
-  mod_build_t spec;
-  spec.title = "Math \xC4";
-  std::string path = dir.write("m.mod", mod_build_bytes(spec));
+  mod_build_t build;
+  build.title = "Math \xC4";
+  std::string path = dir.write("m.mod", mod_build_bytes(build));
   FILE* f = fopen(path.c_str(), "rb");
   char digest[65];
   ASSERT_TRUE(mod_file_digest(f, digest));

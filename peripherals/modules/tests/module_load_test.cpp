@@ -39,11 +39,11 @@ class ModuleLoad : public ::testing::Test {
   }
   void TearDown() override { sim_quit(sim); }
 
-  std::string file(const mod_build_t& spec, const std::string& name = "") {
+  std::string file(const mod_build_t& build, const std::string& name = "") {
     std::string n = name.empty() ? "m" + std::to_string(files++) + ".mod" : name;
-    return dir.write(n, mod_build_bytes(spec));
+    return dir.write(n, mod_build_bytes(build));
   }
-  plugged_module_t* load(const mod_build_t& spec, int port) { return module_load(sim, file(spec).c_str(), port); }
+  plugged_module_t* load(const mod_build_t& build, int port) { return module_load(sim, file(build).c_str(), port); }
   bool present(int slot, int page) { return sim_get_page_info(sim, (uint8_t)slot, (uint8_t)page, nullptr, nullptr, nullptr); }
   plugged_module_t* owner(int slot, int page) {
     plugged_module_t* m = nullptr;
@@ -79,9 +79,9 @@ class ModuleLoad : public ::testing::Test {
 };
 
 TEST_F(ModuleLoad, LowerAndUpperPagesLandOnThePortsPagesOrTheNextFreePair) {
-  mod_build_t spec;
-  spec.pages = {page_at(0x2F, 1), page_at(0x3F, 1)};
-  plugged_module_t* m = load(spec, 2);
+  mod_build_t build;
+  build.pages = {page_at(0x2F, 1), page_at(0x3F, 1)};
+  plugged_module_t* m = load(build, 2);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(owner(0, 10), m);
   EXPECT_EQ(owner(0, 11), m);
@@ -97,7 +97,7 @@ TEST_F(ModuleLoad, LowerAndUpperPagesLandOnThePortsPagesOrTheNextFreePair) {
   mod_build_t blocker;
   blocker.pages = {page_at(10)};
   ASSERT_NE(load(blocker, 2), nullptr);
-  m = load(spec, 3);
+  m = load(build, 3);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(owner(0, 12), m);
   EXPECT_EQ(owner(0, 13), m);
@@ -138,9 +138,9 @@ TEST_F(ModuleLoad, PlacementCases) {
       first.pages = r.taken;
       ASSERT_NE(load(first, 0), nullptr) << r.what;
     }
-    mod_build_t spec;
-    spec.pages = r.pages;
-    std::string path = file(spec);
+    mod_build_t build;
+    build.pages = r.pages;
+    std::string path = file(build);
     FILE* f = fopen(path.c_str(), "rb");
     mod_header_t h;
     ASSERT_TRUE(mod_read_header(f, &h));
@@ -161,10 +161,10 @@ TEST_F(ModuleLoad, HepaxRomPagesFillAllFourBanksOfOnePage) {
     bool placed;
   } rows[] = {{{1, 2, 3, 4}, true}, {{1, 2, 3}, false}, {{1, 1, 2, 3}, false}, {{}, true}};
   for (const row_t& r : rows) {
-    mod_build_t spec;
-    spec.hardware = 7;
-    for (uint8_t bank : r.banks) spec.pages.push_back(page_at(0x1F, 0, bank));
-    std::string path = file(spec);
+    mod_build_t build;
+    build.hardware = 7;
+    for (uint8_t bank : r.banks) build.pages.push_back(page_at(0x1F, 0, bank));
+    std::string path = file(build);
     FILE* f = fopen(path.c_str(), "rb");
     mod_header_t h;
     ASSERT_TRUE(mod_read_header(f, &h));
@@ -221,11 +221,11 @@ TEST_F(ModuleLoad, MemoryModulesTakeTheirRegions) {
   for (const row_t& r : rows) {
     sim_t* s = nut_test_sim(PLATFORM_COCONUT);
     std::swap(sim, s);
-    mod_build_t spec;
-    spec.name = r.name;
-    spec.mem_modules = r.mem;
-    spec.xmem_modules = r.xmem;
-    plugged_module_t* m = load(spec, r.port);
+    mod_build_t build;
+    build.name = r.name;
+    build.mem_modules = r.mem;
+    build.xmem_modules = r.xmem;
+    plugged_module_t* m = load(build, r.port);
     ASSERT_NE(m, nullptr) << r.name;
     if (r.first >= 0) {
       EXPECT_TRUE(ram_at(r.first)) << r.name << r.port;
@@ -307,12 +307,12 @@ TEST_F(ModuleLoad, HardwareRefusals) {
       first.hardware = 8;
       ASSERT_NE(load(first, 1), nullptr);
     }
-    mod_build_t spec;
-    spec.hardware = r.hardware;
-    spec.bank_setting = r.bank_setting;
-    spec.pages = {page_at(0x1F)};
+    mod_build_t build;
+    build.hardware = r.hardware;
+    build.bank_setting = r.bank_setting;
+    build.pages = {page_at(0x1F)};
     std::string before = dump();
-    plugged_module_t* m = load(spec, 3);
+    plugged_module_t* m = load(build, 3);
     EXPECT_EQ(m != nullptr, r.loads) << r.what;
     if (!m) {
       EXPECT_EQ(dump(), before) << r.what;
@@ -379,13 +379,13 @@ TEST_F(ModuleLoad, FailedLoadsLeaveTheSimulatorByteIdentical) {
 }
 
 TEST_F(ModuleLoad, SamePathInTheSamePortStaysPluggedAnotherIsRefused) {
-  mod_build_t spec;
-  spec.pages = {page_at(0x1F)};
-  std::string path = file(spec);
+  mod_build_t build;
+  build.pages = {page_at(0x1F)};
+  std::string path = file(build);
   plugged_module_t* m = module_load(sim, path.c_str(), 2);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(module_load(sim, path.c_str(), 2), m);
-  EXPECT_EQ(load(spec, 2), nullptr);
+  EXPECT_EQ(load(build, 2), nullptr);
   EXPECT_EQ(module_at_port(sim, 2), m);
   EXPECT_EQ(module_port(m), 2);
   FILE* f = fopen(path.c_str(), "rb");
@@ -397,11 +397,11 @@ TEST_F(ModuleLoad, SamePathInTheSamePortStaysPluggedAnotherIsRefused) {
 }
 
 TEST_F(ModuleLoad, BankGroupsWriteEnableAndPageAccess) {
-  mod_build_t spec;
+  mod_build_t build;
   mod_build_page_t b1 = page_at(0x1F, 0, 1), b2 = page_at(0x1F, 0, 2), ram = page_at(0x1F, 0, 1, 1);
   b1.bank_group = b2.bank_group = 1;
-  spec.pages = {b1, b2, ram};
-  plugged_module_t* m = load(spec, 1);
+  build.pages = {b1, b2, ram};
+  plugged_module_t* m = load(build, 1);
   ASSERT_NE(m, nullptr);
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   ASSERT_NE(cpu->pages[0][8], nullptr);
@@ -430,9 +430,9 @@ TEST_F(ModuleLoad, BankGroupsWriteEnableAndPageAccess) {
 }
 
 TEST_F(ModuleLoad, SymbolFileOfThisDigestOnlyAndWithoutDuplicates) {
-  mod_build_t spec;
-  spec.pages = {page_at(0x1F)};
-  std::string path = file(spec, "sym.mod");
+  mod_build_t build;
+  build.pages = {page_at(0x1F)};
+  std::string path = file(build, "sym.mod");
   FILE* f = fopen(path.c_str(), "rb");
   char digest[65];
   ASSERT_TRUE(mod_file_digest(f, digest));

@@ -86,7 +86,7 @@ TEST(RomPage, FatTestAndNames) {
 
 TEST(ModuleReport, BlocksOfAModulePage) {
   mod_temp_dir_t dir;
-  mod_build_t spec;
+  mod_build_t build;
   mod_build_page_t page;
   page.page = 0x1F;
   page.words.assign(4096, 0);
@@ -97,9 +97,9 @@ TEST(ModuleReport, BlocksOfAModulePage) {
   w[0x0F] = 0x001, w[0x0E] = 0x082;  // AB, nonprogrammable and immediate
   w[0x1F] = 0x083, w[0x20] = 0x3E0;  // C, programmable
   w[4085] = 0x123;                   // main vector
-  spec.pages = {page};
+  build.pages = {page};
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  ASSERT_NE(module_load(sim, dir.write("r.mod", mod_build_bytes(spec)).c_str(), 1), nullptr);
+  ASSERT_NE(module_load(sim, dir.write("r.mod", mod_build_bytes(build)).c_str(), 1), nullptr);
   std::string text = report(sim);
   EXPECT_NE(text.find("[page 8 bank 1] * module: Test Module\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  ROM: PAGE  ID: "), std::string::npos) << text;
@@ -147,16 +147,16 @@ TEST(ModulePageView, NamesLongerThanSevenCharactersAndOrigins) {
   rom_word_t zero = 0;
   sim_write_rom(sim, 0, 0x0000, &zero);
   for (int length : {8, 7}) {
-    mod_build_t spec;
-    spec.title = length == 8 ? "Long" : "Short";
-    spec.name = "N1";
+    mod_build_t build;
+    build.title = length == 8 ? "Long" : "Short";
+    build.name = "N1";
     mod_build_page_t page;
     page.page = (uint8_t)(length == 8 ? 8 : 9);
     page.words.assign(4096, 0);
     page.words[0] = 3, page.words[1] = 1, page.words[2] = 0x000, page.words[3] = 0x020;
     for (int i = 0; i < length; i++) page.words[0x1F - i] = (uint16_t)(1 + i) | (i == length - 1 ? 0x80 : 0);
-    spec.pages = {page};
-    std::string path = dir.write(spec.title + ".mod", mod_build_bytes(spec));
+    build.pages = {page};
+    std::string path = dir.write(build.title + ".mod", mod_build_bytes(build));
     ASSERT_NE(module_load(sim, path.c_str(), length == 8 ? 1 : 0), nullptr);
   }
   size_t n = module_page_report(sim, nullptr, 0);

@@ -128,10 +128,10 @@ TEST(PortRules, DisplayNames) {
 
 TEST(PortRules, PortInfosKeepAModuleWhoseFileIsGone) {
   mod_temp_dir_t dir;
-  mod_build_t spec;
-  spec.title = "Gone";
-  spec.hardware = 4;
-  std::string path = dir.write("gone.mod", mod_build_bytes(spec));
+  mod_build_t build;
+  build.title = "Gone";
+  build.hardware = 4;
+  std::string path = dir.write("gone.mod", mod_build_bytes(build));
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
   ASSERT_NE(module_load(sim, path.c_str(), 2), nullptr);
   module_file_info_t p[4];

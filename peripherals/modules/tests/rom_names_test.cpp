@@ -33,8 +33,8 @@ class RomNames : public ::testing::Test {
  protected:
   void SetUp() override { sim = nut_test_sim(PLATFORM_COCONUT); }
   void TearDown() override { sim_quit(sim); }
-  plugged_module_t* plug(mod_build_t spec, int port, const std::string& symbols = "") {
-    std::string path = dir.write("m" + std::to_string(port) + ".mod", mod_build_bytes(spec));
+  plugged_module_t* plug(mod_build_t build, int port, const std::string& symbols = "") {
+    std::string path = dir.write("m" + std::to_string(port) + ".mod", mod_build_bytes(build));
     if (!symbols.empty()) {
       FILE* f = fopen(path.c_str(), "rb");
       char digest[65];
@@ -52,9 +52,9 @@ class RomNames : public ::testing::Test {
 };
 
 TEST_F(RomNames, EntryPointsAndSymbols) {
-  mod_build_t spec;
-  spec.pages = {fat_page(5)};
-  ASSERT_NE(plug(spec, 1, "0 1 020 LOOP\n0 1 010 FIRST\n"), nullptr);
+  mod_build_t build;
+  build.pages = {fat_page(5)};
+  ASSERT_NE(plug(build, 1, "0 1 020 LOOP\n0 1 010 FIRST\n"), nullptr);
   char text[64];
   EXPECT_TRUE(rom_fat_name_at(sim, 0, 0x8010, text, sizeof text));
   EXPECT_STREQ(text, "AB");

@@ -27,7 +27,7 @@ struct mod_build_t {
   std::vector<mod_build_page_t> pages;
 };
 
-std::vector<uint8_t> mod_build_bytes(const mod_build_t& spec);
+std::vector<uint8_t> mod_build_bytes(const mod_build_t& build);
 // A fresh folder under the system's temporary folder, removed by the destructor.
 struct mod_temp_dir_t {
   std::string path;
