@@ -7,6 +7,7 @@
 
 #include "core/sim/sim.h"
 #include "hp75/hp75_data.h"
+#include "instance/face_skin/face_skin_state.h"
 #include "peripherals/cards/card_slot.h"
 #include "peripherals/printer/paper.h"
 #include "render/frame/render_state.h"
@@ -81,6 +82,7 @@ struct calc_t {
 
   kml_skin_t* skin;  // none for an instance opened from a definition alone
   render_state_t render;  // the skin's pictures, the frame and the display atlas
+  face_skin_state_t faces;  // a skin built from a face, else zero
   char definition_path[CALC_PATH_MAX];  // the simulator keeps a copy of its own
 
   int32_t display_x, display_y, display_w, display_h;  // copied from the skin

@@ -10,7 +10,9 @@
 #include "instance/calc.h"
 #include "instance/calc_open.h"
 #include "instance/calc_skin.h"
+#include "instance/face_skin/face_install.h"
 #include "instance/frame/display_layout.h"
+#include "render/dm/dm_display.h"
 #include "render/frame/render_state.h"
 #include "skins/kml_images.h"
 #include "skins/kml_skin.h"
@@ -42,13 +44,6 @@ int path_components(const char* path, size_t* starts, int max) {
 bool component_is(const char* path, size_t start, const char* name) {
   size_t len = strlen(name);
   return strncmp(path + start, name, len) == 0 && is_separator(path[start + len]);
-}
-
-// A face skin needs the face code, which is not in the build yet: false,
-// with the reason in the caller's buffer.
-bool face_install_from_kml(calc_t* calc, char* why, size_t cap) {
-  snprintf(why, cap, "Face skins are not supported yet.");
-  return false;
 }
 
 void set_error(const char* text) { snprintf(calc_open_error_text(), CALC_ERROR_MAX, "%s", text); }
@@ -147,13 +142,17 @@ calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
       set_reason(why);
       break;
     }
-    char why[CALC_ERROR_MAX];
-    if (skin->face && !face_install_from_kml(calc, why, sizeof why)) {
-      set_error(why);
+    if (skin->face && !face_install_from_kml(calc, skin_path)) {
+      set_error("Cannot load the adaptive face named by the skin.");
       break;
     }
+    if (skin->face) face_get_matrix(calc->faces.face, &skin->matrix_cols, &skin->matrix_rows);
     if (skin->dm_style && !skin->face) {
       set_error("DM Style requires a Voyager adaptive face.");
+      break;
+    }
+    if (skin->dm_style && !calc->render.dm && !(calc->render.dm = dm_cache_new())) {
+      set_error("Not enough memory for the window's picture.");
       break;
     }
     bool display = skin->matrix_cols > 0 || (skin->display_size.w >= 1 && skin->display_size.w <= DISPLAY_SIDE_MAX &&

@@ -31,6 +31,7 @@ bool calc_skin_suits(const calc_t* calc, sim_t* sim) {
 void calc_skin_free(calc_t* calc) {
   kml_free(calc->skin);
   calc->skin = nullptr;
+  face_skin_state_free(&calc->faces);
 }
 
 void calc_skin_apply_switches(const calc_t* calc, sim_t* sim) {

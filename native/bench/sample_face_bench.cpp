@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "instance/face_skin/skin_build.h"
 #include "render/face/face_raster.h"
+#include "skins/kml_skin.h"
 
 namespace {
 
@@ -59,5 +61,33 @@ void BM_sample_face_layout_2x(benchmark::State& state) {
   face_destroy(face);
 }
 BENCHMARK(BM_sample_face_layout_2x)->Unit(benchmark::kMicrosecond);
+
+// The whole skin build the window makes at a new size: layout, base
+// picture, annunciator labels, switch pictures and display segments.
+void BM_sample_skin_build_2x(benchmark::State& state) {
+  std::string error;
+  face_t* face = load_sample_face(&error);
+  static const char kml[] = "global model \"sample\" face \"sample.face\" end\n";
+  kml_skin_t* skin = kml_load_memory(kml, sizeof kml - 1);
+  if (face == nullptr || skin == nullptr) {
+    state.SkipWithError(face ? "skin" : error.c_str());
+    face_destroy(face);
+    kml_free(skin);
+    return;
+  }
+  for (auto _ : state) {
+    skin_build_t build;
+    if (!face_build_skin(face, int32_t(face->width) * 2, int32_t(face->height) * 2, nullptr, skin, nullptr,
+                         &build)) {
+      state.SkipWithError("the build failed");
+      break;
+    }
+    benchmark::DoNotOptimize(build.base);
+    skin_build_free(&build);
+  }
+  kml_free(skin);
+  face_destroy(face);
+}
+BENCHMARK(BM_sample_skin_build_2x)->Unit(benchmark::kMillisecond);
 
 }  // namespace

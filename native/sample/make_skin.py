@@ -164,11 +164,14 @@ def kml():
         x, y, w, h = L.key_rect(column, row)
         lines += ["button %d  # %s" % (code, legend), "  offset %d %d" % (x, y), "  size %d %d" % (w, h),
                   "  keycode %d" % code, "end"]
-    # The digits are typed on the PC keyboard too.
-    for code, legend, _label, _column, _row, _function in L.KEYS:
-        if legend.isdigit():
-            lines.append("scancode %d map %d %d end  # %s" % (ord(legend), ord(legend), code, legend))
+    lines += scancode_lines()
     return "\n".join(lines) + "\n"
+
+
+def scancode_lines():
+    """The digits are typed on the PC keyboard too."""
+    return ["scancode %d map %d %d end  # %s" % (ord(legend), ord(legend), code, legend)
+            for code, legend, _label, _column, _row, _function in L.KEYS if legend.isdigit()]
 
 
 def main():

@@ -1,0 +1,21 @@
+#include "instance/face_skin/face_skin_state.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "skins/face/face.h"
+#include "skins/face/face_layout.h"
+
+void face_skin_state_free(face_skin_state_t* state) {
+  if (!state) return;
+  face_destroy(state->face);
+  face_destroy(state->paired);
+  if (state->layout) {
+    face_drop_layout_data(state->layout);
+    delete state->layout;
+  }
+  free(state->cell_mask);
+  free(state->adaptive_prefix);
+  free(state->cache.base);
+  memset(state, 0, sizeof *state);
+}

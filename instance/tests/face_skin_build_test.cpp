@@ -1,0 +1,217 @@
+// Skins built from small faces: the DM-style install check, the dot-matrix
+// display layout, the HP-10's halved digits and rebuilding a skin at
+// another size or from a face with other keys.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "instance/calc.h"
+#include "instance/face_skin/face_install.h"
+#include "instance/face_skin/skin_build.h"
+#include "render/face/face_raster.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct face_tree_t {
+  fs::path root;
+  face_tree_t() {
+    root = fs::temp_directory_path() / ("vl-face-build-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const char* source = std::getenv("VL_SOURCE_DIR");
+    fs::path font = fs::path(source ? source : ".") / "render" / "fonts" / "vantrel_heros_regular.ttf";
+    fs::copy_file(font, root / "f.ttf");
+    face_raster_install();
+  }
+  ~face_tree_t() { fs::remove_all(root); }
+  std::string write(const std::string& name, const std::string& text) {
+    std::ofstream(root / name, std::ios::binary) << text;
+    return (root / name).string();
+  }
+};
+
+// A 400 x 300 face with a 380 x 80 display, `digits` cells of 30 x 50, one
+// segment, `annunciators` labels "f", "g", "C", ... and keys of the codes.
+std::string face_text(int digits, int annunciators, int key_a = 1, int key_b = 2) {
+  static const char* const labels[] = {"f", "g", "C", "PRGM", "G", "RAD", "USER", "*", "D.MY", "BEGIN",
+                                       "x", "y", "z"};
+  std::string t = "face 1\nsize 400 300\nfont regular \"f.ttf\"\ndisplay 10 10 380 80 #000000 #ffffff\n";
+  t += "digits " + std::to_string(digits) + " 20 20 30 50\n";
+  t += "segment a 4 2 26 2 26 6 4 6\nsegment g 4 23 26 23 26 27 4 27\n";
+  for (int i = 0; i < annunciators; i++)
+    t += "annunciator " + std::to_string(i) + " " + std::to_string(20 + 28 * i) + " 72 24 14 10 \"" + labels[i] +
+         "\"\n";
+  t += "key " + std::to_string(key_a) + " 10 120 60 40 cover 6 116 68 48\n";
+  t += "key " + std::to_string(key_b) + " 100 120 60 40 cover 96 116 68 48\n";
+  t += "rect 10 120 60 40 fill #404040\n";
+  return t;
+}
+
+std::string kml_text(const char* model, bool dm) {
+  return std::string("global model \"") + model + "\" face \"t.face\"" + (dm ? " dmstyle" : "") + " end\n";
+}
+
+struct skin_calc_t {
+  calc_t* calc = calc_alloc();
+  explicit skin_calc_t(const std::string& kml) { calc->skin = kml_load(kml.c_str()); }
+  ~skin_calc_t() { calc_free(calc); }
+};
+
+TEST(FaceSkinInstall, DmStyleNeedsElevenDigitsAndAtMostTwelveAnnunciators) {
+  face_tree_t t;
+  const struct {
+    int digits, annunciators;
+    bool ok;
+  } rows[] = {{11, 12, true}, {11, 0, true}, {11, 13, false}, {10, 0, false}, {12, 3, false}};
+  for (const auto& r : rows) {
+    t.write("t.face", face_text(r.digits, r.annunciators));
+    const std::string kml = t.write("s.kml", kml_text("15c", true));
+    skin_calc_t c(kml);
+    ASSERT_NE(c.calc->skin, nullptr);
+    testing::internal::CaptureStderr();
+    const bool ok = face_install_from_kml(c.calc, kml.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, r.ok) << r.digits << " digits, " << r.annunciators << " annunciators";
+    if (r.ok) {
+      EXPECT_EQ(err, "");
+      EXPECT_NE(c.calc->render.face, nullptr);
+    } else {
+      EXPECT_EQ(err, kml + ": a DM-style skin needs a face with exactly 11 digits and at most 12 annunciators\n");
+      EXPECT_EQ(c.calc->render.face, nullptr);
+      EXPECT_EQ(c.calc->faces.face, nullptr);
+    }
+  }
+}
+
+TEST(FaceSkinInstall, FailuresWriteOneLine) {
+  face_tree_t t;
+  t.write("t.face", face_text(2, 0));
+  const struct {
+    const char* name;
+    std::string kml;
+    std::string line;  // after the KML path
+  } rows[] = {
+      {"a face skin with an image", "global model \"x\" face \"t.face\" image \"a.png\" end\n",
+       ": a face skin must not also declare images, buttons, a display or paper\n"},
+      {"a pair of faces with other keys", "global model \"x\" face \"t.face\" face \"u.face\" end\n", ": "},
+  };
+  t.write("u.face", face_text(2, 0, 1, 3));
+  for (const auto& r : rows) {
+    const std::string kml = t.write("s.kml", r.kml);
+    skin_calc_t c(kml);
+    ASSERT_NE(c.calc->skin, nullptr) << r.name;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(face_install_from_kml(c.calc, kml.c_str())) << r.name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(kml + r.line, 0), 0u) << r.name << ": " << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << r.name << ": one line";
+  }
+}
+
+TEST(FaceSkinBuild, DotMatrixDisplayLayout) {
+  face_tree_t t;
+  t.write("t.face", face_text(11, 1));
+  const std::string kml = t.write("s.kml", kml_text("15c", true));
+  skin_calc_t c(kml);
+  char error[512];
+  face_t* face = face_load_beside(kml.c_str(), "t.face", error, sizeof error);
+  ASSERT_NE(face, nullptr) << error;
+  // Display 380 x 80 at (10, 10): margin 5, matrix area 253 (266 magnified)
+  // wide, matrix 243 x 46 (256 x 49) centred in it.
+  const struct {
+    bool magnify;
+    face_px_rect_t dots;
+    int32_t label_left;
+  } rows[] = {{false, {15, 27, 243, 46}, 257}, {true, {15, 25, 256, 49}, 270}};
+  for (const auto& r : rows) {
+    skin_build_t b;
+    const skin_build_options_t o{r.magnify, nullptr, nullptr};
+    ASSERT_TRUE(face_build_skin(face, 400, 300, &o, c.calc->skin, nullptr, &b));
+    const face_px_rect_t& d = b.layout.dot_area;
+    EXPECT_EQ(d.x, r.dots.x);
+    EXPECT_EQ(d.y, r.dots.y);
+    EXPECT_EQ(d.w, r.dots.w);
+    EXPECT_EQ(d.h, r.dots.h);
+    // "f" in row 0, column 0: at the matrix area's right edge plus the margin.
+    EXPECT_EQ(b.layout.ann_rect[0].x, r.label_left);
+    EXPECT_EQ(b.layout.ann_rect[0].y, 5);
+    EXPECT_EQ(b.layout.ann_rect[0].h, 23);
+    skin_build_free(&b);
+  }
+  face_destroy(face);
+}
+
+TEST(FaceSkinBuild, ModelTenHalvesTheDigitsUnlessMagnified) {
+  face_tree_t t;
+  t.write("t.face", face_text(4, 0));
+  char error[512];
+  const std::string kml = t.write("s.kml", kml_text("10", false));
+  face_t* face = face_load_beside(kml.c_str(), "t.face", error, sizeof error);
+  ASSERT_NE(face, nullptr) << error;
+  face_layout_t laid{};
+  ASSERT_TRUE(face_layout(face, 400, 300, &laid));
+  const face_px_rect_t cell = laid.digit_cell;
+  face_drop_layout_data(&laid);
+  const struct {
+    const char* model;
+    bool magnify;
+    bool halved;
+  } rows[] = {{"10", false, true}, {"10", true, false}, {"11c", false, false}};
+  for (const auto& r : rows) {
+    skin_calc_t c(t.write("s.kml", kml_text(r.model, false)));
+    skin_build_t b;
+    const skin_build_options_t o{r.magnify, nullptr, nullptr};
+    ASSERT_TRUE(face_build_skin(face, 400, 300, &o, c.calc->skin, nullptr, &b)) << r.model;
+    const face_px_rect_t& got = b.layout.digit_cell;
+    if (r.halved) {
+      EXPECT_EQ(got.w, (cell.w + 1) / 2) << r.model;
+      EXPECT_EQ(got.h, (cell.h + 1) / 2);
+      EXPECT_EQ(b.layout.digit_span, 4 * cell.w - got.w);
+      EXPECT_EQ(b.layout.digit_pitch, (4 * cell.w - got.w) / 3);
+    } else {
+      EXPECT_EQ(got.w, cell.w) << r.model << (r.magnify ? " magnified" : "");
+      EXPECT_EQ(got.h, cell.h);
+    }
+    skin_build_free(&b);
+  }
+  face_destroy(face);
+}
+
+TEST(FaceSkinBuild, RebuildKeepsButtonsAndRefusesOtherKeys) {
+  face_tree_t t;
+  t.write("t.face", face_text(2, 0));
+  t.write("u.face", face_text(2, 0, 1, 3));
+  const std::string kml = t.write("s.kml", kml_text("x", false));
+  skin_calc_t c(kml);
+  ASSERT_TRUE(face_install_from_kml(c.calc, kml.c_str()));
+  kml_skin_t* skin = c.calc->skin;
+  ASSERT_EQ(skin->button_count, 2);
+  EXPECT_EQ(skin->buttons[1]->offset.x, 100);
+
+  skin_build_t b;
+  ASSERT_TRUE(face_build_skin(c.calc->faces.face, 800, 600, nullptr, skin, nullptr, &b));
+  ASSERT_TRUE(kml_apply_build(skin, &b));
+  EXPECT_EQ(skin->button_count, 2);
+  EXPECT_EQ(skin->buttons[1]->offset.x, 200);
+  EXPECT_EQ(skin->buttons[1]->size.w, 120);
+  skin_install_build(c.calc, &b);
+  skin_build_free(&b);
+  EXPECT_EQ(c.calc->render.images.base.width, 800);
+  EXPECT_EQ(c.calc->render.face_key_of_slot[1], 2);
+
+  char error[512];
+  face_t* other = face_load_beside(kml.c_str(), "u.face", error, sizeof error);
+  ASSERT_NE(other, nullptr) << error;
+  ASSERT_TRUE(face_build_skin(other, 400, 300, nullptr, skin, nullptr, &b));
+  EXPECT_FALSE(kml_apply_build(skin, &b)) << "key 3 has no button";
+  EXPECT_EQ(skin->buttons[1]->offset.x, 200) << "the skin stays as it was";
+  skin_build_free(&b);
+  face_destroy(other);
+}
+
+}  // namespace
