@@ -10,6 +10,7 @@
 #include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
+#include "instance/face_skin/face_install.h"
 #include "skins/skin_validate.h"
 
 namespace {
@@ -33,6 +34,7 @@ void exchange_skins(calc_t* a, calc_t* b) {
   std::swap(a->display_y, b->display_y);
   std::swap(a->display_w, b->display_w);
   std::swap(a->display_h, b->display_h);
+  std::swap(a->faces, b->faces);
 }
 
 // Both simulators run a definition of one model (true when either has none).
@@ -62,6 +64,7 @@ bool select_skin_apply(calc_t* calc, const char* kml_path, char* text, size_t si
     calc_free(other);
     return fail(text, size, DIFFERENT_MODEL);
   }
+  face_drop_cache(calc);
   exchange_skins(calc, other);
   if (is_hp75(calc)) hp75_reset_large_screen(calc);
   calc->repaint = 1;

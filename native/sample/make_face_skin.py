@@ -16,6 +16,7 @@ def kml():
              "global",
              '  title "%s"' % L.TITLE,
              '  author "Vantrel+"',
+             '  label "Face"',
              '  model "%s"' % L.MODEL,
              '  face "sample.face"',
              '  face "sample-landscape.face"',

@@ -10,6 +10,7 @@
 #include "native/shell_speed.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
+#include "native/win32/select_skin_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
 #include "native/win32/zoom_win32.h"
@@ -99,6 +100,7 @@ void shell_command(HWND window, int id) {
     recent_open(window, id - CMD_RECENT_FIRST);
     return;
   }
+  if (skin_menu_command(window, id)) return;
   if (id >= ZOOM_STEP_ID_FIRST && id < ZOOM_STEP_ID_CURRENT) {
     if (calc) zoom_step_apply(window, id - ZOOM_STEP_ID_FIRST);
     return;

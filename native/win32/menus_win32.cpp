@@ -1,4 +1,5 @@
 #include "native/win32/menus_win32.h"
+#include "native/win32/select_skin_win32.h"
 
 #include <shellapi.h>
 
@@ -72,11 +73,13 @@ void menu_enable_for_calculator(HWND window) {
     set_enabled(m, (UINT)id, open && menu_command_built(id));
   for (int p = POPUP_FILE; p <= POPUP_HELP; p++)
     for (menu_popup_t sub : {POPUP_SPEED, POPUP_ZOOM}) enable_popup_item(bar.popups[p], bar.popups[sub], open);
-  // Select skin, Firmware, Variant and the documentation have no lists in
-  // this program yet.
-  for (int p = POPUP_FILE; p <= POPUP_HELP; p++)
-    for (menu_popup_t sub : {POPUP_SELECT_SKIN, POPUP_FIRMWARE, POPUP_VARIANT, POPUP_DOCUMENTATION})
+  // Firmware and the documentation have no lists in this program yet.
+  for (int p = POPUP_FILE; p <= POPUP_HELP; p++) {
+    for (menu_popup_t sub : {POPUP_FIRMWARE, POPUP_DOCUMENTATION})
       enable_popup_item(bar.popups[p], bar.popups[sub], false);
+    for (menu_popup_t sub : {POPUP_SELECT_SKIN, POPUP_VARIANT})
+      enable_popup_item(bar.popups[p], bar.popups[sub], skin_menus_enabled());
+  }
 }
 
 void remove_all(HMENU menu) {
@@ -151,6 +154,8 @@ void menu_popup_refresh(HWND window, HMENU popup) {
   if (st->calc && st->calc->sim)
     CheckMenuItem(m, 105, MF_BYCOMMAND | (sim_running(st->calc->sim) ? MF_UNCHECKED : MF_CHECKED));
   if (popup == bar.popups[POPUP_CHOOSE_CALCULATOR]) choose_calculator_fill();
+  if (popup == bar.popups[POPUP_SELECT_SKIN] || popup == bar.popups[POPUP_VARIANT])
+    skin_menus_fill(bar.popups[POPUP_SELECT_SKIN], bar.popups[POPUP_VARIANT]);
   if (popup == bar.popups[POPUP_VIEW] || popup == bar.popups[POPUP_ZOOM]) {
     zoom_menu_rebuild(window, bar.popups[POPUP_ZOOM]);
     set_enabled(m, 220, zoom_step_next_for(window, true) >= 0);

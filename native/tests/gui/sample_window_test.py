@@ -197,6 +197,36 @@ def gui_test_arguments(*extra):
     return args
 
 
+def fresh_work(args):
+    """The test's work folder, emptied, with application data folders for
+    the program and a log of Wine's output: (work, appdata, local, log)."""
+    work = os.path.abspath(args.work_dir)
+    shutil.rmtree(work, ignore_errors=True)
+    appdata, local = os.path.join(work, "appdata"), os.path.join(work, "localappdata")
+    os.makedirs(appdata)
+    os.makedirs(local)
+    return work, appdata, local, open(os.path.join(work, "wine.log"), "w")
+
+
+def work_and_close(program, title, old_windows, work):
+    """Finds the program's window, runs work(window) on it, closes the
+    window with Alt+F4 and expects exit code 0; the program is killed when
+    anything fails."""
+    code = None
+    try:
+        window = find_window(title, 60, old_windows)
+        if not window:
+            fail("no window titled %r within 60 s" % title)
+        work(window)
+        subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
+        code = program.wait(30)
+    finally:
+        if program.process.poll() is None:
+            program.process.kill()
+    if code != 0:
+        fail("vantrel.exe ended with exit code %s" % code)
+
+
 def main():
     args = gui_test_arguments("--tools-dir")
 
@@ -204,13 +234,8 @@ def main():
     if tools:
         fail("the program folder, meant to be copied as it is, holds test tools: %s" % ", ".join(tools))
 
-    work = os.path.abspath(args.work_dir)
-    shutil.rmtree(work, ignore_errors=True)
-    appdata, local = os.path.join(work, "appdata"), os.path.join(work, "localappdata")
-    os.makedirs(appdata)
-    os.makedirs(local)
+    work, appdata, local, log = fresh_work(args)
     paint_log = os.path.join(work, "paint.log")
-    log = open(os.path.join(work, "wine.log"), "w")
 
     time_probe(args, work, log)  # the first program of a Wine session also waits for the session
     probe_before = time_probe(args, work, log)
@@ -219,10 +244,8 @@ def main():
     program = Program(args.wine_run, os.path.join(args.program_dir, "vantrel.exe"), ["sample"],
                       {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local),
                        "VL_PAINT_LOG": windows_path(paint_log)}, log)
-    try:
-        window = find_window(TITLE, 60, old_windows)
-        if not window:
-            fail("no window titled %r within 60 s" % TITLE)
+
+    def work_the_window(window):
         face = wait_for(lambda: find_face(window), 15)
         if not face:
             fail("no calculator display in the window within 15 s")
@@ -231,7 +254,7 @@ def main():
             fail("the display does not show 0. (digit 1: %r)" % digit_segments(face, screenshot(window), 1))
 
         # Key 7: its centre in the window.
-        code, legend, _label, column, row, _function = [k for k in L.KEYS if k[1] == "7"][0]
+        _code, _legend, _label, column, row, _function = [k for k in L.KEYS if k[1] == "7"][0]
         kx, ky, kw, kh = L.key_rect(column, row)
         wx, wy = face.to_window(kx + kw / 2, ky + kh / 2)
         subprocess.run(["xdotool", "mousemove", "--window", window, str(wx), str(wy), "click", "1"], check=True,
@@ -254,13 +277,7 @@ def main():
                  [digit_segments(face, screenshot(window), d) for d in range(L.DIGITS)])
         print("typed 8 on the PC keyboard: the display shows 8.")
 
-        subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
-        code = program.wait(30)
-    finally:
-        if program.process.poll() is None:
-            program.process.kill()
-    if code != 0:
-        fail("vantrel.exe ended with exit code %s" % code)
+    work_and_close(program, TITLE, old_windows, work_the_window)
 
     settings = os.path.join(appdata, "VantrelPlus", "settings-v1.bin")
     if not os.path.exists(settings):

@@ -1,0 +1,77 @@
+#include "native/win32/select_skin_win32.h"
+
+#include <cstring>
+
+#include "core/util/strings.h"
+#include "instance/calc.h"
+#include "instance/calc_select_skin.h"
+#include "instance/calc_skin.h"
+#include "native/choose_calculator.h"
+#include "native/win32/main_paint_win32.h"
+#include "native/win32/shell_win32.h"
+#include "native/win32/win32_util.h"
+#include "skins/catalog/skin_catalog.h"
+#include "skins/catalog/skin_menu.h"
+
+namespace {
+
+skin_menu_current_t current_skin() {
+  const calc_t* calc = main_window_state.calc;
+  return {calc && calc->skin ? calc_skin_model(calc) : nullptr, shell.skin_path};
+}
+
+void fill(HMENU menu, skin_menu_kind_t kind) {
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  static skin_menu_t items;
+  const skin_menu_current_t current = current_skin();
+  skin_menu_fill(&items, kind, &current);
+  for (int i = 0; i < items.count; i++) {
+    const skin_menu_item_t& item = items.items[i];
+    if (item.separator) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    wchar_t wide[SKIN_MENU_TEXT_MAX];
+    if (!win32_utf8_to_wide(item.text, wide, SKIN_MENU_TEXT_MAX)) continue;
+    // Browse... has no dialog in this program yet.
+    const UINT grayed = item.command == SKIN_MENU_BROWSE_COMMAND ? MF_GRAYED : 0;
+    AppendMenuW(menu, MF_STRING | grayed | (item.checked ? MF_CHECKED : 0), (UINT_PTR)item.command, wide);
+  }
+}
+
+}  // namespace
+
+void skin_menus_fill(HMENU select_menu, HMENU variant_menu) {
+  choose_calculator_scan(shell.program_folder);
+  fill(select_menu, SKIN_MENU_SELECT);
+  fill(variant_menu, SKIN_MENU_VARIANTS);
+}
+
+bool skin_menus_enabled() { return main_window_state.calc && main_window_state.calc->skin; }
+
+bool skin_menu_command(HWND window, int id) {
+  const skin_menu_current_t current = current_skin();
+  const skin_catalog_entry_t* entry = nullptr;
+  if (id == SKIN_MENU_DEFAULT_COMMAND)
+    entry = current.model ? skin_catalog_find(current.model) : nullptr;
+  else if (id >= SKIN_MENU_ENTRY_COMMAND && id < int(SKIN_MENU_ENTRY_COMMAND) + int(SKIN_CATALOG_MAX))
+    entry = id - SKIN_MENU_ENTRY_COMMAND < skin_catalog_count() ? skin_catalog_entry(id - SKIN_MENU_ENTRY_COMMAND)
+                                                                 : nullptr;
+  else
+    return false;
+  if (entry) select_skin_file(window, entry->kml_path);
+  return true;
+}
+
+void select_skin_file(HWND window, const char* kml_path) {
+  char text[512];
+  if (!select_skin_apply(main_window_state.calc, kml_path, text, sizeof text)) {
+    message_box_utf8(window, text, "Select skin", MB_OK | MB_ICONERROR);
+    return;
+  }
+  main_paint_caches_free();
+  str_copy_bounded(shell.skin_path, kml_path, sizeof shell.skin_path);
+  set_window_title(window);
+  face_zoom_apply(window, 0);
+  InvalidateRect(window, nullptr, FALSE);
+}

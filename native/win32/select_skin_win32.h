@@ -1,0 +1,14 @@
+// The Select skin menu and the Variant menu of the main window, filled from
+// the skin catalog, and choosing a skin from them.
+#pragma once
+#include <windows.h>
+
+// Fills both menus for the window's calculator (empty without one).
+void skin_menus_fill(HMENU select_menu, HMENU variant_menu);
+// Whether the menus have items to offer.
+bool skin_menus_enabled();
+// A command of those menus: true when it was one.
+bool skin_menu_command(HWND window, int id);
+// Exchanges the window's skin for the KML's (a message box captioned
+// "Select skin" when that fails).
+void select_skin_file(HWND window, const char* kml_path);
