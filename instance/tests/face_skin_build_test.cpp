@@ -3,64 +3,14 @@
 // another size or from a face with other keys.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "instance/calc.h"
 #include "instance/face_skin/face_install.h"
 #include "instance/face_skin/skin_build.h"
-#include "render/face/face_raster.h"
-
-namespace fs = std::filesystem;
+#include "instance/tests/face_skin_fixture.h"
 
 namespace {
-
-struct face_tree_t {
-  fs::path root;
-  face_tree_t() {
-    root = fs::temp_directory_path() / ("vl-face-build-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    const char* source = std::getenv("VL_SOURCE_DIR");
-    fs::path font = fs::path(source ? source : ".") / "render" / "fonts" / "vantrel_heros_regular.ttf";
-    fs::copy_file(font, root / "f.ttf");
-    face_raster_install();
-  }
-  ~face_tree_t() { fs::remove_all(root); }
-  std::string write(const std::string& name, const std::string& text) {
-    std::ofstream(root / name, std::ios::binary) << text;
-    return (root / name).string();
-  }
-};
-
-// A 400 x 300 face with a 380 x 80 display, `digits` cells of 30 x 50, one
-// segment, `annunciators` labels "f", "g", "C", ... and keys of the codes.
-std::string face_text(int digits, int annunciators, int key_a = 1, int key_b = 2) {
-  static const char* const labels[] = {"f", "g", "C", "PRGM", "G", "RAD", "USER", "*", "D.MY", "BEGIN",
-                                       "x", "y", "z"};
-  std::string t = "face 1\nsize 400 300\nfont regular \"f.ttf\"\ndisplay 10 10 380 80 #000000 #ffffff\n";
-  t += "digits " + std::to_string(digits) + " 20 20 30 50\n";
-  t += "segment a 4 2 26 2 26 6 4 6\nsegment g 4 23 26 23 26 27 4 27\n";
-  for (int i = 0; i < annunciators; i++)
-    t += "annunciator " + std::to_string(i) + " " + std::to_string(20 + 28 * i) + " 72 24 14 10 \"" + labels[i] +
-         "\"\n";
-  t += "key " + std::to_string(key_a) + " 10 120 60 40 cover 6 116 68 48\n";
-  t += "key " + std::to_string(key_b) + " 100 120 60 40 cover 96 116 68 48\n";
-  t += "rect 10 120 60 40 fill #404040\n";
-  return t;
-}
-
-std::string kml_text(const char* model, bool dm) {
-  return std::string("global model \"") + model + "\" face \"t.face\"" + (dm ? " dmstyle" : "") + " end\n";
-}
-
-struct skin_calc_t {
-  calc_t* calc = calc_alloc();
-  explicit skin_calc_t(const std::string& kml) { calc->skin = kml_load(kml.c_str()); }
-  ~skin_calc_t() { calc_free(calc); }
-};
 
 TEST(FaceSkinInstall, DmStyleNeedsElevenDigitsAndAtMostTwelveAnnunciators) {
   face_tree_t t;

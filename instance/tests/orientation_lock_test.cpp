@@ -7,8 +7,10 @@
 #include <string>
 
 #include "instance/calc.h"
+#include "instance/face_skin/skin_state.h"
 #include "instance/orientation_lock.h"
 #include "instance/settings_store.h"
+#include "instance/tests/face_skin_fixture.h"
 #ifdef _WIN32
 #include "instance/win32/settings_store_win32.h"
 #endif
@@ -92,6 +94,23 @@ TEST(OrientationLock, SetStoresOnlyLetters) {
   }
   set_orientation_lock(nullptr, 'L');
   calc_free(calc);
+}
+
+TEST(OrientationLock, TheStoredLetterTurnsAFacePair) {
+  fake_store_t store;
+  store_scope_t scope(&store.table);
+  const struct {
+    const char* value;
+    char lock, shown;
+  } rows[] = {{"P", 'P', 'P'}, {"x", 0, 'L'}, {"L", 'L', 'L'}};
+  for (const auto& r : rows) {
+    pair_calc_t p;  // portrait 300 x 400, landscape 400 x 300, model "x"
+    ASSERT_TRUE(set_skin_size(p.calc, 400, 300));
+    store.at("x") = r.value;
+    orientation_lock_load(p.calc);
+    EXPECT_EQ(p.calc->orientation_lock, r.lock) << r.value;
+    EXPECT_EQ(skin_orientation(p.calc), r.shown) << r.value;
+  }
 }
 
 #ifdef _WIN32

@@ -11,6 +11,7 @@
 #include "instance/calc.h"
 #include "instance/calc_run.h"
 #include "instance/face_skin/skin_build.h"
+#include "instance/face_skin/skin_state.h"
 #include "instance/frame/frame_compose.h"
 #include "native/face_mouse.h"
 #include "native/tests/native_test_files.h"
@@ -174,6 +175,27 @@ TEST(SampleFaceSkin, OpensFromItsKmlAndAKeyChangesTheDisplay) {
   const int32_t cell_x = 16 + 4 + 24, cell_y = 44 + 12;
   EXPECT_EQ(calc->render.frame[size_t(cell_y + 3) * 400 + cell_x + 11] & 0xFFFFFF, 0xFF3020u);
   EXPECT_EQ(calc->render.frame[size_t(cell_y + 36) * 400 + cell_x + 11] & 0xFFFFFF, 0x300A08u);
+  calc_free(calc);
+}
+
+TEST(SampleFaceSkin, KeyboardHintsNameThePcKeys) {
+  if (test_build_dir().empty()) GTEST_SKIP() << "VL_BUILD_DIR is not set";
+  face_raster_install();
+  calc_t* calc = calc_open(test_path(face_skin_dir(), "sample.kml").c_str());
+  ASSERT_NE(calc, nullptr) << calc_open_error();
+  ASSERT_TRUE(face_supports_mappings(calc));
+  const uint64_t before = calc->faces.layout->item_count;
+  set_keyboard_mappings(calc, true);
+  ASSERT_TRUE(skin_keyboard_mappings_shown(calc));
+  const face_layout_t* L = calc->faces.layout;
+  // The ten digit keys are typed on the PC keyboard: three items each.
+  ASSERT_EQ(L->item_count, before + 30);
+  std::vector<std::string> labels;
+  for (uint64_t i = before; i < L->item_count; i++)
+    if (L->items[i].kind == FACE_ITEM_TEXT) labels.push_back(L->items[i].text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"7", "8", "9", "4", "5", "6", "1", "2", "3", "0"}));
+  set_keyboard_mappings(calc, false);
+  EXPECT_EQ(calc->faces.layout->item_count, before);
   calc_free(calc);
 }
 
