@@ -18,6 +18,7 @@
 #include "hpil/hpil_links.h"
 #include "instance/calc_keys.h"
 #include "instance/calc_links.h"
+#include "instance/frame/dm_update.h"
 #include "programs/paste_context.h"
 
 namespace {
@@ -279,7 +280,12 @@ void update_display_words(void* data, int count, const uint64_t* words) {
   size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
   bool same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
   for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
-  if (same) return;  // a computed dot-matrix display cache would be asked here
+  if (same) {
+    // The computed dot-matrix display decodes the value again once the
+    // calculator has gone to sleep.
+    if (calc->render.dm && !calc->repaint && dm_display_shown(calc) && dm_cache_stale(calc)) calc->repaint = 1;
+    return;
+  }
   memcpy(calc->display_words, words, n * sizeof(uint64_t));
   for (size_t i = n; i < SIM_DISPLAY_WORDS; i++) calc->display_words[i] = 0;
   calc->repaint = 1;

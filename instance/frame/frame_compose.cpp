@@ -6,6 +6,7 @@
 #include "instance/calc.h"
 #include "instance/frame/frame_compose_steps.h"
 #include "peripherals/printer/paper_render.h"
+#include "instance/frame/dm_update.h"
 #include "render/dm/dm_display.h"
 #include "render/frame/frame_paint.h"
 #include "render/frame/render_state.h"

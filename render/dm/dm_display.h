@@ -5,11 +5,14 @@
 
 #include "render/dm/dm_line.h"
 
-struct calc_t;
+enum { DM_DECODED_WORDS = 16 };
 
 // One per calculator whose skin is in DM style.
 struct dm_cache_t {
   bool valid;          // the value below was decoded
+  // The decoded display state, kept as the value decoding of the calculator
+  // instance lays it out (this layer does not know its type).
+  uint64_t decoded[DM_DECODED_WORDS];
   uint64_t x[2];       // the value of X
   uint64_t cycles;     // cycle count of the last decoding
   dm_picture_t picture;  // the picture last drawn
@@ -21,9 +24,6 @@ dm_cache_t* dm_cache_new();
 void dm_cache_reset(dm_cache_t* dm);
 void dm_cache_free(dm_cache_t* dm);
 
-// Brings the dot picture up to date from the LCD words; true (and the
-// repaint flag set) when it changed.
-bool dm_update(calc_t* calc);
 // Paints the dot picture into the w x h rectangle at (x, y) of the frame
 // with area anti-aliasing: columns 0..83 and rows 0..15 fill the rectangle,
 // column 84 and row 16 lie one dot beyond it. False without a picture or
