@@ -11,6 +11,7 @@
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "instance/face_skin/face_install.h"
+#include "instance/face_skin/skin_state.h"
 #include "skins/skin_validate.h"
 
 namespace {
@@ -34,7 +35,12 @@ void exchange_skins(calc_t* a, calc_t* b) {
   std::swap(a->display_y, b->display_y);
   std::swap(a->display_w, b->display_w);
   std::swap(a->display_h, b->display_h);
+  // The faces go with the skin; the magnify flags and the keyboard hints
+  // stay with the window.
   std::swap(a->faces, b->faces);
+  std::swap(a->faces.magnify_landscape, b->faces.magnify_landscape);
+  std::swap(a->faces.magnify_portrait, b->faces.magnify_portrait);
+  std::swap(a->faces.mappings_shown, b->faces.mappings_shown);
 }
 
 // Both simulators run a definition of one model (true when either has none).
@@ -68,6 +74,8 @@ bool select_skin_apply(calc_t* calc, const char* kml_path, char* text, size_t si
   exchange_skins(calc, other);
   if (is_hp75(calc)) hp75_reset_large_screen(calc);
   calc->repaint = 1;
+  if (calc->faces.magnify_landscape || calc->faces.magnify_portrait || calc->faces.mappings_shown)
+    skin_magnify_reapply(calc);
   panamatik_follow_model(calc);
   calc_free(other);
   return true;

@@ -10,7 +10,7 @@
 #include "native/shell_speed.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
-#include "native/win32/select_skin_win32.h"
+#include "native/win32/skin_commands_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
 #include "native/win32/zoom_win32.h"

@@ -1,5 +1,5 @@
 #include "native/win32/menus_win32.h"
-#include "native/win32/select_skin_win32.h"
+#include "native/win32/skin_commands_win32.h"
 
 #include <shellapi.h>
 
@@ -163,6 +163,7 @@ void menu_popup_refresh(HWND window, HMENU popup) {
     set_enabled(m, 209, st->calc != nullptr);
   }
   menu_enable_for_calculator(window);
+  skin_menus_refresh(m);
   set_enabled(m, CMD_NEW_WINDOW, !(settings_active.flags & SETTINGS_SINGLE_INSTANCE));
   CheckMenuItem(m, 184, MF_BYCOMMAND | (shell.keep_proportions ? MF_CHECKED : MF_UNCHECKED));
 }

@@ -1,5 +1,6 @@
-// The Select skin menu and the Variant menu of the main window, filled from
-// the skin catalog, and choosing a skin from them.
+// The skin commands of the main window: the Select skin and Variant menus,
+// filled from the skin catalog, choosing a skin from them, the magnified
+// display and the keyboard-mapping hints.
 #pragma once
 #include <windows.h>
 
@@ -7,6 +8,8 @@
 void skin_menus_fill(HMENU select_menu, HMENU variant_menu);
 // Whether the menus have items to offer.
 bool skin_menus_enabled();
+// Ticks and enables Magnify Display and Show Keyboard Mappings.
+void skin_menus_refresh(HMENU menu);
 // A command of those menus: true when it was one.
 bool skin_menu_command(HWND window, int id);
 // Exchanges the window's skin for the KML's (a message box captioned

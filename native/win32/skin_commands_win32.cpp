@@ -1,4 +1,4 @@
-#include "native/win32/select_skin_win32.h"
+#include "native/win32/skin_commands_win32.h"
 
 #include <cstring>
 
@@ -6,6 +6,7 @@
 #include "instance/calc.h"
 #include "instance/calc_select_skin.h"
 #include "instance/calc_skin.h"
+#include "instance/face_skin/skin_state.h"
 #include "native/choose_calculator.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
@@ -14,6 +15,8 @@
 #include "skins/catalog/skin_menu.h"
 
 namespace {
+
+enum : int { CMD_MAGNIFY_DISPLAY = 189, CMD_KEYBOARD_MAPPINGS = 223 };
 
 skin_menu_current_t current_skin() {
   const calc_t* calc = main_window_state.calc;
@@ -49,7 +52,24 @@ void skin_menus_fill(HMENU select_menu, HMENU variant_menu) {
 
 bool skin_menus_enabled() { return main_window_state.calc && main_window_state.calc->skin; }
 
+void skin_menus_refresh(HMENU menu) {
+  calc_t* calc = main_window_state.calc;
+  const bool skin = calc && calc->skin;
+  EnableMenuItem(menu, CMD_MAGNIFY_DISPLAY, MF_BYCOMMAND | (skin ? MF_ENABLED : MF_GRAYED));
+  CheckMenuItem(menu, CMD_MAGNIFY_DISPLAY, MF_BYCOMMAND | (skin_magnify_active(calc) ? MF_CHECKED : MF_UNCHECKED));
+  EnableMenuItem(menu, CMD_KEYBOARD_MAPPINGS, MF_BYCOMMAND | (face_supports_mappings(calc) ? MF_ENABLED : MF_GRAYED));
+  CheckMenuItem(menu, CMD_KEYBOARD_MAPPINGS,
+                MF_BYCOMMAND | (skin_keyboard_mappings_shown(calc) ? MF_CHECKED : MF_UNCHECKED));
+}
+
 bool skin_menu_command(HWND window, int id) {
+  calc_t* calc = main_window_state.calc;
+  if (id == CMD_MAGNIFY_DISPLAY || id == CMD_KEYBOARD_MAPPINGS) {
+    if (calc && calc->skin && id == CMD_MAGNIFY_DISPLAY) set_magnified_display(calc, !skin_magnify_active(calc));
+    if (id == CMD_KEYBOARD_MAPPINGS) set_keyboard_mappings(calc, !skin_keyboard_mappings_shown(calc));
+    InvalidateRect(window, nullptr, FALSE);
+    return true;
+  }
   const skin_menu_current_t current = current_skin();
   const skin_catalog_entry_t* entry = nullptr;
   if (id == SKIN_MENU_DEFAULT_COMMAND)
@@ -72,6 +92,7 @@ void select_skin_file(HWND window, const char* kml_path) {
   main_paint_caches_free();
   str_copy_bounded(shell.skin_path, kml_path, sizeof shell.skin_path);
   set_window_title(window);
+  orientation_lock_load(main_window_state.calc);
   face_zoom_apply(window, 0);
   InvalidateRect(window, nullptr, FALSE);
 }
