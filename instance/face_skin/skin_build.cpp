@@ -61,7 +61,8 @@ void magnify_digits(const face_t* face, face_layout_t* L) {
       const int32_t top = display.y + a.y;
       if (top > area.y && top < area.y + area.h) area.h = top - area.y;
     } else {
-      obstacles[obstacle_count++] = {a.x, a.y, a.w, a.h};
+      // Relative to the rectangle the digits are fitted into.
+      obstacles[obstacle_count++] = {a.x + display.x - target.x, a.y + display.y - target.y, a.w, a.h};
     }
   }
   face_fit_t fit;
