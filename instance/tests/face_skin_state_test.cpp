@@ -3,6 +3,7 @@
 // magnified display per orientation and the paired skin of another folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "instance/calc.h"
@@ -82,7 +83,7 @@ TEST(FaceSkinState, PairedSkinOfAnotherFolder) {
   EXPECT_STREQ(out, "");
   const std::string landscape = t.face_skin("faceplates/m-landscape", "m", face_text(2, 0, 1, 2, 400, 300));
   EXPECT_TRUE(paired_skin_path(c.calc, portrait.c_str(), out, sizeof out));
-  EXPECT_EQ(std::string(out), landscape);
+  EXPECT_TRUE(std::filesystem::equivalent(out, landscape)) << out;
 }
 
 }  // namespace
