@@ -7,16 +7,20 @@
 #include "instance/calc_select_skin.h"
 #include "instance/calc_skin.h"
 #include "instance/face_skin/skin_state.h"
+#include "instance/orientation_lock.h"
 #include "native/choose_calculator.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
+#include "native/win32/zoom_win32.h"
 #include "skins/catalog/skin_catalog.h"
 #include "skins/catalog/skin_menu.h"
+#include "skins/face/face.h"
+#include "skins/face_services.h"
 
 namespace {
 
-enum : int { CMD_MAGNIFY_DISPLAY = 189, CMD_KEYBOARD_MAPPINGS = 223 };
+enum : int { CMD_ROTATE_ORIENTATION = 174, CMD_MAGNIFY_DISPLAY = 189, CMD_KEYBOARD_MAPPINGS = 223 };
 
 skin_menu_current_t current_skin() {
   const calc_t* calc = main_window_state.calc;
@@ -55,6 +59,7 @@ bool skin_menus_enabled() { return main_window_state.calc && main_window_state.c
 void skin_menus_refresh(HMENU menu) {
   calc_t* calc = main_window_state.calc;
   const bool skin = calc && calc->skin;
+  EnableMenuItem(menu, CMD_ROTATE_ORIENTATION, MF_BYCOMMAND | (skin ? MF_ENABLED : MF_GRAYED));
   EnableMenuItem(menu, CMD_MAGNIFY_DISPLAY, MF_BYCOMMAND | (skin ? MF_ENABLED : MF_GRAYED));
   CheckMenuItem(menu, CMD_MAGNIFY_DISPLAY, MF_BYCOMMAND | (skin_magnify_active(calc) ? MF_CHECKED : MF_UNCHECKED));
   EnableMenuItem(menu, CMD_KEYBOARD_MAPPINGS, MF_BYCOMMAND | (face_supports_mappings(calc) ? MF_ENABLED : MF_GRAYED));
@@ -64,6 +69,10 @@ void skin_menus_refresh(HMENU menu) {
 
 bool skin_menu_command(HWND window, int id) {
   calc_t* calc = main_window_state.calc;
+  if (id == CMD_ROTATE_ORIENTATION) {
+    if (calc && calc->skin) rotate_orientation(window);
+    return true;
+  }
   if (id == CMD_MAGNIFY_DISPLAY || id == CMD_KEYBOARD_MAPPINGS) {
     if (calc && calc->skin && id == CMD_MAGNIFY_DISPLAY) set_magnified_display(calc, !skin_magnify_active(calc));
     if (id == CMD_KEYBOARD_MAPPINGS) set_keyboard_mappings(calc, !skin_keyboard_mappings_shown(calc));
@@ -95,4 +104,43 @@ void select_skin_file(HWND window, const char* kml_path) {
   orientation_lock_load(main_window_state.calc);
   face_zoom_apply(window, 0);
   InvalidateRect(window, nullptr, FALSE);
+}
+
+void rotate_orientation(HWND window) {
+  calc_t* calc = main_window_state.calc;
+  if (skin_has_face(calc) && calc->faces.paired) {
+    const char lock = calc->orientation_lock;
+    const char current = skin_orientation(calc);
+    if (IsZoomed(window) || IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    const double zoom = current_zoom(window);
+    if (lock) set_orientation_lock(calc, current == 'L' ? 'P' : 'L');
+    // The shell shows a face at its content size scaled by the zoom, so the
+    // other face is built at its own content size and the zoom is kept.
+    const face_t* paired = calc->faces.paired;
+    if (set_skin_size(calc, face_content_width(paired), face_content_height(paired)) && calc->faces.face == paired) {
+      if (lock) orientation_lock_save(calc->skin->model, calc->orientation_lock);
+      main_paint_caches_free();
+      zoom_fit_info_t info;
+      zoom_fit_info(window, &info);
+      const double largest = zoom_largest_fitting(&info);
+      face_zoom_apply(window, zoom < largest ? zoom : largest);
+      return;
+    }
+    set_orientation_lock(calc, lock);
+    InvalidateRect(window, nullptr, FALSE);
+    message_box_utf8(window,
+                     "The other orientation of this face cannot be laid out at this size. The current state is "
+                     "unchanged.",
+                     "Rotate Orientation", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  char path[SHELL_PATH_MAX];
+  if (paired_skin_path(calc, shell.skin_path, path, sizeof path)) {
+    select_skin_file(window, path);
+    return;
+  }
+  message_box_utf8(window,
+                   "No valid paired orientation skin is available for this calculator. The current state is "
+                   "unchanged.",
+                   "Rotate Orientation", MB_OK | MB_ICONINFORMATION);
 }

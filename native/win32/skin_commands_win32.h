@@ -1,6 +1,6 @@
 // The skin commands of the main window: the Select skin and Variant menus,
 // filled from the skin catalog, choosing a skin from them, the magnified
-// display and the keyboard-mapping hints.
+// display, the keyboard-mapping hints and Rotate Orientation.
 #pragma once
 #include <windows.h>
 
@@ -15,3 +15,7 @@ bool skin_menu_command(HWND window, int id);
 // Exchanges the window's skin for the KML's (a message box captioned
 // "Select skin" when that fails).
 void select_skin_file(HWND window, const char* kml_path);
+// Turns a face skin to its other face, or selects the model's skin of the
+// other orientation; a message box captioned "Rotate Orientation" when
+// neither can be done.
+void rotate_orientation(HWND window);

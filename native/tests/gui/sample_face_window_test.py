@@ -2,8 +2,9 @@
 its vector face: opens the face skin (faceplates/sample-face/sample.kml),
 sets View > Zoom > 1x, clicks key 7 and sees 7 on the display, makes the
 window smaller with View > Zoom > 0.75x, clicks key 8 there and sees 8,
-goes back to 1x (the zoom is kept per model for the next test) and closes
-the window with Alt+F4 (exit code 0).
+turns the window to the landscape face with View > Rotate Orientation and
+back, goes back to 1x (the zoom is kept per model for the next test) and
+closes the window with Alt+F4 (exit code 0).
 
 usage: sample_face_window_test.py --program-dir DIR --work-dir DIR --wine-run SCRIPT
 """
@@ -13,7 +14,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menus_window_test import geometry, zoom_step  # noqa: E402
+from menus_window_test import geometry, keys, zoom_step  # noqa: E402
 from sample_window_test import (L, Program, TITLE, digit_segments, fail, find_face, fresh_work,  # noqa: E402
                                 gui_test_arguments, screenshot, wait_for, windows_path, windows_titled,
                                 work_and_close)
@@ -63,6 +64,16 @@ def two_sizes(window):
         fail("clicking 8 on the smaller face did not show 8 (digits: %r)" % digits_shown(small, window))
     print("window %dx%d, scale %.2f: clicked key 8 at (%d, %d), the display shows 8." %
           (geometry(window) + (small.scale, wx, wy)))
+
+    portrait = geometry(window)
+    keys(window, "alt+v", "r")
+    landscape = wait_for(lambda: geometry(window) if geometry(window)[0] > geometry(window)[1] else None, 15)
+    if not landscape:
+        fail("View > Rotate Orientation left the window at %dx%d" % geometry(window))
+    print("View > Rotate Orientation: %dx%d became %dx%d" % (portrait + landscape))
+    keys(window, "alt+v", "r")
+    if not wait_for(lambda: geometry(window)[0] < geometry(window)[1], 15):
+        fail("a second View > Rotate Orientation left the window at %dx%d" % geometry(window))
     zoom_step(window, 5)
 
 
