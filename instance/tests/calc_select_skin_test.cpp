@@ -2,6 +2,7 @@
 // refusal leaving the window as it was.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -10,6 +11,8 @@
 
 #include "instance/calc.h"
 #include "instance/calc_select_skin.h"
+#include "instance/face_skin/skin_state.h"
+#include "instance/tests/face_skin_fixture.h"
 #include "instance/testsupport/counting_family.h"
 #include "render/png/png_file.h"
 #include "skins/kml_skin.h"
@@ -99,6 +102,38 @@ TEST(SelectSkin, ExchangesTheSkinAndKeepsTheSimulator) {
   EXPECT_NE(calc->render.frame, nullptr);
   EXPECT_EQ(calc->render.theme_background, 0xFF000000u) << "the theme stays with the window";
   EXPECT_EQ(calc->repaint, 1);
+  calc_free(calc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SelectSkin, AFaceSkinTakesTheWindowsMagnifyAndHintSettings) {
+  tree_t t;
+  t.definition("25");
+  const std::string bitmap = t.skin("25", "25", "Bitmap", 60);
+  const char* source = std::getenv("VL_SOURCE_DIR");
+  fs::create_directories(t.root / "faceplates" / "25-face");
+  fs::copy_file(fs::path(source ? source : ".") / "render" / "fonts" / "vantrel_heros_regular.ttf",
+                t.root / "faceplates" / "25-face" / "f.ttf");
+  t.write("faceplates/25-face/t.face", face_text(2, 0, 11, 12));
+  const std::string face = t.write("faceplates/25-face/25.kml", "global model \"25\" face \"t.face\" end\n");
+  calc_t* calc = calc_open_model_only(bitmap.c_str(), nullptr);
+  ASSERT_NE(calc, nullptr) << calc_open_error();
+  set_magnified_display(calc, true);  // the bitmap skin is landscape
+  ASSERT_TRUE(skin_magnify_active_for(calc, 'L'));
+  char text[512];
+  ASSERT_TRUE(select_skin_apply(calc, face.c_str(), text, sizeof text)) << text;
+  ASSERT_NE(calc->faces.face, nullptr);
+  EXPECT_EQ(calc->render.face, calc->faces.face);
+  EXPECT_TRUE(skin_magnify_active_for(calc, 'L')) << "the remembered flag stays with the window";
+  EXPECT_TRUE(skin_magnify_active(calc)) << "and the face is built magnified";
+  EXPECT_EQ(calc->skin->button_count, 2);
+  ASSERT_TRUE(select_skin_apply(calc, bitmap.c_str(), text, sizeof text)) << text;
+  EXPECT_EQ(calc->faces.face, nullptr);
+  EXPECT_EQ(calc->render.face, nullptr);
+  EXPECT_EQ(calc->render.images.base.width, 60);
   calc_free(calc);
 }
 
