@@ -19,6 +19,7 @@
 #include "native/face_mouse.h"
 #include "native/main_tick.h"
 #include "native/pc_keyboard_dispatch.h"
+#include "native/recovery/win32/recovery_shell.h"
 #include "native/settings.h"
 #include "native/shell_speed.h"
 #include "native/win32/commands_win32.h"
@@ -205,6 +206,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
   switch (message) {
     case WM_CREATE:
       tick_ops_init(window);
+      recovery_shell_install(window);
       st->last_tick = host_milliseconds();
       SetTimer(window, TICK_TIMER_ID, TICK_TIMER_MS, nullptr);
       return 0;
@@ -228,6 +230,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       if (st->calc) calc_release_all_keys(st->calc);
       break;
     case WM_CLOSE:
+      if (!recovery_window_closing(window)) return 0;
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:
