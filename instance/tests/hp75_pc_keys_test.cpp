@@ -14,6 +14,7 @@
 #include "hp75/hp75_keys.h"
 #include "instance/calc.h"
 #include "instance/calc_keymap.h"
+#include "instance/calc_keymap_help.h"
 #include "instance/testsupport/counting_family.h"
 #include "programs/keymap/keymap.h"
 #include "skins/kml_skin.h"
@@ -138,6 +139,16 @@ TEST(Hp75PcKeys, ModifiersAndTheRowLimit) {
   EXPECT_TRUE(k.m->shift_held);
   calc_release_all_keys(k.calc);
   EXPECT_FALSE(k.m->shift_held);
+}
+
+TEST(Hp75PcKeys, TheKeyboardMessageIsTheHp75s) {
+  hp75_keys_t k;
+  ASSERT_TRUE(k.calc && k.calc->skin);
+  char text[4096];
+  keymap_mapping_text(k.calc, KEYMAP_SEMANTIC, text, sizeof text);
+  EXPECT_EQ(std::string(text).rfind("The HP-75 takes what you type", 0), 0u) << text;
+  keymap_keyboard_help(k.calc, KEYMAP_SEMANTIC, text, sizeof text);
+  EXPECT_EQ(std::string(text).rfind("SHIFT\tShift\nCTL\tCtrl\nLOCK\tCaps\u00A0Lock\n", 0), 0u) << text;
 }
 
 }  // namespace

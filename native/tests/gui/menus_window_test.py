@@ -31,19 +31,6 @@ def settings_record(flags):
     return struct.pack("<6I", magic, version, flags, dialect, check, scaling)
 
 
-def scratch_folders(args, flags):
-    """A fresh work folder with application data folders of its own, the
-    settings file holding the flags: (work, appdata, local, environment)."""
-    work = os.path.abspath(args.work_dir)
-    shutil.rmtree(work, ignore_errors=True)
-    appdata, local = os.path.join(work, "appdata"), os.path.join(work, "localappdata")
-    os.makedirs(os.path.join(appdata, "VantrelPlus"))
-    os.makedirs(local)
-    with open(os.path.join(appdata, "VantrelPlus", "settings-v1.bin"), "wb") as f:
-        f.write(settings_record(flags))
-    return work, appdata, local, {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}
-
-
 def geometry(window):
     out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
     for line in out.splitlines():
@@ -67,12 +54,19 @@ def zoom_step(window, downs):
 
 def main():
     args = gui_test_arguments()
-    work, appdata, local, env = scratch_folders(args, SHOW_TITLE_AND_MENU | SINGLE_INSTANCE)
+    work = os.path.abspath(args.work_dir)
+    shutil.rmtree(work, ignore_errors=True)
+    appdata, local = os.path.join(work, "appdata"), os.path.join(work, "localappdata")
+    os.makedirs(os.path.join(appdata, "VantrelPlus"))
+    os.makedirs(local)
+    with open(os.path.join(appdata, "VantrelPlus", "settings-v1.bin"), "wb") as f:
+        f.write(settings_record(SHOW_TITLE_AND_MENU | SINGLE_INSTANCE))
     # A second copy of the sample's skin, outside the program folder.
     other = os.path.join(work, "other")
     shutil.copytree(os.path.join(args.program_dir, "faceplates", "sample"), other)
     other_kml = os.path.join(other, "sample.kml")
     log = open(os.path.join(work, "wine.log"), "w")
+    env = {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}
     exe = os.path.join(args.program_dir, "vantrel.exe")
 
     program = Program(args.wine_run, exe, ["sample"], env, log)

@@ -12,15 +12,16 @@ usage: recovery_window_test.py --program-dir DIR --work-dir DIR --wine-run SCRIP
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sample_window_test import (L, TITLE, Program, close_and_wait, digit_segments, fail, find_face,  # noqa: E402
-                                find_window, gui_test_arguments, screenshot, wait_for, windows_titled)
+from sample_window_test import (L, TITLE, Program, digit_segments, fail, find_face, find_window,  # noqa: E402
+                                gui_test_arguments, screenshot, wait_for, windows_path, windows_titled)
 from message_box_test import end_session, window_texts  # noqa: E402
-from menus_window_test import SHOW_TITLE_AND_MENU, scratch_folders  # noqa: E402
+from menus_window_test import SHOW_TITLE_AND_MENU, settings_record  # noqa: E402
 
 AUTO_SAVE_FILES = 0x8
 SHOWN = {"7": "abc", "8": "abcdefg"}
@@ -42,9 +43,22 @@ def autosaves(local):
     return sorted(n for n in os.listdir(folder) if n.endswith("-sample.vst")) if os.path.isdir(folder) else []
 
 
+def folders_with_settings(work, flags):
+    """Fresh application data folders below work, the settings file holding
+    the flags; the local data folder and the program's environment."""
+    shutil.rmtree(work, ignore_errors=True)
+    appdata, local = os.path.join(work, "appdata"), os.path.join(work, "localappdata")
+    os.makedirs(os.path.join(appdata, "VantrelPlus"))
+    os.makedirs(local)
+    with open(os.path.join(appdata, "VantrelPlus", "settings-v1.bin"), "wb") as f:
+        f.write(settings_record(flags))
+    return local, {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}
+
+
 def main():
     args = gui_test_arguments()
-    work, _appdata, local, env_vars = scratch_folders(args, SHOW_TITLE_AND_MENU | AUTO_SAVE_FILES)
+    work = os.path.abspath(args.work_dir)
+    local, env_vars = folders_with_settings(work, SHOW_TITLE_AND_MENU | AUTO_SAVE_FILES)
     exe = os.path.join(args.program_dir, "vantrel.exe")
     os.environ["WINEDEBUG"] = "-all,+win"
 
@@ -105,11 +119,13 @@ def main():
                 fail("the resumed calculator does not show 78 (digits: %r)" %
                      (shown_number(face, window) if face else None))
             print("resumed: the display shows 78 again")
-        except BaseException:
+            subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
+            code = program.wait(30)
+        finally:
             if program.process.poll() is None:
                 program.process.kill()
-            raise
-        close_and_wait(program, window)
+    if code != 0:
+        fail("vantrel.exe ended with exit code %s" % code)
     end_session()
     print("PASS")
 

@@ -185,18 +185,6 @@ def time_probe(args, work, log):
     return t - probe.started
 
 
-def close_and_wait(program, window):
-    """Alt+F4 to the window; fails unless the program then ends with 0."""
-    try:
-        subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
-        code = program.wait(30)
-    finally:
-        if program.process.poll() is None:
-            program.process.kill()
-    if code != 0:
-        fail("vantrel.exe ended with exit code %s" % code)
-
-
 def gui_test_arguments(*extra):
     """The arguments every GUI test takes (--program-dir, --work-dir,
     --wine-run) and the named extra ones; the test fails without DISPLAY."""
@@ -265,11 +253,14 @@ def main():
             fail("typing 8 on the PC keyboard did not show 8 (digits: %r)" %
                  [digit_segments(face, screenshot(window), d) for d in range(L.DIGITS)])
         print("typed 8 on the PC keyboard: the display shows 8.")
-    except BaseException:
+
+        subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
+        code = program.wait(30)
+    finally:
         if program.process.poll() is None:
             program.process.kill()
-        raise
-    close_and_wait(program, window)
+    if code != 0:
+        fail("vantrel.exe ended with exit code %s" % code)
 
     settings = os.path.join(appdata, "VantrelPlus", "settings-v1.bin")
     if not os.path.exists(settings):
