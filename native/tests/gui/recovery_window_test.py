@@ -4,6 +4,7 @@ periodic autosave to appear in the test's own local data folder, kills the
 program as a crash would, starts it again and expects the resume offer
 (found by its title "Choose Calculator", its text read from Wine's window
 debug channel). Return answers Yes, and the resumed calculator shows 78.
+Last, Help > Keyboard chosen with keys shows the sample's Keyboard message.
 
 Needs DISPLAY (scripts/gui-tests.sh runs it under Xvfb), xdotool and
 ImageMagick's import.
@@ -119,6 +120,25 @@ def main():
                 fail("the resumed calculator does not show 78 (digits: %r)" %
                      (shown_number(face, window) if face else None))
             print("resumed: the display shows 78 again")
+
+            keyboard = ("This skin uses the keyboard bindings in its own KML file.\n\nHold Ctrl+Tab for 16x "
+                        "emulation speed. F12 also works.\n\n")
+            old_boxes = windows_titled("Keyboard")
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True)
+            for key in ("alt+h", "k"):
+                subprocess.run(["xdotool", "key", key], check=True, capture_output=True)
+                time.sleep(0.3)
+            box = find_window("Keyboard", 20, old_boxes)
+            if not box:
+                fail("Help > Keyboard showed no box titled 'Keyboard'")
+            if not wait_for(lambda: keyboard in window_texts(second_log), 10):
+                fail("the Keyboard box does not say %r; texts seen: %r" %
+                     (keyboard, [t for t in window_texts(second_log) if "Ctrl+Tab" in t]))
+            print("Help > Keyboard: %r" % keyboard)
+            subprocess.run(["xdotool", "windowfocus", "--sync", box], capture_output=True)
+            subprocess.run(["xdotool", "key", "Return"], check=True, capture_output=True)
+            if not wait_for(lambda: not (windows_titled("Keyboard") - old_boxes), 10):
+                fail("the Keyboard box did not close on Return")
             subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
             code = program.wait(30)
         finally:
