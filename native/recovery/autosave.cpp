@@ -8,6 +8,7 @@
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "instance/calc_state.h"
+#include "native/main_tick.h"
 #include "native/main_window_state.h"
 #include "native/recovery/recovery_files.h"
 #include "native/recovery/recovery_ui.h"
@@ -74,6 +75,22 @@ bool autosave_write(main_window_state_t* st, bool explicit_mode) {
   quiet_failure = true;
   st->last_tick = recovery_now_ms();
   return false;
+}
+
+bool autosave_on_exit(main_window_state_t* st, char* note, size_t cap) {
+  if (cap) note[0] = 0;
+  if (!(settings_active.flags & SETTINGS_AUTO_SAVE_ON_EXIT)) return true;
+  if (!autosave_write(st, true)) return false;
+  char path[AUTOSAVE_PATH_MAX];
+  if (st->calc && st->companion && autosave_path(st, path, sizeof path)) {
+    char shown[64];
+    model_display_name_of(calc_skin_model(st->calc), shown, sizeof shown);
+    snprintf(note, cap,
+             "The %s is also open in another window, which keeps its autosave.\n\nThis window's calculator was saved "
+             "to:\n%s\n\nFile > Open State opens it.",
+             shown, path);
+  }
+  return true;
 }
 
 bool autosave_before_operation(main_window_state_t* st) {

@@ -27,6 +27,10 @@ bool autosave_path(const main_window_state_t* st, char* out, size_t cap);
 // Writes the snapshot; true without a calculator. A failure is told in a
 // box: always in explicit mode, once until a save succeeds in quiet mode.
 bool autosave_write(main_window_state_t* st, bool explicit_mode);
+// The window closes: with Auto Save On Exit the explicit snapshot first;
+// false keeps the window open. A companion window's note of where its
+// calculator went goes into note ("" when there is none).
+bool autosave_on_exit(main_window_state_t* st, char* note, size_t cap);
 // Before an operation replaces the calculator: the explicit snapshot when
 // Auto Save Files is on, else true. False cancels the operation.
 bool autosave_before_operation(main_window_state_t* st);

@@ -17,6 +17,7 @@
 #include "native/banner.h"
 #include "native/face_geometry.h"
 #include "native/face_mouse.h"
+#include "native/keyboard_message.h"
 #include "native/main_tick.h"
 #include "native/pc_keyboard_dispatch.h"
 #include "native/recovery/win32/recovery_shell.h"
@@ -217,6 +218,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_CREATE:
       tick_ops_init(window);
       recovery_shell_install(window);
+      keymap_mode_from_settings();
       st->last_tick = host_milliseconds();
       SetTimer(window, TICK_TIMER_ID, TICK_TIMER_MS, nullptr);
       return 0;

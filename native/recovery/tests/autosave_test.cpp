@@ -139,6 +139,36 @@ TEST_F(Autosave, BeforeAnOperationOnlyWithAutoSaveFiles) {
   EXPECT_TRUE(autosave_before_operation(&st));
 }
 
+// Closing the window: without Auto Save On Exit nothing is written; a
+// refused snapshot keeps the window open; a companion says where it saved.
+TEST_F(Autosave, OnExit) {
+  st.calc = open_sample();
+  ASSERT_NE(st.calc, nullptr) << calc_open_error();
+  char note[AUTOSAVE_PATH_MAX + 300];
+  settings_active.flags &= ~SETTINGS_AUTO_SAVE_ON_EXIT;
+  EXPECT_TRUE(autosave_on_exit(&st, note, sizeof note));
+  EXPECT_TRUE(folder_names(autosave_folder()).empty());
+
+  settings_active.flags |= SETTINGS_AUTO_SAVE_ON_EXIT;
+  st.calc->key_down = 12;
+  EXPECT_FALSE(autosave_on_exit(&st, note, sizeof note)) << "the window stays open";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, explicit_text);
+  st.calc->key_down = CALC_NO_KEY;
+  EXPECT_TRUE(autosave_on_exit(&st, note, sizeof note));
+  EXPECT_STREQ(note, "");
+  EXPECT_EQ(folder_names(autosave_folder()).size(), 1u);
+
+  st.companion = true;
+  EXPECT_TRUE(autosave_on_exit(&st, note, sizeof note));
+  char path[AUTOSAVE_PATH_MAX];
+  ASSERT_TRUE(autosave_path(&st, path, sizeof path));
+  EXPECT_EQ(std::string(note), "The HP-SAMPLE is also open in another window, which keeps its autosave.\n\nThis "
+                               "window's calculator was saved to:\n" + std::string(path) +
+                               "\n\nFile > Open State opens it.");
+  EXPECT_EQ(folder_names(autosave_folder()).size(), 2u) << "the companion's own file";
+}
+
 // 120 simulated seconds of 16 ms ticks with the program's own autosave: the
 // times at which a snapshot was written, for keys held over stretches.
 TEST_F(Autosave, TheTimerSavesOnceAMinuteWhenNoKeyIsHeld) {

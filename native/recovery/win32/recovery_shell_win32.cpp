@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "core/sim/sim.h"
-#include "core/state/state_reader.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "instance/calc_state.h"
-#include "native/main_tick.h"
 #include "native/recovery/autosave.h"
 #include "native/recovery/factory_reset.h"
 #include "native/recovery/last_state.h"
@@ -113,18 +111,8 @@ bool recovery_open_entry(HWND window, const skin_catalog_entry_t* entry) {
 }
 
 bool recovery_window_closing(HWND window) {
-  main_window_state_t* st = &main_window_state;
-  if (!(settings_active.flags & SETTINGS_AUTO_SAVE_ON_EXIT)) return true;
-  if (!autosave_write(st, true)) return false;
-  char path[AUTOSAVE_PATH_MAX];
-  if (st->calc && st->companion && autosave_path(st, path, sizeof path)) {
-    char shown[64], text[AUTOSAVE_PATH_MAX + 300];
-    model_display_name_of(calc_skin_model(st->calc), shown, sizeof shown);
-    snprintf(text, sizeof text,
-             "The %s is also open in another window, which keeps its autosave.\n\nThis window's calculator was saved "
-             "to:\n%s\n\nFile > Open State opens it.",
-             shown, path);
-    message_box_utf8(window, text, "Auto Save On Exit", MB_OK | MB_ICONINFORMATION);
-  }
+  char note[AUTOSAVE_PATH_MAX + 300];
+  if (!autosave_on_exit(&main_window_state, note, sizeof note)) return false;
+  if (note[0]) message_box_utf8(window, note, "Auto Save On Exit", MB_OK | MB_ICONINFORMATION);
   return true;
 }
