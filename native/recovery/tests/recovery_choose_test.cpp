@@ -142,6 +142,23 @@ TEST_F(RecoveryChoose, AlwaysResumeAndARefusedFile) {
   EXPECT_TRUE(folder_names(temp.root).empty());
 }
 
+// Without a temporary folder there is no copy to resume from: a new
+// calculator is started, and said so.
+TEST_F(RecoveryChoose, NoTemporaryCopyStartsNew) {
+  settings_active.flags |= SETTINGS_ALWAYS_RESUME;
+  autosave_with(0x77);
+  std::string missing = temp.path("missing");
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) recovery_set_env(name, missing.c_str());
+  EXPECT_TRUE(recovery_choose(&st, &entry, &window));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot read the saved state. A new calculator is started instead.");
+  EXPECT_EQ(boxes[0].caption, "Choose Calculator");
+  EXPECT_EQ(boxes[0].box, RECOVERY_BOX_WARNING);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(loaded, 0);
+  EXPECT_EQ(marker(), 0u);
+}
+
 // Of one time, the candidate found first (the autosave) is offered; a
 // strictly newer saved state replaces it.
 TEST_F(RecoveryChoose, EqualTimesKeepTheAutosave) {
