@@ -73,7 +73,8 @@ void factory_reset(main_window_state_t* st, const factory_reset_window_t* window
            shown);
   if (recovery_message(text, "Factory Reset", RECOVERY_BOX_CONFIRM) != RECOVERY_OK) return;
   // The box ran a message loop: the calculator may have changed meanwhile.
-  if (st->calc != calc || calc->sim != sim || strcmp(calc_skin_model(calc), kept_model) != 0) return;
+  const char* now_model = st->calc == calc ? calc_skin_model(calc) : nullptr;
+  if (!now_model || calc->sim != sim || strcmp(now_model, kept_model) != 0) return;
   char path[AUTOSAVE_PATH_MAX];
   if (!factory_reset_path(kept_model, path, sizeof path, true) || !calculator_factory_clear(calc, path)) {
     recovery_message(

@@ -61,7 +61,8 @@ bool newest_file_pick(const char* path, const uint64_t* time_floor, uint64_t* be
   if (!recovery_file_time(path, &time)) return false;
   if (time_floor && *time_floor > time) time = *time_floor;
   if (best_path[0] && time <= *best_time) return false;
-  if (!copy_string_checked(best_path, cap, path)) return false;
+  if (strlen(path) >= cap) return false;  // the best so far stays
+  memcpy(best_path, path, strlen(path) + 1);
   *best_time = time;
   return true;
 }

@@ -261,6 +261,12 @@ TEST_F(RecoveryChoose, NewestFilePick) {
   EXPECT_FALSE(newest_file_pick(a.c_str(), &early, &best_time, best, sizeof best));
   EXPECT_FALSE(newest_file_pick(local.path("none.vst").c_str(), &floor, &best_time, best, sizeof best));
   EXPECT_FALSE(newest_file_pick(local.root.c_str(), nullptr, &best_time, best, sizeof best)) << "a folder";
+
+  // A newer file whose path does not fit leaves the best as it was.
+  std::string longer = saved_with(local.path("longer-name.vst"), 1);
+  EXPECT_FALSE(newest_file_pick(longer.c_str(), nullptr, &best_time, best, a.size() + 1));
+  EXPECT_EQ(std::string(best), a);
+  EXPECT_EQ(best_time, floor);
 }
 
 using LastState = recovery_scene_t;

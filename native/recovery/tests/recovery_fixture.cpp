@@ -40,6 +40,7 @@ memory_store_t* memory_of(void* data) { return (memory_store_t*)data; }
 int scripted_message(void* data, const char* text, const char* caption, int box) {
   recovery_scene_t* s = scene_of(data);
   s->boxes.push_back({text, caption, box});
+  if (s->during_box) s->during_box();
   if (s->answers.empty()) return RECOVERY_OK;
   int answer = s->answers.front();
   s->answers.pop_front();

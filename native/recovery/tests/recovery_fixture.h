@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct recovery_scene_t : ::testing::Test {
   main_window_state_t st{};
   std::vector<recorded_box_t> boxes;
   std::deque<int> answers;  // the next boxes' answers (RECOVERY_OK when none)
+  std::function<void()> during_box;  // what happens while a box is open
   uint64_t clock_ms = 5000;
   memory_store_t memory;
   recovery_ui_t ui{};

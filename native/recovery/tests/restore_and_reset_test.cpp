@@ -159,6 +159,23 @@ TEST_F(FactoryReset, AHeldKeyKeepsEverything) {
   EXPECT_FALSE(is_regular_file(path));
 }
 
+// The box runs a message loop: when the window took another calculator
+// meanwhile, OK does nothing.
+TEST_F(FactoryReset, AnotherCalculatorDuringTheQuestion) {
+  factory_reset_window_t window = {nullptr, [](void*) { FAIL() << "nothing was cleared"; }};
+  calc_t* first = st.calc;
+  calc_t* second = open_sample();
+  ASSERT_NE(second, nullptr);
+  during_box = [&] { st.calc = second; };
+  factory_reset(&st, &window);
+  during_box = nullptr;
+  EXPECT_EQ(boxes.size(), 1u) << "only the question";
+  char path[AUTOSAVE_PATH_MAX];
+  ASSERT_TRUE(factory_reset_path("sample", path, sizeof path, false));
+  EXPECT_FALSE(is_regular_file(path));
+  calc_free(first);
+}
+
 // "<local>\VantrelPlus\FactoryReset\<model>.vst" up to 4095 characters.
 TEST_F(FactoryReset, PathBoundaryAndNames) {
   const size_t tail = strlen("\\VantrelPlus\\FactoryReset\\41cx.vst");
