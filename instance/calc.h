@@ -49,6 +49,15 @@ struct deferred_key_t {
   int32_t blocking_id;
 };
 
+// A PC key held down on the HP-75 and the keys the face shows down for it.
+struct hp75_held_key_t {
+  int32_t id;      // the PC key id
+  int32_t key;     // an HP-75 key code, or 128 SHIFT, 129 CTL, 72 LOCK
+  int32_t second;  // a second key shown down, -1 none
+  uint8_t modifier;  // the row of Shift, Ctrl or Caps Lock
+};
+enum { CALC_HP75_HELD_MAX = 8 };
+
 // Microsecond time source of the run loop (bursts at maximum speed).
 typedef uint64_t (*calc_clock_fn)(void* data);
 
@@ -123,6 +132,10 @@ struct calc_t {
   uint8_t phineas_after_load;
 
   int32_t pc_key;  // the PC key down, -1 when none
+
+  // PC keys held on the HP-75, in the order of their presses.
+  hp75_held_key_t hp75_held[CALC_HP75_HELD_MAX];
+  int32_t hp75_held_count;
 
   // What the shell's mouse tells the window: the key it holds (drawn
   // pressed), and the hit-test option. The drag state stays in the shell.

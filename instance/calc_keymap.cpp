@@ -1,9 +1,9 @@
 #include "instance/calc_keymap.h"
 
-#include "core/capricorn/capricorn.h"
 #include "instance/calc.h"
 #include "instance/calc_keys.h"
 #include "instance/hit_test.h"
+#include "instance/hp75_pc_keys.h"
 #include "instance/key_state.h"
 #include "programs/keymap/hp75_keys.h"
 #include "programs/keymap/keymap.h"
@@ -62,13 +62,6 @@ bool scan_search(const calc_t* calc, int32_t pc_code, int32_t* codes, int* count
 
 bool is_topcat(const calc_t* calc) { return calc->sim && calc->sim->platform == PLATFORM_TOPCAT; }
 
-void hp75_key_event(calc_t* calc, int32_t pc_code, bool down) {
-  if (!down) return;
-  const int c = hp75_pc_key_char(pc_code);
-  if (c != 0) capricorn_queue_key(calc->sim, c);
-  calc->repaint = 1;
-}
-
 }  // namespace
 
 bool skin_has_key(const calc_t* calc, int32_t code) {
@@ -107,7 +100,12 @@ bool keymap_pc_key_codes(const calc_t* calc, int32_t pc_code, int32_t* codes, in
     if (keymap_find_pc_key(map, keymap_mode_get(), pc_code, &code)) {
       const bool usable = code == 255 ? is_topcat(calc) : skin_has_key(calc, code);
       if (usable) codes[(*count)++] = code;
+      return true;
     }
+    // The common keys of a map that leaves them to the skin come from the
+    // skin's own bindings; nothing else of the skin is consulted.
+    if (keymap_common_keys_from_skin(map) && keymap_is_common_pc_key(pc_code))
+      return scancode_lookup(calc, pc_code, codes, count) >= 0;
     return true;
   }
   // No block for the key is a success with no keys; passing a bound is not.
@@ -128,7 +126,7 @@ bool keymap_has_key_for(const calc_t* calc, int32_t pc_code) {
 void keymap_pc_key_event(calc_t* calc, int32_t id, int32_t pc_code, bool down) {
   if (!calc || !calc->skin || !calc->sim) return;
   if (is_hp75(calc)) {
-    hp75_key_event(calc, pc_code, down);
+    hp75_pc_key_event(calc, id, pc_code, down);
     return;
   }
   if (calc->pc_printer_held && calc->pc_printer_id == id) {
@@ -208,6 +206,8 @@ void gather_candidates(const calc_t* calc, candidates_t* c) {
       const int32_t* keys = keymap_entry_keys(map, &map->entries[i], keymap_mode_get());
       for (int k = 0; k < KEYMAP_PC_KEYS && keys[k] != 0; k++) c->add(keys[k]);
     }
+    if (keymap_common_keys_from_skin(map))
+      for (int32_t key : keymap_common_pc_keys) c->add(key);
     return;
   }
   for (const kml_scancode_t* s = calc->skin->scancodes_head; s; s = s->next) {

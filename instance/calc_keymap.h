@@ -1,6 +1,8 @@
 // The PC keyboard of the calculator in the main window: the calculator keys
 // a PC key stands for (the model's built-in map, else the skin's scancode
-// blocks), and the presses and releases they make.
+// blocks; a map without digit keys takes its digits and operators from the
+// blocks too), and the presses and releases they make. The HP-75 types
+// through its own path.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,6 @@
 // The tick's services as the program provides them. Services of Parts that
 // the program does not have yet do the least their callers need: there is
-// no paste, no autosave, no paper file, no card reader motion and no
-// debugger window.
+// no paste, no paper file, no card reader motion and no debugger window.
 #include <cstring>
 
 #include "core/lp_board/panamatik.h"
@@ -11,6 +10,7 @@
 #include "instance/calc_run.h"
 #include "native/capabilities.h"
 #include "native/main_tick.h"
+#include "native/recovery/autosave.h"
 #include "native/shell_keeper.h"
 
 namespace {
@@ -23,7 +23,7 @@ void no_rect(void*, const int*) {}
 void no_check(void*, bool) {}
 int paste_idle(void*, calc_t*, uint64_t, const char**) { return 0; }
 void no_cancel(void*, bool) {}
-bool autosave_skipped(void*, calc_t*) { return true; }
+bool autosave_quiet(void*, calc_t*) { return autosave_write(&main_window_state, false); }
 bool card_still(calc_t*) { return false; }
 void no_status(void*, const char*) {}
 
@@ -58,7 +58,7 @@ main_tick_ops_t main_tick_default_ops() {
   ops.paste_running = never;
   ops.paste_step = paste_idle;
   ops.paste_cancel = no_cancel;
-  ops.autosave_quiet = autosave_skipped;
+  ops.autosave_quiet = autosave_quiet;
   ops.claim_keeper = shell_keeper_try;
   ops.paper_autosave = paper_seen;
   ops.card_moving = card_still;

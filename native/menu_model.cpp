@@ -249,7 +249,7 @@ bool menu_command_built(int32_t id) {
   if (id >= 160 && id < 168) return true;
   if (id >= 6000 && id <= 6064) return true;
   if (id >= 30000 && id < 30256) return true;
-  return in(id, {100, 103, 104, 105, 171, 174, 184, 189, 209, 220, 221, 223, 225});
+  return in(id, {100, 101, 102, 103, 104, 105, 140, 141, 171, 174, 175, 181, 184, 189, 194, 209, 220, 221, 223, 225});
 }
 
 size_t menu_text_escape(const char *text, char *out, size_t cap) {

@@ -3,6 +3,7 @@
 #include "instance/calc.h"
 #include "instance/calc_keymap.h"
 #include "native/banner.h"
+#include "native/keyboard_message.h"
 #include "native/main_window_state.h"
 #include "native/shell_speed.h"
 
@@ -26,6 +27,7 @@ bool pc_keyboard_handle(main_window_state_t* st, const pc_key_message_t* message
   }
   if (r.release_all && calc) calc_release_all_keys(calc);
   if (r.send_key && calc) {
+    keymap_mode_from_settings();
     if (r.feedback && r.key_down) {
       const bool key = keymap_has_key_for(calc, r.key_code);
       if (banner_on_key_press(st, key, ops->now_ms(ops->ctx))) ops->repaint(ops->ctx);

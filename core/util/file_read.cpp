@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/util/platform_file.h"
+
 file_read_status_t file_read_all(const char* path, size_t max_size, char** data, size_t* size) {
   *data = nullptr;
   *size = 0;
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  // UTF-8 paths with the program's separators, as every other file of the program.
+  FILE* f = path ? platform_file_open_read(path) : nullptr;
   if (!f) return FILE_READ_CANNOT_OPEN;
   long measured = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) measured = std::ftell(f);

@@ -268,9 +268,9 @@ TEST(MenuModel, TextsDoubleAmpersandsAndCutOnWholeCharacters) {
 }
 
 TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
-  for (int id : {100, 103, 105, 146, 171, 209, 220, 221, 225, 6000, 30000, 160})
+  for (int id : {100, 101, 102, 103, 105, 140, 141, 146, 171, 175, 181, 194, 209, 220, 221, 225, 6000, 30000, 160})
     EXPECT_TRUE(menu_command_built(id)) << id;
-  for (int id : {101, 102, 108, 112, 173, 182, 181, 5013, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
+  for (int id : {108, 112, 173, 182, 5013, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
 }
 
 TEST(MenuModel, RefreshTouchesTheMenusOnlyOnAChange) {

@@ -14,6 +14,7 @@
 #include "native/banner.h"
 #include "native/face_mouse.h"
 #include "native/recent_list.h"
+#include "native/recovery/autosave.h"
 #include "native/shell_keeper.h"
 #include "native/shell_speed.h"
 #include "native/win32/main_paint_win32.h"
@@ -56,6 +57,10 @@ bool calculator_open(HWND window, const char* skin_path) {
   }
   if (!calc) {
     message_box_utf8(window, calc_open_error(), "Vantrel+", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (!autosave_before_operation(st)) {
+    calc_free(calc);
     return false;
   }
   main_paint_caches_free();

@@ -6,7 +6,10 @@
 #include "core/sim/sim.h"
 #include "core/util/save_temp.h"
 #include "instance/calc.h"
+#include "native/model_settings.h"
 #include "native/recent_list.h"
+#include "native/recovery/win32/recovery_shell.h"
+#include "native/win32/display_copy_win32.h"
 #include "native/shell_speed.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
@@ -83,8 +86,11 @@ void zoom_step(HWND window, bool larger) {
 
 void shell_command(HWND window, int id) {
   calc_t* calc = main_window_state.calc;
+  if (recovery_command(window, id) || display_copy_command(window, id)) return;
   if (id >= CMD_CHOOSE_FIRST && id < CMD_CHOOSE_FIRST + skin_catalog_count()) {
-    calculator_open(window, skin_catalog_entry(id - CMD_CHOOSE_FIRST)->kml_path);
+    const skin_catalog_entry_t* entry = skin_catalog_entry(id - CMD_CHOOSE_FIRST);
+    const skin_catalog_entry_t* variant = model_variant_load(entry->model);
+    recovery_open_entry(window, variant ? variant : entry);
     return;
   }
   if (id >= CMD_SPEED_FIRST && id <= CMD_SPEED_LAST) {

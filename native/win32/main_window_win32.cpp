@@ -17,11 +17,14 @@
 #include "native/banner.h"
 #include "native/face_geometry.h"
 #include "native/face_mouse.h"
+#include "native/keyboard_message.h"
 #include "native/main_tick.h"
 #include "native/pc_keyboard_dispatch.h"
+#include "native/recovery/win32/recovery_shell.h"
 #include "native/settings.h"
 #include "native/shell_speed.h"
 #include "native/win32/commands_win32.h"
+#include "native/win32/display_copy_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/single_instance_win32.h"
@@ -184,11 +187,20 @@ bool client_to_face_point(HWND window, int x, int y, int32_t* px, int32_t* py) {
   return fit_point_to_picture(r, picture_width(), picture_height(), x, y, px, py);
 }
 
+// The display-copy shortcut of a key-down (WM_KEYDOWN or WM_SYSKEYDOWN).
+bool copy_shortcut_message(HWND window, WPARAM wparam, LPARAM lparam) {
+  copy_shortcut_keys_t keys = {(uint32_t)wparam, (lparam >> 30 & 1) != 0, GetKeyState(VK_CONTROL) < 0,
+                               GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_LMENU) < 0, GetKeyState(VK_RMENU) < 0,
+                               GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0};
+  return copy_display_shortcut(window, &keys);
+}
+
 // The key messages of the main window, as the translator reads them.
 bool pc_key_message(HWND window, pc_key_message_kind_t kind, WPARAM wparam, LPARAM lparam) {
   pc_key_message_t m = {kind, (uint32_t)wparam, (uint32_t)lparam, GetKeyState(VK_CONTROL) < 0,
                         GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0, (GetKeyState(VK_CAPITAL) & 1) != 0};
   pc_key_context_t context = {};
+  context.copy_shortcut = kind == PC_MSG_KEYDOWN && copy_shortcut_message(window, wparam, lparam);
   context.paste_running = tick_ops.paste_running(tick_ops.ctx);
   pc_keyboard_ops_t ops = {};
   ops.ctx = window;
@@ -205,6 +217,8 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
   switch (message) {
     case WM_CREATE:
       tick_ops_init(window);
+      recovery_shell_install(window);
+      keymap_mode_from_settings();
       st->last_tick = host_milliseconds();
       SetTimer(window, TICK_TIMER_ID, TICK_TIMER_MS, nullptr);
       return 0;
@@ -218,6 +232,9 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_KEYUP:
       if (pc_key_message(window, PC_MSG_KEYUP, wparam, lparam)) return 0;
       break;
+    case WM_SYSKEYDOWN:
+      if (copy_shortcut_message(window, wparam, lparam)) return 0;
+      break;
     case WM_CHAR:
       if (pc_key_message(window, PC_MSG_CHAR, wparam, lparam)) return 0;
       break;
@@ -228,6 +245,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       if (st->calc) calc_release_all_keys(st->calc);
       break;
     case WM_CLOSE:
+      if (!recovery_window_closing(window)) return 0;
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:

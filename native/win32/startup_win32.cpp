@@ -27,6 +27,7 @@
 #include "native/cmdline.h"
 #include "native/diagnostic_log.h"
 #include "native/recent_list.h"
+#include "native/recovery/win32/recovery_shell.h"
 #include "native/settings.h"
 #include "instance/settings_store.h"
 #include "instance/win32/settings_store_win32.h"
@@ -334,7 +335,7 @@ int shell_main(HINSTANCE instance, int show) {
   menu_bar_refresh(window);
 
   if (startup_request.entry_taken)
-    calculator_open(window, startup_request.entry.kml_path);
+    recovery_open_entry(window, &startup_request.entry);
   else if (startup_request.document[0])
     file_open_by_extension(window, startup_request.document);
   if (main_window_state.calc && startup_request.console && main_window_state.calc->sim) {

@@ -75,6 +75,24 @@ int32_t keymap_digit_code(const keymap_t* map, int digit) {
   return keymap_code_by_name(map, label);
 }
 
+const int32_t keymap_common_pc_keys[KEYMAP_COMMON_PC_KEYS] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
+                                                              '-', '+', '*', '/', '.', ',', 13,  127, 8};
+
+bool keymap_common_keys_from_skin(const keymap_t* map) {
+  if (!map) return false;
+  for (int d = 0; d <= 9; d++)
+    if (keymap_digit_code(map, d) != INT32_MIN) return false;
+  return true;
+}
+
+bool keymap_is_common_pc_key(int32_t pc_code) {
+  if (pc_code == PC_KEY_KML_RETURN || pc_code == PC_KEY_KML_KP_ENTER) pc_code = 13;
+  if (pc_code == PC_KEY_KML_BACKSPACE) pc_code = 8;
+  for (int32_t key : keymap_common_pc_keys)
+    if (key == pc_code) return true;
+  return false;
+}
+
 bool key_label_is_digit_entry(const char* label) {
   if (!label) return false;
   if (strcmp(label, "EEX") == 0) return true;

@@ -77,6 +77,16 @@ int32_t keymap_code_by_name(const keymap_t* map, const char* label);
 int32_t keymap_decimal_point_code(const keymap_t* map);
 // The code of the key labelled with the digit; INT32_MIN when none.
 int32_t keymap_digit_code(const keymap_t* map, int digit);
+// A map without digit keys leaves the common keys (digits, operators, the
+// decimal point, ENTER and CLx) to the skin, whose buttons carry them.
+bool keymap_common_keys_from_skin(const keymap_t* map);
+// The PC keys of the common bindings, in the rule's order: the digits, -, +,
+// *, /, the decimal point and comma, Enter, Delete and Backspace.
+enum { KEYMAP_COMMON_PC_KEYS = 19 };
+extern const int32_t keymap_common_pc_keys[KEYMAP_COMMON_PC_KEYS];
+// The PC key (a KML Return, keypad Enter or Backspace read as 13 or 8) is
+// one of them.
+bool keymap_is_common_pc_key(int32_t pc_code);
 // EEX, or a one-character digit or decimal point label.
 bool key_label_is_digit_entry(const char* label);
 // The text after a leading "f ", "g " or "h ".
