@@ -1,14 +1,18 @@
 // The rasteriser's painters, shared by its entry points.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "render/face/face_raster.h"
+#include "render/raster/raster_target.h"
 
-// Pixel writing context of one item: the target, and the item coordinates
-// of its top-left pixel.
+// Pixel writing context of one item: the target, the item coordinates of its
+// top-left pixel, and per target row the span that later items paint fully
+// opaque (none: nothing is skipped).
 struct face_paint_t {
   const face_target_t* target;
   double origin_x, origin_y;  // item coordinates of pixel (0, 0)
+  const raster_span_t* covered;
 };
 
 // An optional coverage mask that replaces the shape's own coverage.
@@ -18,16 +22,56 @@ struct face_mask_t {
 };
 
 // Rectangles and ellipses; with a mask, a textured path over the mask.
-void face_draw_shape(const face_paint_t* paint, const face_layout_item_t* item, const face_mask_t* mask);
+// False when memory runs out.
+bool face_draw_shape(const face_paint_t* paint, const face_layout_item_t* item, const face_mask_t* mask);
+
+// A path's coverage mask over its pixel bounds (grown by 1, clipped to the
+// target); an empty mask (w or h 0) when it covers nothing. False when
+// memory runs out.
+struct face_path_mask_t {
+  std::vector<uint8_t> coverage;
+  int32_t x = 0, y = 0, w = 0, h = 0;  // target pixels
+  double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;  // control-point bounds, target pixels
+};
+bool face_path_mask(const face_paint_t* paint, const face_layout_item_t* item, face_path_mask_t* mask);
 // Paths: false when memory runs out.
 bool face_draw_path(const face_paint_t* paint, const face_layout_item_t* item);
 
+// The pixels of a shape that it paints with full coverage, per target row
+// (empty when x0 >= x1); fills rows y0..y1-1 of spans. Rectangles use the
+// inner box, ellipses their inner run (only when the smaller semi-axis
+// exceeds the stroke width + 2.5).
+void face_shape_inner_spans(const face_paint_t* paint, const face_layout_item_t* item, int32_t y0, int32_t y1,
+                            raster_span_t* spans);
+// A row's covered span with another merged in: the union when they overlap
+// or touch, else the longer of the two (the row's on a tie).
+raster_span_t span_merge(raster_span_t row, raster_span_t add);
+// The item's pixel bounds: the box grown by 1, floored and ceiled, clipped
+// to the target; false when empty.
+bool target_clip_box(const face_paint_t* paint, const face_layout_item_t* item, int32_t* x0, int32_t* y0, int32_t* x1,
+                     int32_t* y1);
+
+// The brushed noise last computed: its row, stripe, position and the end of
+// its segment.
+struct face_brush_cache_t {
+  bool valid;
+  int32_t row;
+  int64_t k, p, end;
+  int32_t offset;
+};
 // Texture offset for picture pixel (column, row) of a shape with box x, y,
-// w, h (pixels), row centre v; 0 leaves the colour.
-int32_t face_texture_offset(const face_layout_item_t* item, int32_t column, int32_t row, double v);
+// w, h (pixels), row centre v; 0 leaves the colour. Sheen and brushed only;
+// the cache (optional) spares the brushed noise along a row.
+int32_t face_texture_offset(const face_layout_item_t* item, int32_t column, int32_t row, double v,
+                            face_brush_cache_t* cache);
 uint32_t face_texture_apply(uint32_t color, int32_t offset);
 
 double ellipse_distance(double x, double y, double cx, double cy, double rx, double ry);
+// The columns of [lo, hi) on the row with centre y whose centres lie at
+// ellipse distance at most threshold, as [*first, *end); both left as the
+// caller preset them when there are none.
+void ellipse_span(double cx, double cy, double rx, double ry, double y, double threshold, int32_t lo, int32_t hi,
+                  int32_t* first, int32_t* end);
 
 // Hash mixers of the textures.
 inline uint32_t face_mix(uint32_t x) {

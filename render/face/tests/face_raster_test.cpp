@@ -8,6 +8,7 @@
 
 #include "core/util/sha256.h"
 #include "render/face/face_draw.h"
+#include "render/face/face_grain.h"
 #include "render/face/face_raster.h"
 #include "render/fonts/builtin_fonts.h"
 #include "render/render_rect.h"
@@ -59,13 +60,14 @@ struct loaded_face {
   face_folder folder;
   face_t* face = nullptr;
   face_layout_t layout{};
-  explicit loaded_face(const std::string& text, int32_t w = 400, int32_t h = 300) {
+  explicit loaded_face(const std::string& text, int32_t w = 400, int32_t h = 300, bool compact = false) {
     face_raster_install();
     std::string path = folder.write("t.face", text);
     char error[512] = "";
     face = face_load(path.c_str(), error, sizeof error);
     EXPECT_NE(face, nullptr) << error;
     if (face != nullptr) {
+      face_set_compact(face, compact);
       EXPECT_TRUE(face_layout(face, w, h, &layout));
     }
   }
@@ -73,12 +75,35 @@ struct loaded_face {
     face_drop_layout_data(&layout);
     face_destroy(face);
   }
-  std::vector<uint32_t> picture(const face_state_t& state) {
+  // The whole picture through face_render_image.
+  std::vector<uint32_t> image() {
     std::vector<uint32_t> pixels(size_t(layout.width) * layout.height);
+    EXPECT_TRUE(face_render_image(face, &layout, pixels.data()));
+    return pixels;
+  }
+  std::vector<uint32_t> picture(const face_state_t& state) { return region(state, 0, 0, layout.width, layout.height); }
+  std::vector<uint32_t> region(const face_state_t& state, int32_t x, int32_t y, int32_t w, int32_t h,
+                               const face_layout_t* with = nullptr) {
+    std::vector<uint32_t> pixels(size_t(w) * h);
     face_fonts_t fonts;
     EXPECT_TRUE(face_fonts_open(face, &fonts));
-    face_target_t target{pixels.data(), 0, 0, layout.width, layout.width, layout.height, nullptr};
-    EXPECT_TRUE(face_render_region(&fonts, face, &layout, &state, &target));
+    face_target_t target{pixels.data(), x, y, w, w, h, nullptr};
+    EXPECT_TRUE(face_render_region(&fonts, face, with != nullptr ? with : &layout, &state, &target));
+    return pixels;
+  }
+  // The same region drawn one item per pass, so that no item knows of the
+  // items after it: the picture without the occlusion pass.
+  std::vector<uint32_t> region_item_by_item(const face_state_t& state, int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::vector<uint32_t> pixels(size_t(w) * h, layout.background | 0xFF000000u);
+    face_fonts_t fonts;
+    EXPECT_TRUE(face_fonts_open(face, &fonts));
+    face_target_t target{pixels.data(), x, y, w, w, h, nullptr};
+    for (uint64_t i = 0; i < layout.item_count; i++) {
+      face_layout_t one = layout;
+      one.items = &layout.items[i];
+      one.item_count = 1;
+      EXPECT_TRUE(face_render_items(&fonts, face, &one, &state, &target, 0, 0));
+    }
     return pixels;
   }
 };
@@ -101,8 +126,7 @@ std::string sha256_hex(const std::vector<uint32_t>& pixels) {
 TEST(face_raster, every_item_kind_gives_the_kept_picture) {
   loaded_face f(kEveryKind);
   ASSERT_NE(f.face, nullptr);
-  std::vector<uint32_t> pixels(size_t(400) * 300);
-  ASSERT_TRUE(face_render_image(f.face, &f.layout, pixels.data()));
+  std::vector<uint32_t> pixels = f.image();
   EXPECT_EQ(sha256_hex(pixels), "65963516b45f2df4d8f646dc3eda9a71d7fd0971692b1609dcfd371da3fd68a7");
   EXPECT_EQ(pixels[0], 0xFF202020u);  // the background outside the frame's rounded corner
 }
@@ -178,8 +202,8 @@ TEST(face_raster, item_selection) {
 std::vector<uint32_t> draw_one(const face_layout_item_t& item, int32_t w, int32_t h) {
   std::vector<uint32_t> pixels(size_t(w) * h, 0xFF000000u);
   face_target_t target{pixels.data(), 0, 0, w, w, h, nullptr};
-  face_paint_t paint{&target, 0, 0};
-  face_draw_shape(&paint, &item, nullptr);
+  face_paint_t paint{&target, 0, 0, nullptr};
+  EXPECT_TRUE(face_draw_shape(&paint, &item, nullptr));
   return pixels;
 }
 
@@ -280,6 +304,173 @@ TEST(face_raster, font_checks_at_load) {
   std::string p3 = folder.write("c.face", base + "font regular \"f.ttf\"\nfont bold \"bad.ttf\"\n");
   EXPECT_EQ(face_load(p3.c_str(), error, sizeof error), nullptr);
   EXPECT_STREQ(error, "invalid font structure in bold weight");
+}
+
+const char* kGrain =
+    "face 1\nsize 200 150\nfont regular \"f.ttf\"\nbackground #101010\n"
+    "rect 0 0 200 150 fill #606060 texture grain 14 6 1234 8\n"
+    "rect 20 20 80 60 radius 10 fill #a08060 texture grain 20 4 77 adaptive\n"
+    "path #4080c0 texture grain 16 5 9 M 120 20 L 190 20 L 160 90 L 120 90\n"
+    "display 10 100 100 40 #304030 #101810\ndigits 4 15 105 20 30\nkey 1 150 100 30 30\n";
+
+TEST(face_raster, grain_picture) {
+  loaded_face f(kGrain);
+  ASSERT_NE(f.face, nullptr);
+  std::vector<uint32_t> pixels = f.image();
+  EXPECT_EQ(sha256_hex(pixels), "a0e11c88dab259d04cb8a653a623cc8b2dd7a4de48839e4534a6821e301b509f");
+  // Inside the first rectangle each pixel is its fill plus the field there,
+  // limited to the strength (the field's own rule is checked apart).
+  const face_texture_t& t = f.layout.items[0].texture;
+  std::vector<int16_t> field(size_t(400) * 300);
+  ASSERT_TRUE(texture_sample_scaled(&t, 400, 0, 400, 0, 300, field.data()));
+  int changed = 0;
+  for (int32_t y = 200; y < 290; y += 3)
+    for (int32_t x = 10; x < 390; x += 5) {
+      int32_t offset = std::clamp(int32_t(field[size_t(y) * 400 + x]), -14, 14);
+      uint32_t c = uint32_t(0x60 + offset);
+      ASSERT_EQ(pixels[size_t(y) * 400 + x], 0xFF000000u | c << 16 | c << 8 | c) << x << "," << y;
+      changed += offset != 0;
+    }
+  EXPECT_GT(changed, 100);
+  // The adaptive grain is sampled at the face's height of 300 pixels.
+  EXPECT_EQ(grain_zoom(&f.layout.items[1].texture), 300);
+}
+
+TEST(face_raster, occlusion_leaves_every_picture_as_it_was) {
+  const char* kCovering =
+      "face 1\nsize 200 150\nfont regular \"f.ttf\"\n"
+      "ellipse 10 10 80 60 fill #ff0000 stroke #00ff00 2\n"
+      "text 50 40 12 #ffffff center \"under\"\n"
+      "line 0 0 200 150 3 #ffff00\n"
+      "rect 20 20 60 40 radius 4 gradient #0000ff #00ffff texture sheen 12 2 5\n"
+      "rect 100 10 90 60 fill #80808080\n"
+      "path #c08000 M 110 80 L 190 80 L 190 140 L 110 140\n"
+      "ellipse 120 90 60 40 fill #204060 texture brushed 30 10 1 5\n"
+      "rect 130 100 40 20 fill #ffffff\n"
+      "display 10 100 100 40 #304030 #101810\ndigits 4 15 105 20 30\nkey 1 150 100 30 30\n";
+  for (const char* text : {kEveryKind, kGrain, kCovering}) {
+    loaded_face f(text);
+    ASSERT_NE(f.face, nullptr);
+    face_state_t up = face_default_state(&f.layout), down = up;
+    down.has_pressed = true, down.pressed_code = 1;
+    EXPECT_EQ(f.picture(up), f.region_item_by_item(up, 0, 0, 400, 300));
+    EXPECT_EQ(f.region(down, 37, 91, 150, 120), f.region_item_by_item(down, 37, 91, 150, 120));
+  }
+}
+
+TEST(face_raster, covered_columns_are_never_written) {
+  // An opaque rectangle over an ellipse: the ellipse keeps off its inner span.
+  face_layout_item_t rect{}, ellipse{};
+  rect.kind = FACE_ITEM_RECT, rect.x = 10, rect.y = 8, rect.w = 20, rect.h = 14, rect.fill = 0xFF0000FFu;
+  ellipse.kind = FACE_ITEM_ELLIPSE, ellipse.x = 2, ellipse.y = 2, ellipse.w = 36, ellipse.h = 26, ellipse.fill = 0xFFFF0000u;
+  const int32_t w = 40, h = 30;
+  std::vector<uint32_t> pixels(size_t(w) * h, 0x12345678u);
+  face_target_t target{pixels.data(), 0, 0, w, w, h, nullptr};
+  std::vector<raster_span_t> spans(size_t(h), raster_span_t{0, 0});
+  face_paint_t paint{&target, 0, 0, nullptr};
+  face_shape_inner_spans(&paint, &rect, 0, h, spans.data());
+  paint.covered = spans.data();
+  ASSERT_TRUE(face_draw_shape(&paint, &ellipse, nullptr));
+  int kept = 0;
+  for (int32_t y = 0; y < h; y++)
+    for (int32_t x = 0; x < w; x++) {
+      bool covered = x >= spans[size_t(y)].x0 && x < spans[size_t(y)].x1;
+      if (covered) {
+        EXPECT_EQ(pixels[size_t(y) * w + x], 0x12345678u) << x << "," << y;
+        kept++;
+      }
+    }
+  // Rows whose centres lie 1.5 pixels inside: 9.5 .. 20.5, columns 12 .. 28.
+  EXPECT_EQ(kept, 12 * 17);
+  EXPECT_EQ(pixels[size_t(15) * w + 5], 0xFFFF0000u);
+}
+
+TEST(face_raster, span_merge_and_ellipse_span) {
+  struct merge_row {
+    raster_span_t row, add, want;
+  };
+  const merge_row merges[] = {
+      {{0, 0}, {3, 7}, {3, 7}},     // an empty row takes the span
+      {{3, 7}, {7, 9}, {3, 9}},     // touching: the union
+      {{3, 7}, {5, 12}, {3, 12}},   // overlapping: the union
+      {{3, 7}, {9, 20}, {9, 20}},   // apart: the longer
+      {{3, 13}, {20, 25}, {3, 13}},
+      {{3, 7}, {10, 14}, {3, 7}},   // apart and as long: the row's
+      {{3, 7}, {9, 9}, {3, 7}},     // nothing added
+  };
+  for (const merge_row& m : merges) {
+    raster_span_t got = span_merge(m.row, m.add);
+    EXPECT_EQ(got.x0, m.want.x0);
+    EXPECT_EQ(got.x1, m.want.x1);
+  }
+  // The binary search finds the run a plain scan finds.
+  struct ellipse_row {
+    double cx, cy, rx, ry, threshold;
+  };
+  const ellipse_row ellipses[] = {{20, 15, 18, 12, -0.51}, {10.3, 7.7, 9.1, 3.2, -2.51}, {50, 50, 40, 4, -0.51}};
+  for (const ellipse_row& e : ellipses)
+    for (int32_t row = 0; row < 100; row++) {
+      double v = row + 0.5;
+      int32_t first = 100, end = 100;
+      ellipse_span(e.cx, e.cy, e.rx, e.ry, v, e.threshold, 0, 100, &first, &end);
+      int32_t scan_first = 100, scan_end = 100;
+      for (int32_t x = 0; x < 100; x++)
+        if (ellipse_distance(x + 0.5, v, e.cx, e.cy, e.rx, e.ry) <= e.threshold) {
+          if (scan_first == 100) scan_first = x;
+          scan_end = x + 1;
+        }
+      ASSERT_EQ(first, scan_first) << row;
+      ASSERT_EQ(end, scan_end) << row;
+    }
+}
+
+TEST(face_raster, compact_faces_draw_their_crop_in_tiles) {
+  const std::string items =
+      "font regular \"f.ttf\"\nbackground #000010\n"
+      "rect 0 0 200 150 gradient #303030 #a0a0a0 horizontal texture grain 10 5 3 6\n"
+      "ellipse 60 40 100 70 fill #c04000 stroke #ffffff 1.5\n"
+      "text 100 75 14 #ffffff center \"tiles\"\n"
+      "line 0 150 200 0 2 #00ff00\n"
+      "display 30 100 60 40 #304030 #101810\ndigits 2 35 105 20 30\nkey 1 150 100 30 30\n";
+  {
+    // Without collapses one tile, the crop: inside it the face as it is
+    // drawn without compact mode, outside it the background.
+    loaded_face f("face 1\nsize 200 150\ncompact 20 10 160 130\n" + items, 320, 260, true);
+    ASSERT_NE(f.face, nullptr);
+    face_state_t st = face_default_state(&f.layout);
+    const face_px_rect_t crop = f.layout.crop;
+    ASSERT_EQ(crop.w, 320);
+    face_layout_t whole = f.layout;
+    whole.compact_on = 0;
+    std::vector<uint32_t> tiled = f.picture(st), plain = f.region(st, 0, 0, 320, 260, &whole);
+    EXPECT_EQ(tiled, plain);
+    std::vector<uint32_t> beyond = f.region(st, -10, -10, 340, 280);
+    EXPECT_EQ(beyond[0], 0xFF000010u);
+    EXPECT_EQ(beyond[size_t(10) * 340 + 10], plain[0]);
+  }
+  {
+    // Collapses at x 100 (40 wide) and y 70 (30 high) at scale 2: the tiles
+    // right of x 200 show the face from 80 pixels further right, those below
+    // y 140 from 60 pixels further down.
+    loaded_face f("face 1\nsize 200 150\ncompact 0 0 200 150\ncompact-collapse x 100 40\n"
+                  "compact-collapse y 70 30\n" + items, 320, 240, true);
+    ASSERT_NE(f.face, nullptr);
+    ASSERT_EQ(f.layout.collapse_x_start, 200);
+    ASSERT_EQ(f.layout.collapse_y_start, 140);
+    face_state_t st = face_default_state(&f.layout);
+    face_layout_t whole = f.layout;
+    whole.compact_on = 0;
+    std::vector<uint32_t> tiled = f.picture(st), plain = f.region(st, 0, 0, 400, 300, &whole);
+    for (int32_t y = 0; y < 240; y++)
+      for (int32_t x = 0; x < 320; x++) {
+        int32_t sx = x < 200 ? x : x + 80, sy = y < 140 ? y : y + 60;
+        ASSERT_EQ(tiled[size_t(y) * 320 + x], plain[size_t(sy) * 400 + sx]) << x << "," << y;
+      }
+    // A part of the picture across both splits is the same part of the whole.
+    std::vector<uint32_t> part = f.region(st, 150, 100, 100, 80);
+    for (int32_t y = 0; y < 80; y++)
+      for (int32_t x = 0; x < 100; x++) ASSERT_EQ(part[size_t(y) * 100 + x], tiled[size_t(y + 100) * 320 + x + 150]);
+  }
 }
 
 }  // namespace
