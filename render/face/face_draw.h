@@ -21,6 +21,29 @@ struct face_mask_t {
   int32_t x, y, w, h;  // target pixels
 };
 
+// The line, glyph and text painters' view of the paint context.
+raster_target_t face_raster_target(const face_paint_t* paint);
+
+// An item's own font, opened once while the following items bring the same.
+struct face_own_font_t {
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  bool ok = false;
+  font_info_t info;
+};
+// The font a text item is drawn in: its own, else its weight slot's; none
+// when its own font cannot be used.
+const font_info_t* face_item_font(const face_fonts_t* fonts, const face_layout_item_t* item, face_own_font_t* own);
+// One text item in a font and colour; false when a glyph cannot be drawn.
+bool face_draw_text(const font_info_t* font, const face_paint_t* paint, const face_layout_item_t* item, uint32_t color);
+// The text item of annunciator `index`'s label: centred on its rectangle
+// (display coordinates), white, in its weight's font slot.
+face_layout_item_t face_annunciator_item(const face_layout_t* layout, int32_t index);
+// The ink boxes of every annunciator label (picture coordinates, all zero
+// without ink), drawn over the display or, with overhang, over three times
+// each label's rectangle about its centre.
+bool face_annunciator_ink(const face_t* face, const face_layout_t* layout, bool overhang, face_px_rect_t* boxes);
+
 // Rectangles and ellipses; with a mask, a textured path over the mask.
 // False when memory runs out.
 bool face_draw_shape(const face_paint_t* paint, const face_layout_item_t* item, const face_mask_t* mask);
@@ -30,7 +53,7 @@ bool face_draw_shape(const face_paint_t* paint, const face_layout_item_t* item, 
 // memory runs out.
 struct face_path_mask_t {
   std::vector<uint8_t> coverage;
-  int32_t x = 0, y = 0, w = 0, h = 0;  // target pixels
+  int32_t x = 0, y = 0, w = 0, h = 0;         // target pixels
   double bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;  // control-point bounds, target pixels
 };
 bool face_path_mask(const face_paint_t* paint, const face_layout_item_t* item, face_path_mask_t* mask);

@@ -31,7 +31,7 @@ int64_t floor_div(int64_t a, int64_t b) {
 int64_t div_round(int64_t a, int64_t b) { return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b); }
 
 struct grain_template_t {
-  std::vector<int8_t> values;  // (2R + 1) x (2R + 1)
+  std::vector<int8_t> values;        // (2R + 1) x (2R + 1)
   std::vector<int32_t> first, last;  // per row; first > last for an empty row
 };
 

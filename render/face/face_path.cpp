@@ -63,7 +63,8 @@ bool face_path_mask(const face_paint_t* paint, const face_layout_item_t* it, fac
       double c2x = cubic ? f.px(c.c2x) : c1x, c2y = cubic ? f.py(c.c2y) : c1y;
       grow(c1x, c1y);
       grow(c2x, c2y);
-      double length = std::hypot(c1x - ax, c1y - ay) + std::hypot(c2x - c1x, c2y - c1y) + std::hypot(ex - c2x, ey - c2y);
+      double length =
+          std::hypot(c1x - ax, c1y - ay) + std::hypot(c2x - c1x, c2y - c1y) + std::hypot(ex - c2x, ey - c2y);
       int n = curve_steps(length);
       for (int k = 1; k <= n; k++) {
         double u = double(k) / n, a = 1 - u;

@@ -33,35 +33,8 @@ bool face_item_applies(const face_layout_item_t* it, const face_state_t* st) {
 
 namespace {
 
-raster_target_t raster_of(const face_paint_t* paint) {
-  const face_target_t* t = paint->target;
-  raster_target_t rt;
-  rt.pixels = t->pixels;
-  rt.stride = t->stride;
-  rt.origin_x = paint->origin_x;
-  rt.origin_y = paint->origin_y;
-  rt.clip_w = t->width;
-  rt.clip_h = t->height;
-  rt.covered = paint->covered;
-  return rt;
-}
-
-bool draw_text(const face_fonts_t* fonts, const face_paint_t* paint, const face_layout_item_t* it) {
-  raster_target_t rt = raster_of(paint);
-  text_item_t item;
-  item.text = it->text != nullptr ? it->text : "";
-  item.x = it->x;
-  item.y = it->y;
-  item.size = it->text_size;
-  item.y_scale = it->text_yscale;
-  item.align = text_align_t(it->align);
-  item.baseline = it->baseline != 0;
-  int32_t slot = it->weight >= 0 && it->weight < FACE_FONT_SLOTS ? it->weight : 0;
-  return text_draw(&rt, &fonts->slot[slot], &item, it->fill);
-}
-
 void draw_line(const face_paint_t* paint, const face_layout_item_t* it) {
-  raster_target_t rt = raster_of(paint);
+  raster_target_t rt = face_raster_target(paint);
   raster_line_t line;
   line.x = it->x, line.y = it->y, line.dx = it->w, line.dy = it->h, line.width = it->width, line.color = it->fill;
   line_draw(&rt, &line);
@@ -204,6 +177,7 @@ bool face_render_items(const face_fonts_t* fonts, const face_t* face, const face
   cover_t cover;
   if (!cover_build(layout, state, &paint, &cover)) return false;
   paint.covered = cover.visible.data();
+  face_own_font_t own;
   for (uint64_t i = 0; i < layout->item_count; i++) {
     if (target->cancel != nullptr && *target->cancel != 0) return false;
     const face_layout_item_t* it = &layout->items[i];
@@ -218,9 +192,11 @@ bool face_render_items(const face_fonts_t* fonts, const face_t* face, const face
       case FACE_ITEM_PATH:
         if (!face_draw_path(&paint, it)) return false;
         break;
-      case FACE_ITEM_TEXT:
-        if (!draw_text(fonts, &paint, it)) return false;
+      case FACE_ITEM_TEXT: {
+        const font_info_t* font = face_item_font(fonts, it, &own);
+        if (font == nullptr || !face_draw_text(font, &paint, it, it->fill)) return false;
         break;
+      }
       default: break;
     }
   }
@@ -237,14 +213,17 @@ bool face_render_region(const face_fonts_t* fonts, const face_t* face, const fac
   // parts beyond them show the items moved by the collapsed lengths.
   const face_px_rect_t& region = layout->crop;
   tile_axis_t columns[2], rows[2];
-  int32_t nc = cut_axis(std::max(region.x, target->origin_x), std::min(region.x + region.w, target->origin_x + target->width),
-                        layout->collapse_x_start, layout->collapse_x_length, columns);
-  int32_t nr = cut_axis(std::max(region.y, target->origin_y), std::min(region.y + region.h, target->origin_y + target->height),
-                        layout->collapse_y_start, layout->collapse_y_length, rows);
+  int32_t nc =
+      cut_axis(std::max(region.x, target->origin_x), std::min(region.x + region.w, target->origin_x + target->width),
+               layout->collapse_x_start, layout->collapse_x_length, columns);
+  int32_t nr =
+      cut_axis(std::max(region.y, target->origin_y), std::min(region.y + region.h, target->origin_y + target->height),
+               layout->collapse_y_start, layout->collapse_y_length, rows);
   for (int32_t r = 0; r < nr; r++)
     for (int32_t c = 0; c < nc; c++) {
       face_target_t tile = *target;
-      tile.pixels = target->pixels + int64_t(rows[r].lo - target->origin_y) * target->stride + (columns[c].lo - target->origin_x);
+      tile.pixels =
+          target->pixels + int64_t(rows[r].lo - target->origin_y) * target->stride + (columns[c].lo - target->origin_x);
       tile.origin_x = columns[c].lo, tile.origin_y = rows[r].lo;
       tile.width = columns[c].hi - columns[c].lo, tile.height = rows[r].hi - rows[r].lo;
       if (!face_render_items(fonts, face, layout, state, &tile, columns[c].shift, rows[r].shift)) return false;
@@ -295,12 +274,6 @@ bool face_render_switch(const face_t* face, const face_layout_t* layout, int32_t
 
 namespace {
 
-int32_t annunciator_slot(const face_layout_t* layout, int32_t index) {
-  int32_t w = layout->ann_weight[index];
-  if (w >= 1 && w <= 3) return w;
-  return layout->ann_bold[index] ? 1 : 0;
-}
-
 // The labels drawn white on black over a buffer of the display's size.
 bool annunciator_labels(const face_t* face, const face_layout_t* layout, int32_t only, std::vector<uint32_t>* out) {
   const face_px_rect_t& d = layout->display;
@@ -312,18 +285,8 @@ bool annunciator_labels(const face_t* face, const face_layout_t* layout, int32_t
   face_paint_t paint{&target, 0, 0, nullptr};
   for (int32_t i = 0; i < layout->ann_count; i++) {
     if (only >= 0 && i != only) continue;
-    const face_px_rect_t& r = layout->ann_rect[i];
-    face_layout_item_t item{};
-    item.kind = FACE_ITEM_TEXT;
-    item.x = r.x + r.w / 2.0;
-    item.y = r.y + r.h / 2.0;
-    item.text_size = layout->ann_text_size[i];
-    item.text_yscale = layout->ann_yscale[i];
-    item.align = 1;
-    item.weight = annunciator_slot(layout, i);
-    item.text = layout->ann_text[i];
-    item.fill = 0xFFFFFFFFu;
-    if (!draw_text(fonts.data(), &paint, &item)) return false;
+    const face_layout_item_t item = face_annunciator_item(layout, i);
+    if (!face_draw_text(&fonts[0].slot[item.weight], &paint, &item, item.fill)) return false;
   }
   return true;
 }

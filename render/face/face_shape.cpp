@@ -104,7 +104,8 @@ uint32_t coverage_byte(double c) {
 double shape_distance(const shape_t& g, double px, double v) {
   if (g.ellipse) return ellipse_distance(px, v, g.cx, g.cy, g.w / 2, g.h / 2);
   double ax = std::fabs(px - g.cx) - (g.w / 2 - g.r), ay = std::fabs(v - g.cy) - (g.h / 2 - g.r);
-  if (ax > 0 || ay > 0) return std::sqrt(std::max(ax, 0.0) * std::max(ax, 0.0) + std::max(ay, 0.0) * std::max(ay, 0.0)) - g.r;
+  if (ax > 0 || ay > 0)
+    return std::sqrt(std::max(ax, 0.0) * std::max(ax, 0.0) + std::max(ay, 0.0) * std::max(ay, 0.0)) - g.r;
   return std::max(ax, ay) - g.r;
 }
 
@@ -113,8 +114,8 @@ double shape_distance(const shape_t& g, double px, double v) {
 constexpr int32_t kGrainBand = 256;
 struct grain_rows_t {
   const face_layout_item_t* item;
-  int32_t x0, x1;        // target columns
-  int32_t ox, oy;        // picture (item) coordinates of target pixel (0, 0), less the noise origin
+  int32_t x0, x1;  // target columns
+  int32_t ox, oy;  // picture (item) coordinates of target pixel (0, 0), less the noise origin
   int32_t band_y0 = 0, band_y1 = 0;
   std::vector<int16_t> values;
 

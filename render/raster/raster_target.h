@@ -17,7 +17,7 @@ struct raster_target_t {
   int32_t stride = 0;  // pixels per row
   double origin_x = 0, origin_y = 0;
   int32_t clip_x = 0, clip_y = 0, clip_w = 0, clip_h = 0;
-  std::vector<uint8_t> coverage;  // grown on demand, kept across glyphs
+  std::vector<uint8_t> coverage;           // grown on demand, kept across glyphs
   const raster_span_t* covered = nullptr;  // indexed by pixel row, none: nothing skipped
 
   bool inside(int32_t x, int32_t y) const {

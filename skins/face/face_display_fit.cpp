@@ -15,7 +15,9 @@ struct box_t {
   double x0, y0, x1, y1;
 };
 
-box_t box_of(const render_rect_t& r, double dx, double dy) { return {r.x + dx, r.y + dy, r.x + dx + r.w, r.y + dy + r.h}; }
+box_t box_of(const render_rect_t& r, double dx, double dy) {
+  return {r.x + dx, r.y + dy, r.x + dx + r.w, r.y + dy + r.h};
+}
 
 bool rows_overlap(const box_t& a, const box_t& b) { return a.y0 < b.y1 && a.y1 > b.y0; }
 bool columns_overlap(const box_t& a, double x0, double x1) { return a.x0 < x1 && a.x1 > x0; }

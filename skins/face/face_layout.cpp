@@ -432,6 +432,7 @@ bool face_layout(const face_t* f, int32_t width, int32_t height, face_layout_t* 
       layout_matrix_annunciators(f, T, L);
     else
       layout_digit_annunciators(f, C, hx, hy, L);
+    face_annunciator_fit_ink(f, L);
     for (int s = 0; s < FACE_SEGMENTS; s++) L->segments[s] = f->segment_present[s] ? &f->segments[s] : nullptr;
     L->sign_segment = f->sign_segment;
     layout_switches(f, T, L);

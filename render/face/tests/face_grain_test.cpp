@@ -1,3 +1,5 @@
+#include "render/face/face_grain.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "render/face/face_draw.h"
-#include "render/face/face_grain.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ TEST(face_grain, a_part_of_the_area_gives_the_same_values) {
   ASSERT_TRUE(texture_sample_scaled(&t, 60, 0, 60, 0, 50, whole.data()));
   ASSERT_TRUE(texture_sample_scaled(&t, 9, 20, 29, 30, 41, part.data()));
   for (int y = 0; y < 11; y++)
-    for (int x = 0; x < 9; x++) ASSERT_EQ(part[size_t(y) * 9 + x], whole[size_t(y + 30) * 60 + x + 20]) << x << "," << y;
+    for (int x = 0; x < 9; x++)
+      ASSERT_EQ(part[size_t(y) * 9 + x], whole[size_t(y + 30) * 60 + x + 20]) << x << "," << y;
 }
 
 TEST(face_grain, zoomed_sampling) {
@@ -129,7 +131,8 @@ TEST(face_grain, zoomed_sampling) {
   std::vector<int16_t> v(40 * 30);
   ASSERT_TRUE(texture_sample_scaled(&half, 40, -10, 30, -5, 25, v.data()));
   for (int y = -5; y < 25; y++)
-    for (int x = -10; x < 30; x++) ASSERT_EQ(v[size_t(y + 5) * 40 + x + 10], field_at(half, 2 * x, 2 * y)) << x << "," << y;
+    for (int x = -10; x < 30; x++)
+      ASSERT_EQ(v[size_t(y + 5) * 40 + x + 10], field_at(half, 2 * x, 2 * y)) << x << "," << y;
   face_texture_t third = grain(20, 6, 5, 6, 300);
   ASSERT_TRUE(texture_sample_scaled(&third, 40, 0, 40, 0, 30, v.data()));
   for (int y = 0; y < 30; y += 7)

@@ -22,11 +22,16 @@ TEST(face_fit_display, cases) {
   const fit_case cases[] = {
       // Margins 4 (rows) and 6 (columns): the rows allow 52 / 20 = 2.6.
       {"vertical room decides", wide, cells, 12, 4, {}, true, {13.2, 4, 2.6, 2.6, 31.2}},
-      {"an annunciator over the digits is ignored", wide, cells, 12, 4, {{60, 25, 10, 10}}, true,
+      {"an annunciator over the digits is ignored",
+       wide,
+       cells,
+       12,
+       4,
+       {{60, 25, 10, 10}},
+       true,
        {13.2, 4, 2.6, 2.6, 31.2}},
       // Above the digits and over their columns: the top limit moves to 8 + 2.
-      {"an annunciator above lowers the top", wide, cells, 12, 4, {{0, 0, 30, 8}}, true,
-       {20.1, 10, 2.3, 2.3, 27.6}},
+      {"an annunciator above lowers the top", wide, cells, 12, 4, {{0, 0, 30, 8}}, true, {20.1, 10, 2.3, 2.3, 27.6}},
       // Touching the digits' left edge: every try meets it.
       {"a neighbour touching the digits blocks the fit", wide, cells, 12, 4, {{46, 25, 4, 10}}, false, {}},
       // One digit in a display 4 wide: the width limits J to 3.
@@ -36,7 +41,13 @@ TEST(face_fit_display, cases) {
       {"no digits fails", wide, cells, 12, 0, {}, false, {}},
       {"an empty cell fails", wide, {50, 20, 0, 20}, 12, 4, {}, false, {}},
       // Rows 3..47 over cells 43 high: 44 / 43 is above 1.02, 45 / 44 below.
-      {"a gain of 1.02 is worth it", {0, 0, 200, 50}, {20, 3, 10, 43}, 12, 2, {}, true,
+      {"a gain of 1.02 is worth it",
+       {0, 0, 200, 50},
+       {20, 3, 10, 43},
+       12,
+       2,
+       {},
+       true,
        {19.744186046511629, 3, 44.0 / 43, 44.0 / 43, 12.279069767441861}},
       {"a smaller gain is not", {0, 0, 200, 50}, {20, 3, 10, 44}, 12, 2, {}, false, {}},
   };
