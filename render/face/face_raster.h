@@ -106,6 +106,16 @@ bool face_measure_text(const face_t* face, const face_layout_item_t* items, int6
 bool face_text_bounds(const face_t* face, const face_layout_t* layout, int32_t index, face_px_rect_t* box);
 bool face_text_overhang_bounds(const face_t* face, const face_layout_t* layout, int32_t index, face_px_rect_t* box);
 
+// The outline of the first character of text in the font of weight 0..3 as
+// path commands (move, line and quadratic steps keep their kinds, others
+// become cubic), scaled so that the font's cap height becomes size, with the
+// glyph box's left edge at x and the baseline at y. Writes at most capacity
+// commands and returns how many; the box's width at that scale in *width.
+// 0 for an empty text, another weight, a character without a glyph or a
+// glyph with an empty box.
+int32_t face_glyph_to_path(const face_t* face, int32_t weight, const char* text, double size, double x, double y,
+                           face_path_cmd_t* out, int32_t capacity, double* width);
+
 // The fonts of the four slots and every text's glyphs; false with the
 // message in text.
 bool face_fonts_validate(const face_t* face, const char* path, char* text, size_t size);

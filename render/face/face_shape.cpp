@@ -200,6 +200,10 @@ bool face_draw_shape(const face_paint_t* paint, const face_layout_item_t* it, co
       else if (kind != FACE_TEXTURE_NONE)
         color = face_texture_apply(color, face_texture_offset(it, col + ox, row + oy, v + oy, &brush));
       uint32_t* pixel = line + col;
+      if (cf == 255 && ci == 255 && (color >> 24) == 255) {
+        *pixel = color;  // what the blend gives at full coverage
+        continue;
+      }
       if (g.s <= 0) {
         blend_color_pixel(pixel, color, cf);
         continue;

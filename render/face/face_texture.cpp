@@ -46,9 +46,12 @@ int32_t sheen_offset(const face_layout_item_t* item, int32_t column, int32_t row
 // current stripe and segment holds until p reaches the segment's end.
 int32_t brushed_offset(const face_layout_item_t* item, int32_t column, int32_t row, face_brush_cache_t* cache) {
   const face_texture_t& t = item->texture;
+  const int64_t p = int64_t(t.dy) * (2 * column + 1) - int64_t(t.dx) * (2 * row + 1);
+  // At angle 0 the stripe is the row's: only the position decides.
+  if (t.dx == 0 && cache != nullptr && cache->valid && cache->row == row && p >= cache->p && p < cache->end)
+    return cache->offset;
   int64_t R = std::max(t.scale, 1);
   int64_t k = floor_div(int64_t(t.dy) * (2 * row + 1) + int64_t(t.dx) * (2 * column + 1), R * 8192);
-  int64_t p = int64_t(t.dy) * (2 * column + 1) - int64_t(t.dx) * (2 * row + 1);
   if (cache != nullptr && cache->valid && cache->row == row && cache->k == k && p >= cache->p && p < cache->end)
     return cache->offset;
   int64_t end = 0;

@@ -701,4 +701,39 @@ TEST(face_raster, texts_in_their_own_font) {
   EXPECT_FALSE(ok);
 }
 
+TEST(face_raster, glyph_outlines_as_paths) {
+  loaded_face f(kEveryKind);
+  ASSERT_NE(f.face, nullptr);
+  std::vector<face_path_cmd_t> cmds(256);
+  double width = 0;
+  // "H": straight lines only, from the baseline up to the cap height, which
+  // becomes the size.
+  int32_t n = face_glyph_to_path(f.face, 0, "Hx", 30, 10, 50, cmds.data(), 256, &width);
+  ASSERT_GT(n, 4);
+  EXPECT_GT(width, 10);
+  double top = 1e9, bottom = -1e9, left = 1e9, right = -1e9;
+  for (int32_t i = 0; i < n; i++) {
+    EXPECT_TRUE(cmds[size_t(i)].kind == FACE_PATH_MOVE || cmds[size_t(i)].kind == FACE_PATH_LINE) << i;
+    top = std::min(top, cmds[size_t(i)].y), bottom = std::max(bottom, cmds[size_t(i)].y);
+    left = std::min(left, cmds[size_t(i)].x), right = std::max(right, cmds[size_t(i)].x);
+  }
+  EXPECT_NEAR(top, 20, 1e-9);
+  EXPECT_NEAR(bottom, 50, 1e-9);
+  EXPECT_NEAR(left, 10, 1e-9);
+  EXPECT_NEAR(right, 10 + width, 1e-9);
+  EXPECT_EQ(cmds[0].kind, FACE_PATH_MOVE);
+  // "O" has curves, which keep their kind with their control points.
+  int32_t m = face_glyph_to_path(f.face, 1, "O", 30, 0, 0, cmds.data(), 256, &width);
+  bool curved = false;
+  for (int32_t i = 0; i < m; i++) curved = curved || cmds[size_t(i)].kind == FACE_PATH_QUAD;
+  EXPECT_TRUE(curved);
+  EXPECT_EQ(face_glyph_to_path(f.face, 0, "H", 30, 10, 50, cmds.data(), 3, &width), 3);
+  EXPECT_EQ(face_glyph_to_path(f.face, 0, "", 30, 10, 50, cmds.data(), 256, &width), 0);
+  EXPECT_EQ(face_glyph_to_path(f.face, 4, "H", 30, 10, 50, cmds.data(), 256, &width), 0);
+  EXPECT_EQ(face_glyph_to_path(f.face, 3, "H", 30, 10, 50, cmds.data(), 256, &width), n);  // book: regular
+  EXPECT_EQ(face_glyph_to_path(f.face, 0, " ", 30, 10, 50, cmds.data(), 256, &width), 0);
+  EXPECT_EQ(face_glyph_to_path(f.face, 0, "\xe2\x98\x83", 30, 10, 50, cmds.data(), 256, &width), 0);
+  EXPECT_EQ(width, 0);
+}
+
 }  // namespace
