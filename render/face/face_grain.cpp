@@ -3,7 +3,7 @@
 #include "render/face/face_grain.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -41,10 +41,9 @@ struct sample_axis_t {
   int64_t origin = 0;
   std::vector<int32_t> index;
   int32_t count = 0;
-  bool add(int64_t position) {
+  void add(int64_t position) {
     int64_t i = position - origin;
     if (index[size_t(i)] < 0) index[size_t(i)] = count++;
-    return true;
   }
   int32_t at(int64_t position) const {
     int64_t i = position - origin;

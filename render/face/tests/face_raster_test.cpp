@@ -668,6 +668,17 @@ TEST(face_raster, annunciator_ink_and_fitting) {
   EXPECT_EQ(none.h, 0);
   EXPECT_FALSE(face_text_bounds(f.face, &f.layout, 3, &none));
   EXPECT_EQ(f.layout.ann_rect[2].h, f.layout.ann_rect[1].h);
+  // A dot-matrix face measures the ink over three times the label's
+  // rectangle, also beyond the display: this text fills all of it, so its
+  // label grows from 16 to 48 pixels, and more of it shows around that.
+  loaded_face m(
+      "face 1\nsize 200 150\nfont regular \"f.ttf\"\ndisplay 10 10 100 40 #304030 #101810\n"
+      "matrix 50 20\nannunciator 1 2 44 8 5 5 \"WIDE LABEL\"\nkey 1 150 100 30 30\n");
+  ASSERT_NE(m.face, nullptr);
+  EXPECT_EQ(m.layout.ann_rect[0].w, 48);
+  ASSERT_TRUE(face_text_overhang_bounds(m.face, &m.layout, 0, &over));
+  EXPECT_LT(over.x, m.layout.display.x);
+  EXPECT_GT(over.w, 48);
 }
 
 TEST(face_raster, texts_in_their_own_font) {
