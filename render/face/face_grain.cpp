@@ -132,7 +132,9 @@ int32_t grain_zoom(const face_texture_t* texture) {
 
 bool texture_sample_scaled(const face_texture_t* tx, int32_t stride, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                            int16_t* values) {
-  if (tx == nullptr || values == nullptr || x1 <= x0 || y1 <= y0 || stride < x1 - x0 || tx->scale <= 0) return false;
+  if (tx == nullptr || tx->kind != FACE_TEXTURE_GRAIN || values == nullptr || x1 <= x0 || y1 <= y0 ||
+      stride < x1 - x0 || tx->scale <= 0)
+    return false;
   const int32_t adaptive = tx->adaptive > 0 ? tx->adaptive : 0;
   const int64_t z = adaptive == 0 || adaptive >= 500 ? 0 : adaptive;
   // Field positions of the output columns and rows (and, zoomed, their

@@ -148,6 +148,9 @@ TEST(face_grain, zoomed_sampling) {
   ASSERT_TRUE(texture_sample_scaled(&direct, 40, 0, 40, 0, 30, v.data()));
   EXPECT_EQ(v[size_t(11) * 40 + 17], field_at(direct, 17, 11));
   EXPECT_FALSE(texture_sample_scaled(&direct, 40, 5, 5, 0, 30, v.data()));
+  face_texture_t sheen = direct;
+  sheen.kind = FACE_TEXTURE_SHEEN;
+  EXPECT_FALSE(texture_sample_scaled(&sheen, 40, 0, 40, 0, 30, v.data()));
 }
 
 }  // namespace
