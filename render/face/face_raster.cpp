@@ -274,21 +274,16 @@ bool face_render_switch(const face_t* face, const face_layout_t* layout, int32_t
 
 namespace {
 
-// The labels drawn white on black over a buffer of the display's size.
-bool annunciator_labels(const face_t* face, const face_layout_t* layout, int32_t only, std::vector<uint32_t>* out) {
+// Label `index` drawn white on black over a buffer of the display's size.
+bool annunciator_label(const face_fonts_t* fonts, const face_layout_t* layout, int32_t index,
+                       std::vector<uint32_t>* out) {
   const face_px_rect_t& d = layout->display;
-  if (face == nullptr || d.w <= 0 || d.h <= 0) return false;
-  std::vector<face_fonts_t> fonts(1);
-  if (!face_fonts_open(face, fonts.data())) return false;
+  if (d.w <= 0 || d.h <= 0) return false;
   out->assign(size_t(d.w) * size_t(d.h), 0xFF000000u);
   face_target_t target{out->data(), 0, 0, d.w, d.w, d.h, nullptr};
   face_paint_t paint{&target, 0, 0, nullptr};
-  for (int32_t i = 0; i < layout->ann_count; i++) {
-    if (only >= 0 && i != only) continue;
-    const face_layout_item_t item = face_annunciator_item(layout, i);
-    if (!face_draw_text(&fonts[0].slot[item.weight], &paint, &item, item.fill)) return false;
-  }
-  return true;
+  const face_layout_item_t item = face_annunciator_item(layout, index);
+  return face_draw_text(&fonts->slot[item.weight], &paint, &item, item.fill);
 }
 
 }  // namespace
@@ -297,8 +292,11 @@ bool face_annunciator_mask(const face_t* face, const face_layout_t* layout, int3
   if (layout == nullptr || pixels == nullptr || index < 0 || index >= layout->ann_count) return false;
   const face_px_rect_t& r = layout->ann_rect[index];
   if (r.w <= 0 || r.h <= 0) return false;
+  std::vector<face_fonts_t> fonts(1);
   std::vector<uint32_t> labels;
-  if (!annunciator_labels(face, layout, index, &labels)) return false;
+  if (face == nullptr || !face_fonts_open(face, fonts.data()) ||
+      !annunciator_label(fonts.data(), layout, index, &labels))
+    return false;
   const face_px_rect_t& d = layout->display;
   for (int32_t y = 0; y < r.h; y++)
     for (int32_t x = 0; x < r.w; x++) {
@@ -313,9 +311,11 @@ bool face_render_text_alpha(const face_t* face, const face_layout_t* layout, uin
   if (layout == nullptr || pixels == nullptr) return false;
   const face_px_rect_t& d = layout->display;
   std::fill_n(pixels, size_t(std::max(d.w, 0)) * size_t(std::max(d.h, 0)), 0u);
+  std::vector<face_fonts_t> fonts(1);
+  if (layout->ann_count > 0 && (face == nullptr || !face_fonts_open(face, fonts.data()))) return false;
+  std::vector<uint32_t> labels;
   for (int32_t i = 0; i < layout->ann_count; i++) {
-    std::vector<uint32_t> labels;
-    if (!annunciator_labels(face, layout, i, &labels)) return false;
+    if (!annunciator_label(fonts.data(), layout, i, &labels)) return false;
     const face_px_rect_t& r = layout->ann_rect[i];
     for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.h, d.h); y++)
       for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.w, d.w); x++) {
