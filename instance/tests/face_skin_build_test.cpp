@@ -123,8 +123,12 @@ TEST(FaceSkinBuild, ModelTenHalvesTheDigitsUnlessMagnified) {
       EXPECT_EQ(got.h, (cell.h + 1) / 2);
       EXPECT_EQ(b.layout.digit_span, 4 * cell.w - got.w);
       EXPECT_EQ(b.layout.digit_pitch, (4 * cell.w - got.w) / 3);
+    } else if (r.magnify) {
+      // The magnified display fits the digits to the window: never halved.
+      EXPECT_GT(got.w, cell.w) << r.model << " magnified";
+      EXPECT_GT(got.h, cell.h);
     } else {
-      EXPECT_EQ(got.w, cell.w) << r.model << (r.magnify ? " magnified" : "");
+      EXPECT_EQ(got.w, cell.w) << r.model;
       EXPECT_EQ(got.h, cell.h);
     }
     skin_build_free(&b);
