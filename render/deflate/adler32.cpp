@@ -1,6 +1,6 @@
 #include "render/deflate/adler32.h"
 
-// The sums are taken in blocks of 16 or 32 bytes. For k blocks of n bytes:
+// The sums are taken in blocks of 16 or 64 bytes. For k blocks of n bytes:
 //   a += all bytes
 //   b += n k a0 + n (sum of the a-increments before each block)
 //        + sum over each block of (n - j) byte[j]
@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr size_t ADLER_RUN = 5552;  // longest run before the sums must be reduced
+// The sums are reduced after every run of this many bytes: at most the 5552
+// of zlib's reduction, and a whole number of vector blocks.
+constexpr size_t ADLER_RUN = 5504;
 constexpr uint32_t ADLER_MOD = 65521;
 
 // The plain form, for what remains after the blocks.
@@ -59,31 +61,37 @@ __attribute__((target("avx2"))) inline uint32_t sum_lanes256(__m256i v) {
   return sum_lanes(_mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
 }
 
-// Blocks of 32 bytes with AVX2.
+// Blocks of 64 bytes with AVX2: two vectors per block, weighted 64 to 33
+// and 32 to 1, with one running sum for both.
 __attribute__((target("avx2"))) size_t adler_blocks_avx2(uint64_t* a, uint64_t* b, const uint8_t* data,
                                                          size_t blocks) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
-                                           14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m256i weights_hi = _mm256_setr_epi8(64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48,
+                                              47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33);
+  const __m256i weights_lo = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
+                                              15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
   const __m256i ones = _mm256_set1_epi16(1);
   __m256i sum = zero, sum_before = zero, weighted = zero;
-  for (size_t k = 0; k < blocks; k++, data += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+  for (const uint8_t* end = data + blocks * 64; data < end; data += 64) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32));
     sum_before = _mm256_add_epi32(sum_before, sum);
-    sum = _mm256_add_epi32(sum, _mm256_sad_epu8(bytes, zero));
-    weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+    sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
+    const __m256i w1 = _mm256_madd_epi16(_mm256_maddubs_epi16(first, weights_hi), ones);
+    const __m256i w2 = _mm256_madd_epi16(_mm256_maddubs_epi16(second, weights_lo), ones);
+    weighted = _mm256_add_epi32(weighted, _mm256_add_epi32(w1, w2));
   }
   const uint64_t total = sum_lanes256(sum), before = sum_lanes256(sum_before), w = sum_lanes256(weighted);
-  *b += 32 * blocks * *a + 32 * before + w;
+  *b += 64 * blocks * *a + 64 * before + w;
   *a += total;
-  return blocks * 32;
+  return blocks * 64;
 }
 
 const bool have_avx2 = __builtin_cpu_supports("avx2");
 
 inline size_t adler_blocks(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n) {
-  if (have_avx2) return adler_blocks_avx2(a, b, data, n / 32);
-  return adler_blocks_sse2(a, b, data, n / 16);
+  const size_t done = have_avx2 ? adler_blocks_avx2(a, b, data, n / 64) : 0;
+  return done + adler_blocks_sse2(a, b, data + done, (n - done) / 16);
 }
 
 #else

@@ -28,6 +28,25 @@ VL_INLINE void copy8(uint8_t* dst, const uint8_t* src) {
   std::memcpy(dst, &v, 8);
 }
 
+// How a match of a distance below 8 repeats its pattern: the multiplier
+// that repeats `distance` bytes over a word, the shift (in bits) that starts
+// the second word 8 bytes into the pattern, and the stride of the stores.
+struct small_distance_t {
+  uint64_t repeat;
+  uint8_t phase_bits;
+  uint8_t stride;
+};
+constexpr small_distance_t small_distances[8] = {
+    {0, 0, 16},
+    {0x0101010101010101ull, 0, 16},
+    {0x0001000100010001ull, 0, 16},
+    {0x0001000001000001ull, 16, 15},
+    {0x0000000100000001ull, 0, 16},
+    {0x0000010000000001ull, 24, 15},
+    {0x0001000000000001ull, 16, 12},
+    {0x0100000000000001ull, 8, 14},
+};
+
 // Copies a match of `length` bytes from `distance` back, a word at a time;
 // it may write up to 40 bytes from `dst` or 15 past the match, whichever
 // reaches further (`dst` has DEFLATE_DECODE_RESERVE bytes of room). The first words
@@ -49,63 +68,21 @@ VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
       dst += 16;
       src += 16;
     }
-  } else if (distance == 1) {
-    const uint64_t v = src[0] * 0x0101010101010101ull;
-    std::memcpy(dst, &v, 8);
-    std::memcpy(dst + 8, &v, 8);
-    std::memcpy(dst + 16, &v, 8);
-    std::memcpy(dst + 24, &v, 8);
-    dst += 32;
-    while (dst < end) {
-      std::memcpy(dst, &v, 8);
-      dst += 8;
-    }
   } else {
-    // Distances 2 to 7: the pattern repeated over 16 bytes in a register;
-    // each word is a window of it, so nothing just written is read back.
+    // Distances 1 to 7: the first 16 bytes of the repeated pattern, in two
+    // words, stored again every whole number of periods (16, 15, 14 or 12
+    // bytes on), so that nothing just written is read back.
     uint64_t p;
     std::memcpy(&p, src, 8);
-    p &= (1ull << (8 * distance)) - 1;
-    unsigned __int128 pattern = p;
-    pattern |= pattern << (8 * distance);
-    pattern |= pattern << (16 * distance);
-    if (distance < 4) pattern |= pattern << (32 * distance);
-    if ((distance & 3) == 0 || distance == 2) {  // 2 and 4: every word is the same
-      const uint64_t v = (uint64_t)pattern;
-      do {
-        std::memcpy(dst, &v, 8);
-        std::memcpy(dst + 8, &v, 8);
-        dst += 16;
-      } while (dst < end);
-      return;
-    }
-    // 3, 5, 6, 7: each word starts 8 mod distance further into the pattern;
-    // the words repeat after `distance` of them, which long matches take
-    // from a table.
-    static const uint8_t step[8] = {0, 0, 0, 2, 0, 3, 2, 1};
-    const unsigned r = step[distance];
-    unsigned m = 0;
-    if (length > 64) {
-      uint64_t words[7];
-      for (unsigned k = 0; k < distance; k++) {
-        words[k] = (uint64_t)(pattern >> (8 * m));
-        m += r;
-        if (m >= distance) m -= (unsigned)distance;
-      }
-      unsigned k = 0;
-      do {
-        std::memcpy(dst, &words[k], 8);
-        dst += 8;
-        if (++k == distance) k = 0;
-      } while (dst < end);
-      return;
-    }
+    p &= ~0ull >> (64 - 8 * distance);
+    const small_distance_t& k = small_distances[distance];
+    const uint64_t lo = p * k.repeat;
+    const uint64_t rest = lo >> k.phase_bits;
+    const uint64_t hi = rest | rest << (63 - k.phase_bits) << 1;
     do {
-      const uint64_t v = (uint64_t)(pattern >> (8 * m));
-      std::memcpy(dst, &v, 8);
-      dst += 8;
-      m += r;
-      if (m >= distance) m -= (unsigned)distance;
+      std::memcpy(dst, &lo, 8);
+      std::memcpy(dst + 8, &hi, 8);
+      dst += k.stride;
     } while (dst < end);
   }
 }
@@ -158,7 +135,7 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litl
   do {
     uint64_t saved = window;
     consume(e);
-    if (e & ZLIB_HUFFMAN_LITERAL) {
+    if (e & ZLIB_HUFFMAN_LITERAL) [[likely]] {
       uint8_t lit = (uint8_t)(e >> 16);
       e = litlen[window & LITLEN_MASK];
       saved = window;
@@ -180,7 +157,7 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litl
       }
     }
     // A consumed entry that is not a first-level literal.
-    if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+    if (e & ZLIB_HUFFMAN_EXCEPTIONAL) [[unlikely]] {
       if (!(e & ZLIB_HUFFMAN_SUBTABLE)) {
         stop = (e & ZLIB_HUFFMAN_END) ? INFLATE_FAST_END : e >> 16;
         break;

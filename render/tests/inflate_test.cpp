@@ -480,3 +480,29 @@ TEST(Adler32, KnownValuesAndRunBoundaries) {
   }
   EXPECT_EQ(whole, (b << 16) | a);
 }
+
+// Varied bytes, so that a weight given to the wrong position shows; lengths
+// on both sides of the vector block sizes and of the reduction run.
+TEST(Adler32, VariedBytesMatchTheDefinition) {
+  bytes_t data(70000);
+  uint32_t seed = 99;
+  for (auto& v : data) {
+    seed = seed * 1103515245u + 12345u;
+    v = (uint8_t)(seed >> 23);
+  }
+  for (size_t n : {1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 129, 5503, 5504, 5505, 5552, 5553, 11008, 70000}) {
+    uint32_t a = 1, b = 0;
+    for (size_t i = 0; i < n; i++) {
+      a = (a + data[i]) % 65521;
+      b = (b + a) % 65521;
+    }
+    EXPECT_EQ(adler32_compute(data.data(), n), (b << 16) | a) << n;
+    // From an odd address too.
+    uint32_t a1 = 1, b1 = 0;
+    for (size_t i = 1; i < n; i++) {
+      a1 = (a1 + data[i]) % 65521;
+      b1 = (b1 + a1) % 65521;
+    }
+    EXPECT_EQ(adler32_compute(data.data() + 1, n - 1), (b1 << 16) | a1) << n;
+  }
+}
