@@ -1,6 +1,7 @@
 #include "render/deflate/inflate.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -139,11 +140,13 @@ const symbol_payloads_t* symbol_payloads() {
   return &p;
 }
 
+// The fast loop takes the literal/length and distance tables as an array.
 struct inflate_tables_t {
   zlib_huffman_t litlen;
   zlib_huffman_t distance;
   zlib_huffman_t code_length;
 };
+static_assert(offsetof(inflate_tables_t, distance) == sizeof(zlib_huffman_t));
 
 // The tables of the fixed codes, built once.
 const inflate_tables_t* fixed_tables() {
@@ -272,7 +275,7 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
 
     if (next < fast_in_end && op <= fast_end) {
       inflate_fast_state_t f = {in + next, window, count, op};
-      const unsigned stop = inflate_fast_steps(&f, litlen, dist, in + fast_in_end, fast_end, base);
+      const unsigned stop = inflate_fast_steps(&f, &t->litlen, in + fast_in_end, fast_end, base);
       next = (size_t)(f.ip - in);
       window = f.window;
       count = f.bits & 63;

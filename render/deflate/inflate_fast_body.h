@@ -103,8 +103,11 @@ constexpr std::array<uint64_t, 64> low_masks = make_low_masks();
 // 28 bits), where fewer than 39 bits remain, leaves enough to look the next
 // entry up, and a refill after it restores the 56. Returns 0 at a bound,
 // INFLATE_FAST_END after the end code, or an error number.
-VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litlen, const uint32_t* dist,
+VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const zlib_huffman_t* tables,
                                    const uint8_t* ip_end, const uint8_t* fast_end, const uint8_t* base) {
+  // One base register serves both tables.
+  const uint32_t* const litlen = tables[0].table;
+  const uint32_t* const dist = tables[1].table;
   const uint8_t* ip = s->ip;
   uint64_t window = s->window;
   uint32_t bits = s->bits;
@@ -181,11 +184,13 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litl
       const size_t length = value_of(e, saved);
       // At least 14 bits remain for the look-up, which need not wait for a
       // refill; one is needed only when fewer bits than a distance and the
-      // next look-up take remain.
+      // next look-up take remain: 21 for a first-level distance code with
+      // its extra bits, 28 for a longer one.
       e = dist[window & DISTANCE_MASK];
-      if ((bits & 63) < 28 + ZLIB_HUFFMAN_LITLEN_BITS) refill();
-      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+      if ((bits & 63) < 21 + ZLIB_HUFFMAN_LITLEN_BITS) refill();
+      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) [[unlikely]] {
         if (e & ZLIB_HUFFMAN_SUBTABLE) {
+          if ((bits & 63) < 28 + ZLIB_HUFFMAN_LITLEN_BITS) refill();
           consume(e);
           e = dist[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
         }
