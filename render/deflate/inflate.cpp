@@ -30,7 +30,7 @@ struct zlib_bit_reader_t {
 // Output bytes kept free before each step: the longest match plus the
 // over-run of the eight-byte match copy.
 constexpr size_t OUTPUT_RESERVE = DEFLATE_DECODE_RESERVE;
-static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 15 && OUTPUT_RESERVE >= 48);
+static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 31 && OUTPUT_RESERVE >= 32);
 
 inline void br_init(zlib_bit_reader_t* br, const uint8_t* in, size_t size) {
   br->in = in;

@@ -35,6 +35,6 @@ unsigned inflate_fast_steps(inflate_fast_state_t* s, const zlib_huffman_t* table
 unsigned inflate_fast_steps_bmi2(inflate_fast_state_t* s, const zlib_huffman_t* tables,
                                  const uint8_t* ip_end, const uint8_t* fast_end, const uint8_t* base);
 
-// Copies a match of `length` bytes from `distance` back, writing up to 40
-// bytes from `dst` or 15 past the match.
+// Copies a match of `length` bytes from `distance` back, writing up to 32
+// bytes from `dst` or 31 past the match.
 void inflate_copy_match(uint8_t* dst, size_t distance, size_t length);

@@ -22,10 +22,28 @@ namespace {
 constexpr uint32_t LITLEN_MASK = (1u << ZLIB_HUFFMAN_LITLEN_BITS) - 1;
 constexpr uint32_t DISTANCE_MASK = (1u << ZLIB_HUFFMAN_DISTANCE_BITS) - 1;
 
-VL_INLINE void copy8(uint8_t* dst, const uint8_t* src) {
-  uint64_t v;
-  std::memcpy(&v, src, 8);
-  std::memcpy(dst, &v, 8);
+// Copies N (8 or 16) bytes through a register.
+template <size_t N>
+VL_INLINE void copy_piece(uint8_t* dst, const uint8_t* src) {
+  uint8_t v[N];
+  std::memcpy(v, src, N);
+  std::memcpy(dst, v, N);
+}
+
+// A match whose distance is at least N: FIRST bytes unconditionally, then
+// two pieces at a time; it writes up to FIRST bytes from `dst` or 2N - 1
+// past `end`.
+template <size_t N, size_t FIRST>
+VL_INLINE void copy_pieces(uint8_t* dst, const uint8_t* src, const uint8_t* end) {
+  for (size_t k = 0; k < FIRST; k += N) copy_piece<N>(dst + k, src + k);
+  dst += FIRST;
+  src += FIRST;
+  while (dst < end) {
+    copy_piece<N>(dst, src);
+    copy_piece<N>(dst + N, src + N);
+    dst += 2 * N;
+    src += 2 * N;
+  }
 }
 
 // How a match of a distance below 8 repeats its pattern: the multiplier
@@ -47,27 +65,18 @@ constexpr small_distance_t small_distances[8] = {
     {0x0100000000000001ull, 8, 14},
 };
 
-// Copies a match of `length` bytes from `distance` back, a word at a time;
-// it may write up to 40 bytes from `dst` or 15 past the match, whichever
-// reaches further (`dst` has DEFLATE_DECODE_RESERVE bytes of room). The first words
-// are copied unconditionally: most matches are short.
+// Copies a match of `length` bytes from `distance` back, 16 or 8 bytes at a
+// time; it may write up to 32 bytes from `dst` or 31 past the match,
+// whichever reaches further (`dst` has DEFLATE_DECODE_RESERVE bytes of
+// room). The first pieces are copied unconditionally: most matches are
+// short (measured best: 32 bytes for distances from 16, 24 below).
 VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
   uint8_t* const end = dst + length;
   const uint8_t* src = dst - distance;
-  if (distance >= 8) {
-    copy8(dst, src);
-    copy8(dst + 8, src + 8);
-    copy8(dst + 16, src + 16);
-    copy8(dst + 24, src + 24);
-    copy8(dst + 32, src + 32);
-    dst += 40;
-    src += 40;
-    while (dst < end) {
-      copy8(dst, src);
-      copy8(dst + 8, src + 8);
-      dst += 16;
-      src += 16;
-    }
+  if (distance >= 16) {
+    copy_pieces<16, 32>(dst, src, end);
+  } else if (distance >= 8) {
+    copy_pieces<8, 24>(dst, src, end);
   } else {
     // Distances 1 to 7: the first 16 bytes of the repeated pattern, in two
     // words, stored again every whole number of periods (16, 15, 14 or 12
@@ -99,9 +108,10 @@ constexpr std::array<uint64_t, 64> low_masks = make_low_masks();
 // step starts with at least 56 bits buffered and the entry of its first
 // symbol looked up: up to three first-level literals (11 bits each) and the
 // look-up after them, or a length (at most 20 bits with a second level and
-// extra bits) after up to two of them; a refill before the distance (at most
-// 28 bits), where fewer than 39 bits remain, leaves enough to look the next
-// entry up, and a refill after it restores the 56. Returns 0 at a bound,
+// extra bits) after up to two of them; a refill before the distance, where
+// fewer bits remain than the distance (21 bits with a first-level code, 28
+// with a second-level one) and the next look-up take, leaves enough to look
+// the next entry up, and a refill after it restores the 56. Returns 0 at a bound,
 // INFLATE_FAST_END after the end code, or an error number.
 VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const zlib_huffman_t* tables,
                                    const uint8_t* ip_end, const uint8_t* fast_end, const uint8_t* base) {
