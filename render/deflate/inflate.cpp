@@ -28,7 +28,7 @@ struct zlib_bit_reader_t {
 };
 
 // Output bytes kept free before each step: the longest match plus the
-// over-run of the eight-byte match copy.
+// over-run of the match copy's 16-byte pieces.
 constexpr size_t OUTPUT_RESERVE = DEFLATE_DECODE_RESERVE;
 static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 31 && OUTPUT_RESERVE >= 32);
 

@@ -25,9 +25,9 @@ constexpr size_t INFLATE_FAST_INPUT_MARGIN = 16;
 // Decodes symbols with the literal/length and distance tables (tables[0]
 // and tables[1]) while the input position is below ip_end and the output
 // position at most fast_end (so that a match of 258 bytes plus the copy's
-// over-run fits). `base` is
-// the start of the output, for the distance check. Returns 0 at a bound,
-// INFLATE_FAST_END, or an error number (16, 18, 52).
+// over-run fits). `base` is the start of the output, for the distance
+// check. Returns 0 at a bound, INFLATE_FAST_END, or an error number (16, 18,
+// 52).
 unsigned inflate_fast_steps(inflate_fast_state_t* s, const zlib_huffman_t* tables,
                             const uint8_t* ip_end, const uint8_t* fast_end, const uint8_t* base);
 
