@@ -1,6 +1,7 @@
 #include "render/deflate/inflate.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,9 +28,9 @@ struct zlib_bit_reader_t {
 };
 
 // Output bytes kept free before each step: the longest match plus the
-// over-run of the eight-byte match copy.
+// over-run of the match copy's 16-byte pieces.
 constexpr size_t OUTPUT_RESERVE = DEFLATE_DECODE_RESERVE;
-static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 15 && OUTPUT_RESERVE >= 48);
+static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 31 && OUTPUT_RESERVE >= 32);
 
 inline void br_init(zlib_bit_reader_t* br, const uint8_t* in, size_t size) {
   br->in = in;
@@ -99,16 +100,6 @@ inline uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
   return ((e >> 16) & 0x7FFF) + (uint32_t)((saved & ((1ull << n) - 1)) >> ((e >> 8) & 15));
 }
 
-// Decodes one symbol value (no extra bits) from at least 15 buffered bits;
-// an invalid entry yields its error number with the invalid flag.
-inline uint32_t huffman_decode(const zlib_huffman_t* t, zlib_bit_reader_t* br) {
-  uint32_t e = huffman_lookup<ZLIB_HUFFMAN_CODE_LENGTH_BITS>(t->table, &br->window, &br->count);
-  if (e & ZLIB_HUFFMAN_INVALID) return e;
-  br->window >>= e & 0xFF;
-  br->count -= e & 0xFF;
-  return (e >> 16) & 0x7FFF;
-}
-
 // The output with the part of it already checksummed.
 struct inflate_output_t {
   png_bytes_t* bytes;
@@ -149,11 +140,13 @@ const symbol_payloads_t* symbol_payloads() {
   return &p;
 }
 
+// The fast loop takes the literal/length and distance tables as an array.
 struct inflate_tables_t {
   zlib_huffman_t litlen;
   zlib_huffman_t distance;
   zlib_huffman_t code_length;
 };
+static_assert(offsetof(inflate_tables_t, distance) == sizeof(zlib_huffman_t));
 
 // The tables of the fixed codes, built once.
 const inflate_tables_t* fixed_tables() {
@@ -192,36 +185,43 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
   unsigned error = zlib_huffman_build(&t->code_length, cl_lengths, 19, 7, ZLIB_HUFFMAN_CODE_LENGTH_BITS, payloads->code_length);
   if (error) return error;
 
-  // Literal/length lengths first, then distance lengths, each zero-filled.
+  // The lengths are read into one sequence, literal/length first, then
+  // moved apart: the distance lengths to their place after the 288
+  // literal/length ones, both zero-filled.
   uint32_t lengths[DEFLATE_LITLEN_CODES + DEFLATE_DISTANCE_CODES] = {0};
   uint32_t* dist_lengths = lengths + DEFLATE_LITLEN_CODES;
   const unsigned total = hlit + hdist;
-  unsigned i = 0;
-  while (i < total) {
-    br_refill(br);
-    uint32_t sym = huffman_decode(&t->code_length, br);
+  const uint32_t* const cl_table = t->code_length.table;
+  zlib_bit_reader_t r = *br;  // in locals while the lengths are read
+  for (unsigned i = 0; i < total;) {
+    if (r.count < 2 * ZLIB_HUFFMAN_CODE_LENGTH_BITS) br_refill(&r);  // a code and its extra bits
+    const uint32_t e = cl_table[r.window & ((1u << ZLIB_HUFFMAN_CODE_LENGTH_BITS) - 1)];
+    if (e & ZLIB_HUFFMAN_INVALID) return 16;
+    r.window >>= e & 0xFF;
+    r.count -= e & 0xFF;
+    const uint32_t sym = e >> 16;
     if (sym <= 15) {
-      if (i < hlit) lengths[i] = sym;
-      else dist_lengths[i - hlit] = sym;
-      i++;
+      lengths[i++] = sym;
     } else if (sym == 16) {
       if (i == 0) return 54;
-      uint32_t prev = i - 1 < hlit ? lengths[i - 1] : dist_lengths[i - 1 - hlit];
-      unsigned repeat = 3 + br_take(br, 2);
+      const unsigned repeat = 3 + br_take(&r, 2);
       if (i + repeat > total) return 13;
-      for (unsigned k = 0; k < repeat; k++, i++) {
-        if (i < hlit) lengths[i] = prev;
-        else dist_lengths[i - hlit] = prev;
-      }
-    } else if (sym == 17 || sym == 18) {
-      unsigned repeat = sym == 17 ? 3 + br_take(br, 3) : 11 + br_take(br, 7);
-      if (i + repeat > total) return sym == 17 ? 14 : 15;
+      const uint32_t prev = lengths[i - 1];
+      for (const unsigned end = i + repeat; i < end; i++) lengths[i] = prev;
+    } else if (sym == 17) {
+      const unsigned repeat = 3 + br_take(&r, 3);
+      if (i + repeat > total) return 14;
       i += repeat;  // the entries are already zero
     } else {
-      return 16;
+      const unsigned repeat = 11 + br_take(&r, 7);
+      if (i + repeat > total) return 15;
+      i += repeat;
     }
-    if (br_past_end(br)) return 50;
+    if (br_past_end(&r)) return 50;
   }
+  *br = r;
+  std::memmove(dist_lengths, lengths + hlit, hdist * sizeof(uint32_t));
+  std::memset(lengths + hlit, 0, (DEFLATE_LITLEN_CODES - hlit) * sizeof(uint32_t));
   if (lengths[DEFLATE_END_CODE] == 0) return 64;
   error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, ZLIB_HUFFMAN_LITLEN_BITS, payloads->litlen);
   if (error) return error;
@@ -275,7 +275,7 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
 
     if (next < fast_in_end && op <= fast_end) {
       inflate_fast_state_t f = {in + next, window, count, op};
-      const unsigned stop = inflate_fast_steps(&f, litlen, dist, in + fast_in_end, fast_end, base);
+      const unsigned stop = inflate_fast_steps(&f, &t->litlen, in + fast_in_end, fast_end, base);
       next = (size_t)(f.ip - in);
       window = f.window;
       count = f.bits & 63;

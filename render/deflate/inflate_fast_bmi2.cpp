@@ -10,9 +10,9 @@
 #define VL_INFLATE_FAST_BMI2 1
 #include "render/deflate/inflate_fast_body.h"
 
-unsigned inflate_fast_steps_bmi2(inflate_fast_state_t* s, const uint32_t* litlen, const uint32_t* dist,
+unsigned inflate_fast_steps_bmi2(inflate_fast_state_t* s, const zlib_huffman_t* tables,
                                  const uint8_t* ip_end, const uint8_t* fast_end, const uint8_t* base) {
-  return fast_steps_body(s, litlen, dist, ip_end, fast_end, base);
+  return fast_steps_body(s, tables, ip_end, fast_end, base);
 }
 
 #if defined(__clang__)
@@ -23,7 +23,7 @@ unsigned inflate_fast_steps_bmi2(inflate_fast_state_t* s, const uint32_t* litlen
 
 #include "render/deflate/inflate_fast.h"
 
-unsigned inflate_fast_steps_bmi2(inflate_fast_state_t* s, const uint32_t* litlen, const uint32_t* dist,
+unsigned inflate_fast_steps_bmi2(inflate_fast_state_t* s, const zlib_huffman_t* tables,
                                  const uint8_t* ip_end, const uint8_t* fast_end, const uint8_t* base) {
   return 0;  // never called: no processor of this kind has BMI2
 }

@@ -22,90 +22,76 @@ namespace {
 constexpr uint32_t LITLEN_MASK = (1u << ZLIB_HUFFMAN_LITLEN_BITS) - 1;
 constexpr uint32_t DISTANCE_MASK = (1u << ZLIB_HUFFMAN_DISTANCE_BITS) - 1;
 
-VL_INLINE void copy8(uint8_t* dst, const uint8_t* src) {
-  uint64_t v;
-  std::memcpy(&v, src, 8);
-  std::memcpy(dst, &v, 8);
+// Copies N (8 or 16) bytes through a register.
+template <size_t N>
+VL_INLINE void copy_piece(uint8_t* dst, const uint8_t* src) {
+  uint8_t v[N];
+  std::memcpy(v, src, N);
+  std::memcpy(dst, v, N);
 }
 
-// Copies a match of `length` bytes from `distance` back, a word at a time;
-// it may write up to 40 bytes from `dst` or 15 past the match, whichever
-// reaches further (`dst` has DEFLATE_DECODE_RESERVE bytes of room). The first words
-// are copied unconditionally: most matches are short.
+// A match whose distance is at least N: FIRST bytes unconditionally, then
+// two pieces at a time; it writes up to FIRST bytes from `dst` or 2N - 1
+// past `end`.
+template <size_t N, size_t FIRST>
+VL_INLINE void copy_pieces(uint8_t* dst, const uint8_t* src, const uint8_t* end) {
+  for (size_t k = 0; k < FIRST; k += N) copy_piece<N>(dst + k, src + k);
+  dst += FIRST;
+  src += FIRST;
+  while (dst < end) {
+    copy_piece<N>(dst, src);
+    copy_piece<N>(dst + N, src + N);
+    dst += 2 * N;
+    src += 2 * N;
+  }
+}
+
+// How a match of a distance below 8 repeats its pattern: the multiplier
+// that repeats `distance` bytes over a word, the shift (in bits) that starts
+// the second word 8 bytes into the pattern, and the stride of the stores.
+struct small_distance_t {
+  uint64_t repeat;
+  uint8_t phase_bits;
+  uint8_t stride;
+};
+constexpr small_distance_t small_distances[8] = {
+    {0, 0, 16},
+    {0x0101010101010101ull, 0, 16},
+    {0x0001000100010001ull, 0, 16},
+    {0x0001000001000001ull, 16, 15},
+    {0x0000000100000001ull, 0, 16},
+    {0x0000010000000001ull, 24, 15},
+    {0x0001000000000001ull, 16, 12},
+    {0x0100000000000001ull, 8, 14},
+};
+
+// Copies a match of `length` bytes from `distance` back, 16 or 8 bytes at a
+// time; it may write up to 32 bytes from `dst` or 31 past the match,
+// whichever reaches further (`dst` has DEFLATE_DECODE_RESERVE bytes of
+// room). The first pieces are copied unconditionally: most matches are
+// short (measured best: 32 bytes for distances from 16, 24 below).
 VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
   uint8_t* const end = dst + length;
   const uint8_t* src = dst - distance;
-  if (distance >= 8) {
-    copy8(dst, src);
-    copy8(dst + 8, src + 8);
-    copy8(dst + 16, src + 16);
-    copy8(dst + 24, src + 24);
-    copy8(dst + 32, src + 32);
-    dst += 40;
-    src += 40;
-    while (dst < end) {
-      copy8(dst, src);
-      copy8(dst + 8, src + 8);
-      dst += 16;
-      src += 16;
-    }
-  } else if (distance == 1) {
-    const uint64_t v = src[0] * 0x0101010101010101ull;
-    std::memcpy(dst, &v, 8);
-    std::memcpy(dst + 8, &v, 8);
-    std::memcpy(dst + 16, &v, 8);
-    std::memcpy(dst + 24, &v, 8);
-    dst += 32;
-    while (dst < end) {
-      std::memcpy(dst, &v, 8);
-      dst += 8;
-    }
+  if (distance >= 16) {
+    copy_pieces<16, 32>(dst, src, end);
+  } else if (distance >= 8) {
+    copy_pieces<8, 24>(dst, src, end);
   } else {
-    // Distances 2 to 7: the pattern repeated over 16 bytes in a register;
-    // each word is a window of it, so nothing just written is read back.
+    // Distances 1 to 7: the first 16 bytes of the repeated pattern, in two
+    // words, stored again every whole number of periods (16, 15, 14 or 12
+    // bytes on), so that nothing just written is read back.
     uint64_t p;
     std::memcpy(&p, src, 8);
-    p &= (1ull << (8 * distance)) - 1;
-    unsigned __int128 pattern = p;
-    pattern |= pattern << (8 * distance);
-    pattern |= pattern << (16 * distance);
-    if (distance < 4) pattern |= pattern << (32 * distance);
-    if ((distance & 3) == 0 || distance == 2) {  // 2 and 4: every word is the same
-      const uint64_t v = (uint64_t)pattern;
-      do {
-        std::memcpy(dst, &v, 8);
-        std::memcpy(dst + 8, &v, 8);
-        dst += 16;
-      } while (dst < end);
-      return;
-    }
-    // 3, 5, 6, 7: each word starts 8 mod distance further into the pattern;
-    // the words repeat after `distance` of them, which long matches take
-    // from a table.
-    static const uint8_t step[8] = {0, 0, 0, 2, 0, 3, 2, 1};
-    const unsigned r = step[distance];
-    unsigned m = 0;
-    if (length > 64) {
-      uint64_t words[7];
-      for (unsigned k = 0; k < distance; k++) {
-        words[k] = (uint64_t)(pattern >> (8 * m));
-        m += r;
-        if (m >= distance) m -= (unsigned)distance;
-      }
-      unsigned k = 0;
-      do {
-        std::memcpy(dst, &words[k], 8);
-        dst += 8;
-        if (++k == distance) k = 0;
-      } while (dst < end);
-      return;
-    }
+    p &= ~0ull >> (64 - 8 * distance);
+    const small_distance_t& k = small_distances[distance];
+    const uint64_t lo = p * k.repeat;
+    const uint64_t rest = lo >> k.phase_bits;
+    const uint64_t hi = rest | rest << (63 - k.phase_bits) << 1;
     do {
-      const uint64_t v = (uint64_t)(pattern >> (8 * m));
-      std::memcpy(dst, &v, 8);
-      dst += 8;
-      m += r;
-      if (m >= distance) m -= (unsigned)distance;
+      std::memcpy(dst, &lo, 8);
+      std::memcpy(dst + 8, &hi, 8);
+      dst += k.stride;
     } while (dst < end);
   }
 }
@@ -122,12 +108,16 @@ constexpr std::array<uint64_t, 64> low_masks = make_low_masks();
 // step starts with at least 56 bits buffered and the entry of its first
 // symbol looked up: up to three first-level literals (11 bits each) and the
 // look-up after them, or a length (at most 20 bits with a second level and
-// extra bits) after up to two of them; a refill before the distance (at most
-// 28 bits), where fewer than 39 bits remain, leaves enough to look the next
-// entry up, and a refill after it restores the 56. Returns 0 at a bound,
+// extra bits) after up to two of them; a refill before the distance, where
+// fewer bits remain than the distance (21 bits with a first-level code, 28
+// with a second-level one) and the next look-up take, leaves enough to look
+// the next entry up, and a refill after it restores the 56. Returns 0 at a bound,
 // INFLATE_FAST_END after the end code, or an error number.
-VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litlen, const uint32_t* dist,
+VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const zlib_huffman_t* tables,
                                    const uint8_t* ip_end, const uint8_t* fast_end, const uint8_t* base) {
+  // One base register serves both tables.
+  const uint32_t* const litlen = tables[0].table;
+  const uint32_t* const dist = tables[1].table;
   const uint8_t* ip = s->ip;
   uint64_t window = s->window;
   uint32_t bits = s->bits;
@@ -158,7 +148,7 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litl
   do {
     uint64_t saved = window;
     consume(e);
-    if (e & ZLIB_HUFFMAN_LITERAL) {
+    if (e & ZLIB_HUFFMAN_LITERAL) [[likely]] {
       uint8_t lit = (uint8_t)(e >> 16);
       e = litlen[window & LITLEN_MASK];
       saved = window;
@@ -180,7 +170,7 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litl
       }
     }
     // A consumed entry that is not a first-level literal.
-    if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+    if (e & ZLIB_HUFFMAN_EXCEPTIONAL) [[unlikely]] {
       if (!(e & ZLIB_HUFFMAN_SUBTABLE)) {
         stop = (e & ZLIB_HUFFMAN_END) ? INFLATE_FAST_END : e >> 16;
         break;
@@ -204,11 +194,13 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const uint32_t* litl
       const size_t length = value_of(e, saved);
       // At least 14 bits remain for the look-up, which need not wait for a
       // refill; one is needed only when fewer bits than a distance and the
-      // next look-up take remain.
+      // next look-up take remain: 21 for a first-level distance code with
+      // its extra bits, 28 for a longer one.
       e = dist[window & DISTANCE_MASK];
-      if ((bits & 63) < 28 + ZLIB_HUFFMAN_LITLEN_BITS) refill();
-      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) {
+      if ((bits & 63) < 21 + ZLIB_HUFFMAN_LITLEN_BITS) refill();
+      if (e & ZLIB_HUFFMAN_EXCEPTIONAL) [[unlikely]] {
         if (e & ZLIB_HUFFMAN_SUBTABLE) {
+          if ((bits & 63) < 28 + ZLIB_HUFFMAN_LITLEN_BITS) refill();
           consume(e);
           e = dist[(e >> 16) + (window & ((1u << ((e >> 8) & 15)) - 1))];
         }

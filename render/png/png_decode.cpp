@@ -182,6 +182,38 @@ unsigned post_process(png_bytes_t* data, uint8_t** image, uint32_t w, uint32_t h
   return 0;
 }
 
+// Rows converted per piece: enough that each call's set-up does not count,
+// few enough to stay in the second-level cache.
+constexpr size_t CONVERT_PIECE_BYTES = 64 << 10;
+
+// Converts the unfiltered rows at the start of `buf` (rows `line` bytes
+// apart) in place into mode_out, whose rows are at least as long: `buf` has
+// room for the converted picture, whose rows then follow one another from
+// its start. The pieces of rows go from the last up, each copied aside
+// before it is converted, so that no row is overwritten before it is read.
+unsigned convert_in_place(uint8_t* buf, uint32_t w, uint32_t h, size_t line, const png_color_mode_t* mode_out,
+                          const png_color_mode_t* mode_in) {
+  const size_t out_line = png_raw_size(w, 1, mode_out);
+  // Rows of packed pixels may end in padding bits: those go one row at a time.
+  size_t rows = 1;
+  if ((size_t)w * png_bits_per_pixel(mode_in) == line * 8 && line < CONVERT_PIECE_BYTES) {
+    rows = CONVERT_PIECE_BYTES / line;
+  }
+  if (rows > h) rows = h;
+  uint8_t* aside = static_cast<uint8_t*>(std::malloc(rows * line));
+  if (!aside) return 83;
+  unsigned error = 0;
+  for (uint32_t done = 0; done < h && !error;) {
+    const uint32_t n = (uint32_t)(h - done < rows ? h - done : rows);
+    const uint32_t y = h - done - n;
+    std::memcpy(aside, buf + (size_t)y * line, n * line);
+    error = png_convert(buf + (size_t)y * out_line, aside, mode_out, mode_in, w, n);
+    done += n;
+  }
+  std::free(aside);
+  return error;
+}
+
 }  // namespace
 
 unsigned png_read_chunk_at(png_state_t* state, const uint8_t* data, size_t size, size_t pos) {
@@ -247,13 +279,28 @@ unsigned png_decode(uint8_t** pixels, uint32_t* width, uint32_t* height, png_sta
   }
   if (!error && info->color.color_type == PNG_COLOR_PALETTE && !info->color.palette) error = 106;
 
+  // A picture in another layout than the file's is converted; when it is
+  // not interlaced and its rows do not shrink, in the buffer it was decoded
+  // into, so that it is not held twice. (A shrinking conversion, from 16
+  // bits, keeps a buffer of its own: handing back the larger one, or
+  // shrinking it, costs more than the copy it saves.)
+  const png_color_mode_t* raw = &state->raw;
+  const bool converting = settings->convert_output && !png_color_mode_equal(raw, &info->color);
+  const bool convertible = raw->color_type == PNG_COLOR_RGB || raw->color_type == PNG_COLOR_RGBA || raw->bit_depth == 8;
+  const size_t out_size = png_raw_size(w, h, raw);
+  bool in_place = false;
   png_bytes_t scanlines;
   png_bytes_init(&scanlines);
   if (!error) {
     const uint64_t expected = expected_data_size(w, h, bpp_file, info->interlace_method);
     const size_t image_size = png_raw_size(w, h, &info->color);
-    // Room for the unfiltered image in place, and the inflater's spare bytes.
+    // Room for the unfiltered image in place, the converted one where it
+    // replaces it, and the inflater's spare bytes.
     uint64_t room = (expected > image_size ? expected : image_size) + DEFLATE_DECODE_RESERVE;
+    in_place = converting && convertible && !info->interlace_method &&
+               png_raw_size(w, 1, raw) >= png_line_bytes(w, bpp_file) &&
+               out_size + DEFLATE_DECODE_RESERVE <= PNG_BUFFER_MAX;
+    if (in_place && room < out_size + DEFLATE_DECODE_RESERVE) room = out_size + DEFLATE_DECODE_RESERVE;
     if (room > PNG_BUFFER_MAX || !png_bytes_reserve(&scanlines, (size_t)room)) error = 83;
     // The header's size bounds the inflation: a stream that would produce
     // more stops there (and is reported as of the wrong size, unless the
@@ -267,6 +314,19 @@ unsigned png_decode(uint8_t** pixels, uint32_t* width, uint32_t* height, png_sta
   }
   png_bytes_free(&idat);
 
+  if (!error && in_place) {
+    error = png_unfilter(scanlines.data, scanlines.data, w, h, bpp_file);
+    if (error) {
+      png_bytes_free(&scanlines);
+      return state->error = error;
+    }
+    error = convert_in_place(scanlines.data, w, h, png_line_bytes(w, bpp_file), raw, &info->color);
+    *pixels = png_bytes_release(&scanlines);
+    void* shrunk = std::realloc(*pixels, out_size ? out_size : 1);
+    if (shrunk) *pixels = static_cast<uint8_t*>(shrunk);
+    return state->error = error;
+  }
+
   uint8_t* image = nullptr;
   if (!error) error = post_process(&scanlines, &image, w, h, info);
   png_bytes_free(&scanlines);
@@ -275,17 +335,15 @@ unsigned png_decode(uint8_t** pixels, uint32_t* width, uint32_t* height, png_sta
     return state->error = error;
   }
 
-  if (!settings->convert_output || png_color_mode_equal(&state->raw, &info->color)) {
+  if (!converting) {
     *pixels = image;
     if (!settings->convert_output) error = png_color_mode_copy(&state->raw, &info->color);
     return state->error = error;
   }
-  const png_color_mode_t* raw = &state->raw;
-  if (!(raw->color_type == PNG_COLOR_RGB || raw->color_type == PNG_COLOR_RGBA) && raw->bit_depth != 8) {
+  if (!convertible) {
     std::free(image);
     return state->error = 56;
   }
-  const size_t out_size = png_raw_size(w, h, raw);
   uint8_t* out = out_size <= PNG_BUFFER_MAX ? static_cast<uint8_t*>(std::calloc(out_size ? out_size : 1, 1)) : nullptr;
   if (!out) {
     std::free(image);

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const unsigned png_adam7_x0[7] = {0, 4, 0, 2, 0, 1, 0};
 const unsigned png_adam7_y0[7] = {0, 0, 4, 0, 2, 0, 1};
 const unsigned png_adam7_dx[7] = {8, 8, 4, 4, 2, 2, 1};
@@ -88,6 +92,39 @@ void unfilter_average4(uint8_t* recon, const uint8_t* scan, const uint8_t* prev,
   }
 }
 
+#if defined(__SSE2__)
+
+// Paeth with a pixel in four 16-bit lanes of an SSE2 register. Three-byte
+// pixels stay with the plain per-byte form, which runs faster for them.
+inline __m128i widen(const uint8_t* p) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)load32(p)), _mm_setzero_si128());
+}
+
+inline __m128i lane_abs(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+// b where the mask is set, else a.
+inline __m128i lane_select(__m128i a, __m128i b, __m128i mask) {
+  return _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, b), mask));
+}
+
+void unfilter_paeth4(uint8_t* recon, const uint8_t* scan, const uint8_t* prev, size_t length) {
+  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+  for (size_t i = 0; i + 4 <= length; i += 4) {
+    const __m128i b = widen(prev + i);
+    const __m128i pa = _mm_sub_epi16(b, c), pb = _mm_sub_epi16(a, c);
+    const __m128i pc = lane_abs(_mm_add_epi16(pa, pb));
+    const __m128i abs_a = lane_abs(pa), abs_b = lane_abs(pb);
+    __m128i best = lane_select(a, b, _mm_cmplt_epi16(abs_b, abs_a));
+    best = lane_select(best, c, _mm_cmplt_epi16(pc, _mm_min_epi16(abs_a, abs_b)));
+    const __m128i r = _mm_and_si128(_mm_add_epi16(widen(scan + i), best), _mm_set1_epi16(0xFF));
+    store32(recon + i, (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+    a = r;
+    c = b;
+  }
+}
+
+#else
+
 typedef int16_t lanes4_t __attribute__((vector_size(8)));
 typedef uint8_t bytes4_t __attribute__((vector_size(4)));
 
@@ -120,6 +157,8 @@ void unfilter_paeth4(uint8_t* recon, const uint8_t* scan, const uint8_t* prev, s
     c = b;
   }
 }
+
+#endif
 
 template <size_t BW>
 void unpaeth_fixed(uint8_t* recon, const uint8_t* scan, const uint8_t* prev, size_t length) {

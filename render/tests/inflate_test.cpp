@@ -480,3 +480,37 @@ TEST(Adler32, KnownValuesAndRunBoundaries) {
   }
   EXPECT_EQ(whole, (b << 16) | a);
 }
+
+// Varied bytes, so that a weight given to the wrong position shows; lengths
+// on both sides of the vector block sizes and of the reduction run, through
+// every vector form this processor runs.
+TEST(Adler32, VariedBytesMatchTheDefinitionInEveryForm) {
+  bytes_t data(70000);
+  uint32_t seed = 99;
+  for (auto& v : data) {
+    seed = seed * 1103515245u + 12345u;
+    v = (uint8_t)(seed >> 23);
+  }
+  auto definition = [&](size_t from, size_t n) {
+    uint32_t a = 1, b = 0;
+    for (size_t i = from; i < from + n; i++) {
+      a = (a + data[i]) % 65521;
+      b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+  };
+  ASSERT_GE(adler32_form_count(), 1u);
+  for (unsigned form = 0; form < adler32_form_count(); form++) {
+    for (size_t n : {1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 128, 129, 191, 192, 255, 5503, 5504, 5505, 5552, 5553,
+                     11008, 69999}) {
+      EXPECT_EQ(adler32_update_form(form, 1, data.data(), n), definition(0, n)) << adler32_form_name(form) << " " << n;
+      EXPECT_EQ(adler32_update_form(form, 1, data.data() + 1, n), definition(1, n))
+          << adler32_form_name(form) << " " << n << " from an odd address";
+    }
+    // All 0xFF bytes drive the sums hardest.
+    const bytes_t ff(5504 * 2 + 130, 0xFF);
+    EXPECT_EQ(adler32_update_form(form, 1, ff.data(), ff.size()), adler32_compute(ff.data(), ff.size()))
+        << adler32_form_name(form);
+  }
+  EXPECT_EQ(adler32_update(1, data.data(), data.size()), definition(0, data.size()));
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/png/png_crc.h"
 #include "render/png/png_decode.h"
 #include "render/png/png_scanline.h"
@@ -219,20 +221,42 @@ TEST(PngDecode, FileLayoutAndFilters) {
   EXPECT_EQ(d.file_mode.bit_depth, 1u);
   EXPECT_EQ(d.pixels, (bytes_t{0xAB, 0x80}));  // 101 010 111, then zero bits
 
-  // Every filter type on a 2-pixel RGB image of three rows.
-  const bytes_t plain = {10, 20, 30, 40, 50, 60, 15, 25, 35, 45, 55, 65, 200, 100, 50, 25, 12, 6};
-  for (unsigned type = 0; type <= 4; type++) {
-    bytes_t lines;
-    for (int y = 0; y < 3; y++) {
-      lines.push_back((uint8_t)type);
-      uint8_t out[6];
-      png_filter_line(out, plain.data() + y * 6, y ? plain.data() + (y - 1) * 6 : nullptr, 3, type, 6);
-      lines.insert(lines.end(), out, out + 6);
+  // Every filter type on the rows of `plain`, filtered by the encoder's
+  // filter and decoded back.
+  auto check_filters = [](const bytes_t& plain, uint32_t w, uint32_t h, unsigned color_type, unsigned raw,
+                          size_t bytewidth) {
+    const size_t line = plain.size() / h;
+    for (unsigned type = 0; type <= 4; type++) {
+      bytes_t lines;
+      for (uint32_t y = 0; y < h; y++) {
+        lines.push_back((uint8_t)type);
+        bytes_t out(line);
+        png_filter_line(out.data(), plain.data() + y * line, y ? plain.data() + (y - 1) * line : nullptr, bytewidth,
+                        type, line);
+        lines.insert(lines.end(), out.begin(), out.end());
+      }
+      decoded_t r = decode_png(png_builder_t().ihdr(w, h, 8, color_type).idat(lines).iend().file, raw, 8);
+      ASSERT_EQ(r.error, 0u);
+      EXPECT_EQ(r.pixels, plain) << "filter " << type << ", " << bytewidth << " bytes a pixel";
     }
-    d = decode_png(png_builder_t().ihdr(2, 3, 8, 2).idat(lines).iend().file, PNG_COLOR_RGB, 8);
-    ASSERT_EQ(d.error, 0u);
-    EXPECT_EQ(d.pixels, plain) << "filter " << type;
+  };
+  // A 2-pixel RGB image of three rows.
+  check_filters({10, 20, 30, 40, 50, 60, 15, 25, 35, 45, 55, 65, 200, 100, 50, 25, 12, 6}, 2, 3, 2, PNG_COLOR_RGB, 3);
+  // RGBA, 6 x 5, with values at both ends of the byte range and many equal
+  // neighbours, so that Paeth's ties and wrap-arounds occur in each channel.
+  bytes_t rgba(6 * 5 * 4);
+  uint32_t seed = 5;
+  for (auto& v : rgba) {
+    seed = seed * 1103515245u + 12345u;
+    static const uint8_t picks[8] = {0, 255, 1, 254, 128, 127, 64, 0};
+    v = (seed >> 28) < 8 ? picks[(seed >> 25) & 7] : (uint8_t)(seed >> 17);
   }
+  // Upper left 100, above 99, left 102: above and upper left are equally
+  // near, and above wins; upper left 100, above 98, left 101: left wins.
+  auto set = [&](int x, int y, uint8_t v) { std::fill_n(rgba.begin() + (y * 6 + x) * 4, 4, v); };
+  set(0, 0, 100), set(1, 0, 99), set(0, 1, 102);
+  set(2, 2, 100), set(3, 2, 98), set(2, 3, 101);
+  check_filters(rgba, 6, 5, 6, PNG_COLOR_RGBA, 4);
   // Paeth ties go to the left, then to the line above (a, b, c = left, above, upper left).
   EXPECT_EQ(png_paeth(6, 12, 10), 6);   // left and upper left equally near
   EXPECT_EQ(png_paeth(12, 6, 10), 6);   // above and upper left equally near

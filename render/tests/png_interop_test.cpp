@@ -161,7 +161,9 @@ bytes_t pack_rows(const bytes_t& rows, uint32_t w, uint32_t h, unsigned bpp) {
 }  // namespace
 
 TEST(PngInterop, LibpngFilesDecodeIdentically) {
-  const uint32_t sizes[][2] = {{1, 1}, {3, 5}, {37, 23}, {64, 9}};
+  // The last size takes several pieces of rows where the conversion to 8 bits
+  // works in the decoded buffer.
+  const uint32_t sizes[][2] = {{1, 1}, {3, 5}, {37, 23}, {64, 9}, {301, 250}};
   uint32_t seed = 100;
   for (const ref_mode_t& m : all_modes) {
     for (int interlace = 0; interlace <= 1; interlace++) {
