@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/state/state_modules.h"
 #include "core/state/state_reader.h"
 #include "core/state/state_writer.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "instance/calc_variant.h"
 #include "peripherals/cards/card_slot_element.h"
+#include "peripherals/modules/module_state.h"
 #include "skins/slide_switch.h"
 
 static char load_message[STATE_MESSAGE_MAX];
@@ -30,6 +32,7 @@ static card_info_t returned_card_info(const card_image_t* card) {
 bool state_save(calc_t* calc, const char* path) {
   if (!calc || !calc->sim || !path || !*path) return false;
   calc_release_all_keys(calc);
+  state_set_module_ops(module_state_ops());
   const char* model = calc_skin_model(calc);
   char* inserted = nullptr;
   if (calc->card_slot.card && model) {
@@ -45,6 +48,7 @@ bool state_save(calc_t* calc, const char* path) {
 
 struct load_context_t {
   const char* path;
+  const char* chosen_path;
   const char* model;
   card_state_t cards;
 };
@@ -57,7 +61,7 @@ static bool fill_from_file(sim_t* fresh, void* data) {
   state_card_reader_t reader;
   card_state_reader(&ctx->cards, &reader);
   state_read_result_t result;
-  bool ok = state_read(fresh, ctx->path, ctx->model, &reader, &result);
+  bool ok = state_read_copy(fresh, ctx->path, ctx->chosen_path, ctx->model, &reader, &result);
   // The slide switches follow the processor's flag (the LP board keeps its own).
   if (ok && !fresh->lp_board) switch_sync_from_ext_flag(fresh);
   snprintf(load_message, sizeof load_message, "%s", ok ? "" : result.message);
@@ -76,6 +80,8 @@ bool state_load_copy(calc_t* calc, const char* path, const char* chosen_path) {
   load_context_t ctx;
   memset(&ctx, 0, sizeof ctx);
   ctx.path = path;
+  ctx.chosen_path = chosen_path;
+  state_set_module_ops(module_state_ops());
   ctx.model = calc_skin_model(calc);
   bool ok = calc_rebuild_sim(calc, fill_from_file, &ctx);
   if (!ok) {
