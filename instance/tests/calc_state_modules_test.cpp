@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/testsupport/card_calculators.h"
 #include "core/modules/plugged_module.h"
 #include "core/nut/testsupport/nut_asm.h"
 #include "core/nut/testsupport/nut_test_sim.h"
@@ -26,13 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void write_bytes(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -113,7 +107,7 @@ TEST_F(CalcStateModules, ModulesRamPagesCardAndXMemoryComeBackIntoAFreshMachine)
 
   std::string first = states + "a.vst", second = states + "b.vst";
   ASSERT_TRUE(state_save(calc, first.c_str()));
-  std::string text = read_bytes(first);
+  std::string text = test_file_text(first);
   EXPECT_NE(text.find("hp41_xmem=\"2\" hp41_ram=\"port\""), std::string::npos);
   EXPECT_NE(text.find("<memory as=\"rom\" bank=\"0\" addr=\""), std::string::npos);
   EXPECT_NE(text.find("write_enable=\"1\" source_page=\"0\""), std::string::npos);
@@ -122,7 +116,7 @@ TEST_F(CalcStateModules, ModulesRamPagesCardAndXMemoryComeBackIntoAFreshMachine)
   ASSERT_TRUE(state_load(calc, first.c_str())) << state_load_message();
   ASSERT_NE(calc->sim, before);
   ASSERT_TRUE(state_save(calc, second.c_str()));
-  EXPECT_EQ(read_bytes(second), text);
+  EXPECT_EQ(test_file_text(second), text);
 
   plugged_module_t* back = module_at_port(calc->sim, 1);
   ASSERT_NE(back, nullptr);
@@ -189,7 +183,7 @@ TEST_F(CalcStateModules, ConflictingPeripheralsKeepTheLowestPortWithANotice) {
   ASSERT_NE(plug(printer, 1), nullptr);
   std::string state = states + "s.vst";
   ASSERT_TRUE(state_save(calc, state.c_str()));
-  std::string text = read_bytes(state);
+  std::string text = test_file_text(state);
   size_t at = text.find("  <memory as=\"ram\"");
   ASSERT_NE(at, std::string::npos);
   text.insert(at, "  <module port=\"3\" name=\"Test HP-IL\" path=\"" + hpil + "\"/>\n");
