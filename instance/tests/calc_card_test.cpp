@@ -16,8 +16,10 @@
 #include "core/testsupport/vcd_builder.h"
 #include "instance/calc.h"
 #include "instance/calc_card.h"
+#include "instance/calc_card_library.h"
 #include "instance/calc_state.h"
 #include "instance/testsupport/counting_family.h"
+#include "peripherals/cards/card_collection.h"
 #include "peripherals/cards/magcard_file.h"
 
 namespace fs = std::filesystem;
@@ -273,3 +275,76 @@ TEST_F(CardSlot, Hp65ListingIsKeyedInOnlyAtRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collection folder beside the test's files: its manifest and card files.
+card_collection_t* write_collection(const std::string& dir, const std::string& media, const std::string& cards) {
+  std::string text = "<library version=\"1\"" + media + "><pac id=\"std\" name=\"HP-67/97 Standard Pac\"/>" + cards +
+                     "</library>";
+  std::ofstream(dir + "/manifest.xml") << text;
+  return card_collection_load((dir + "/manifest.xml").c_str());
+}
+
+std::string library_card(const char* kind, const std::string& id, const std::string& file) {
+  return std::string("<card kind=\"") + kind + "\"><pac>std</pac><id>" + id + "</id><title>Title " + id +
+         "</title><file>" + file + "</file><provenance>test</provenance><label key=\"A\">go</label></card>";
+}
+
+}  // namespace
+
+TEST_F(CardSlot, Hp65LoadsALibraryCardWriteProtected) {
+  open(hp65_card_definition());
+  file("moon.prog", "PROG 1\n71\n");
+  card_collection_t* coll = write_collection(dir, "", library_card("hp65-prog", "moon", "moon.prog"));
+  ASSERT_NE(coll, nullptr);
+  char message[640];
+  set_switch(1, 1);
+  EXPECT_FALSE(card_load_library(calc, coll, 0, message, sizeof message));
+  EXPECT_STREQ(message, "Switch to RUN before loading a library card.");
+  set_switch(1, 0);
+  ASSERT_TRUE(card_load_library(calc, coll, 0, message, sizeof message)) << message;
+  EXPECT_STREQ(message, "Loaded moon (write-protected).");
+  EXPECT_EQ(calc->card_slot.inserted.clipped, 3);
+  EXPECT_STREQ(calc->card_slot.inserted.pac, "std");
+  EXPECT_STREQ(calc->card_slot.inserted.title, "Title moon");
+  EXPECT_STREQ(calc->card_slot.inserted.labels[0], "go");
+  EXPECT_STREQ(calc->card_slot.hp65_text, "PROTECT\nPROG 1\n71\n");
+  set_switch(1, 1);
+  EXPECT_FALSE(card_reinsert(calc));
+  card_collection_free(coll);
+}
+
+TEST_F(CardSlot, Hp67ShowsAPairedCardAndALoadThatNeverPassesFails) {
+  open(hp67_card_definition());
+  card_image_t side1{}, side2{};
+  side1.words[0] = 0x3000000;
+  side2.words[0] = 0x4000000;
+  side2.write_protect = 1;
+  ASSERT_TRUE(magcard_write_image((dir + "/p-1.xml").c_str(), &side1));
+  ASSERT_TRUE(magcard_write_image((dir + "/p-2.xml").c_str(), &side2));
+  card_collection_t* coll = write_collection(dir, " media=\"user\"",
+                                             library_card("hp67-xml", "p-1", "p-1.xml") +
+                                                 library_card("hp67-xml", "p-2", "p-2.xml") +
+                                                 library_card("hp65-prog", "old", "old.prog"));
+  ASSERT_NE(coll, nullptr);
+  char message[640];
+  ASSERT_TRUE(card_show_library(calc, coll, 0, message, sizeof message)) << message;
+  EXPECT_STREQ(message,
+               "p-1 is shown above A\u2013E. Memory is unchanged. It stays shown while you load cards from the same "
+               "program.");
+  const card_info_t* shown = card_slot_info(calc);
+  ASSERT_EQ(shown, &calc->card_slot.shown);
+  EXPECT_EQ(shown->side, 1);
+  EXPECT_EQ(shown->clipped, 2);  // the partner's file is write-protected
+  ASSERT_TRUE(card_show_library(calc, coll, 2, message, sizeof message));  // an HP-65 card, translated
+  EXPECT_TRUE(calc->card_slot.shown.from_hp65);
+
+  set_switch(1, 1);
+  // The firmware here never runs the card motor: the card stays in the reader.
+  EXPECT_FALSE(card_load_library(calc, coll, 1, message, sizeof message));
+  EXPECT_STREQ(message, "Card load failed. Check RUN mode and the card reader.");
+  EXPECT_TRUE(card_slot_moving(calc));
+  EXPECT_STREQ(calc->card_slot.shown.id, "old");
+  card_collection_free(coll);
+}
