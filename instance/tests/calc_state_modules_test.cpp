@@ -156,10 +156,14 @@ TEST_F(CalcStateModules, OnlyPlainFilesUpToTheLargestModuleSizeAreOpened) {
   ASSERT_NE(plug(states + "ram.mod", 1), nullptr);
   std::string state = states + "s.vst";
   ASSERT_TRUE(state_save(calc, state.c_str()));
-  // A FIFO in the module's place would block the load forever if it were opened.
   fs::remove(states + "ram.mod");
+#ifndef _WIN32
+  // A FIFO in the module's place would block the load forever if it were opened.
   ASSERT_EQ(mkfifo((states + "ram.mod").c_str(), 0600), 0);
   EXPECT_FALSE(module_path_openable((states + "ram.mod").c_str()));
+#else
+  fs::create_directories(states + "ram.mod");  // a folder in its place
+#endif
   sim_t* running = calc->sim;
   EXPECT_FALSE(state_load(calc, state.c_str()));
   EXPECT_EQ(calc->sim, running);
