@@ -206,6 +206,23 @@ TEST_F(CalcStateModules, ConflictingPeripheralsKeepTheLowestPortWithANotice) {
   EXPECT_FALSE(state_load(calc, state.c_str()));
 }
 
+TEST_F(CalcStateModules, XMemoryCountOfTheFileIsAtMostThree) {
+  std::string state = root + "/states/s.vst";
+  ASSERT_TRUE(state_save(calc, state.c_str()));
+  std::string text = test_file_text(state);
+  ASSERT_EQ(text.find("hp41_xmem"), std::string::npos);  // no regions, no attribute
+  size_t at = text.find(" hp41_ram=");
+  ASSERT_NE(at, std::string::npos);
+  std::string three = text, four = text;
+  three.insert(at, " hp41_xmem=\"3\"");
+  four.insert(at, " hp41_xmem=\"4\"");
+  write_bytes(state, four);
+  EXPECT_FALSE(state_load(calc, state.c_str()));
+  write_bytes(state, three);
+  ASSERT_TRUE(state_load(calc, state.c_str())) << state_load_message();
+  EXPECT_EQ(memory_module_count(calc->sim), 3);
+}
+
 }  // namespace
 
 TEST(XMemoryRegions, CountsAndInstallsOnlyAnUnbrokenRun) {
