@@ -30,7 +30,8 @@ bool card_loadable(const calc_t* calc, const card_library_entry_t* entry) {
 }
 
 bool card_translatable(const calc_t* calc, const card_library_entry_t* entry) {
-  return calc && entry && entry->kind == CARD_KIND_HP65 && (model_is(calc, "67") || model_is(calc, "97") || is_hp41(calc));
+  return calc && entry && entry->kind == CARD_KIND_HP65 &&
+         (model_is(calc, "67") || model_is(calc, "97") || is_hp41(calc));
 }
 
 bool card_showable(const calc_t* calc, const card_library_entry_t* entry) {

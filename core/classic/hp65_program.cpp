@@ -83,7 +83,8 @@ bool hp65_read_program(sim_t* sim, uint8_t codes[HP65_STEPS]) {
 bool apply_hp65_program(sim_t* sim, const uint8_t* codes, int count) {
   chip_t* cpu = classic_cpu_chip(sim);
   if (!cpu || count < 0 || count > HP65_STEPS || (count && !codes)) return false;
-  if (!reg_write(sim, cpu, "hp65_program", 0, HP65_CODE_TOP) || !reg_write(sim, cpu, "hp65_program", 1, HP65_CODE_POINTER))
+  if (!reg_write(sim, cpu, "hp65_program", 0, HP65_CODE_TOP) ||
+      !reg_write(sim, cpu, "hp65_program", 1, HP65_CODE_POINTER))
     return false;
   for (int i = 0; i < HP65_STEPS; i++)
     if (!reg_write(sim, cpu, "hp65_program", i + 2, i < count ? codes[i] : 0)) return false;

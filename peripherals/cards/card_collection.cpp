@@ -165,7 +165,8 @@ static bool has_usable_pac(const xmlNode* root) {
 static bool collection_read(xmlDoc* doc, card_collection_t* coll) {
   xmlNode* root = xmlDocGetRootElement(doc);
   bool present = false;
-  if (doc->intSubset || doc->extSubset || !is_element_named(root, "library") || !attr_is(root, "version", "1", &present))
+  if (doc->intSubset || doc->extSubset || !is_element_named(root, "library") ||
+      !attr_is(root, "version", "1", &present))
     return false;
   int cards = 0;
   for (const xmlNode* n = root->children; n; n = n->next) cards += is_element_named(n, "card");
@@ -189,7 +190,8 @@ card_collection_t* card_collection_load_memory(const char* data, size_t len, con
   if (!data || len == 0 || len > CARD_MANIFEST_MAX || !manifest_path) return nullptr;
   card_collection_t* coll = (card_collection_t*)calloc(1, sizeof(card_collection_t));
   if (!coll) return nullptr;
-  coll->tree = xmlReadMemory(data, (int)len, "manifest.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  coll->tree =
+      xmlReadMemory(data, (int)len, "manifest.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (!coll->tree || !collection_read(coll->tree, coll)) {
     card_collection_free(coll);
     return nullptr;

@@ -98,7 +98,8 @@ void card_library_discover(const char* program_folder) {
   char unreadable[NAME_LIST_MAX] = "", over[NAME_LIST_MAX] = "";
   bool unreadable_closed = false, over_closed = false;
   std::error_code ec;
-  for (fs::directory_iterator it(fs::path(std::u8string(folder.begin(), folder.end()) + u8"cards"), ec), end; !ec && it != end; it.increment(ec)) {
+  fs::path cards = fs::path(std::u8string(folder.begin(), folder.end()) + u8"cards");
+  for (fs::directory_iterator it(cards, ec), end; !ec && it != end; it.increment(ec)) {
     std::u8string wide = it->path().filename().u8string();
     std::string name(wide.begin(), wide.end());
     std::string manifest = folder + "cards/" + name + "/manifest.xml";
