@@ -289,3 +289,14 @@ void hex_dump(FILE* stream, const void* data, size_t len) {
     fputs("\n", stream);
   }
 }
+
+void utf8_cut_partial(char* s) {
+  size_t n = strlen(s);
+  size_t start = n;
+  while (start > 0 && n - start < 3 && ((unsigned char)s[start - 1] & 0xC0) == 0x80) start--;
+  if (start == 0) return;
+  unsigned char lead = (unsigned char)s[start - 1];
+  if (lead < 0xC0) return;
+  size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (n - (start - 1) < need) s[start - 1] = 0;
+}

@@ -9,43 +9,14 @@
 #include "instance/calc.h"
 #include "instance/orientation_lock.h"
 #include "instance/settings_store.h"
+#include "instance/testsupport/fake_settings_store.h"
 #ifdef _WIN32
 #include "instance/win32/settings_store_win32.h"
 #endif
 
 namespace {
 
-// Values by "key|name".
-struct fake_store_t {
-  std::map<std::string, std::string> values;
-  settings_store_t table;
-
-  fake_store_t() {
-    table.read_text = [](void* d, const char* key, const char* name, char* buf, size_t cap) -> int {
-      auto* self = (fake_store_t*)d;
-      auto it = self->values.find(std::string(key) + "|" + name);
-      if (it == self->values.end() || it->second.size() + 1 > cap) return -1;
-      memcpy(buf, it->second.c_str(), it->second.size() + 1);
-      return (int)it->second.size();
-    };
-    table.write_text = [](void* d, const char* key, const char* name, const char* text) {
-      ((fake_store_t*)d)->values[std::string(key) + "|" + name] = text;
-      return true;
-    };
-    table.remove = [](void* d, const char* key, const char* name) {
-      ((fake_store_t*)d)->values.erase(std::string(key) + "|" + name);
-      return true;
-    };
-    table.data = this;
-  }
-  std::string& at(const char* model) { return values[std::string(orientation_lock_key) + "|" + model]; }
-};
-
-struct store_scope_t {
-  const settings_store_t* previous;
-  explicit store_scope_t(const settings_store_t* s) : previous(settings_store_install(s)) {}
-  ~store_scope_t() { settings_store_install(previous); }
-};
+std::string& lock_at(fake_store_t& store, const char* model) { return store.at(orientation_lock_key, model); }
 
 TEST(OrientationLock, ReadsOnlyLandscapeAndPortrait) {
   fake_store_t store;
@@ -55,7 +26,7 @@ TEST(OrientationLock, ReadsOnlyLandscapeAndPortrait) {
     char lock;
   } rows[] = {{"P", 'P'}, {"L", 'L'}, {"x", 0}, {"p", 0}, {"", 0}, {"Px", 'P'}, {"Pxx", 'P'}, {"Land", 0}};
   for (const auto& r : rows) {
-    store.at("15c") = r.value;
+    lock_at(store, "15c") = r.value;
     EXPECT_EQ(orientation_lock_read("15c"), r.lock) << r.value;
   }
   EXPECT_EQ(orientation_lock_read("16c"), 0) << "no value";
@@ -66,7 +37,7 @@ TEST(OrientationLock, SavesAndForgets) {
   fake_store_t store;
   store_scope_t scope(&store.table);
   ASSERT_TRUE(orientation_lock_save("15c", 'L'));
-  EXPECT_EQ(store.at("15c"), "L");
+  EXPECT_EQ(lock_at(store, "15c"), "L");
   EXPECT_EQ(orientation_lock_read("15c"), 'L');
   for (int letter : {0, (int)'X'}) {
     ASSERT_TRUE(orientation_lock_save("15c", 'P'));

@@ -13,6 +13,7 @@
 #include "instance/frame/frame_compose.h"
 #include "native/banner.h"
 #include "native/face_mouse.h"
+#include "native/model_settings.h"
 #include "native/recent_list.h"
 #include "native/shell_keeper.h"
 #include "native/shell_speed.h"
@@ -73,9 +74,10 @@ bool calculator_open(HWND window, const char* skin_path) {
   st->last_halt_count = calc->sim ? sim_halt_count(calc->sim) : 0;
 
   st->ctrl_tab_held = false;
-  shell_set_speed_multiplier(1.0);
+  double speed = speed_load(calc_skin_model(calc));
+  shell_set_speed_multiplier(speed);
   calc_apply_speed();
-  speed_menu_check(1.0);
+  speed_menu_check(speed);
   st->paused = false;
   CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_UNCHECKED);
   st->switch_on_note_until =

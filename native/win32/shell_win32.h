@@ -32,6 +32,7 @@ struct shell_process_t {
   HBRUSH dark_brush, dark_brush_deep;  // 0x242424 and 0x1C1C1C
   bool dark_mode;
   bool keep_proportions;
+  bool debug_pacs;  // started with /debug-pacs
   theming_t theming;
   char program_folder[SHELL_PATH_MAX];
   char skin_path[SHELL_PATH_MAX];  // of the current calculator

@@ -17,8 +17,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sample_window_test import (L, Program, TITLE, fail, find_window, gui_test_arguments, wait_for,  # noqa: E402
-                                windows_path, windows_titled, xdotool)
+from sample_window_test import (L, Program, TITLE, close_and_wait, fail, find_window,  # noqa: E402
+                                gui_test_arguments, wait_for, windows_path, windows_titled, xdotool)
 
 SINGLE_INSTANCE = 0x4
 SHOW_TITLE_AND_MENU = 0x60
@@ -120,8 +120,7 @@ def main():
             fail("a second calculator window opened")
         print("second start: handed %s to the running window and ended" % windows_path(other_kml))
 
-        subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
-        code = program.wait(30)
+        code = close_and_wait(window, program)
     finally:
         for p in (program, second):
             if p and p.process.poll() is None:

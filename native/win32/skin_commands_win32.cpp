@@ -1,0 +1,155 @@
+#include "native/win32/skin_commands_win32.h"
+
+#include <cstdio>
+
+#include "core/sim/sim.h"
+#include "core/util/strings.h"
+#include "instance/calc.h"
+#include "instance/calc_select_skin.h"
+#include "instance/calc_skin.h"
+#include "instance/calc_variant.h"
+#include "native/menu_model.h"
+#include "native/model_settings.h"
+#include "native/win32/file_dialog_win32.h"
+#include "native/win32/main_paint_win32.h"
+#include "native/win32/shell_win32.h"
+#include "native/win32/win32_util.h"
+#include "skins/catalog/skin_catalog.h"
+
+namespace {
+
+enum { FIRMWARE_FIRST = 190, FIRMWARE_ITEMS = 4, SELECT_SKIN_TEXT_MAX = 512 };
+
+void append_utf8(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
+  wchar_t wide[SKIN_MENU_TEXT_MAX * 2];
+  if (!win32_utf8_to_wide(text, wide, SKIN_MENU_TEXT_MAX * 2))
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, SKIN_MENU_TEXT_MAX * 2);
+  AppendMenuW(menu, flags, id, wide);
+}
+
+void empty_menu(HMENU menu) {
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+}
+
+// Loads the entry unless the window shows it already; remembers it for the
+// model when the window now shows it (none: the model's default entry,
+// whose remembered variant is forgotten).
+void select_entry(HWND window, const skin_catalog_entry_t* entry, bool is_default) {
+  skin_menu_current_t current = skin_current();
+  if (!entry || !current.model || strcmp(entry->model, current.model) != 0) return;
+  if (same_path(entry->kml_path, shell.skin_path)) return;
+  if (!select_skin_file(window, entry->kml_path) || !same_path(entry->kml_path, shell.skin_path)) return;
+  char name[MODEL_VARIANT_NAME_MAX] = "";
+  if (!is_default) model_variant_name_of(entry, name, sizeof name);
+  model_variant_save(entry->model, name);
+}
+
+void firmware_switch(HWND window, const char* key) {
+  calc_t* calc = main_window_state.calc;
+  if (!calc || !key || !strcmp(key, variant_current(calc))) return;
+  const char* label = key;
+  for (int i = 0; i < variant_count(calc); i++)
+    if (variant_name(calc, i) && !strcmp(variant_name(calc, i), key)) label = variant_display_name(calc, i);
+  char question[512];
+  snprintf(question, sizeof question,
+           "Switch to %s?\n\nThis clears the calculator's memory (as a battery change) and starts it afresh.", label);
+  if (message_box_utf8(window, question, "Firmware", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  if (!variant_select(calc, key)) {
+    message_box_utf8(window, "The firmware could not be loaded. Nothing changed.", "Firmware", MB_OK | MB_ICONERROR);
+    return;
+  }
+  main_window_state.paused = !(calc->sim && sim_running(calc->sim));
+  CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | (main_window_state.paused ? MF_CHECKED : MF_UNCHECKED));
+  main_window_state.last_tick = host_milliseconds();
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+}  // namespace
+
+skin_menu_current_t skin_current() {
+  calc_t* calc = main_window_state.calc;
+  skin_menu_current_t c = {nullptr, nullptr};
+  if (calc && calc->skin) c = {calc_skin_model(calc), shell.skin_path};
+  return c;
+}
+
+void skin_popup_fill(HMENU popup, skin_menu_kind_t kind) {
+  empty_menu(popup);
+  skin_menu_current_t current = skin_current();
+  static skin_menu_t menu;
+  menu.count = 0;
+  skin_menu_fill(&menu, kind, &current);
+  for (int i = 0; i < menu.count; i++) {
+    const skin_menu_item_t& it = menu.items[i];
+    if (it.separator) {
+      AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    char text[SKIN_MENU_TEXT_MAX * 2];
+    menu_text_escape(it.text, text, sizeof text);
+    append_utf8(popup, MF_STRING | (it.checked ? MF_CHECKED : 0), (UINT_PTR)it.command, text);
+  }
+}
+
+bool select_skin_file(HWND window, const char* kml_path) {
+  calc_t* calc = main_window_state.calc;
+  char text[SELECT_SKIN_TEXT_MAX];
+  text[0] = 0;
+  if (!select_skin_apply(calc, kml_path, text, sizeof text)) {
+    message_box_utf8(window, text, "Select skin", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  str_copy_bounded(shell.skin_path, kml_path, sizeof shell.skin_path);
+  if (calc->sim && !sim_running(calc->sim))
+    CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_CHECKED);
+  main_paint_caches_free();
+  set_window_title(window);
+  face_zoom_apply(window, 0);
+  InvalidateRect(window, nullptr, FALSE);
+  return true;
+}
+
+bool skin_command(HWND window, int id) {
+  if (id == SKIN_MENU_BROWSE_COMMAND) {
+    if (!main_window_state.calc) return true;
+    char path[CHOOSE_FILE_PATH_MAX] = "";
+    if (choose_file(window, path, false, FILTER_SKIN)) select_skin_file(window, path);
+    return true;
+  }
+  if (id == SKIN_MENU_DEFAULT_COMMAND) {
+    skin_menu_current_t current = skin_current();
+    if (current.model) select_entry(window, skin_catalog_find(current.model), true);
+    return true;
+  }
+  if (id >= SKIN_MENU_ENTRY_COMMAND && id < SKIN_MENU_DEFAULT_COMMAND) {
+    int i = id - SKIN_MENU_ENTRY_COMMAND;
+    if (skin_current().model && i < skin_catalog_count()) select_entry(window, skin_catalog_entry(i), false);
+    return true;
+  }
+  return false;
+}
+
+void firmware_menu_build(HMENU popup) {
+  empty_menu(popup);
+  calc_t* calc = main_window_state.calc;
+  int n = calc ? variant_count(calc) : 0;
+  if (n < 2) {
+    AppendMenuW(popup, MF_STRING | MF_GRAYED, FIRMWARE_FIRST, L"This calculator has one firmware");
+    return;
+  }
+  const char* running = variant_current(calc);
+  for (int i = 0; i < n && i < FIRMWARE_ITEMS; i++) {
+    const char* key = variant_name(calc, i);
+    char text[256];
+    menu_text_escape(variant_display_name(calc, i), text, sizeof text);
+    append_utf8(popup, MF_STRING | (key && running && !strcmp(key, running) ? MF_CHECKED : 0),
+                (UINT_PTR)(FIRMWARE_FIRST + i), text);
+  }
+}
+
+bool firmware_command(HWND window, int id) {
+  if (id < FIRMWARE_FIRST || id >= FIRMWARE_FIRST + FIRMWARE_ITEMS) return false;
+  calc_t* calc = main_window_state.calc;
+  firmware_switch(window, calc ? variant_name(calc, id - FIRMWARE_FIRST) : nullptr);
+  return true;
+}
