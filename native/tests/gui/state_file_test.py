@@ -1,12 +1,15 @@
 """GUI test of the state file commands under Wine: starts vantrel.exe with
 the sample, keys in 7, saves the state through File > Save State As... under
 a bare name (the dialog appends .vst), keys in 8, then opens the saved file
-through File > Open State... and sees 7 on the display again.
+through File > Open State... and sees 7 on the display again. Then it
+chooses View > Emulation speed > 4x and, after the program ended, finds 4
+stored as the model's speed in the registry.
 
 usage: state_file_test.py --program-dir DIR --work-dir DIR --wine-run SCRIPT
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -53,6 +56,9 @@ def main():
     os.makedirs(appdata)
     os.makedirs(local)
     log = open(os.path.join(work, "wine.log"), "w")
+    speed_key = r"HKCU\Software\VantrelPlus\ModelSpeed"
+    # The prefix outlives the test: no speed of an earlier run may count.
+    subprocess.run([args.wine_run, "reg", "delete", speed_key, "/v", "sample", "/f"], capture_output=True)
     env = {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}
     program = Program(args.wine_run, os.path.join(args.program_dir, "vantrel.exe"), ["sample"], env, log)
     saved = os.path.join(work, "seven.vst")
@@ -89,12 +95,21 @@ def main():
             fail("the program ended")
         print("File > Open State... restored the saved display")
 
+        # View's first item opens the speed submenu at 0.25x; 4x is the fifth.
+        keys(window, "alt+v", "Right", "Down", "Down", "Down", "Down", "Return")
+        time.sleep(0.5)
+
         code = close_and_wait(window, program)
     finally:
         if program.process.poll() is None:
             program.process.kill()
     if code != 0:
         fail("vantrel.exe ended with exit code %s" % code)
+    query = subprocess.run([args.wine_run, "reg", "query", speed_key, "/v", "sample"], capture_output=True, text=True)
+    if not re.search(r"sample\s+REG_SZ\s+4\s*$", query.stdout, re.M):
+        fail("View > Emulation speed > 4x stored no speed 4 for the model: %r" % query.stdout)
+    print("View > Emulation speed > 4x: stored ModelSpeed sample = 4")
+    subprocess.run([args.wine_run, "reg", "delete", speed_key, "/v", "sample", "/f"], capture_output=True)
     print("PASS")
 
 
