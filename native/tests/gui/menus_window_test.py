@@ -1,7 +1,8 @@
 """GUI test of the main window's menus under Wine: starts vantrel.exe with
 the sample calculator and Single Instance on, chooses View > Zoom > 0.5x and
 then 1x with real key presses and checks the window's size each time, opens
-File > Open Calculator... and cancels the dialog, then starts a second
+File > Open Calculator... and cancels the dialog, opens and closes Help >
+About, then starts a second
 vantrel.exe naming another copy of the sample skin and sees the first
 window open it (its recent.cfg names the copy first) while the second
 process ends without a window of its own.
@@ -105,6 +106,18 @@ def main():
         if not gone or program.process.poll() is not None:
             fail("the cancelled dialog did not close, or the program ended")
         print("File > Open Calculator...: the dialog opened and was cancelled")
+
+        # Help > About shows its box; Enter closes it.
+        before = windows_titled("About Vantrel+")
+        keys(window, "alt+h", "a")
+        about = find_window("About Vantrel+", 15, before)
+        if not about:
+            fail("Help > About showed no box titled About Vantrel+")
+        subprocess.run(["xdotool", "windowfocus", "--sync", about], capture_output=True)
+        subprocess.run(["xdotool", "key", "Return"], check=True, capture_output=True)
+        if not wait_for(lambda: about not in windows_titled("About Vantrel+"), 10):
+            fail("Enter did not close the About box")
+        print("Help > About: the box opened and closed")
 
         # A second start hands its document to this window and ends.
         second = Program(args.wine_run, exe, [windows_path(other_kml)], env, log)
