@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sample_window_test import (L, Program, TITLE, close_and_wait, fail, find_window,  # noqa: E402
-                                gui_test_arguments, wait_for, windows_path, windows_titled, xdotool)
+                                gui_test_arguments, wait_for, windows_path, windows_titled)
 
 SINGLE_INSTANCE = 0x4
 SHOW_TITLE_AND_MENU = 0x60
@@ -51,6 +51,24 @@ def keys(window, *names):
 def zoom_step(window, downs):
     """View > Zoom, then `downs` times Down from its first item, then Enter."""
     keys(window, "alt+v", "z", *(["Down"] * downs), "Return")
+
+
+def open_and_dismiss(window, menu_keys, title, key, what, typed=None):
+    """Chooses the command with the keys, finds the window it opens by its
+    title, types the text into it when one is given and sends it the key,
+    which must close it."""
+    before = windows_titled(title)
+    keys(window, *menu_keys)
+    opened = find_window(title, 15, before)
+    if not opened:
+        fail("%s showed no window titled %s" % (what, title))
+    subprocess.run(["xdotool", "windowfocus", "--sync", opened], capture_output=True)
+    if typed is not None:
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "type", "--delay", "20", typed], check=True, capture_output=True)
+    subprocess.run(["xdotool", "key", key], check=True, capture_output=True)
+    if not wait_for(lambda: opened not in windows_titled(title), 10):
+        fail("%s: %s did not close its window" % (what, key))
 
 
 def main():
@@ -95,28 +113,12 @@ def main():
         print("View > Zoom > 1x: %dx%d" % back)
 
         # File > Open Calculator... opens the common dialog; Escape cancels it.
-        before = set(xdotool("search", "--name", "^Open$"))
-        keys(window, "alt+f", "o")
-        dialog = find_window("Open", 15, before)
-        if not dialog:
-            fail("File > Open Calculator... showed no dialog titled Open")
-        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], capture_output=True)
-        subprocess.run(["xdotool", "key", "Escape"], check=True, capture_output=True)
-        gone = wait_for(lambda: dialog not in set(xdotool("search", "--name", "^Open$")), 10)
-        if not gone or program.process.poll() is not None:
-            fail("the cancelled dialog did not close, or the program ended")
+        open_and_dismiss(window, ("alt+f", "o"), "Open", "Escape", "File > Open Calculator...")
+        if program.process.poll() is not None:
+            fail("the program ended with the cancelled dialog")
         print("File > Open Calculator...: the dialog opened and was cancelled")
-
         # Help > About shows its box; Enter closes it.
-        before = windows_titled("About Vantrel+")
-        keys(window, "alt+h", "a")
-        about = find_window("About Vantrel+", 15, before)
-        if not about:
-            fail("Help > About showed no box titled About Vantrel+")
-        subprocess.run(["xdotool", "windowfocus", "--sync", about], capture_output=True)
-        subprocess.run(["xdotool", "key", "Return"], check=True, capture_output=True)
-        if not wait_for(lambda: about not in windows_titled("About Vantrel+"), 10):
-            fail("Enter did not close the About box")
+        open_and_dismiss(window, ("alt+h", "a"), "About Vantrel+", "Return", "Help > About")
         print("Help > About: the box opened and closed")
 
         # A second start hands its document to this window and ends.

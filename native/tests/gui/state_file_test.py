@@ -17,9 +17,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sample_window_test import (L, Program, TITLE, click_key, close_and_wait, digit_segments, fail,  # noqa: E402
-                                find_face, find_window, gui_test_arguments, screenshot, wait_for, windows_path,
-                                xdotool)
-from menus_window_test import keys  # noqa: E402
+                                find_face, find_window, gui_test_arguments, screenshot, wait_for, windows_path)
+from menus_window_test import keys, open_and_dismiss  # noqa: E402
 
 # Positions in File of the sample's menu (New Window, Choose Calculator,
 # Open Calculator..., Select skin, Firmware, Recent Calculators, Open
@@ -35,17 +34,8 @@ def display(window, face):
 
 def file_dialog(window, downs, title, path):
     """File, `downs` times Down, Enter; types the path into the dialog."""
-    before = set(xdotool("search", "--name", "^%s$" % title))
-    keys(window, "alt+f", *(["Down"] * downs), "Return")
-    dialog = find_window(title, 15, before)
-    if not dialog:
-        fail("no dialog titled %s" % title)
-    subprocess.run(["xdotool", "windowfocus", "--sync", dialog], capture_output=True)
-    time.sleep(0.5)
-    subprocess.run(["xdotool", "type", "--delay", "20", path], check=True, capture_output=True)
-    subprocess.run(["xdotool", "key", "Return"], check=True, capture_output=True)
-    if not wait_for(lambda: dialog not in set(xdotool("search", "--name", "^%s$" % title)), 15):
-        fail("the %s dialog did not close" % title)
+    what = "File > " + ("Save State As..." if downs == SAVE_STATE_DOWNS else "Open State...")
+    open_and_dismiss(window, ["alt+f"] + ["Down"] * downs + ["Return"], title, "Return", what, path)
 
 
 def main():
