@@ -268,9 +268,9 @@ TEST(MenuModel, TextsDoubleAmpersandsAndCutOnWholeCharacters) {
 }
 
 TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
-  for (int id : {100, 101, 102, 103, 105, 108, 146, 159, 171, 190, 193, 209, 220, 221, 225, 1000, 1256, 6000, 30000, 160})
+  for (int id : {100, 101, 102, 103, 105, 108, 146, 159, 171, 190, 193, 209, 220, 221, 225, 1000, 1256, 6000, 30000, 160, 218, 219})
     EXPECT_TRUE(menu_command_built(id)) << id;
-  for (int id : {112, 173, 182, 181, 194, 218, 5013, 28000, 109, 110, 111}) EXPECT_FALSE(menu_command_built(id)) << id;
+  for (int id : {112, 173, 182, 181, 194, 5013, 28000, 109, 110, 111}) EXPECT_FALSE(menu_command_built(id)) << id;
 }
 
 TEST(MenuModel, RefreshTouchesTheMenusOnlyOnAChange) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/lp_board/panamatik.h"
 #include "core/sim/sim.h"
 #include "core/util/strings.h"
 #include "instance/calc.h"
@@ -18,7 +19,16 @@
 
 namespace {
 
-enum { FIRMWARE_FIRST = 190, FIRMWARE_ITEMS = 4, SELECT_SKIN_TEXT_MAX = 512 };
+enum {
+  FIRMWARE_FIRST = 190,
+  FIRMWARE_ITEMS = 4,
+  CMD_DISABLE_SLEEP = 218,
+  CMD_SHOW_PANAMATIK_KEYS = 219,
+  SELECT_SKIN_TEXT_MAX = 512
+};
+
+// A Panamatik option as the registry keeps it: "1" on, "0" off.
+void panamatik_flag_store(const char* name, bool on) { registry_write_text("Panamatik", name, on ? "1" : "0"); }
 
 void append_utf8(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
   wchar_t wide[SKIN_MENU_TEXT_MAX * 2];
@@ -145,9 +155,30 @@ void firmware_menu_build(HMENU popup) {
     append_utf8(popup, MF_STRING | (key && running && !strcmp(key, running) ? MF_CHECKED : 0),
                 (UINT_PTR)(FIRMWARE_FIRST + i), text);
   }
+  if (!calc->sim || !panamatik_present(calc->sim)) return;
+  AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(popup, MF_STRING | (panamatik_sleep_disabled() ? MF_CHECKED : 0), CMD_DISABLE_SLEEP,
+              L"Disable Sleep Mode");
+  AppendMenuW(popup, MF_STRING | (panamatik_show_keys() ? MF_CHECKED : 0), CMD_SHOW_PANAMATIK_KEYS,
+              L"Show Panamatik Calculator's Keys");
 }
 
 bool firmware_command(HWND window, int id) {
+  if (id == CMD_DISABLE_SLEEP) {
+    panamatik_set_sleep_disabled(!panamatik_sleep_disabled());
+    panamatik_flag_store("DisableSleep", panamatik_sleep_disabled());
+    return true;
+  }
+  if (id == CMD_SHOW_PANAMATIK_KEYS) {
+    panamatik_set_show_keys(!panamatik_show_keys());
+    panamatik_flag_store("ShowKeys", panamatik_show_keys());
+    calc_t* calc = main_window_state.calc;
+    if (calc && panamatik_follow_model(calc)) {
+      main_paint_caches_free();
+      InvalidateRect(window, nullptr, FALSE);
+    }
+    return true;
+  }
   if (id < FIRMWARE_FIRST || id >= FIRMWARE_FIRST + FIRMWARE_ITEMS) return false;
   calc_t* calc = main_window_state.calc;
   firmware_switch(window, calc ? variant_name(calc, id - FIRMWARE_FIRST) : nullptr);

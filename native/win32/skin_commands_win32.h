@@ -16,5 +16,5 @@ bool select_skin_file(HWND window, const char* kml_path);
 bool skin_command(HWND window, int id);
 
 void firmware_menu_build(HMENU popup);
-// Commands 190 to 193.
+// Commands 190 to 193, and 218 and 219 (the LP board's options).
 bool firmware_command(HWND window, int id);

@@ -2,10 +2,11 @@
 the sample calculator and Single Instance on, chooses View > Zoom > 0.5x and
 then 1x with real key presses and checks the window's size each time, opens
 File > Open Calculator... and cancels the dialog, opens and closes Help >
-About, then starts a second
-vantrel.exe naming another copy of the sample skin and sees the first
-window open it (its recent.cfg names the copy first) while the second
-process ends without a window of its own.
+About, then starts a second vantrel.exe naming another copy of the sample
+skin (titled "Other Sample") and sees the first window open it (its
+recent.cfg names the copy first) while the second process ends without a
+window of its own. Last, File > Select skin > Default puts the catalog's
+sample skin back into the window.
 
 usage: menus_window_test.py --program-dir DIR --work-dir DIR --wine-run SCRIPT
 """
@@ -84,6 +85,11 @@ def main():
     other = os.path.join(work, "other")
     shutil.copytree(os.path.join(args.program_dir, "faceplates", "sample"), other)
     other_kml = os.path.join(other, "sample.kml")
+    with open(other_kml) as f:
+        kml = f.read()
+    with open(other_kml, "w") as f:
+        f.write(kml.replace('title "%s"' % L.TITLE, 'title "Other Sample"'))
+    other_title = "Other Sample - Vantrel+"
     log = open(os.path.join(work, "wine.log"), "w")
     env = {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}
     exe = os.path.join(args.program_dir, "vantrel.exe")
@@ -131,9 +137,19 @@ def main():
         taken = wait_for(lambda: first_line().lower().endswith(b"other\\sample.kml"), 10)
         if not taken:
             fail("the first window did not open the second start's document (recent.cfg starts %r)" % first_line())
-        if len(windows_titled(TITLE)) != 1:
-            fail("a second calculator window opened")
+        if windows_titled(TITLE) or windows_titled(other_title) != {window}:
+            fail("a second calculator window opened, or the first does not show the other skin")
         print("second start: handed %s to the running window and ended" % windows_path(other_kml))
+
+        # File > Select skin > Default puts the catalog's skin of the model
+        # back into the window.
+        keys(window, "alt+f", "s", "Return")
+        if not wait_for(lambda: windows_titled(TITLE) == {window}, 10):
+            fail("File > Select skin > Default did not bring back the sample's skin (titles %r)" %
+                 subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout)
+        if program.process.poll() is not None:
+            fail("the program ended")
+        print("File > Select skin > Default: the window shows %s again" % TITLE)
 
         code = close_and_wait(window, program)
     finally:
