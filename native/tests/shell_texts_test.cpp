@@ -10,6 +10,7 @@
 #include "native/main_window_state.h"
 #include "native/manuals.h"
 #include "native/status_text.h"
+#include "native/window_title.h"
 #include "skins/catalog/skin_catalog.h"
 
 namespace {
@@ -69,6 +70,37 @@ TEST(Utf8CutPartial, Rows) {
     utf8_cut_partial(s);
     EXPECT_STREQ(s, r.out) << r.in;
   }
+}
+
+TEST(WindowTitle, NamesAndLimit) {
+  struct row_t {
+    const char* title;
+    const char* model;
+    const char* shown;
+  } rows[] = {
+      {"41CX", "41cx", "HP-41CX - Vantrel+"},
+      {"Voyager", "15c", "Voyager - Vantrel+"},
+      {"", "15c", "HP-15c - Vantrel+"},
+      {nullptr, "sample", "sample - Vantrel+"},
+      {"", "", "Vantrel+"},
+      {nullptr, nullptr, "Vantrel+"},
+  };
+  for (const row_t& r : rows) {
+    char out[WINDOW_TITLE_MAX];
+    window_title_format(r.title, r.model, out, sizeof out);
+    EXPECT_STREQ(out, r.shown) << r.shown;
+  }
+  // 499 bytes of name and " - Vantrel+" are 510 bytes; a 2-byte letter more
+  // takes the last byte of the suffix.
+  std::string name(499, 'n');
+  char out[WINDOW_TITLE_MAX];
+  window_title_format(name.c_str(), nullptr, out, sizeof out);
+  EXPECT_EQ(std::string(out), name + " - Vantrel+");
+  window_title_format((name + "\xC3\xA9").c_str(), nullptr, out, sizeof out);
+  EXPECT_EQ(std::string(out), name + "\xC3\xA9 - Vantrel");
+  std::string wide_name(510, 'n');
+  window_title_format((wide_name + "\xC3\xA9").c_str(), nullptr, out, sizeof out);
+  EXPECT_EQ(std::string(out), wide_name) << "a letter across the limit goes whole";
 }
 
 TEST(AboutText, HeadPacListAndLimit) {

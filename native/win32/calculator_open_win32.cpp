@@ -17,6 +17,7 @@
 #include "native/recent_list.h"
 #include "native/shell_keeper.h"
 #include "native/shell_speed.h"
+#include "native/window_title.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/menus_win32.h"
@@ -35,12 +36,8 @@ int32_t picture_height() { return backbuffer_height(main_window_state.calc); }
 void set_window_title(HWND window) {
   calc_t* calc = main_window_state.calc;
   const kml_skin_t* skin = calc ? calc->skin : nullptr;
-  const char* name = skin && skin->title && skin->title[0] ? skin->title : (skin ? skin->model : nullptr);
-  char title[512];
-  if (name)
-    snprintf(title, sizeof title, "%s%s - Vantrel+", name[0] >= '0' && name[0] <= '9' ? "HP-" : "", name);
-  else
-    snprintf(title, sizeof title, "Vantrel+");
+  char title[WINDOW_TITLE_MAX];
+  window_title_format(skin ? skin->title : nullptr, skin ? skin->model : nullptr, title, sizeof title);
   wchar_t wide[512];
   if (win32_utf8_to_wide(title, wide, 512)) SetWindowTextW(window, wide);
 }
