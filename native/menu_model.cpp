@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "native/capability_word.h"
+#include "native/card_menu.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ int menu_separator_removals(const bool *separator, int count, int *positions) {
 bool menu_needs_calculator(int32_t id) { return in(id, {101, 102, 105, 104, 194, 175, 140, 141, 176, 205, 106, 181}); }
 
 bool menu_command_built(int32_t id) {
+  if (in(id, {109, 110, 111, 204})) return card_commands_built();
   if (id >= 144 && id <= 149) return true;
   if (id >= 160 && id < 168) return true;
   if (id >= 6000 && id <= 6064) return true;

@@ -14,6 +14,7 @@
 #include "native/recent_list.h"
 #include "native/shell_speed.h"
 #include "native/win32/about_win32.h"
+#include "native/win32/card_commands_win32.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/shell_win32.h"
@@ -120,7 +121,7 @@ void shell_command(HWND window, int id) {
     manual_open(id - MANUAL_COMMAND_FIRST);
     return;
   }
-  if (skin_command(window, id) || firmware_command(window, id)) return;
+  if (skin_command(window, id) || firmware_command(window, id) || card_command(window, id)) return;
   if (id >= CMD_SPEED_FIRST && id <= CMD_SPEED_LAST) {
     static const double factors[] = {0.25, 0.5, 1, 2, 4, 8};
     speed_choose(factors[id - CMD_SPEED_FIRST]);

@@ -15,6 +15,7 @@
 #include "native/manuals.h"
 #include "native/recent_list.h"
 #include "native/settings.h"
+#include "native/win32/card_commands_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/skin_commands_win32.h"
 #include "native/win32/win32_util.h"
@@ -167,6 +168,7 @@ void menu_popup_refresh(HWND window, HMENU popup) {
   HMENU m = main_menu(window);
   if (st->calc && st->calc->sim)
     CheckMenuItem(m, 105, MF_BYCOMMAND | (sim_running(st->calc->sim) ? MF_UNCHECKED : MF_CHECKED));
+  if (GetMenuState(popup, 110, MF_BYCOMMAND) != (UINT)-1) card_menu_refresh(popup);
   if (popup == bar.popups[POPUP_CHOOSE_CALCULATOR]) choose_calculator_fill();
   if (popup == bar.popups[POPUP_FIRMWARE]) firmware_menu_build(popup);
   if (popup == bar.popups[POPUP_SELECT_SKIN]) skin_popup_fill(popup, SKIN_MENU_SELECT);
