@@ -83,7 +83,7 @@ void menu_enable_for_calculator(HWND window) {
 
 // Firmware with two variants or more, Variant with variants of the skin's
 // pac, HP Documentation with manuals for the model.
-void enable_lists(HWND) {
+void enable_lists() {
   calc_t* calc = main_window_state.calc;
   skin_menu_current_t current = skin_current();
   bool firmware = calc && variant_count(calc) >= 2;
@@ -179,7 +179,7 @@ void menu_popup_refresh(HWND window, HMENU popup) {
     set_enabled(m, 221, zoom_step_next_for(window, false) >= 0);
     set_enabled(m, 209, st->calc != nullptr);
   }
-  enable_lists(window);
+  enable_lists();
   menu_enable_for_calculator(window);
   set_enabled(m, CMD_NEW_WINDOW, !(settings_active.flags & SETTINGS_SINGLE_INSTANCE));
   CheckMenuItem(m, 184, MF_BYCOMMAND | (shell.keep_proportions ? MF_CHECKED : MF_UNCHECKED));
