@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "native/capability_word.h"
+#include "native/card_menu.h"
 
 namespace {
 
@@ -249,7 +250,10 @@ bool menu_command_built(int32_t id) {
   if (id >= 160 && id < 168) return true;
   if (id >= 6000 && id <= 6064) return true;
   if (id >= 30000 && id < 30256) return true;
-  return in(id, {100, 101, 102, 103, 104, 105, 140, 141, 171, 174, 175, 181, 184, 189, 194, 209, 220, 221, 223, 225});
+  if (id >= 1000 && id <= 1256) return true;  // Select skin and Variant entries
+  if (id >= 190 && id <= 193) return true;    // Firmware entries
+  return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 174, 175, 181, 184, 189, 194,
+                 204, 209, 218, 219, 220, 221, 223, 225});
 }
 
 size_t menu_text_escape(const char *text, char *out, size_t cap) {

@@ -126,6 +126,17 @@ void str_append_bounded(char* dst, const char* src, size_t cap) {
   str_copy_bounded(dst + used, src, cap - used);
 }
 
+void utf8_cut_partial(char* s) {
+  size_t n = strlen(s);
+  size_t start = n;
+  while (start > 0 && n - start < 3 && ((unsigned char)s[start - 1] & 0xC0) == 0x80) start--;
+  if (start == 0) return;
+  unsigned char lead = (unsigned char)s[start - 1];
+  if (lead < 0xC0) return;
+  size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (n - (start - 1) < need) s[start - 1] = 0;
+}
+
 void str_copy_prefix(char* dst, const char* src, size_t cap, size_t n) {
   if (cap == 0) return;
   // Never past the source's own end, nor past the buffer.

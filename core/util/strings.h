@@ -29,6 +29,9 @@ bool copy_string_checked(char* dst, size_t cap, const char* src);
 // At most cap - 1 characters, always terminated (nothing when cap is 0).
 void str_copy_bounded(char* dst, const char* src, size_t cap);
 void str_append_bounded(char* dst, const char* src, size_t cap);
+// Cuts a text that ends inside a UTF-8 sequence (as a bounded copy may
+// leave it) back to its last whole character.
+void utf8_cut_partial(char* s);
 // The first n characters of src (fewer when src is shorter), bounded by cap.
 void str_copy_prefix(char* dst, const char* src, size_t cap, size_t n);
 // Each TAB widened to the next multiple of `stop` columns (stop below 1 counts as 1).

@@ -11,43 +11,14 @@
 #include "instance/orientation_lock.h"
 #include "instance/settings_store.h"
 #include "instance/tests/face_skin_fixture.h"
+#include "instance/testsupport/fake_settings_store.h"
 #ifdef _WIN32
 #include "instance/win32/settings_store_win32.h"
 #endif
 
 namespace {
 
-// Values by "key|name".
-struct fake_store_t {
-  std::map<std::string, std::string> values;
-  settings_store_t table;
-
-  fake_store_t() {
-    table.read_text = [](void* d, const char* key, const char* name, char* buf, size_t cap) -> int {
-      auto* self = (fake_store_t*)d;
-      auto it = self->values.find(std::string(key) + "|" + name);
-      if (it == self->values.end() || it->second.size() + 1 > cap) return -1;
-      memcpy(buf, it->second.c_str(), it->second.size() + 1);
-      return (int)it->second.size();
-    };
-    table.write_text = [](void* d, const char* key, const char* name, const char* text) {
-      ((fake_store_t*)d)->values[std::string(key) + "|" + name] = text;
-      return true;
-    };
-    table.remove = [](void* d, const char* key, const char* name) {
-      ((fake_store_t*)d)->values.erase(std::string(key) + "|" + name);
-      return true;
-    };
-    table.data = this;
-  }
-  std::string& at(const char* model) { return values[std::string(orientation_lock_key) + "|" + model]; }
-};
-
-struct store_scope_t {
-  const settings_store_t* previous;
-  explicit store_scope_t(const settings_store_t* s) : previous(settings_store_install(s)) {}
-  ~store_scope_t() { settings_store_install(previous); }
-};
+std::string& lock_at(fake_store_t& store, const char* model) { return store.at(orientation_lock_key, model); }
 
 TEST(OrientationLock, ReadsOnlyLandscapeAndPortrait) {
   fake_store_t store;
@@ -57,7 +28,7 @@ TEST(OrientationLock, ReadsOnlyLandscapeAndPortrait) {
     char lock;
   } rows[] = {{"P", 'P'}, {"L", 'L'}, {"x", 0}, {"p", 0}, {"", 0}, {"Px", 'P'}, {"Pxx", 'P'}, {"Land", 0}};
   for (const auto& r : rows) {
-    store.at("15c") = r.value;
+    lock_at(store, "15c") = r.value;
     EXPECT_EQ(orientation_lock_read("15c"), r.lock) << r.value;
   }
   EXPECT_EQ(orientation_lock_read("16c"), 0) << "no value";
@@ -68,7 +39,7 @@ TEST(OrientationLock, SavesAndForgets) {
   fake_store_t store;
   store_scope_t scope(&store.table);
   ASSERT_TRUE(orientation_lock_save("15c", 'L'));
-  EXPECT_EQ(store.at("15c"), "L");
+  EXPECT_EQ(lock_at(store, "15c"), "L");
   EXPECT_EQ(orientation_lock_read("15c"), 'L');
   for (int letter : {0, (int)'X'}) {
     ASSERT_TRUE(orientation_lock_save("15c", 'P'));
@@ -106,7 +77,7 @@ TEST(OrientationLock, TheStoredLetterTurnsAFacePair) {
   for (const auto& r : rows) {
     pair_calc_t p;  // portrait 300 x 400, landscape 400 x 300, model "x"
     ASSERT_TRUE(set_skin_size(p.calc, 400, 300));
-    store.at("x") = r.value;
+    lock_at(store, "x") = r.value;
     orientation_lock_load(p.calc);
     EXPECT_EQ(p.calc->orientation_lock, r.lock) << r.value;
     EXPECT_EQ(skin_orientation(p.calc), r.shown) << r.value;

@@ -1,5 +1,6 @@
 // The menu tree, the command table and the rebuild of File and Tools for
 // calculators of several kinds.
+#include "native/card_menu.h"
 #include "native/menu_model.h"
 #include "native/single_instance.h"
 
@@ -268,9 +269,10 @@ TEST(MenuModel, TextsDoubleAmpersandsAndCutOnWholeCharacters) {
 }
 
 TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
-  for (int id : {100, 101, 102, 103, 105, 140, 141, 146, 171, 175, 181, 194, 209, 220, 221, 225, 6000, 30000, 160})
+  for (int id : {100, 101, 102, 103, 105, 108, 109, 110, 111, 140, 141, 146, 159, 171, 175, 181, 190, 193, 194, 204,
+                 209, 220, 221, 225, 1000, 1256, 6000, 30000, 160, 218, 219})
     EXPECT_TRUE(menu_command_built(id)) << id;
-  for (int id : {108, 112, 173, 182, 5013, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
+  for (int id : {112, 173, 182, 5013, 28000, 203, 178}) EXPECT_FALSE(menu_command_built(id)) << id;
 }
 
 TEST(MenuModel, RefreshTouchesTheMenusOnlyOnAChange) {

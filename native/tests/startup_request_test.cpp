@@ -2,6 +2,7 @@
 // catalog of a calculators root, skins, configurations and the messages.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,6 +129,21 @@ TEST(StartupRequest, SkinWithoutItsDefinitionSaysWhereItWasLookedFor) {
   EXPECT_EQ(r.error, with_usage("No calculator is named mycalc. Use File > Choose Calculator to browse the available "
                                 "calculators.\n\nThe skin " + kml + " was found, but it cannot be used: Invalid "
                                 "display digit dimensions."));
+}
+
+TEST(StartupRequest, LongExplanationIsCutToTheErrorText) {
+  // A program folder so deep that the three paths of the explanation exceed
+  // the error text.
+  test_folder_t dir{"program"};
+  std::string deep = dir.root;
+  for (char c : {'a', 'b', 'c', 'd'}) deep = test_path(deep, std::string(200, c));
+  std::error_code ec;
+  fs::create_directories(test_path(deep, "faceplates/mycalc"), ec);
+  if (ec || !write_test_text(test_path(deep, "faceplates/mycalc/mycalc.kml"), "global model \"mycalc\" end\n"))
+    GTEST_SKIP() << "the file system takes no paths this long";
+  startup_request_t r = resolve({"mycalc"}, deep);
+  EXPECT_EQ(strlen(r.error), (size_t)STARTUP_ERROR_MAX - 1) << "cut to the buffer, terminated";
+  EXPECT_EQ(std::string(r.error).rfind("No calculator is named mycalc. Use File > Choose Calculator", 0), 0u);
 }
 
 TEST(StartupRequest, ErrorsNameNothing) {

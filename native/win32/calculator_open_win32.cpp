@@ -13,10 +13,12 @@
 #include "instance/frame/frame_compose.h"
 #include "native/banner.h"
 #include "native/face_mouse.h"
+#include "native/model_settings.h"
 #include "native/recent_list.h"
 #include "native/recovery/autosave.h"
 #include "native/shell_keeper.h"
 #include "native/shell_speed.h"
+#include "native/window_title.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/menus_win32.h"
@@ -35,12 +37,8 @@ int32_t picture_height() { return backbuffer_height(main_window_state.calc); }
 void set_window_title(HWND window) {
   calc_t* calc = main_window_state.calc;
   const kml_skin_t* skin = calc ? calc->skin : nullptr;
-  const char* name = skin && skin->title && skin->title[0] ? skin->title : (skin ? skin->model : nullptr);
-  char title[512];
-  if (name)
-    snprintf(title, sizeof title, "%s%s - Vantrel+", name[0] >= '0' && name[0] <= '9' ? "HP-" : "", name);
-  else
-    snprintf(title, sizeof title, "Vantrel+");
+  char title[WINDOW_TITLE_MAX];
+  window_title_format(skin ? skin->title : nullptr, skin ? skin->model : nullptr, title, sizeof title);
   wchar_t wide[512];
   if (win32_utf8_to_wide(title, wide, 512)) SetWindowTextW(window, wide);
 }
@@ -78,9 +76,10 @@ bool calculator_open(HWND window, const char* skin_path) {
   st->last_halt_count = calc->sim ? sim_halt_count(calc->sim) : 0;
 
   st->ctrl_tab_held = false;
-  shell_set_speed_multiplier(1.0);
+  double speed = speed_load(calc_skin_model(calc));
+  shell_set_speed_multiplier(speed);
   calc_apply_speed();
-  speed_menu_check(1.0);
+  speed_menu_check(speed);
   st->paused = false;
   CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_UNCHECKED);
   st->switch_on_note_until =

@@ -1,16 +1,23 @@
 #include "native/win32/commands_win32.h"
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "core/sim/sim.h"
 #include "core/util/save_temp.h"
 #include "instance/calc.h"
+#include "instance/calc_skin.h"
+#include "native/manuals.h"
 #include "native/model_settings.h"
 #include "native/recent_list.h"
 #include "native/recovery/win32/recovery_shell.h"
 #include "native/win32/display_copy_win32.h"
 #include "native/shell_speed.h"
+#include "native/win32/about_win32.h"
+#include "native/win32/card_commands_win32.h"
+#include "native/win32/firmware_commands_win32.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/skin_commands_win32.h"
@@ -24,6 +31,7 @@ namespace {
 enum {
   CMD_OPEN_CALCULATOR = 100,
   CMD_RESET = 104,
+  CMD_ABOUT = 108,
   CMD_SPEED_FIRST = 144,
   CMD_SPEED_LAST = 149,
   CMD_RECENT_FIRST = 160,
@@ -74,7 +82,20 @@ void recent_open(HWND window, int k) {
 void speed_choose(double multiplier) {
   shell_set_speed_multiplier(multiplier);
   calc_apply_speed();
+  calc_t* calc = main_window_state.calc;
+  if (calc) speed_save(calc_skin_model(calc), multiplier);
   speed_menu_check(multiplier);
+}
+
+// Opens a manual's link in the browser; only https links of the built-in
+// list ever reach the shell.
+void manual_open(int i) {
+  calc_t* calc = main_window_state.calc;
+  static manual_entry_t entries[MANUAL_ENTRIES_MAX];
+  int n = manuals_menu_entries(calc ? calc_skin_model(calc) : nullptr, entries, MANUAL_ENTRIES_MAX);
+  if (i >= n || !manual_link_allowed(entries[i].link)) return;
+  wchar_t wide[2048];
+  if (win32_utf8_to_wide(entries[i].link, wide, 2048)) ShellExecuteW(nullptr, L"open", wide, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void zoom_step(HWND window, bool larger) {
@@ -93,6 +114,11 @@ void shell_command(HWND window, int id) {
     recovery_open_entry(window, variant ? variant : entry);
     return;
   }
+  if (id >= MANUAL_COMMAND_FIRST && id < MANUAL_COMMAND_FIRST + MANUAL_ENTRIES_MAX) {
+    manual_open(id - MANUAL_COMMAND_FIRST);
+    return;
+  }
+  if (skin_menu_command(window, id) || firmware_command(window, id) || card_command(window, id)) return;
   if (id >= CMD_SPEED_FIRST && id <= CMD_SPEED_LAST) {
     static const double factors[] = {0.25, 0.5, 1, 2, 4, 8};
     speed_choose(factors[id - CMD_SPEED_FIRST]);
@@ -106,7 +132,6 @@ void shell_command(HWND window, int id) {
     recent_open(window, id - CMD_RECENT_FIRST);
     return;
   }
-  if (skin_menu_command(window, id)) return;
   if (id >= ZOOM_STEP_ID_FIRST && id < ZOOM_STEP_ID_CURRENT) {
     if (calc) zoom_step_apply(window, id - ZOOM_STEP_ID_FIRST);
     return;
@@ -120,6 +145,9 @@ void shell_command(HWND window, int id) {
       if (choose_file(window, path, false, FILTER_CALCULATOR_OR_CONFIG)) file_open_by_extension(window, path);
       break;
     }
+    case CMD_ABOUT:
+      about_box_show(window);
+      break;
     case CMD_RESET:
       if (calc && message_box_utf8(window, "Reset the calculator?", "Vantrel+", MB_YESNO | MB_ICONQUESTION) == IDYES &&
           calc->sim) {

@@ -71,6 +71,8 @@ void release_all_pointer_state(calc_t* calc) {
 void command(HWND window, int id) {
   main_window_state_t* st = &main_window_state;
   calc_t* calc = st->calc;
+  // Every command but Paste itself ends a running paste, silently.
+  if (id != CMD_PASTE_ENTRY) tick_ops.paste_cancel(tick_ops.ctx, false);
   switch (id) {
     case CMD_EXIT:
       SendMessageW(window, WM_CLOSE, 0, 0);

@@ -1,5 +1,4 @@
 #include "native/win32/menus_win32.h"
-#include "native/win32/skin_commands_win32.h"
 
 #include <shellapi.h>
 
@@ -9,16 +8,22 @@
 
 #include "core/sim/sim.h"
 #include "instance/calc.h"
+#include "instance/calc_variant.h"
 #include "native/capabilities.h"
 #include "native/capability_word.h"
 #include "native/choose_calculator.h"
+#include "native/manuals.h"
 #include "native/recent_list.h"
 #include "native/settings.h"
+#include "native/win32/card_commands_win32.h"
+#include "native/win32/firmware_commands_win32.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/skin_commands_win32.h"
 #include "native/win32/win32_util.h"
 #include "native/win32/zoom_win32.h"
 #include "instance/hit_test.h"
 #include "skins/catalog/skin_catalog.h"
+#include "skins/catalog/skin_menu.h"
 
 namespace {
 
@@ -73,12 +78,24 @@ void menu_enable_for_calculator(HWND window) {
     set_enabled(m, (UINT)id, open && menu_command_built(id));
   for (int p = POPUP_FILE; p <= POPUP_HELP; p++)
     for (menu_popup_t sub : {POPUP_SPEED, POPUP_ZOOM}) enable_popup_item(bar.popups[p], bar.popups[sub], open);
-  // Firmware and the documentation have no lists in this program yet.
+  for (int p = POPUP_FILE; p <= POPUP_HELP; p++)
+    enable_popup_item(bar.popups[p], bar.popups[POPUP_SELECT_SKIN], skin_menus_enabled());
+}
+
+// Firmware with two variants or more, Variant with variants of the skin's
+// pac, HP Documentation with manuals for the model.
+void enable_lists() {
+  calc_t* calc = main_window_state.calc;
+  skin_menu_current_t current = skin_current();
+  bool firmware = calc && variant_count(calc) >= 2;
+  bool variants = skin_menus_enabled() && current.model &&
+                  skin_catalog_count_variants(&current, skin_catalog_current_pac(&current)) >= 1;
+  manual_entry_t entries[MANUAL_ENTRIES_MAX];
+  bool manuals = calc && manuals_menu_entries(current.model, entries, MANUAL_ENTRIES_MAX) > 0;
   for (int p = POPUP_FILE; p <= POPUP_HELP; p++) {
-    for (menu_popup_t sub : {POPUP_FIRMWARE, POPUP_DOCUMENTATION})
-      enable_popup_item(bar.popups[p], bar.popups[sub], false);
-    for (menu_popup_t sub : {POPUP_SELECT_SKIN, POPUP_VARIANT})
-      enable_popup_item(bar.popups[p], bar.popups[sub], skin_menus_enabled());
+    enable_popup_item(bar.popups[p], bar.popups[POPUP_FIRMWARE], firmware);
+    enable_popup_item(bar.popups[p], bar.popups[POPUP_VARIANT], variants);
+    enable_popup_item(bar.popups[p], bar.popups[POPUP_DOCUMENTATION], manuals);
   }
 }
 
@@ -153,7 +170,9 @@ void menu_popup_refresh(HWND window, HMENU popup) {
   HMENU m = main_menu(window);
   if (st->calc && st->calc->sim)
     CheckMenuItem(m, 105, MF_BYCOMMAND | (sim_running(st->calc->sim) ? MF_UNCHECKED : MF_CHECKED));
+  if (GetMenuState(popup, 110, MF_BYCOMMAND) != (UINT)-1) card_menu_refresh(popup);
   if (popup == bar.popups[POPUP_CHOOSE_CALCULATOR]) choose_calculator_fill();
+  if (popup == bar.popups[POPUP_FIRMWARE]) firmware_menu_build(popup);
   if (popup == bar.popups[POPUP_SELECT_SKIN] || popup == bar.popups[POPUP_VARIANT])
     skin_menus_fill(bar.popups[POPUP_SELECT_SKIN], bar.popups[POPUP_VARIANT]);
   if (popup == bar.popups[POPUP_VIEW] || popup == bar.popups[POPUP_ZOOM]) {
@@ -162,6 +181,7 @@ void menu_popup_refresh(HWND window, HMENU popup) {
     set_enabled(m, 221, zoom_step_next_for(window, false) >= 0);
     set_enabled(m, 209, st->calc != nullptr);
   }
+  enable_lists();
   menu_enable_for_calculator(window);
   skin_menus_refresh(m);
   set_enabled(m, CMD_NEW_WINDOW, !(settings_active.flags & SETTINGS_SINGLE_INSTANCE));

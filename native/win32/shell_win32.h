@@ -11,7 +11,7 @@
 enum { SHELL_PATH_MAX = 4096 };
 
 // Commands of the menus the main window offers.
-enum shell_command_t : int { CMD_EXIT = 103, CMD_PAUSE = 105, CMD_INTERNAL_DEBUGGER = 106 };
+enum shell_command_t : int { CMD_EXIT = 103, CMD_PAUSE = 105, CMD_INTERNAL_DEBUGGER = 106, CMD_PASTE_ENTRY = 176 };
 // Private messages of the main window.
 enum : UINT { WM_APP_RESTART_CLOCK = 0x8029, WM_APP_PASTE_NOTE = 0x8048 };
 
@@ -32,6 +32,7 @@ struct shell_process_t {
   HBRUSH dark_brush, dark_brush_deep;  // 0x242424 and 0x1C1C1C
   bool dark_mode;
   bool keep_proportions;
+  bool debug_pacs;  // started with /debug-pacs
   theming_t theming;
   char program_folder[SHELL_PATH_MAX];
   char skin_path[SHELL_PATH_MAX];  // of the current calculator

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/sim/sim.h"
 #include "core/util/strings.h"
 #include "instance/calc.h"
 #include "instance/calc_select_skin.h"
@@ -9,6 +10,9 @@
 #include "instance/face_skin/skin_state.h"
 #include "instance/orientation_lock.h"
 #include "native/choose_calculator.h"
+#include "native/file_filter.h"
+#include "native/model_settings.h"
+#include "native/win32/file_dialog_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
@@ -22,15 +26,10 @@ namespace {
 
 enum : int { CMD_ROTATE_ORIENTATION = 174, CMD_MAGNIFY_DISPLAY = 189, CMD_KEYBOARD_MAPPINGS = 223 };
 
-skin_menu_current_t current_skin() {
-  const calc_t* calc = main_window_state.calc;
-  return {calc && calc->skin ? calc_skin_model(calc) : nullptr, shell.skin_path};
-}
-
 void fill(HMENU menu, skin_menu_kind_t kind) {
   while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
   static skin_menu_t items;
-  const skin_menu_current_t current = current_skin();
+  const skin_menu_current_t current = skin_current();
   skin_menu_fill(&items, kind, &current);
   for (int i = 0; i < items.count; i++) {
     const skin_menu_item_t& item = items.items[i];
@@ -40,13 +39,29 @@ void fill(HMENU menu, skin_menu_kind_t kind) {
     }
     wchar_t wide[SKIN_MENU_TEXT_MAX];
     if (!win32_utf8_to_wide(item.text, wide, SKIN_MENU_TEXT_MAX)) continue;
-    // Browse... has no dialog in this program yet.
-    const UINT grayed = item.command == SKIN_MENU_BROWSE_COMMAND ? MF_GRAYED : 0;
-    AppendMenuW(menu, MF_STRING | grayed | (item.checked ? MF_CHECKED : 0), (UINT_PTR)item.command, wide);
+    AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : 0), (UINT_PTR)item.command, wide);
   }
 }
 
+// Loads the entry unless the window shows it already, and remembers it for
+// the model once the window shows it (the default entry: the model's
+// remembered variant is forgotten).
+void select_entry(HWND window, const skin_catalog_entry_t* entry, bool is_default) {
+  const skin_menu_current_t current = skin_current();
+  if (!entry || !current.model || strcmp(entry->model, current.model) != 0) return;
+  if (same_path(entry->kml_path, shell.skin_path)) return;
+  if (!select_skin_file(window, entry->kml_path) || !same_path(entry->kml_path, shell.skin_path)) return;
+  char name[MODEL_VARIANT_NAME_MAX] = "";
+  if (!is_default) model_variant_name_of(entry, name, sizeof name);
+  model_variant_save(entry->model, name);
+}
+
 }  // namespace
+
+skin_menu_current_t skin_current() {
+  const calc_t* calc = main_window_state.calc;
+  return {calc && calc->skin ? calc_skin_model(calc) : nullptr, shell.skin_path};
+}
 
 void skin_menus_fill(HMENU select_menu, HMENU variant_menu) {
   choose_calculator_scan(shell.program_folder);
@@ -79,31 +94,38 @@ bool skin_menu_command(HWND window, int id) {
     InvalidateRect(window, nullptr, FALSE);
     return true;
   }
-  const skin_menu_current_t current = current_skin();
-  const skin_catalog_entry_t* entry = nullptr;
-  if (id == SKIN_MENU_DEFAULT_COMMAND)
-    entry = current.model ? skin_catalog_find(current.model) : nullptr;
-  else if (id >= SKIN_MENU_ENTRY_COMMAND && id < int(SKIN_MENU_ENTRY_COMMAND) + int(SKIN_CATALOG_MAX))
-    entry = id - SKIN_MENU_ENTRY_COMMAND < skin_catalog_count() ? skin_catalog_entry(id - SKIN_MENU_ENTRY_COMMAND)
-                                                                 : nullptr;
-  else
-    return false;
-  if (entry) select_skin_file(window, entry->kml_path);
+  if (id == SKIN_MENU_BROWSE_COMMAND) {
+    char path[CHOOSE_FILE_PATH_MAX] = "";
+    if (calc && choose_file(window, path, false, FILTER_SKIN)) select_skin_file(window, path);
+    return true;
+  }
+  const skin_menu_current_t current = skin_current();
+  if (id == SKIN_MENU_DEFAULT_COMMAND) {
+    if (current.model) select_entry(window, skin_catalog_find(current.model), true);
+    return true;
+  }
+  if (id < SKIN_MENU_ENTRY_COMMAND || id >= int(SKIN_MENU_ENTRY_COMMAND) + int(SKIN_CATALOG_MAX)) return false;
+  if (id - SKIN_MENU_ENTRY_COMMAND < skin_catalog_count())
+    select_entry(window, skin_catalog_entry(id - SKIN_MENU_ENTRY_COMMAND), false);
   return true;
 }
 
-void select_skin_file(HWND window, const char* kml_path) {
+bool select_skin_file(HWND window, const char* kml_path) {
+  calc_t* calc = main_window_state.calc;
   char text[512];
-  if (!select_skin_apply(main_window_state.calc, kml_path, text, sizeof text)) {
+  text[0] = 0;
+  if (!select_skin_apply(calc, kml_path, text, sizeof text)) {
     message_box_utf8(window, text, "Select skin", MB_OK | MB_ICONERROR);
-    return;
+    return false;
   }
+  if (calc->sim && !sim_running(calc->sim)) CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_CHECKED);
   main_paint_caches_free();
   str_copy_bounded(shell.skin_path, kml_path, sizeof shell.skin_path);
   set_window_title(window);
   orientation_lock_load(main_window_state.calc);
   face_zoom_apply(window, 0);
   InvalidateRect(window, nullptr, FALSE);
+  return true;
 }
 
 void rotate_orientation(HWND window) {

@@ -171,6 +171,7 @@ void command_line_parse() {
   cmdline_t c;
   cmdline_parse_t parsed = usable ? cmdline_parse(&c, argc, argv) : CMDLINE_UNUSABLE;
   startup_request_resolve(&startup_request, &c, parsed, shell.program_folder);
+  shell.debug_pacs = startup_request.debug_pacs;
 }
 
 // Step 13: the UI font and the fixed-pitch font.

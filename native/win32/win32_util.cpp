@@ -89,14 +89,28 @@ static HKEY create_key(const char* subkey) {
   return key;
 }
 
-bool registry_write_dword(const char* subkey, const char* value, DWORD data) {
+static bool write_value(const char* subkey, const char* value, DWORD type, const void* data, DWORD size) {
   HKEY key = create_key(subkey);
   if (!key) return false;
   wchar_t wvalue[256];
   bool ok = win32_utf8_to_wide(value, wvalue, 256) &&
-            RegSetValueExW(key, wvalue, 0, REG_DWORD, (const BYTE*)&data, sizeof data) == ERROR_SUCCESS;
+            RegSetValueExW(key, wvalue, 0, type, (const BYTE*)data, size) == ERROR_SUCCESS;
   RegCloseKey(key);
   return ok;
+}
+
+bool registry_write_dword(const char* subkey, const char* value, DWORD data) {
+  return write_value(subkey, value, REG_DWORD, &data, sizeof data);
+}
+
+bool registry_write_text(const char* subkey, const char* value, const char* text) {
+  wchar_t data[SHELL_REGISTRY_TEXT_MAX];
+  if (!win32_utf8_to_wide(text, data, SHELL_REGISTRY_TEXT_MAX)) return false;
+  return write_value(subkey, value, REG_SZ, data, (DWORD)((wcslen(data) + 1) * sizeof(wchar_t)));
+}
+
+bool registry_write_binary(const char* subkey, const char* value, const void* data, DWORD size) {
+  return write_value(subkey, value, REG_BINARY, data, size);
 }
 
 bool registry_delete_value(const char* subkey, const char* value) {

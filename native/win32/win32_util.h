@@ -21,6 +21,11 @@ bool registry_read_dword(const char* subkey, const char* value, DWORD* out);
 
 // Writes a REG_DWORD value (the key made when missing); deletes a value.
 bool registry_write_dword(const char* subkey, const char* value, DWORD data);
+enum { SHELL_REGISTRY_TEXT_MAX = 4096 };
+// A REG_SZ value of a UTF-8 text (at most SHELL_REGISTRY_TEXT_MAX - 1
+// UTF-16 units) and a REG_BINARY value.
+bool registry_write_text(const char* subkey, const char* value, const char* text);
+bool registry_write_binary(const char* subkey, const char* value, const void* data, DWORD size);
 bool registry_delete_value(const char* subkey, const char* value);
 
 // Host milliseconds of the main window's clock (monotonic).

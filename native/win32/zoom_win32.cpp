@@ -5,7 +5,9 @@
 
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
+#include "skins/kml_skin.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/skin_commands_win32.h"
 #include "native/win32/win32_util.h"
 
 namespace {
@@ -15,10 +17,16 @@ bool sizing_itself;
 
 const char* const ZOOM_KEY = "ModelZoom";
 
+// The faceplate pac of the window's skin, "" for a skin outside pacs.
+const char* current_pac() {
+  skin_menu_current_t current = skin_current();
+  return skin_catalog_current_pac(&current);
+}
+
 bool zoom_value_name(char* out, size_t cap) {
   const char* model = calc_skin_model(main_window_state.calc);
   if (!model || !model[0]) return false;
-  int n = snprintf(out, cap, "%s/%s", model, "");
+  int n = snprintf(out, cap, "%s/%s", model, current_pac());
   return n > 0 && n <= 95 && (size_t)n < cap;
 }
 
@@ -40,7 +48,9 @@ UINT window_dpi(HWND window) {
 
 double window_zoom_default(HWND window) {
   const char* model = calc_skin_model(main_window_state.calc);
-  return zoom_default(false, window_dpi(window), picture_width(), picture_height(), model && !strcmp(model, "01"));
+  const calc_t* calc = main_window_state.calc;
+  bool pac_bitmap = calc && calc->skin && !calc->skin->face && current_pac()[0];
+  return zoom_default(pac_bitmap, window_dpi(window), picture_width(), picture_height(), model && !strcmp(model, "01"));
 }
 
 void zoom_fit_info(HWND window, zoom_fit_info_t* info) {

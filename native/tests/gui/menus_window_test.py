@@ -1,10 +1,12 @@
 """GUI test of the main window's menus under Wine: starts vantrel.exe with
 the sample calculator and Single Instance on, chooses View > Zoom > 0.5x and
 then 1x with real key presses and checks the window's size each time, opens
-File > Open Calculator... and cancels the dialog, then starts a second
-vantrel.exe naming another copy of the sample skin and sees the first
-window open it (its recent.cfg names the copy first) while the second
-process ends without a window of its own.
+File > Open Calculator... and cancels the dialog, opens and closes Help >
+About, then starts a second vantrel.exe naming another copy of the sample
+skin (titled "Other Sample") and sees the first window open it (its
+recent.cfg names the copy first) while the second process ends without a
+window of its own. Last, File > Select skin > Default puts the catalog's
+sample skin back into the window.
 
 usage: menus_window_test.py --program-dir DIR --work-dir DIR --wine-run SCRIPT
 """
@@ -17,8 +19,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sample_window_test import (L, Program, TITLE, fail, find_window, gui_test_arguments, wait_for,  # noqa: E402
-                                windows_path, windows_titled, xdotool)
+from sample_window_test import (L, Program, TITLE, close_and_wait, fail, find_window,  # noqa: E402
+                                gui_test_arguments, wait_for, windows_path, windows_titled)
 
 SINGLE_INSTANCE = 0x4
 SHOW_TITLE_AND_MENU = 0x60
@@ -52,6 +54,24 @@ def zoom_step(window, downs):
     keys(window, "alt+v", "z", *(["Down"] * downs), "Return")
 
 
+def open_and_dismiss(window, menu_keys, title, key, what, typed=None):
+    """Chooses the command with the keys, finds the window it opens by its
+    title, types the text into it when one is given and sends it the key,
+    which must close it."""
+    before = windows_titled(title)
+    keys(window, *menu_keys)
+    opened = find_window(title, 15, before)
+    if not opened:
+        fail("%s showed no window titled %s" % (what, title))
+    subprocess.run(["xdotool", "windowfocus", "--sync", opened], capture_output=True)
+    if typed is not None:
+        time.sleep(0.5)
+        subprocess.run(["xdotool", "type", "--delay", "20", typed], check=True, capture_output=True)
+    subprocess.run(["xdotool", "key", key], check=True, capture_output=True)
+    if not wait_for(lambda: opened not in windows_titled(title), 10):
+        fail("%s: %s did not close its window" % (what, key))
+
+
 def main():
     args = gui_test_arguments()
     work = os.path.abspath(args.work_dir)
@@ -65,6 +85,11 @@ def main():
     other = os.path.join(work, "other")
     shutil.copytree(os.path.join(args.program_dir, "faceplates", "sample"), other)
     other_kml = os.path.join(other, "sample.kml")
+    with open(other_kml) as f:
+        kml = f.read()
+    with open(other_kml, "w") as f:
+        f.write(kml.replace('title "%s"' % L.TITLE, 'title "Other Sample"'))
+    other_title = "Other Sample - Vantrel+"
     log = open(os.path.join(work, "wine.log"), "w")
     env = {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}
     exe = os.path.join(args.program_dir, "vantrel.exe")
@@ -94,17 +119,13 @@ def main():
         print("View > Zoom > 1x: %dx%d" % back)
 
         # File > Open Calculator... opens the common dialog; Escape cancels it.
-        before = set(xdotool("search", "--name", "^Open$"))
-        keys(window, "alt+f", "o")
-        dialog = find_window("Open", 15, before)
-        if not dialog:
-            fail("File > Open Calculator... showed no dialog titled Open")
-        subprocess.run(["xdotool", "windowfocus", "--sync", dialog], capture_output=True)
-        subprocess.run(["xdotool", "key", "Escape"], check=True, capture_output=True)
-        gone = wait_for(lambda: dialog not in set(xdotool("search", "--name", "^Open$")), 10)
-        if not gone or program.process.poll() is not None:
-            fail("the cancelled dialog did not close, or the program ended")
+        open_and_dismiss(window, ("alt+f", "o"), "Open", "Escape", "File > Open Calculator...")
+        if program.process.poll() is not None:
+            fail("the program ended with the cancelled dialog")
         print("File > Open Calculator...: the dialog opened and was cancelled")
+        # Help > About shows its box; Enter closes it.
+        open_and_dismiss(window, ("alt+h", "a"), "About Vantrel+", "Return", "Help > About")
+        print("Help > About: the box opened and closed")
 
         # A second start hands its document to this window and ends.
         second = Program(args.wine_run, exe, [windows_path(other_kml)], env, log)
@@ -116,12 +137,21 @@ def main():
         taken = wait_for(lambda: first_line().lower().endswith(b"other\\sample.kml"), 10)
         if not taken:
             fail("the first window did not open the second start's document (recent.cfg starts %r)" % first_line())
-        if len(windows_titled(TITLE)) != 1:
-            fail("a second calculator window opened")
+        if windows_titled(TITLE) or windows_titled(other_title) != {window}:
+            fail("a second calculator window opened, or the first does not show the other skin")
         print("second start: handed %s to the running window and ended" % windows_path(other_kml))
 
-        subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
-        code = program.wait(30)
+        # File > Select skin > Default puts the catalog's skin of the model
+        # back into the window.
+        keys(window, "alt+f", "s", "Return")
+        if not wait_for(lambda: windows_titled(TITLE) == {window}, 10):
+            fail("File > Select skin > Default did not bring back the sample's skin (titles %r)" %
+                 subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout)
+        if program.process.poll() is not None:
+            fail("the program ended")
+        print("File > Select skin > Default: the window shows %s again" % TITLE)
+
+        code = close_and_wait(window, program)
     finally:
         for p in (program, second):
             if p and p.process.poll() is None:

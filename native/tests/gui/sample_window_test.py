@@ -152,6 +152,22 @@ def digit_segments(face, shot, digit):
     return "".join(s for s in "abcdefg" if segment_lit(face, shot, digit, s))
 
 
+def click_key(window, face, legend):
+    """Clicks the centre of the key with the legend; its window point."""
+    _code, _legend, _label, column, row, _function = [k for k in L.KEYS if k[1] == legend][0]
+    kx, ky, kw, kh = L.key_rect(column, row)
+    wx, wy = face.to_window(kx + kw / 2, ky + kh / 2)
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(wx), str(wy), "click", "1"], check=True,
+                   capture_output=True)
+    return wx, wy
+
+
+def close_and_wait(window, program):
+    """Closes the window as a user does (Alt+F4); the program's exit code."""
+    subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
+    return program.wait(30)
+
+
 def wait_for(condition, timeout, step=0.1):
     end = time.time() + timeout
     while True:
@@ -253,12 +269,7 @@ def main():
         if not before:
             fail("the display does not show 0. (digit 1: %r)" % digit_segments(face, screenshot(window), 1))
 
-        # Key 7: its centre in the window.
-        _code, _legend, _label, column, row, _function = [k for k in L.KEYS if k[1] == "7"][0]
-        kx, ky, kw, kh = L.key_rect(column, row)
-        wx, wy = face.to_window(kx + kw / 2, ky + kh / 2)
-        subprocess.run(["xdotool", "mousemove", "--window", window, str(wx), str(wy), "click", "1"], check=True,
-                       capture_output=True)
+        wx, wy = click_key(window, face, "7")
         changed = wait_for(lambda: digit_segments(face, screenshot(window), 1) == "abc", 10)
         if not changed:
             fail("clicking 7 did not show 7. (digit 1: %r)" % digit_segments(face, screenshot(window), 1))

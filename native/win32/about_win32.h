@@ -1,0 +1,5 @@
+// Help > About.
+#pragma once
+#include <windows.h>
+
+void about_box_show(HWND owner);
