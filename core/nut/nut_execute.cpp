@@ -35,6 +35,14 @@ static void nut_long_second(sim_t* sim, nut_cpu_t* cpu, int word) {
   if (nut_fetch(cpu, target) == 0) cpu->xq_nop_return = 1;
 }
 
+// The operand of a ROM fetch or load-immediate into C digits 2..0.
+static inline void nut_operand_word(nut_cpu_t* cpu, int word) {
+  cpu->c[2] = (uint8_t)((word >> 8) & 3);
+  cpu->c[1] = (uint8_t)((word >> 4) & 15);
+  cpu->c[0] = (uint8_t)(word & 15);
+  cpu->inst_state = NUT_INST_NORMAL;
+}
+
 static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
   cpu->pc++;
   nut_pf_instr_fn handler = cpu->pf_instr[cpu->selpf & (NUT_PF_NUMBERS - 1)];
@@ -71,13 +79,8 @@ static void nut_gather_step_chips(sim_t* sim, nut_cpu_t* cpu) {
 // Event 6 to every chip. The processor is the first chip (its state was found
 // there); its own share is done here without a call through its descriptor,
 // and so is the clock's, which only counts steps.
-template <step_bus_t Bus>
-static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu, chip_t* lcd) {
+static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu) {
   if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
-  if (Bus == BUS_COCONUT) {
-    if (nut_display_countdown(&((coconut_lcd_t*)lcd->data)->count)) coconut_lcd_refresh(sim, lcd);
-    return;
-  }
   if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
   if (cpu->counting_clock) phineas_count_step(cpu->counting_clock);
   if (cpu->step_list_valid) {
@@ -135,12 +138,7 @@ static inline bool nut_step_awake(sim_t* sim, nut_cpu_t* cpu) {
     case NUT_INST_LDI:
       cpu->pc++;
       [[fallthrough]];
-    case NUT_INST_CXISA:
-      cpu->c[2] = (uint8_t)((word >> 8) & 3);
-      cpu->c[1] = (uint8_t)((word >> 4) & 15);
-      cpu->c[0] = (uint8_t)(word & 15);
-      cpu->inst_state = NUT_INST_NORMAL;
-      break;
+    case NUT_INST_CXISA: nut_operand_word(cpu, word); break;
     case NUT_INST_PERIPHERAL: nut_peripheral_word(sim, cpu, word); break;
     default:
       diag_trace("nut: bad inst_state %d!\n", cpu->inst_state);
@@ -157,7 +155,7 @@ static inline bool nut_step_awake(sim_t* sim, nut_cpu_t* cpu) {
 bool nut_execute_cycle(sim_t* sim) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return false;
-  nut_step_event<BUS_EVENTS>(sim, cpu, nullptr);
+  nut_step_event(sim, cpu);
   if (!cpu->awake) {
     if (sim->instruction_hook) sim->instruction_hook->asleep(sim, sim->instruction_hook_data);
     return false;
@@ -165,28 +163,128 @@ bool nut_execute_cycle(sim_t* sim) {
   return nut_step_awake<true>(sim, cpu);
 }
 
+// The words of the page a burst runs in: the record visible at that page,
+// found again only when the program counter leaves the page or after an
+// operation that may switch banks or change pages. It points at the record's
+// own words, so a write into a writable page is seen at once.
+struct nut_fetch_cache_t {
+  int page = -1;
+  const rom_word_t* words = nullptr;
+};
+
+static const rom_word_t nut_empty_page[NUT_PAGE_SIZE] = {};
+
+static inline rom_word_t nut_cached_fetch(const nut_cpu_t* cpu, nut_fetch_cache_t* fc, uint16_t address) {
+  int page = address >> 12;
+  if (page != fc->page) {
+    const nut_page_t* record = nut_visible_page(cpu, page);
+    fc->words = record ? record->words : nut_empty_page;
+    fc->page = page;
+  }
+  return fc->words[address & (NUT_PAGE_SIZE - 1)];
+}
+
+// What the next step of a burst is: the word kind (inst_state), or the
+// single-step body when a pause runs or a tone is to expire.
+enum { NUT_BURST_SLOW = 0xFF };
+
+static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
+  return cpu->ce_pause_cycles || cpu->fo_last_change ? (uint8_t)NUT_BURST_SLOW : cpu->inst_state;
+}
+
 // Steps while the processor is awake; a sleeping step goes through slot 4.
-template <step_bus_t Bus>
+// Instruction words, the second words of long transfers and load-immediate
+// operands take the short way; the kind of the next step is looked at again
+// only after an operation that reaches beyond the registers (and, with chips
+// that take step events, after every step), and the page's words are found
+// again after an operation or step that may reach the bus.
+template <step_bus_t Bus, bool Stops>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+  const int32_t idle1 = sim->idle_address, idle2 = sim->idle_address2;
+  int32_t* lcd_count = Bus == BUS_COCONUT ? &((coconut_lcd_t*)lcd->data)->count : nullptr;
+  nut_fetch_cache_t fc;
   int64_t i = 0;
-  for (; i < n && cpu->awake && !stop_map_marked(stop_map, cpu->pc); i++) {
-    nut_step_event<Bus>(sim, cpu, lcd);
-    if (!cpu->awake) return i + 1;
-    nut_step_awake<false>(sim, cpu);
+  if (!cpu->awake) return 0;
+  uint8_t mode = nut_burst_mode(cpu);
+  while (i < n) {
+    if (Stops && stop_map_marked(stop_map, cpu->pc)) break;
+    i++;
+    if (Bus == BUS_COCONUT) {
+      if (nut_display_countdown(lcd_count)) coconut_lcd_refresh(sim, lcd);
+    } else {
+      nut_step_event(sim, cpu);
+      if (!cpu->awake) return i;
+      if (cpu->step_chip_count || !cpu->step_list_valid) {
+        fc.page = -1;
+        mode = nut_burst_mode(cpu);
+      }
+    }
+    const uint16_t pc = cpu->pc;
+    if (mode == NUT_INST_NORMAL) {
+      if ((int32_t)pc == idle1 || (int32_t)pc == idle2) nut_note_idle(sim, cpu);
+      cpu->inst_addr = pc;
+      const int word = nut_cached_fetch(cpu, &fc, pc);
+      cpu->prev_carry = cpu->carry;
+      cpu->carry = 0;
+      cpu->pc = (uint16_t)(pc + 1);
+      if (cpu->xq_nop_return) {
+        cpu->xq_nop_return = 0;
+        if (word == 0) {
+          nut_return(sim, cpu);
+          sim->cycle_count++;
+          continue;
+        }
+      }
+      cpu->op_table[word](sim, cpu, word);
+      sim->cycle_count++;
+      const uint8_t reach = cpu->op_reach[word];
+      if (reach != NUT_REACH_REGISTERS) {
+        if (reach == NUT_REACH_BUS) {
+          fc.page = -1;
+          if (!cpu->awake) return i;
+        }
+        mode = nut_burst_mode(cpu);
+      }
+    } else if (mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI) {
+      cpu->inst_addr = pc;
+      const int word = nut_cached_fetch(cpu, &fc, pc);
+      cpu->prev_carry = cpu->carry;
+      cpu->carry = 0;
+      if (mode == NUT_INST_LDI) {
+        cpu->pc = (uint16_t)(pc + 1);
+        nut_operand_word(cpu, word);
+      } else {
+        nut_long_second(sim, cpu, word);
+      }
+      sim->cycle_count++;
+      mode = NUT_INST_NORMAL;
+    } else {
+      nut_step_awake<false>(sim, cpu);
+      fc.page = -1;
+      if (!cpu->awake) return i;
+      mode = nut_burst_mode(cpu);
+    }
   }
   return i;
 }
 
+template <step_bus_t Bus>
+static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+  if (stop_map) return nut_burst<Bus, true>(sim, cpu, n, stop_map, lcd);
+  return nut_burst<Bus, false>(sim, cpu, n, nullptr, lcd);
+}
+
 // A burst: the steps as slot 4 runs them while no hook or trace bit is set.
-// The bus is looked at once: a burst changes no chip list.
+// The bus is looked at once: a burst changes no chip list. An HP-41 whose
+// only chip is the Coconut LCD counts the LCD's refresh down here.
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->instruction_hook || (sim->debug_flags & 1)) return 0;
   chip_t* first = sim->first_chip->next;
-  if (first && !first->next && first == cpu->lcd_chip && first->descriptor &&
+  if (cpu->is_hp41 && first && !first->next && first == cpu->lcd_chip && first->descriptor &&
       first->descriptor->kind == CHIP_KIND_COCONUT_LCD && first->descriptor->event)
-    return nut_burst<BUS_COCONUT>(sim, cpu, n, stop_map, first);
-  return nut_burst<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr);
+    return nut_burst_on<BUS_COCONUT>(sim, cpu, n, stop_map, first);
+  return nut_burst_on<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr);
 }
 
 // A word stream that never leaves peripheral mode (a ROM of even words after a

@@ -23,6 +23,7 @@ nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op) {
   if (opcode < 0 || opcode >= NUT_OPCODES) return nullptr;
   nut_op_fn old = cpu->op_table[opcode];
   cpu->op_table[opcode] = op;
+  cpu->op_reach[opcode] = NUT_REACH_BUS;
   return old;
 }
 
@@ -290,6 +291,27 @@ enum { NUT_ARCH_VARIANT_CE = 0x100 };
 
 static inline int nut_opcode(int row, int column) { return row << 6 | column << 2; }
 
+// What each operation of the table reaches: the bank selects, power-off,
+// keyboard, peripherals, data registers (with their hooks and handlers) and
+// the selects that send events reach the bus; the operations that start a
+// two-word instruction, a pause or a flag-out change reach the sequence.
+static nut_op_reach_t nut_op_reach(nut_op_fn op) {
+  static const nut_op_fn bus[] = {op_enbank,    op_power_off,  nut_op_clear_key, nut_op_check_key,
+                                  op_select_peripheral, op_reg_eq_c, op_c_eq_reg, op_select_ram,
+                                  op_data_eq_c, op_select_pf_address};
+  static const nut_op_fn sequence[] = {op_long_first, op_load_immediate, op_rom_fetch, op_pause_second,
+                                       op_pause_count, op_f_eq_sb, op_f_ex_sb};
+  for (nut_op_fn f : bus)
+    if (op == f) return NUT_REACH_BUS;
+  for (nut_op_fn f : sequence)
+    if (op == f) return NUT_REACH_SEQUENCE;
+  return NUT_REACH_REGISTERS;
+}
+
+static void nut_mark_op_reach(nut_cpu_t* cpu) {
+  for (int op = 0; op < NUT_OPCODES; op++) cpu->op_reach[op] = nut_op_reach(cpu->op_table[op]);
+}
+
 void nut_build_op_table(sim_t* sim, nut_cpu_t* cpu) {
   nut_op_fn* t = cpu->op_table;
   for (int op = 0; op < NUT_OPCODES; op++) {
@@ -372,4 +394,5 @@ void nut_build_op_table(sim_t* sim, nut_cpu_t* cpu) {
   t[0x370] = op_c_or_a;
   t[0x3B0] = op_c_and_a;
   t[0x3F0] = op_select_pf_address;
+  nut_mark_op_reach(cpu);
 }

@@ -25,16 +25,49 @@ namespace {
 struct side_t {
   sim_t* sim = nullptr;
   std::vector<handover_t> handovers;
+  // Hand-overs whose words differ from words made afresh from the LCD's
+  // registers (counted only where the test asks for it).
+  bool check_words = false;
+  int stale_handovers = 0;
   ~side_t() { sim_quit(sim); }
 };
+
+// The display word of LCD position i made directly from the chip's registers.
+uint64_t lcd_word_of(const coconut_lcd_t* lcd, const uint64_t* chargen, int i) {
+  if (!lcd->enable) return 0;
+  uint64_t word = chargen ? chargen[(lcd->c[i] & 1) * 64 + (lcd->b[i] & 3) * 16 + (lcd->a[i] & 15)] : 0;
+  static const uint64_t punctuation[4] = {0, 1u << 14, 1u << 14 | 1u << 16, 1u << 14 | 1u << 15};
+  word |= punctuation[lcd->b[i] >> 2];
+  if ((lcd->ann >> i) & 1) word |= 1u << 17;
+  return word;
+}
 
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
   s->handovers.push_back({s->sim->cycle_count, std::vector<uint64_t>(words, words + count)});
+  if (!s->check_words) return;
+  const coconut_lcd_t* lcd = (const coconut_lcd_t*)nut_cpu_of_sim(s->sim)->lcd_chip->data;
+  for (int i = 0; i < COCONUT_LCD_CHARS && i < count; i++)
+    if (words[COCONUT_LCD_CHARS - 1 - i] != lcd_word_of(lcd, s->sim->char_gen, i)) {
+      s->stale_handovers++;
+      return;
+    }
 }
 
-// An HP-41-style calculator (with_lcd) or the processor alone.
-bool open_side(side_t* s, const nut_program_t& program, bool with_lcd) {
+// A character generator of distinct patterns: code k shows k + 1.
+std::string test_chargen_xml() {
+  std::string xml = "<chargen type=\"segment\" count=\"14\">";
+  for (int code = 0; code < 128; code++) {
+    std::string pattern;
+    for (int bit = 0; bit < 14; bit++) pattern += ((code + 1) >> bit) & 1 ? (char)('a' + bit) : '.';
+    xml += "<char id=\"" + std::to_string(code) + "\">" + pattern + "</char>";
+  }
+  return xml + "</chargen>";
+}
+
+// An HP-41-style calculator (with_lcd, optionally with a character
+// generator) or the processor alone.
+bool open_side(side_t* s, const nut_program_t& program, bool with_lcd, bool with_chargen = false) {
   if (!with_lcd) {
     s->sim = nut_test_sim(PLATFORM_COCONUT);
     s->sim->ops->create_ram(s->sim, 0, 16);
@@ -43,6 +76,7 @@ bool open_side(side_t* s, const nut_program_t& program, bool with_lcd) {
   vcd_builder_t b;
   nut_test_definition(&b, "coconut", "41cx", 6300.0, program, 16);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  if (with_chargen) vcd_chip_xml(&b, test_chargen_xml());
   std::string text = vcd_text(&b);
   s->sim = sim_init_memory("burst.vcd", text.data(), text.size(), record_handover, s);
   return s->sim != nullptr;
@@ -71,9 +105,12 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   ASSERT_EQ(x->sim->quiet_until, y->sim->quiet_until) << where;
   ASSERT_EQ(memcmp(x->sim->display_words, y->sim->display_words, sizeof x->sim->display_words), 0) << where;
   if (cpu_of(x)->lcd_chip) {
-    const coconut_lcd_t* lx = (const coconut_lcd_t*)cpu_of(x)->lcd_chip->data;
-    const coconut_lcd_t* ly = (const coconut_lcd_t*)cpu_of(y)->lcd_chip->data;
-    ASSERT_EQ(memcmp(lx, ly, sizeof *lx), 0) << where;
+    // Each side has its own definition and so its own character generator.
+    coconut_lcd_t lx, ly;
+    memcpy(&lx, cpu_of(x)->lcd_chip->data, sizeof lx);
+    memcpy(&ly, cpu_of(y)->lcd_chip->data, sizeof ly);
+    lx.built_chargen = ly.built_chargen = nullptr;
+    ASSERT_EQ(memcmp(&lx, &ly, sizeof lx), 0) << where;
   }
 }
 
@@ -141,6 +178,166 @@ TEST(NutBurst, RandomRomMatchesSingleSteps) {
     ASSERT_TRUE(open_random_side(&y, seed));
     run_both(&x, &y, 400000, seed + 1);
   }
+}
+
+nut_program_t assemble(const std::string& text, uint32_t origin) {
+  nut_program_t program;
+  std::string error;
+  EXPECT_TRUE(nut_assemble(text, origin, &program, &error)) << error;
+  return program;
+}
+
+// Words into a bank of a side's ROM (the page records are made as needed).
+void write_words(side_t* s, int bank, const nut_program_t& program) {
+  for (const auto& [address, word] : program.words) {
+    rom_word_t w = word;
+    ASSERT_TRUE(s->sim->ops->write_rom(s->sim, (uint8_t)bank, address, &w));
+  }
+}
+
+// Page 1 has two banks with different words at the same addresses; the
+// program switches the page's bank from inside it and goes on in the other
+// bank at the next word. The bank selects are literal words: 0x180 selects
+// bank 1 (ENBANK2), 0x100 bank 0 (ENBANK1).
+TEST(NutBurst, BankSwitchInsideThePageMatchesSingleSteps) {
+  const nut_program_t page0 = assemble(R"(
+          set hex
+    loop: a=a+1 x
+          golong 0x1000
+  )", 0);
+  const nut_program_t bank0 = assemble(R"(
+          .word 0x180   // to bank 1: the next word comes from there
+          c=c-1 w       // reached only with bank 0 still shown
+          golong 0x0001
+          b=a w         // 0x1004: after the return to bank 0
+          ? a<c x
+          ?c golong 0x0001
+          c=c+1 m
+          golong 0x0001
+  )", 0x1000);
+  const nut_program_t bank1 = assemble(R"(
+          c=0 w
+          c=c+1 x       // 0x1001
+          c=c+1 x
+          .word 0x100   // back to bank 0
+          a=0 w         // reached only with bank 1 still shown
+          golong 0x0001
+  )", 0x1000);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, page0, true));
+    write_words(s, 0, bank0);
+    write_words(s, 1, bank1);
+  }
+  run_both(&x, &y, 1000000, 21);
+  // Both banks ran: B took A's count, and C counted in bank 1.
+  EXPECT_NE(nut_test_digits(cpu_of(&x)->b), 0u);
+  EXPECT_NE(nut_test_digits(cpu_of(&x)->a), 0u);
+  EXPECT_EQ(cpu_of(&x)->active_bank[1], 0);
+}
+
+// A program in a writable page writes the word it jumps to next (WROM:
+// address in C digits 6..3, word in digits 2..0), alternating between two
+// operations, so each pass runs a word written since the page was last read.
+TEST(NutBurst, WritesIntoTheRunningPageMatchSingleSteps) {
+  // The two words written: a=a+1 w (0x16E) and c=c+1 w (0x22E).
+  ASSERT_EQ(nut_enc_arith(11, 3), 0x16E);
+  ASSERT_EQ(nut_enc_arith(17, 3), 0x22E);
+  const nut_program_t page0 = assemble("golong 0x2000", 0);
+  const nut_program_t page2 = assemble(R"(
+    start:  ? s=1 1
+            ?c goto second
+            s=1 1
+            c=0 w
+            pt= 6
+            lc 2; lc 0; lc 1; lc 0
+            ldi 0x16E
+            wrrom
+            golong 0x2010
+    second: s=0 1
+            c=0 w
+            pt= 6
+            lc 2; lc 0; lc 1; lc 0
+            ldi 0x22E
+            .word 0x040   // wrrom
+            golong 0x2010
+            .org 0x2010
+            nop
+            golong start
+  )", 0x2000);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, page0, true));
+    ASSERT_TRUE(s->sim->ops->create_page(s->sim, 0, 2, true, nullptr));
+    ASSERT_TRUE(s->sim->ops->set_rom_write_enable(s->sim, 0, 0x2000, true));
+    write_words(s, 0, page2);
+  }
+  run_both(&x, &y, 1000000, 33);
+  // Both written words ran about equally often.
+  uint64_t a = nut_test_digits(cpu_of(&x)->a), c = nut_test_digits(cpu_of(&x)->c);
+  EXPECT_GT(a, 1000u);
+  EXPECT_GT(c, 0u);
+}
+
+// A program that writes, reads (which turns the registers) and toggles the
+// LCD: every hand-over on both paths carries the words the LCD's registers
+// give at that moment, also when a refresh reuses the words it made before.
+// After an annunciator write and after a toggle it waits longer than a
+// refresh period with the characters unchanged.
+TEST(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
+  const nut_program_t program = assemble(R"(
+          nop
+          ldi 0x0FD
+          sel pfad
+    loop: c=c+1 w
+          reg=c 0
+          a=a+1 w
+          ? s=1 2       // every other pass writes the annunciators
+          ?c goto ann
+          s=1 2
+          c=c+c w
+          reg=c 7
+          goto next
+    ann:  s=0 2
+          ac ex x       // A's count as the annunciators
+          data=c
+          ac ex x
+          gosub delay
+    next: c=reg 6
+          reg=c 9
+          ? a#0 p       // one pass in 16 toggles the display
+          ?c goto skip
+          disp toggle
+          gosub delay
+    skip: c=reg 12      // reads turn the LCD's registers
+          c=c+1 xs
+          ? a<c x
+          ?c goto loop
+          reg=c 5
+          goto loop
+    delay: pt= 13
+    wait: dec pt
+          ? pt= 0
+          ?nc goto wait
+          rtn
+  )", 0);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, program, true, true));
+    s->check_words = true;
+  }
+  {
+    quiet_stdout_t quiet;  // the data registers answer beside the LCD
+    run_both(&x, &y, 1000000, 45);
+  }
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(x.handovers.size(), 10000u);
+  EXPECT_EQ(x.stale_handovers, 0);
+  EXPECT_EQ(y.stale_handovers, 0);
+  // The words changed many times.
+  size_t changes = 0;
+  for (size_t i = 1; i < x.handovers.size(); i++) changes += x.handovers[i].words != x.handovers[i - 1].words;
+  EXPECT_GT(changes, 1000u);
 }
 
 // A breakpoint stops the burst before the marked word; one on a word never
