@@ -40,8 +40,8 @@ struct coconut_lcd_t {
   const uint64_t* built_chargen;
 };
 
-// The display words made from the LCD's registers and handed over; the
-// countdown starts again.
+// The display words made from the LCD's registers (again only when those
+// changed) and handed over; the countdown starts again.
 void coconut_lcd_refresh(sim_t* sim, chip_t* chip);
 
 // Chip-type create function of "coconut_lcd": only instance 0 makes a chip.

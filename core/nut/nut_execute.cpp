@@ -1,5 +1,6 @@
 // The Nut execution step: one instruction word per step.
 #include <cstdio>
+#include <cstring>
 
 #include "core/chips/chip.h"
 #include "core/nut/coconut_lcd.h"
@@ -7,6 +8,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_display.h"
 #include "core/nut/phineas_clock.h"
+#include "core/nut/voyager_lcd.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 
@@ -52,9 +54,9 @@ static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
 }
 
 // What the chips after the processor need of each step: the cycle event of
-// the chips that take it, or (when the Coconut LCD is the only one) its
-// refresh countdown, done here.
-enum step_bus_t { BUS_EVENTS, BUS_COCONUT };
+// the chips that take it, or (when the display chip is the only one) its
+// refresh countdown, done here. An HP-41 has no keyboard debounce steps.
+enum step_bus_t { BUS_EVENTS, BUS_COCONUT, BUS_VOYAGER };
 
 // The clock counts its steps directly and the printer does nothing on a
 // step; every other chip with an event handler takes the cycle event.
@@ -184,6 +186,41 @@ static inline rom_word_t nut_cached_fetch(const nut_cpu_t* cpu, nut_fetch_cache_
   return fc->words[address & (NUT_PAGE_SIZE - 1)];
 }
 
+// Pages of the breakpoint map seen in a burst: which ones were looked at and
+// which of those have a marked address. The page of the last step that had
+// none is kept apart, so that most steps test one number.
+struct nut_stop_pages_t {
+  uint32_t seen = 0;
+  uint32_t marked = 0;
+  int clear_page = -1;
+};
+
+static bool nut_page_has_stops(const uint8_t* stop_map, int page) {
+  const uint8_t* bytes = stop_map + page * (NUT_PAGE_SIZE / 8);
+  uint64_t any = 0;
+  for (int k = 0; k < NUT_PAGE_SIZE / 8; k += 8) {
+    uint64_t v;
+    memcpy(&v, bytes + k, 8);
+    any |= v;
+  }
+  return any != 0;
+}
+
+// Whether the burst stops before the word at an address outside the clear page.
+static bool nut_stop_before(const uint8_t* stop_map, nut_stop_pages_t* sp, uint16_t address) {
+  const int page = address >> 12;
+  const uint32_t bit = 1u << page;
+  if (!(sp->seen & bit)) {
+    sp->seen |= bit;
+    if (nut_page_has_stops(stop_map, page)) sp->marked |= bit;
+  }
+  if (!(sp->marked & bit)) {
+    sp->clear_page = page;
+    return false;
+  }
+  return stop_map_marked(stop_map, address);
+}
+
 // What the next step of a burst is: the word kind (inst_state), or the
 // single-step body when a pause runs or a tone is to expire.
 enum { NUT_BURST_SLOW = 0xFF };
@@ -201,25 +238,32 @@ static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
 template <step_bus_t Bus, bool Stops>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
   const int32_t idle1 = sim->idle_address, idle2 = sim->idle_address2;
-  int32_t* lcd_count = Bus == BUS_COCONUT ? &((coconut_lcd_t*)lcd->data)->count : nullptr;
+  int32_t* lcd_count = Bus == BUS_COCONUT   ? &((coconut_lcd_t*)lcd->data)->count
+                       : Bus == BUS_VOYAGER ? &((voyager_lcd_t*)lcd->data)->count
+                                            : nullptr;
   nut_fetch_cache_t fc;
+  nut_stop_pages_t stops;
   int64_t i = 0;
   if (!cpu->awake) return 0;
   uint8_t mode = nut_burst_mode(cpu);
   while (i < n) {
-    if (Stops && stop_map_marked(stop_map, cpu->pc)) break;
+    uint16_t pc = cpu->pc;
+    if (Stops && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
     i++;
     if (Bus == BUS_COCONUT) {
       if (nut_display_countdown(lcd_count)) coconut_lcd_refresh(sim, lcd);
+    } else if (Bus == BUS_VOYAGER) {
+      if (cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+      if (nut_display_countdown(lcd_count)) voyager_lcd_refresh(sim, lcd);
     } else {
       nut_step_event(sim, cpu);
       if (!cpu->awake) return i;
       if (cpu->step_chip_count || !cpu->step_list_valid) {
         fc.page = -1;
         mode = nut_burst_mode(cpu);
+        pc = cpu->pc;
       }
     }
-    const uint16_t pc = cpu->pc;
     if (mode == NUT_INST_NORMAL) {
       if ((int32_t)pc == idle1 || (int32_t)pc == idle2) nut_note_idle(sim, cpu);
       cpu->inst_addr = pc;
@@ -275,15 +319,19 @@ static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t
 }
 
 // A burst: the steps as slot 4 runs them while no hook or trace bit is set.
-// The bus is looked at once: a burst changes no chip list. An HP-41 whose
-// only chip is the Coconut LCD counts the LCD's refresh down here.
+// The bus is looked at once: a burst changes no chip list. When the display
+// chip is the only chip, its refresh is counted down here (a Coconut LCD on
+// an HP-41, a Voyager LCD on any other Nut).
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->instruction_hook || (sim->debug_flags & 1)) return 0;
-  chip_t* first = sim->first_chip->next;
-  if (cpu->is_hp41 && first && !first->next && first == cpu->lcd_chip && first->descriptor &&
-      first->descriptor->kind == CHIP_KIND_COCONUT_LCD && first->descriptor->event)
-    return nut_burst_on<BUS_COCONUT>(sim, cpu, n, stop_map, first);
+  chip_t* only = sim->first_chip->next;
+  if (only && !only->next && only == cpu->lcd_chip && only->descriptor && only->descriptor->event) {
+    if (cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_COCONUT_LCD)
+      return nut_burst_on<BUS_COCONUT>(sim, cpu, n, stop_map, only);
+    if (!cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_VOYAGER_LCD)
+      return nut_burst_on<BUS_VOYAGER>(sim, cpu, n, stop_map, only);
+  }
   return nut_burst_on<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr);
 }
 

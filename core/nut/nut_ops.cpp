@@ -236,11 +236,23 @@ static void op_return(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_return(sim, 
 
 // --- columns 9, 10 and 14 ---
 
+// The events that follow a select go to every chip but the processor and its
+// display chip, which do nothing with them. A handler may remove its own
+// chip, so the successor is taken first.
+static void nut_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
+  for (chip_t* chip = sim->first_chip; chip;) {
+    chip_t* next = chip->next;
+    if (chip != cpu->chip && chip != cpu->lcd_chip && chip->descriptor && chip->descriptor->event)
+      chip->descriptor->event(sim, chip, event, arg, 0, nullptr);
+    chip = next;
+  }
+}
+
 static void op_select_peripheral(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   int n = nut_row_of(opcode);
   cpu->selpf = (uint8_t)n;
   cpu->inst_state = NUT_INST_PERIPHERAL;
-  chip_event(sim, nullptr, EVENT_SELECT_PERIPHERAL, n, 0, nullptr);
+  nut_select_event(sim, cpu, EVENT_SELECT_PERIPHERAL, n);
 }
 
 static void op_reg_eq_c(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_reg_write(sim, cpu, nut_row_of(opcode)); }
@@ -267,7 +279,7 @@ static void op_pop_c(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 static void op_goto_keys(sim_t* sim, nut_cpu_t* cpu, int opcode) { cpu->pc = (uint16_t)((cpu->pc & 0xff00) | cpu->key_buf); }
 static void op_select_ram(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   cpu->ram_addr = nut_c_low(cpu) & 0x3ff;
-  chip_event(sim, nullptr, EVENT_RAM_SELECT, 0, 0, nullptr);
+  nut_select_event(sim, cpu, EVENT_RAM_SELECT, 0);
 }
 static void op_data_eq_c(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_data_write(sim, cpu); }
 static void op_rom_fetch(sim_t* sim, nut_cpu_t* cpu, int opcode) {
@@ -282,7 +294,7 @@ static void op_c_and_a(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 }
 static void op_select_pf_address(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   cpu->pf_addr = (uint8_t)(cpu->c[1] << 4 | cpu->c[0]);
-  chip_event(sim, nullptr, EVENT_PERIPH_SELECT, 0, 0, nullptr);
+  nut_select_event(sim, cpu, EVENT_PERIPH_SELECT, 0);
 }
 
 // --- the table ---

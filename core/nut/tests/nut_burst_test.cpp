@@ -14,6 +14,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
+#include "core/nut/voyager_lcd.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
 #include "core/testsupport/handover_log.h"
@@ -42,11 +43,33 @@ uint64_t lcd_word_of(const coconut_lcd_t* lcd, const uint64_t* chargen, int i) {
   return word;
 }
 
+// The display word of Voyager LCD digit r made directly from the segment map
+// and the stored RAM registers.
+uint64_t voyager_word_of(const voyager_lcd_t* lcd, const nut_cpu_t* cpu, int r) {
+  if (!lcd->enable || (lcd->blink && !lcd->blink_state)) return 0;
+  uint64_t word = 0;
+  for (int i = 0; i < VOYAGER_LCD_SEGMENTS; i++) {
+    const voyager_segment_t& seg = lcd->map[r][i];
+    if (seg.present && ((cpu->ram[seg.reg][seg.bit / 4] >> (seg.bit % 4)) & 1)) word |= i == 9 ? 1u << 17 : 1u << i;
+  }
+  return word;
+}
+
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
   s->handovers.push_back({s->sim->cycle_count, std::vector<uint64_t>(words, words + count)});
   if (!s->check_words) return;
-  const coconut_lcd_t* lcd = (const coconut_lcd_t*)nut_cpu_of_sim(s->sim)->lcd_chip->data;
+  const nut_cpu_t* cpu = nut_cpu_of_sim(s->sim);
+  const chip_t* chip = cpu->lcd_chip;
+  if (chip->descriptor->kind == CHIP_KIND_VOYAGER_LCD) {
+    for (int r = 0; r < VOYAGER_LCD_DIGITS && r < count; r++)
+      if (words[r] != voyager_word_of((const voyager_lcd_t*)chip->data, cpu, r)) {
+        s->stale_handovers++;
+        return;
+      }
+    return;
+  }
+  const coconut_lcd_t* lcd = (const coconut_lcd_t*)chip->data;
   for (int i = 0; i < COCONUT_LCD_CHARS && i < count; i++)
     if (words[COCONUT_LCD_CHARS - 1 - i] != lcd_word_of(lcd, s->sim->char_gen, i)) {
       s->stale_handovers++;
@@ -104,14 +127,17 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   ASSERT_EQ(x->sim->idle_seen_at, y->sim->idle_seen_at) << where;
   ASSERT_EQ(x->sim->quiet_until, y->sim->quiet_until) << where;
   ASSERT_EQ(memcmp(x->sim->display_words, y->sim->display_words, sizeof x->sim->display_words), 0) << where;
-  if (cpu_of(x)->lcd_chip) {
+  chip_t* lcd = cpu_of(x)->lcd_chip;
+  if (lcd && lcd->descriptor->kind == CHIP_KIND_COCONUT_LCD) {
     // Each side has its own definition and so its own character generator.
     coconut_lcd_t lx, ly;
-    memcpy(&lx, cpu_of(x)->lcd_chip->data, sizeof lx);
+    memcpy(&lx, lcd->data, sizeof lx);
     memcpy(&ly, cpu_of(y)->lcd_chip->data, sizeof ly);
     lx.built_chargen = ly.built_chargen = nullptr;
     ASSERT_EQ(memcmp(&lx, &ly, sizeof lx), 0) << where;
   }
+  if (lcd && lcd->descriptor->kind == CHIP_KIND_VOYAGER_LCD)
+    ASSERT_EQ(memcmp(lcd->data, cpu_of(y)->lcd_chip->data, sizeof(voyager_lcd_t)), 0) << where;
 }
 
 // An HP-41-style calculator whose first four pages hold random words.
@@ -132,8 +158,8 @@ bool open_random_side(side_t* s, uint32_t seed) {
 }
 
 // Runs both sides for `words` steps in slices of varying length, with the
-// same key and flag events between slices.
-void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
+// same key and flag events between slices (key codes below key_span).
+void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, int key_span = 0x80) {
   sim_start(burst->sim);
   int64_t done = 0;
   while (done < words) {
@@ -147,7 +173,7 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
     uint32_t r = test_random(&seed);
     for (side_t* s : {burst, single}) {
       chip_t* nut = cpu_of(s)->chip;
-      if (r % 5 == 0) chip_event(s->sim, nut, EVENT_KEY, (int)(r >> 8) & 0x7F, (r >> 4) & 1, nullptr);
+      if (r % 5 == 0) chip_event(s->sim, nut, EVENT_KEY, (int)(r >> 8) % key_span, (r >> 4) & 1, nullptr);
       if (r % 7 == 0) chip_event(s->sim, nut, EVENT_SET_FLAG, (int)(r >> 9) % 14, (r >> 5) & 1, nullptr);
     }
   }
@@ -279,13 +305,29 @@ TEST(NutBurst, WritesIntoTheRunningPageMatchSingleSteps) {
   EXPECT_GT(c, 0u);
 }
 
+// A wait of more than a display refresh period (about 40 steps).
+const char* const delay_routine = R"(
+    delay: pt= 13
+    wait: dec pt
+          ? pt= 0
+          ?nc goto wait
+          rtn
+)";
+
+// How often the words of one hand-over differ from those of the one before.
+size_t word_changes(const side_t& s) {
+  size_t changes = 0;
+  for (size_t i = 1; i < s.handovers.size(); i++) changes += s.handovers[i].words != s.handovers[i - 1].words;
+  return changes;
+}
+
 // A program that writes, reads (which turns the registers) and toggles the
 // LCD: every hand-over on both paths carries the words the LCD's registers
 // give at that moment, also when a refresh reuses the words it made before.
 // After an annunciator write and after a toggle it waits longer than a
 // refresh period with the characters unchanged.
 TEST(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
-  const nut_program_t program = assemble(R"(
+  const nut_program_t program = assemble(std::string(R"(
           nop
           ldi 0x0FD
           sel pfad
@@ -315,12 +357,7 @@ TEST(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
           ?c goto loop
           reg=c 5
           goto loop
-    delay: pt= 13
-    wait: dec pt
-          ? pt= 0
-          ?nc goto wait
-          rtn
-  )", 0);
+  )") + delay_routine, 0);
   side_t x, y;
   for (side_t* s : {&x, &y}) {
     ASSERT_TRUE(open_side(s, program, true, true));
@@ -334,24 +371,127 @@ TEST(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
   EXPECT_GT(x.handovers.size(), 10000u);
   EXPECT_EQ(x.stale_handovers, 0);
   EXPECT_EQ(y.stale_handovers, 0);
-  // The words changed many times.
-  size_t changes = 0;
-  for (size_t i = 1; i < x.handovers.size(); i++) changes += x.handovers[i].words != x.handovers[i - 1].words;
-  EXPECT_GT(changes, 1000u);
+  EXPECT_GT(word_changes(x), 1000u);
 }
 
 // A breakpoint stops the burst before the marked word; one on a word never
 // reached changes nothing.
+// Sets the breakpoints and runs; the run stops once, before the word at `pc`.
+void expect_stop_at(side_t* s, std::initializer_list<uint32_t> breakpoints, int64_t words, uint32_t pc) {
+  for (uint32_t address : breakpoints) sim_set_breakpoint(s->sim, address);
+  sim_start(s->sim);
+  sim_advance(s->sim, words);
+  EXPECT_FALSE(sim_running(s->sim));
+  EXPECT_EQ(cpu_of(s)->pc, pc);
+  EXPECT_EQ(s->sim->debugger_stops, 1u);
+}
+
 TEST(NutBurst, BreakpointsStopTheBurstBeforeTheWord) {
   side_t x;
   ASSERT_TRUE(open_side(&x, nut_bench_program_assemble(), true));
-  sim_set_breakpoint(x.sim, 0xF000);
-  sim_set_breakpoint(x.sim, 3);
-  sim_start(x.sim);
-  sim_advance(x.sim, 1000);
-  EXPECT_FALSE(sim_running(x.sim));
-  EXPECT_EQ(cpu_of(&x)->pc, 3);
-  EXPECT_EQ(x.sim->debugger_stops, 1u);
+  expect_stop_at(&x, {0xF000, 3}, 1000, 3);
+}
+
+// A burst that has run through a page without breakpoints still stops at one
+// in the page a jump takes it to, also when the jump comes many words later,
+// and a breakpoint in a page the program never enters changes nothing.
+TEST(NutBurst, BreakpointsInAnotherPageStopTheBurst) {
+  const nut_program_t page0 = assemble(R"(
+          set hex
+    loop: a=a+1 x
+          ? a#0 xs      // the 256th pass goes on to page 1
+          ?nc goto loop
+          a=0 w
+          golong 0x1000
+  )", 0);
+  const nut_program_t page1 = assemble(R"(
+          c=c+1 w
+          c=c+1 w
+          golong 0x0001
+  )", 0x1000);
+  side_t x;
+  ASSERT_TRUE(open_side(&x, page0, true));
+  write_words(&x, 0, page1);
+  expect_stop_at(&x, {0x1001, 0x2000}, 5000, 0x1001);
+  EXPECT_EQ(nut_test_digits(cpu_of(&x)->c), 1u);
+}
+
+// A Voyager whose display registers 9 and 10 hold the segments: the program
+// runs the keyboard states, writes the registers, toggles the display, turns
+// blinking on and the display off,
+// and waits longer than a refresh period after each change. Both paths hand
+// over the same words at the same cycles, and every hand-over shows the
+// registers as they are.
+TEST(NutBurst, VoyagerHandOversShowTheRegistersAsTheyAre) {
+  const nut_program_t program = assemble(std::string(R"(
+          nop
+          ldi 0
+          sel ram
+    loop: clr kb        // with the key events between slices: the debounce steps
+          ? kb
+          a=a+1 w
+          ? s=1 3       // passes write register 9 and register 10 in turn
+          ?c goto other
+          s=1 3
+          ac ex w
+          reg=c 9
+          ac ex w
+          gosub delay
+          goto more
+    other: s=0 3
+          c=c+c w
+          c=c+1 w
+          reg=c 10
+          gosub delay
+          ? a#0 p       // one pass in 16 toggles the display
+          ?c goto more
+          disp toggle
+          gosub delay
+          ? a#0 x
+          ?c goto more
+          disp off
+          gosub delay
+    more: ? a<c xs
+          ?nc goto loop
+          .word 0x030   // display on, blinking
+          gosub delay
+          goto loop
+  )") + delay_routine, 0);
+  // Digits 0..7 from register 9 (7 bits each), 8..10 from register 10, the
+  // segments h and j (9, the annunciator) of digit r from bits 21 + r and 40 + r.
+  std::string map = "<lcd digits=\"11\" segments=\"10\">";
+  for (int r = 0; r < 11; r++) {
+    map += "<digit digit=\"" + std::to_string(r) + "\">";
+    for (int seg = 0; seg < 7; seg++) {
+      int reg = r < 8 ? 9 : 10, bit = (r < 8 ? r : r - 8) * 7 + seg;
+      map += "<segment segment=\"" + std::string(1, (char)('a' + seg)) + "\" reg=\"" + std::to_string(reg) +
+             "\" bit=\"" + std::to_string(bit) + "\"/>";
+    }
+    map += "<segment segment=\"h\" reg=\"10\" bit=\"" + std::to_string(21 + r) + "\"/>";
+    map += "<segment segment=\"j\" reg=\"10\" bit=\"" + std::to_string(40 + r) + "\"/>";
+    map += "</digit>";
+  }
+  map += "</lcd>";
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    vcd_builder_t b;
+    nut_test_definition(&b, "voyager", "15c", 215000.0, program, 8);
+    vcd_chip(&b, "voyager_r2d2", "lcd");
+    vcd_chip_xml(&b, map);
+    std::string text = vcd_text(&b);
+    s->sim = sim_init_memory("voyager.vcd", text.data(), text.size(), record_handover, s);
+    ASSERT_NE(s->sim, nullptr);
+    s->check_words = true;
+  }
+  run_both(&x, &y, 1000000, 57, 4);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(x.handovers.size(), 10000u);
+  EXPECT_EQ(x.stale_handovers, 0);
+  EXPECT_EQ(y.stale_handovers, 0);
+  EXPECT_GT(word_changes(x), 1000u);
+  size_t blank = 0;
+  for (const handover_t& h : x.handovers) blank += h.words == std::vector<uint64_t>(h.words.size(), 0);
+  EXPECT_GT(blank, 100u);
 }
 
 }  // namespace
