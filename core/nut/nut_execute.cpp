@@ -58,10 +58,12 @@ static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
 // refresh countdown, done here. An HP-41 has no keyboard debounce steps.
 enum step_bus_t { BUS_EVENTS, BUS_COCONUT, BUS_VOYAGER };
 
-// The clock counts its steps directly and the printer does nothing on a
-// step; every other chip with an event handler takes the cycle event.
+// The clock counts its steps directly, and the printer, the card reader and
+// the HEPAX do nothing on a step; every other chip with an event handler
+// takes the cycle event.
 static bool nut_steps_through_event(const nut_cpu_t* cpu, const chip_t* chip) {
-  return chip != cpu->clock_chip && chip != cpu->printer_chip && chip->descriptor && chip->descriptor->event;
+  return chip != cpu->clock_chip && chip != cpu->printer_chip && chip != cpu->card_reader_chip &&
+         chip != cpu->hepax_chip && chip->descriptor && chip->descriptor->event;
 }
 
 static void nut_gather_step_chips(sim_t* sim, nut_cpu_t* cpu) {
@@ -235,12 +237,13 @@ static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
 // only after an operation that reaches beyond the registers (and, with chips
 // that take step events, after every step), and the page's words are found
 // again after an operation or step that may reach the bus.
-template <step_bus_t Bus, bool Stops>
+template <step_bus_t Bus, bool Stops, bool Clock>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
   const int32_t idle1 = sim->idle_address, idle2 = sim->idle_address2;
   int32_t* lcd_count = Bus == BUS_COCONUT   ? &((coconut_lcd_t*)lcd->data)->count
                        : Bus == BUS_VOYAGER ? &((voyager_lcd_t*)lcd->data)->count
                                             : nullptr;
+  phineas_t* const clock = Clock ? cpu->counting_clock : nullptr;
   nut_fetch_cache_t fc;
   nut_stop_pages_t stops;
   int64_t i = 0;
@@ -251,9 +254,11 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
     if (Stops && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
     i++;
     if (Bus == BUS_COCONUT) {
+      if (Clock) phineas_count_step(clock);
       if (nut_display_countdown(lcd_count)) coconut_lcd_refresh(sim, lcd);
     } else if (Bus == BUS_VOYAGER) {
       if (cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+      if (Clock) phineas_count_step(clock);
       if (nut_display_countdown(lcd_count)) voyager_lcd_refresh(sim, lcd);
     } else {
       nut_step_event(sim, cpu);
@@ -314,19 +319,25 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
 
 template <step_bus_t Bus>
 static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
-  if (stop_map) return nut_burst<Bus, true>(sim, cpu, n, stop_map, lcd);
-  return nut_burst<Bus, false>(sim, cpu, n, nullptr, lcd);
+  const bool clock = Bus != BUS_EVENTS && cpu->counting_clock;
+  if (stop_map)
+    return clock ? nut_burst<Bus, true, true>(sim, cpu, n, stop_map, lcd)
+                 : nut_burst<Bus, true, false>(sim, cpu, n, stop_map, lcd);
+  return clock ? nut_burst<Bus, false, true>(sim, cpu, n, nullptr, lcd)
+               : nut_burst<Bus, false, false>(sim, cpu, n, nullptr, lcd);
 }
 
 // A burst: the steps as slot 4 runs them while no hook or trace bit is set.
-// The bus is looked at once: a burst changes no chip list. When the display
-// chip is the only chip, its refresh is counted down here (a Coconut LCD on
-// an HP-41, a Voyager LCD on any other Nut).
+// The bus is looked at once: a burst changes no chip list, and the clock's
+// counting does not change within one. When the display chip is the only
+// chip that takes step events, its refresh is counted down here (a Coconut
+// LCD on an HP-41, a Voyager LCD on any other Nut).
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->instruction_hook || (sim->debug_flags & 1)) return 0;
-  chip_t* only = sim->first_chip->next;
-  if (only && !only->next && only == cpu->lcd_chip && only->descriptor && only->descriptor->event) {
+  if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
+  chip_t* only = cpu->step_list_valid && cpu->step_chip_count == 1 ? cpu->step_chips[0] : nullptr;
+  if (only && only == cpu->lcd_chip) {
     if (cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_COCONUT_LCD)
       return nut_burst_on<BUS_COCONUT>(sim, cpu, n, stop_map, only);
     if (!cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_VOYAGER_LCD)

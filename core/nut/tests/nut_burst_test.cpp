@@ -4,6 +4,7 @@
 // counts, the LCD and every display hand-over with its cycle count agree.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
 #include "core/nut/coconut_lcd.h"
+#include "core/nut/helios_printer.h"
+#include "core/nut/hyster_card_reader.h"
+#include "core/nut/phineas_clock.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
@@ -30,6 +34,8 @@ struct side_t {
   // registers (counted only where the test asks for it).
   bool check_words = false;
   int stale_handovers = 0;
+  // Printed line records with the cycle count at which each came.
+  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> printed;
   ~side_t() { sim_quit(sim); }
 };
 
@@ -107,13 +113,42 @@ bool open_side(side_t* s, const nut_program_t& program, bool with_lcd, bool with
 
 nut_cpu_t* cpu_of(side_t* s) { return nut_cpu_of_sim(s->sim); }
 
+// Every register of every chip after the processor, read through the chips'
+// register descriptors.
+void expect_same_chip_registers(side_t* x, side_t* y, const char* where) {
+  chip_t* a = x->sim->first_chip->next;
+  chip_t* b = y->sim->first_chip->next;
+  for (; a && b; a = a->next, b = b->next) {
+    const chip_descriptor_t* d = a->descriptor;
+    ASSERT_EQ(d, b->descriptor) << where;
+    for (int r = 0; r < d->register_count; r++)
+      for (int e = 0; e < d->registers[r].element_count; e++) {
+        uint64_t va = 0, vb = 0;
+        ASSERT_EQ(chip_register_get(x->sim, a, r, e, &va), chip_register_get(y->sim, b, r, e, &vb));
+        ASSERT_EQ(va, vb) << where << ": " << d->name << " " << d->registers[r].name << "[" << e << "]";
+      }
+  }
+  ASSERT_EQ(a, b) << where;  // both lists end together
+}
+
+void record_printed(sim_t* sim, chip_t* chip, void* data, void* buffer) {
+  side_t* s = (side_t*)data;
+  const uint8_t* record = (const uint8_t*)buffer;
+  uint32_t columns;
+  memcpy(&columns, record + 4, 4);
+  s->printed.push_back({sim->cycle_count, std::vector<uint8_t>(record, record + 8 + (columns > 168 ? 168 : columns))});
+  free(buffer);
+}
+
 // The processor state without its pointers, compared whole, and the LCD's.
 void expect_same_state(side_t* x, side_t* y, const char* where) {
   static nut_cpu_t cx, cy;
   memcpy(&cx, cpu_of(x), sizeof cx);
   memcpy(&cy, cpu_of(y), sizeof cy);
   for (nut_cpu_t* c : {&cx, &cy}) {
-    c->chip = c->lcd_chip = nullptr;
+    c->chip = c->lcd_chip = c->clock_chip = c->printer_chip = c->card_reader_chip = nullptr;
+    c->hepax_chip = c->infrared_chip = nullptr;
+    c->counting_clock = nullptr;
     memset(c->pages, 0, sizeof c->pages);
     // The list of chips that take step events is a cache that only the
     // single-step path fills when the LCD is the only chip.
@@ -124,6 +159,8 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   }
   ASSERT_EQ(memcmp(&cx, &cy, sizeof cx), 0) << where << " at pc " << cpu_of(x)->pc << "/" << cpu_of(y)->pc;
   ASSERT_EQ(x->sim->cycle_count, y->sim->cycle_count) << where;
+  expect_same_chip_registers(x, y, where);
+  if (testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(x->sim->idle_seen_at, y->sim->idle_seen_at) << where;
   ASSERT_EQ(x->sim->quiet_until, y->sim->quiet_until) << where;
   ASSERT_EQ(memcmp(x->sim->display_words, y->sim->display_words, sizeof x->sim->display_words), 0) << where;
@@ -177,6 +214,7 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, int k
       if (r % 7 == 0) chip_event(s->sim, nut, EVENT_SET_FLAG, (int)(r >> 9) % 14, (r >> 5) & 1, nullptr);
     }
   }
+  ASSERT_TRUE(burst->printed == single->printed);
   ASSERT_EQ(burst->handovers.size(), single->handovers.size());
   for (size_t i = 0; i < burst->handovers.size(); i++)
     ASSERT_TRUE(burst->handovers[i] == single->handovers[i]) << "hand-over " << i;
@@ -372,6 +410,58 @@ TEST(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
   EXPECT_EQ(x.stale_handovers, 0);
   EXPECT_EQ(y.stale_handovers, 0);
   EXPECT_GT(word_changes(x), 1000u);
+}
+
+// Adds the time module's clock, the printer (its lines recorded) and the card
+// reader to a side.
+void add_timed_chips(side_t* s) {
+  ASSERT_NE(phineas_create(s->sim, nullptr, CHIP_KIND_PHINEAS, 0, 0), nullptr);
+  chip_t* printer = helios_create(s->sim, nullptr, CHIP_KIND_HELIOS, 0, 0);
+  ASSERT_NE(printer, nullptr);
+  chip_set_output(printer, record_printed, s);
+  ASSERT_NE(hyster_create(s->sim, nullptr, CHIP_KIND_HYSTER, 0, 0), nullptr);
+}
+
+// The HP-41 with the chips that need time beside the LCD: the time module's
+// clock counting steps, the printer and the card reader (which take no step
+// events), on random words that select their peripherals and on a program
+// that prints a line per pass (bytes sent to peripheral 9, 0xE0 prints).
+TEST(NutBurst, ClockPrinterAndCardReaderMatchSingleSteps) {
+  for (uint32_t seed : {19u, 604u}) {
+    side_t x, y;
+    for (side_t* s : {&x, &y}) {
+      ASSERT_TRUE(open_random_side(s, seed));
+      add_timed_chips(s);
+    }
+    {
+      quiet_stdout_t quiet;
+      run_both(&x, &y, 400000, seed + 3);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(cpu_of(&x)->counting_clock, nullptr);
+  }
+  const nut_program_t printing = assemble(R"(
+          nop
+    loop: a=a+1 x
+          ac ex x
+          selpf 9
+          .word 0x007   // send C digits 1..0
+          ac ex x
+          ? a#0 p       // one pass in 16 ends the line
+          ?c goto loop
+          ldi 0x0E0
+          selpf 9
+          .word 0x007
+          goto loop
+  )", 0);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, printing, true));
+    add_timed_chips(s);
+  }
+  run_both(&x, &y, 1000000, 71);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(x.printed.size(), 100u);
 }
 
 // A breakpoint stops the burst before the marked word; one on a word never
