@@ -224,16 +224,19 @@ static bool nut_stop_before(const uint8_t* stop_map, nut_stop_pages_t* sp, uint1
 }
 
 // What the next step of a burst is: the word kind (inst_state), or the
-// single-step body when a pause runs or a tone is to expire.
+// single-step body when a pause runs, a tone is to expire or the word is the
+// first at the target of a call to a 0 word.
 enum { NUT_BURST_SLOW = 0xFF };
 
 static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
-  return cpu->ce_pause_cycles || cpu->fo_last_change ? (uint8_t)NUT_BURST_SLOW : cpu->inst_state;
+  return cpu->ce_pause_cycles || cpu->fo_last_change || cpu->xq_nop_return ? (uint8_t)NUT_BURST_SLOW
+                                                                             : cpu->inst_state;
 }
 
 // Steps while the processor is awake; a sleeping step goes through slot 4.
 // Instruction words, the second words of long transfers and load-immediate
-// operands take the short way; the kind of the next step is looked at again
+// operands take the short way (no word there is the first at a call's
+// target, which returns when it is 0); the kind of the next step is looked at again
 // only after an operation that reaches beyond the registers (and, with chips
 // that take step events, after every step), and the page's words are found
 // again after an operation or step that may reach the bus.
@@ -276,14 +279,6 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       cpu->prev_carry = cpu->carry;
       cpu->carry = 0;
       cpu->pc = (uint16_t)(pc + 1);
-      if (cpu->xq_nop_return) {
-        cpu->xq_nop_return = 0;
-        if (word == 0) {
-          nut_return(sim, cpu);
-          sim->cycle_count++;
-          continue;
-        }
-      }
       cpu->op_table[word](sim, cpu, word);
       sim->cycle_count++;
       const uint8_t reach = cpu->op_reach[word];
@@ -302,11 +297,12 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       if (mode == NUT_INST_LDI) {
         cpu->pc = (uint16_t)(pc + 1);
         nut_operand_word(cpu, word);
+        mode = NUT_INST_NORMAL;
       } else {
         nut_long_second(sim, cpu, word);
+        mode = cpu->xq_nop_return ? (uint8_t)NUT_BURST_SLOW : (uint8_t)NUT_INST_NORMAL;
       }
       sim->cycle_count++;
-      mode = NUT_INST_NORMAL;
     } else {
       nut_step_awake<false>(sim, cpu);
       fc.page = -1;

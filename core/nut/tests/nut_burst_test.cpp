@@ -267,6 +267,7 @@ TEST(NutBurst, BankSwitchInsideThePageMatchesSingleSteps) {
   const nut_program_t page0 = assemble(R"(
           set hex
     loop: a=a+1 x
+          gosub 0x0800  // a call to a 0 word returns at once
           golong 0x1000
   )", 0);
   const nut_program_t bank0 = assemble(R"(
