@@ -55,8 +55,9 @@ static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
 
 // What the chips after the processor need of each step: the cycle event of
 // the chips that take it, or (when the display chip is the only one) its
-// refresh countdown, done here. An HP-41 has no keyboard debounce steps.
-enum step_bus_t { BUS_EVENTS, BUS_COCONUT, BUS_VOYAGER };
+// refresh countdown, done here, or nothing (no chip takes step events). An
+// HP-41 has no keyboard debounce steps.
+enum step_bus_t { BUS_EVENTS, BUS_QUIET, BUS_COCONUT, BUS_VOYAGER };
 
 // The clock counts its steps directly, and the printer, the card reader and
 // the HEPAX do nothing on a step; every other chip with an event handler
@@ -263,6 +264,9 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       if (cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
       if (Clock) phineas_count_step(clock);
       if (nut_display_countdown(lcd_count)) voyager_lcd_refresh(sim, lcd);
+    } else if (Bus == BUS_QUIET) {
+      if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+      if (Clock) phineas_count_step(clock);
     } else {
       nut_step_event(sim, cpu);
       if (!cpu->awake) return i;
@@ -327,11 +331,13 @@ static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t
 // The bus is looked at once: a burst changes no chip list, and the clock's
 // counting does not change within one. When the display chip is the only
 // chip that takes step events, its refresh is counted down here (a Coconut
-// LCD on an HP-41, a Voyager LCD on any other Nut).
+// LCD on an HP-41, a Voyager LCD on any other Nut); when there is none, only
+// the processor's own share is left.
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->instruction_hook || (sim->debug_flags & 1)) return 0;
   if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
+  if (cpu->step_list_valid && cpu->step_chip_count == 0) return nut_burst_on<BUS_QUIET>(sim, cpu, n, stop_map, nullptr);
   chip_t* only = cpu->step_list_valid && cpu->step_chip_count == 1 ? cpu->step_chips[0] : nullptr;
   if (only && only == cpu->lcd_chip) {
     if (cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_COCONUT_LCD)

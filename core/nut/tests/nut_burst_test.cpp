@@ -426,7 +426,8 @@ void add_timed_chips(side_t* s) {
 // The HP-41 with the chips that need time beside the LCD: the time module's
 // clock counting steps, the printer and the card reader (which take no step
 // events), on random words that select their peripherals and on a program
-// that prints a line per pass (bytes sent to peripheral 9, 0xE0 prints).
+// that prints a line every 16 passes (bytes sent to peripheral 9, 0xE0
+// prints), with and without the LCD.
 TEST(NutBurst, ClockPrinterAndCardReaderMatchSingleSteps) {
   for (uint32_t seed : {19u, 604u}) {
     side_t x, y;
@@ -455,14 +456,16 @@ TEST(NutBurst, ClockPrinterAndCardReaderMatchSingleSteps) {
           .word 0x007
           goto loop
   )", 0);
-  side_t x, y;
-  for (side_t* s : {&x, &y}) {
-    ASSERT_TRUE(open_side(s, printing, true));
-    add_timed_chips(s);
+  for (bool with_lcd : {true, false}) {
+    side_t x, y;
+    for (side_t* s : {&x, &y}) {
+      ASSERT_TRUE(open_side(s, printing, with_lcd));
+      add_timed_chips(s);
+    }
+    run_both(&x, &y, 1000000, 71);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(x.printed.size(), 100u);
   }
-  run_both(&x, &y, 1000000, 71);
-  ASSERT_FALSE(HasFatalFailure());
-  EXPECT_GT(x.printed.size(), 100u);
 }
 
 // A breakpoint stops the burst before the marked word; one on a word never
@@ -583,6 +586,21 @@ TEST(NutBurst, VoyagerHandOversShowTheRegistersAsTheyAre) {
   size_t blank = 0;
   for (const handover_t& h : x.handovers) blank += h.words == std::vector<uint64_t>(h.words.size(), 0);
   EXPECT_GT(blank, 100u);
+
+  // The same program without the display chip (its words are then illegal):
+  // only the processor's keyboard debounce steps are left on the bus.
+  side_t p, q;
+  for (side_t* s : {&p, &q}) {
+    vcd_builder_t b;
+    nut_test_definition(&b, "voyager", "15c", 215000.0, program, 16);
+    std::string text = vcd_text(&b);
+    s->sim = sim_init_memory("voyager.vcd", text.data(), text.size(), record_handover, s);
+    ASSERT_NE(s->sim, nullptr);
+  }
+  {
+    quiet_stdout_t quiet;
+    run_both(&p, &q, 1000000, 58, 4);
+  }
 }
 
 }  // namespace
