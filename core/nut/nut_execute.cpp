@@ -236,11 +236,12 @@ static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
 
 // Steps while the processor is awake; a sleeping step goes through slot 4.
 // Instruction words, the second words of long transfers and load-immediate
-// operands take the short way (no word there is the first at a call's
-// target, which returns when it is 0); the kind of the next step is looked at again
-// only after an operation that reaches beyond the registers (and, with chips
-// that take step events, after every step), and the page's words are found
-// again after an operation or step that may reach the bus.
+// operands take the short way; the first word at the target of a call whose
+// target word is 0 goes through the step body, which returns there. The kind
+// of the next step is looked at again only after an operation that reaches
+// beyond the registers (and, with chips that take step events, after every
+// step), and the page's words are found again after an operation or step
+// that may reach the bus.
 template <step_bus_t Bus, bool Stops, bool Clock>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
   const int32_t idle1 = sim->idle_address, idle2 = sim->idle_address2;
