@@ -242,7 +242,7 @@ static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
 // beyond the registers (and, with chips that take step events, after every
 // step), and the page's words are found again after an operation or step
 // that may reach the bus.
-template <step_bus_t Bus, bool Stops, bool Clock>
+template <step_bus_t Bus, bool Stops, bool Clock, bool Idle>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
   const int32_t idle1 = sim->idle_address, idle2 = sim->idle_address2;
   int32_t* lcd_count = Bus == BUS_COCONUT   ? &((coconut_lcd_t*)lcd->data)->count
@@ -278,7 +278,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       }
     }
     if (mode == NUT_INST_NORMAL) {
-      if ((int32_t)pc == idle1 || (int32_t)pc == idle2) nut_note_idle(sim, cpu);
+      if (Idle && ((int32_t)pc == idle1 || (int32_t)pc == idle2)) nut_note_idle(sim, cpu);
       cpu->inst_addr = pc;
       const int word = nut_cached_fetch(cpu, &fc, pc);
       cpu->prev_carry = cpu->carry;
@@ -318,14 +318,23 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
   return i;
 }
 
+template <step_bus_t Bus, bool Stops, bool Clock>
+static int64_t nut_burst_idle(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+  if (sim->idle_address >= 0 || sim->idle_address2 >= 0)
+    return nut_burst<Bus, Stops, Clock, true>(sim, cpu, n, stop_map, lcd);
+  return nut_burst<Bus, Stops, Clock, false>(sim, cpu, n, stop_map, lcd);
+}
+
+// The variants of a burst on one bus: with or without breakpoints, a
+// counting clock and an idle address to note.
 template <step_bus_t Bus>
 static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
   const bool clock = Bus != BUS_EVENTS && cpu->counting_clock;
   if (stop_map)
-    return clock ? nut_burst<Bus, true, true>(sim, cpu, n, stop_map, lcd)
-                 : nut_burst<Bus, true, false>(sim, cpu, n, stop_map, lcd);
-  return clock ? nut_burst<Bus, false, true>(sim, cpu, n, nullptr, lcd)
-               : nut_burst<Bus, false, false>(sim, cpu, n, nullptr, lcd);
+    return clock ? nut_burst_idle<Bus, true, true>(sim, cpu, n, stop_map, lcd)
+                 : nut_burst_idle<Bus, true, false>(sim, cpu, n, stop_map, lcd);
+  return clock ? nut_burst_idle<Bus, false, true>(sim, cpu, n, nullptr, lcd)
+               : nut_burst_idle<Bus, false, false>(sim, cpu, n, nullptr, lcd);
 }
 
 // A burst: the steps as slot 4 runs them while no hook or trace bit is set.

@@ -266,6 +266,8 @@ void write_words(side_t* s, int bank, const nut_program_t& program) {
 TEST(NutBurst, BankSwitchInsideThePageMatchesSingleSteps) {
   const nut_program_t page0 = assemble(R"(
           set hex
+          golong loop
+          .org 0x019C   // the model's idle address, noted on each pass
     loop: a=a+1 x
           gosub 0x0800  // a call to a 0 word returns at once
           golong 0x1000
@@ -299,6 +301,7 @@ TEST(NutBurst, BankSwitchInsideThePageMatchesSingleSteps) {
   EXPECT_NE(nut_test_digits(cpu_of(&x)->b), 0u);
   EXPECT_NE(nut_test_digits(cpu_of(&x)->a), 0u);
   EXPECT_EQ(cpu_of(&x)->active_bank[1], 0);
+  EXPECT_GT(x.sim->idle_seen_at, 0);
 }
 
 // A program in a writable page writes the word it jumps to next (WROM:
