@@ -4,6 +4,7 @@
 #include "core/nut/coconut_lcd.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
@@ -130,7 +131,7 @@ static bool lcd_pf_write_data(chip_t* cpu_chip, int reg, int pf_addr) {
 
 static bool lcd_pf_ignore(chip_t* cpu_chip, int reg, int pf_addr) { return true; }
 
-static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
+static void lcd_build_words(sim_t* sim, const coconut_lcd_t* lcd) {
   const uint64_t* chargen = sim->char_gen;
   for (int i = COCONUT_LCD_CHARS - 1; i >= 0; i--) {
     uint64_t word = 0;
@@ -149,6 +150,27 @@ static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
     if (*slot != word) sim->display_changed = 1;
     *slot = word;
   }
+}
+
+// Whether the display words already show the LCD as it is; when not, what
+// they will be made from is noted.
+static bool lcd_words_current(sim_t* sim, coconut_lcd_t* lcd) {
+  static_assert(offsetof(coconut_lcd_t, b) == offsetof(coconut_lcd_t, a) + COCONUT_LCD_CHARS &&
+                    offsetof(coconut_lcd_t, c) == offsetof(coconut_lcd_t, b) + COCONUT_LCD_CHARS,
+                "the character registers lie side by side");
+  if (lcd->built && lcd->built_enable == lcd->enable && lcd->built_ann == lcd->ann &&
+      lcd->built_chargen == sim->char_gen && memcmp(lcd->built_chars, lcd->a, sizeof lcd->built_chars) == 0)
+    return true;
+  lcd->built = true;
+  lcd->built_enable = lcd->enable;
+  lcd->built_ann = lcd->ann;
+  lcd->built_chargen = sim->char_gen;
+  memcpy(lcd->built_chars, lcd->a, sizeof lcd->built_chars);
+  return false;
+}
+
+static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
+  if (!lcd_words_current(sim, lcd)) lcd_build_words(sim, lcd);
   sim_send_display(sim);
   lcd->count = COCONUT_LCD_REFRESH;
 }
@@ -179,6 +201,7 @@ static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
   }
   switch (event) {
     case EVENT_RESET:
+      lcd->built = false;
       lcd->enable = 0;
       nut_display_announce(sim, lcd->enable);
       lcd->count = 0;
@@ -186,11 +209,13 @@ static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
       lcd->ann = 0;
       break;
     case EVENT_SLEEP:
+      lcd->built = false;
       lcd_refresh(sim, lcd);
       nut_display_sleep_carry(sim, lcd->enable);
       break;
     case EVENT_WAKE:
     case EVENT_RESTORE_COMPLETED:
+      lcd->built = false;
       nut_display_announce(sim, lcd->enable);
       lcd_refresh(sim, lcd);
       break;

@@ -30,10 +30,18 @@ struct coconut_lcd_t {
   uint8_t b[COCONUT_LCD_CHARS];  // bits 0..1: code bits 4..5; bits 2..3: punctuation
   uint8_t c[COCONUT_LCD_CHARS];  // bit 0: code bit 6
   uint16_t ann;
+  // What the display words were last made from; a refresh with the same
+  // characters, annunciators, enable state and generator hands the words
+  // over as they stand.
+  bool built;
+  uint8_t built_enable;
+  uint16_t built_ann;
+  uint8_t built_chars[3 * COCONUT_LCD_CHARS];  // a, b and c
+  const uint64_t* built_chargen;
 };
 
-// The display words made from the LCD's registers and handed over; the
-// countdown starts again.
+// The display words made from the LCD's registers (again only when those
+// changed) and handed over; the countdown starts again.
 void coconut_lcd_refresh(sim_t* sim, chip_t* chip);
 
 // Chip-type create function of "coconut_lcd": only instance 0 makes a chip.

@@ -49,6 +49,13 @@ enum nut_kb_state_t : uint8_t {
 
 enum { NUT_KEY_ON = 24, NUT_KB_DEBOUNCE_STEPS = 32 };
 
+// How far an operation of the opcode table reaches.
+enum nut_op_reach_t : uint8_t {
+  NUT_REACH_REGISTERS = 0,  // registers, RAM contents, stack, pointers, flags
+  NUT_REACH_SEQUENCE = 1,   // also what the next word is, a pause, the flag-out tone
+  NUT_REACH_BUS = 2         // also banks, pages, peripherals, chips, keys or sleep
+};
+
 // One operation of the opcode table.
 typedef void (*nut_op_fn)(sim_t* sim, nut_cpu_t* cpu, int opcode);
 // Peripheral-address handler: (cpu chip, register number or peripheral
@@ -114,6 +121,10 @@ struct nut_cpu_t {
   bool is_voyager;
   uint16_t inst_addr;
   nut_op_fn op_table[NUT_OPCODES];
+  // Per opcode: how far its operation reaches (nut_op_reach_t). A burst
+  // keeps what it found out about the processor and the bus across the
+  // operations that cannot change it.
+  uint8_t op_reach[NUT_OPCODES];
 
   nut_page_t* pages[NUT_BANKS][NUT_PAGES];
   uint32_t bank_group[NUT_PAGES];

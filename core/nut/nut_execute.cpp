@@ -1,5 +1,6 @@
 // The Nut execution step: one instruction word per step.
 #include <cstdio>
+#include <cstring>
 
 #include "core/chips/chip.h"
 #include "core/nut/coconut_lcd.h"
@@ -7,6 +8,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_display.h"
 #include "core/nut/phineas_clock.h"
+#include "core/nut/voyager_lcd.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 
@@ -35,6 +37,14 @@ static void nut_long_second(sim_t* sim, nut_cpu_t* cpu, int word) {
   if (nut_fetch(cpu, target) == 0) cpu->xq_nop_return = 1;
 }
 
+// The operand of a ROM fetch or load-immediate into C digits 2..0.
+static inline void nut_operand_word(nut_cpu_t* cpu, int word) {
+  cpu->c[2] = (uint8_t)((word >> 8) & 3);
+  cpu->c[1] = (uint8_t)((word >> 4) & 15);
+  cpu->c[0] = (uint8_t)(word & 15);
+  cpu->inst_state = NUT_INST_NORMAL;
+}
+
 static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
   cpu->pc++;
   nut_pf_instr_fn handler = cpu->pf_instr[cpu->selpf & (NUT_PF_NUMBERS - 1)];
@@ -44,14 +54,17 @@ static void nut_peripheral_word(sim_t* sim, nut_cpu_t* cpu, int word) {
 }
 
 // What the chips after the processor need of each step: the cycle event of
-// the chips that take it, or (when the Coconut LCD is the only one) its
-// refresh countdown, done here.
-enum step_bus_t { BUS_EVENTS, BUS_COCONUT };
+// the chips that take it, or (when the display chip is the only one) its
+// refresh countdown, done here, or nothing (no chip takes step events). An
+// HP-41 has no keyboard debounce steps.
+enum step_bus_t { BUS_EVENTS, BUS_QUIET, BUS_COCONUT, BUS_VOYAGER };
 
-// The clock counts its steps directly and the printer does nothing on a
-// step; every other chip with an event handler takes the cycle event.
+// The clock counts its steps directly, and the printer, the card reader and
+// the HEPAX do nothing on a step; every other chip with an event handler
+// takes the cycle event.
 static bool nut_steps_through_event(const nut_cpu_t* cpu, const chip_t* chip) {
-  return chip != cpu->clock_chip && chip != cpu->printer_chip && chip->descriptor && chip->descriptor->event;
+  return chip != cpu->clock_chip && chip != cpu->printer_chip && chip != cpu->card_reader_chip &&
+         chip != cpu->hepax_chip && chip->descriptor && chip->descriptor->event;
 }
 
 static void nut_gather_step_chips(sim_t* sim, nut_cpu_t* cpu) {
@@ -71,13 +84,8 @@ static void nut_gather_step_chips(sim_t* sim, nut_cpu_t* cpu) {
 // Event 6 to every chip. The processor is the first chip (its state was found
 // there); its own share is done here without a call through its descriptor,
 // and so is the clock's, which only counts steps.
-template <step_bus_t Bus>
-static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu, chip_t* lcd) {
+static inline void nut_step_event(sim_t* sim, nut_cpu_t* cpu) {
   if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
-  if (Bus == BUS_COCONUT) {
-    if (nut_display_countdown(&((coconut_lcd_t*)lcd->data)->count)) coconut_lcd_refresh(sim, lcd);
-    return;
-  }
   if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
   if (cpu->counting_clock) phineas_count_step(cpu->counting_clock);
   if (cpu->step_list_valid) {
@@ -135,12 +143,7 @@ static inline bool nut_step_awake(sim_t* sim, nut_cpu_t* cpu) {
     case NUT_INST_LDI:
       cpu->pc++;
       [[fallthrough]];
-    case NUT_INST_CXISA:
-      cpu->c[2] = (uint8_t)((word >> 8) & 3);
-      cpu->c[1] = (uint8_t)((word >> 4) & 15);
-      cpu->c[0] = (uint8_t)(word & 15);
-      cpu->inst_state = NUT_INST_NORMAL;
-      break;
+    case NUT_INST_CXISA: nut_operand_word(cpu, word); break;
     case NUT_INST_PERIPHERAL: nut_peripheral_word(sim, cpu, word); break;
     default:
       diag_trace("nut: bad inst_state %d!\n", cpu->inst_state);
@@ -157,7 +160,7 @@ static inline bool nut_step_awake(sim_t* sim, nut_cpu_t* cpu) {
 bool nut_execute_cycle(sim_t* sim) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return false;
-  nut_step_event<BUS_EVENTS>(sim, cpu, nullptr);
+  nut_step_event(sim, cpu);
   if (!cpu->awake) {
     if (sim->instruction_hook) sim->instruction_hook->asleep(sim, sim->instruction_hook_data);
     return false;
@@ -165,28 +168,194 @@ bool nut_execute_cycle(sim_t* sim) {
   return nut_step_awake<true>(sim, cpu);
 }
 
+// The words of the page a burst runs in: the record visible at that page,
+// found again only when the program counter leaves the page or after an
+// operation that may switch banks or change pages. It points at the record's
+// own words, so a write into a writable page is seen at once.
+struct nut_fetch_cache_t {
+  int page = -1;
+  const rom_word_t* words = nullptr;
+};
+
+static const rom_word_t nut_empty_page[NUT_PAGE_SIZE] = {};
+
+static inline rom_word_t nut_cached_fetch(const nut_cpu_t* cpu, nut_fetch_cache_t* fc, uint16_t address) {
+  int page = address >> 12;
+  if (page != fc->page) {
+    const nut_page_t* record = nut_visible_page(cpu, page);
+    fc->words = record ? record->words : nut_empty_page;
+    fc->page = page;
+  }
+  return fc->words[address & (NUT_PAGE_SIZE - 1)];
+}
+
+// Pages of the breakpoint map seen in a burst: which ones were looked at and
+// which of those have a marked address. The page of the last step that had
+// none is kept apart, so that most steps test one number.
+struct nut_stop_pages_t {
+  uint32_t seen = 0;
+  uint32_t marked = 0;
+  int clear_page = -1;
+};
+
+static bool nut_page_has_stops(const uint8_t* stop_map, int page) {
+  const uint8_t* bytes = stop_map + page * (NUT_PAGE_SIZE / 8);
+  uint64_t any = 0;
+  for (int k = 0; k < NUT_PAGE_SIZE / 8; k += 8) {
+    uint64_t v;
+    memcpy(&v, bytes + k, 8);
+    any |= v;
+  }
+  return any != 0;
+}
+
+// Whether the burst stops before the word at an address outside the clear page.
+static bool nut_stop_before(const uint8_t* stop_map, nut_stop_pages_t* sp, uint16_t address) {
+  const int page = address >> 12;
+  const uint32_t bit = 1u << page;
+  if (!(sp->seen & bit)) {
+    sp->seen |= bit;
+    if (nut_page_has_stops(stop_map, page)) sp->marked |= bit;
+  }
+  if (!(sp->marked & bit)) {
+    sp->clear_page = page;
+    return false;
+  }
+  return stop_map_marked(stop_map, address);
+}
+
+// What the next step of a burst is: the word kind (inst_state), or the
+// single-step body when a pause runs, a tone is to expire or the word is the
+// first at the target of a call to a 0 word.
+enum { NUT_BURST_SLOW = 0xFF };
+
+static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
+  return cpu->ce_pause_cycles || cpu->fo_last_change || cpu->xq_nop_return ? (uint8_t)NUT_BURST_SLOW
+                                                                             : cpu->inst_state;
+}
+
 // Steps while the processor is awake; a sleeping step goes through slot 4.
-template <step_bus_t Bus>
+// Instruction words, the second words of long transfers and load-immediate
+// operands take the short way; the first word at the target of a call whose
+// target word is 0 goes through the step body, which returns there. The kind
+// of the next step is looked at again only after an operation that reaches
+// beyond the registers (and, with chips that take step events, after every
+// step), and the page's words are found again after an operation or step
+// that may reach the bus.
+template <step_bus_t Bus, bool Stops, bool Clock, bool Idle>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+  const int32_t idle1 = sim->idle_address, idle2 = sim->idle_address2;
+  int32_t* lcd_count = Bus == BUS_COCONUT   ? &((coconut_lcd_t*)lcd->data)->count
+                       : Bus == BUS_VOYAGER ? &((voyager_lcd_t*)lcd->data)->count
+                                            : nullptr;
+  phineas_t* const clock = Clock ? cpu->counting_clock : nullptr;
+  nut_fetch_cache_t fc;
+  nut_stop_pages_t stops;
   int64_t i = 0;
-  for (; i < n && cpu->awake && !stop_map_marked(stop_map, cpu->pc); i++) {
-    nut_step_event<Bus>(sim, cpu, lcd);
-    if (!cpu->awake) return i + 1;
-    nut_step_awake<false>(sim, cpu);
+  if (!cpu->awake) return 0;
+  uint8_t mode = nut_burst_mode(cpu);
+  while (i < n) {
+    uint16_t pc = cpu->pc;
+    if (Stops && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
+    i++;
+    if (Bus == BUS_COCONUT) {
+      if (Clock) phineas_count_step(clock);
+      if (nut_display_countdown(lcd_count)) coconut_lcd_refresh(sim, lcd);
+    } else if (Bus == BUS_VOYAGER) {
+      if (cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+      if (Clock) phineas_count_step(clock);
+      if (nut_display_countdown(lcd_count)) voyager_lcd_refresh(sim, lcd);
+    } else if (Bus == BUS_QUIET) {
+      if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
+      if (Clock) phineas_count_step(clock);
+    } else {
+      nut_step_event(sim, cpu);
+      if (!cpu->awake) return i;
+      if (cpu->step_chip_count || !cpu->step_list_valid) {
+        fc.page = -1;
+        mode = nut_burst_mode(cpu);
+        pc = cpu->pc;
+      }
+    }
+    if (mode == NUT_INST_NORMAL) {
+      if (Idle && ((int32_t)pc == idle1 || (int32_t)pc == idle2)) nut_note_idle(sim, cpu);
+      cpu->inst_addr = pc;
+      const int word = nut_cached_fetch(cpu, &fc, pc);
+      cpu->prev_carry = cpu->carry;
+      cpu->carry = 0;
+      cpu->pc = (uint16_t)(pc + 1);
+      cpu->op_table[word](sim, cpu, word);
+      sim->cycle_count++;
+      const uint8_t reach = cpu->op_reach[word];
+      if (reach != NUT_REACH_REGISTERS) {
+        if (reach == NUT_REACH_BUS) {
+          fc.page = -1;
+          if (!cpu->awake) return i;
+        }
+        mode = nut_burst_mode(cpu);
+      }
+    } else if (mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI) {
+      cpu->inst_addr = pc;
+      const int word = nut_cached_fetch(cpu, &fc, pc);
+      cpu->prev_carry = cpu->carry;
+      cpu->carry = 0;
+      if (mode == NUT_INST_LDI) {
+        cpu->pc = (uint16_t)(pc + 1);
+        nut_operand_word(cpu, word);
+        mode = NUT_INST_NORMAL;
+      } else {
+        nut_long_second(sim, cpu, word);
+        mode = cpu->xq_nop_return ? (uint8_t)NUT_BURST_SLOW : (uint8_t)NUT_INST_NORMAL;
+      }
+      sim->cycle_count++;
+    } else {
+      nut_step_awake<false>(sim, cpu);
+      fc.page = -1;
+      if (!cpu->awake) return i;
+      mode = nut_burst_mode(cpu);
+    }
   }
   return i;
 }
 
+template <step_bus_t Bus, bool Stops, bool Clock>
+static int64_t nut_burst_idle(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+  if (sim->idle_address >= 0 || sim->idle_address2 >= 0)
+    return nut_burst<Bus, Stops, Clock, true>(sim, cpu, n, stop_map, lcd);
+  return nut_burst<Bus, Stops, Clock, false>(sim, cpu, n, stop_map, lcd);
+}
+
+// The variants of a burst on one bus: with or without breakpoints, a
+// counting clock and an idle address to note.
+template <step_bus_t Bus>
+static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+  const bool clock = Bus != BUS_EVENTS && cpu->counting_clock;
+  if (stop_map)
+    return clock ? nut_burst_idle<Bus, true, true>(sim, cpu, n, stop_map, lcd)
+                 : nut_burst_idle<Bus, true, false>(sim, cpu, n, stop_map, lcd);
+  return clock ? nut_burst_idle<Bus, false, true>(sim, cpu, n, nullptr, lcd)
+               : nut_burst_idle<Bus, false, false>(sim, cpu, n, nullptr, lcd);
+}
+
 // A burst: the steps as slot 4 runs them while no hook or trace bit is set.
-// The bus is looked at once: a burst changes no chip list.
+// The bus is looked at once: a burst changes no chip list, and the clock's
+// counting does not change within one. When the display chip is the only
+// chip that takes step events, its refresh is counted down here (a Coconut
+// LCD on an HP-41, a Voyager LCD on any other Nut); when there is none, only
+// the processor's own share is left.
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->instruction_hook || (sim->debug_flags & 1)) return 0;
-  chip_t* first = sim->first_chip->next;
-  if (first && !first->next && first == cpu->lcd_chip && first->descriptor &&
-      first->descriptor->kind == CHIP_KIND_COCONUT_LCD && first->descriptor->event)
-    return nut_burst<BUS_COCONUT>(sim, cpu, n, stop_map, first);
-  return nut_burst<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr);
+  if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
+  if (cpu->step_list_valid && cpu->step_chip_count == 0) return nut_burst_on<BUS_QUIET>(sim, cpu, n, stop_map, nullptr);
+  chip_t* only = cpu->step_list_valid && cpu->step_chip_count == 1 ? cpu->step_chips[0] : nullptr;
+  if (only && only == cpu->lcd_chip) {
+    if (cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_COCONUT_LCD)
+      return nut_burst_on<BUS_COCONUT>(sim, cpu, n, stop_map, only);
+    if (!cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_VOYAGER_LCD)
+      return nut_burst_on<BUS_VOYAGER>(sim, cpu, n, stop_map, only);
+  }
+  return nut_burst_on<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr);
 }
 
 // A word stream that never leaves peripheral mode (a ROM of even words after a

@@ -23,6 +23,7 @@ nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op) {
   if (opcode < 0 || opcode >= NUT_OPCODES) return nullptr;
   nut_op_fn old = cpu->op_table[opcode];
   cpu->op_table[opcode] = op;
+  cpu->op_reach[opcode] = NUT_REACH_BUS;
   return old;
 }
 
@@ -235,11 +236,23 @@ static void op_return(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_return(sim, 
 
 // --- columns 9, 10 and 14 ---
 
+// The events that follow a select go to every chip but the processor and its
+// display chip, which do nothing with them. A handler may remove its own
+// chip, so the successor is taken first.
+static void nut_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
+  for (chip_t* chip = sim->first_chip; chip;) {
+    chip_t* next = chip->next;
+    if (chip != cpu->chip && chip != cpu->lcd_chip && chip->descriptor && chip->descriptor->event)
+      chip->descriptor->event(sim, chip, event, arg, 0, nullptr);
+    chip = next;
+  }
+}
+
 static void op_select_peripheral(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   int n = nut_row_of(opcode);
   cpu->selpf = (uint8_t)n;
   cpu->inst_state = NUT_INST_PERIPHERAL;
-  chip_event(sim, nullptr, EVENT_SELECT_PERIPHERAL, n, 0, nullptr);
+  nut_select_event(sim, cpu, EVENT_SELECT_PERIPHERAL, n);
 }
 
 static void op_reg_eq_c(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_reg_write(sim, cpu, nut_row_of(opcode)); }
@@ -266,7 +279,7 @@ static void op_pop_c(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 static void op_goto_keys(sim_t* sim, nut_cpu_t* cpu, int opcode) { cpu->pc = (uint16_t)((cpu->pc & 0xff00) | cpu->key_buf); }
 static void op_select_ram(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   cpu->ram_addr = nut_c_low(cpu) & 0x3ff;
-  chip_event(sim, nullptr, EVENT_RAM_SELECT, 0, 0, nullptr);
+  nut_select_event(sim, cpu, EVENT_RAM_SELECT, 0);
 }
 static void op_data_eq_c(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_data_write(sim, cpu); }
 static void op_rom_fetch(sim_t* sim, nut_cpu_t* cpu, int opcode) {
@@ -281,7 +294,7 @@ static void op_c_and_a(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 }
 static void op_select_pf_address(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   cpu->pf_addr = (uint8_t)(cpu->c[1] << 4 | cpu->c[0]);
-  chip_event(sim, nullptr, EVENT_PERIPH_SELECT, 0, 0, nullptr);
+  nut_select_event(sim, cpu, EVENT_PERIPH_SELECT, 0);
 }
 
 // --- the table ---
@@ -289,6 +302,27 @@ static void op_select_pf_address(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 enum { NUT_ARCH_VARIANT_CE = 0x100 };
 
 static inline int nut_opcode(int row, int column) { return row << 6 | column << 2; }
+
+// What each operation of the table reaches: the bank selects, power-off,
+// keyboard, peripherals, data registers (with their hooks and handlers) and
+// the selects that send events reach the bus; the operations that start a
+// two-word instruction, a pause or a flag-out change reach the sequence.
+static nut_op_reach_t nut_op_reach(nut_op_fn op) {
+  static const nut_op_fn bus[] = {op_enbank,    op_power_off,  nut_op_clear_key, nut_op_check_key,
+                                  op_select_peripheral, op_reg_eq_c, op_c_eq_reg, op_select_ram,
+                                  op_data_eq_c, op_select_pf_address};
+  static const nut_op_fn sequence[] = {op_long_first, op_load_immediate, op_rom_fetch, op_pause_second,
+                                       op_pause_count, op_f_eq_sb, op_f_ex_sb};
+  for (nut_op_fn f : bus)
+    if (op == f) return NUT_REACH_BUS;
+  for (nut_op_fn f : sequence)
+    if (op == f) return NUT_REACH_SEQUENCE;
+  return NUT_REACH_REGISTERS;
+}
+
+static void nut_mark_op_reach(nut_cpu_t* cpu) {
+  for (int op = 0; op < NUT_OPCODES; op++) cpu->op_reach[op] = nut_op_reach(cpu->op_table[op]);
+}
 
 void nut_build_op_table(sim_t* sim, nut_cpu_t* cpu) {
   nut_op_fn* t = cpu->op_table;
@@ -372,4 +406,5 @@ void nut_build_op_table(sim_t* sim, nut_cpu_t* cpu) {
   t[0x370] = op_c_or_a;
   t[0x3B0] = op_c_and_a;
   t[0x3F0] = op_select_pf_address;
+  nut_mark_op_reach(cpu);
 }

@@ -31,9 +31,11 @@ static const chip_descriptor_t voyager_lcd_descriptor = {
 
 static voyager_lcd_t* lcd_of(nut_cpu_t* cpu) { return (voyager_lcd_t*)nut_display_state(cpu); }
 
+static bool lcd_shown(const voyager_lcd_t* lcd) { return lcd->enable && (!lcd->blink || lcd->blink_state); }
+
 static void lcd_build_words(sim_t* sim, const voyager_lcd_t* lcd) {
   const nut_cpu_t* cpu = nut_cpu_of_sim(sim);
-  bool shown = cpu && lcd->enable && (!lcd->blink || lcd->blink_state);
+  bool shown = cpu && lcd_shown(lcd);
   for (int r = 0; r < VOYAGER_LCD_DIGITS; r++) {
     uint64_t word = 0;
     for (int i = 0; shown && i < VOYAGER_LCD_SEGMENTS; i++) {
@@ -46,16 +48,34 @@ static void lcd_build_words(sim_t* sim, const voyager_lcd_t* lcd) {
   }
 }
 
+// Whether the display words already show what the registers hold; when not,
+// what they will be made from is noted.
+static bool lcd_words_current(sim_t* sim, voyager_lcd_t* lcd) {
+  const nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  if (!cpu || lcd->watched_count < 0) return false;
+  bool shown = lcd_shown(lcd);
+  bool same = lcd->built && lcd->built_shown == shown;
+  for (int k = 0; same && k < lcd->watched_count; k++)
+    same = memcmp(lcd->built_digits[k], cpu->ram[lcd->watched[k]], NUT_WSIZE) == 0;
+  if (same) return true;
+  lcd->built = true;
+  lcd->built_shown = shown;
+  for (int k = 0; k < lcd->watched_count; k++) memcpy(lcd->built_digits[k], cpu->ram[lcd->watched[k]], NUT_WSIZE);
+  return false;
+}
+
 static void lcd_refresh(sim_t* sim, voyager_lcd_t* lcd) {
   if (lcd->blink && lcd->blink_count == 0) {
     lcd->blink_state = !lcd->blink_state;
     lcd->blink_count = VOYAGER_LCD_BLINK;
   }
-  lcd_build_words(sim, lcd);
+  if (!lcd_words_current(sim, lcd)) lcd_build_words(sim, lcd);
   if (lcd->blink) lcd->blink_count--;
   sim_send_display(sim);
   lcd->count = VOYAGER_LCD_REFRESH;
 }
+
+void voyager_lcd_refresh(sim_t* sim, chip_t* chip) { lcd_refresh(sim, (voyager_lcd_t*)chip->data); }
 
 static void lcd_op_blink_on(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   voyager_lcd_t* lcd = lcd_of(cpu);
@@ -88,6 +108,7 @@ static int voyager_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
     if (nut_display_countdown(&lcd->count)) lcd_refresh(sim, lcd);
     return 0;
   }
+  if (event != EVENT_DISPLAY_ENABLE && event != EVENT_KEY) lcd->built = false;  // words made afresh
   switch (event) {
     case EVENT_RESET:
       lcd->enable = 0;
@@ -136,7 +157,19 @@ static void lcd_read_masked(sim_t* sim, nut_cpu_t* cpu, int reg, uint8_t* digits
   }
 }
 
+// Notes a register the map reads; -1 when there are too many to keep.
+static void lcd_watch(voyager_lcd_t* lcd, int reg) {
+  for (int k = 0; k < lcd->watched_count; k++)
+    if (lcd->watched[k] == reg) return;
+  if (lcd->watched_count < 0 || lcd->watched_count == VOYAGER_LCD_WATCHED) {
+    lcd->watched_count = -1;
+    return;
+  }
+  lcd->watched[lcd->watched_count++] = (uint16_t)reg;
+}
+
 static void lcd_build_map(sim_t* sim, voyager_lcd_t* lcd) {
+  lcd->watched_count = 0;
   for (int r = 0; r < VOYAGER_LCD_DIGITS; r++)
     for (int i = 0; i < VOYAGER_LCD_SEGMENTS; i++) {
       voyager_segment_t& seg = lcd->map[r][i];
@@ -145,6 +178,7 @@ static void lcd_build_map(sim_t* sim, voyager_lcd_t* lcd) {
       seg.present = entry >= 0 && reg < NUT_RAM_MAX && bit / 4 < NUT_WSIZE;
       seg.reg = seg.present ? (uint8_t)reg : 0;
       seg.bit = seg.present ? (uint8_t)bit : 0;
+      if (seg.present) lcd_watch(lcd, reg);
     }
 }
 

@@ -4,6 +4,7 @@
 // counts, the LCD and every display hand-over with its cycle count agree.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,9 +12,13 @@
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
 #include "core/nut/coconut_lcd.h"
+#include "core/nut/helios_printer.h"
+#include "core/nut/hyster_card_reader.h"
+#include "core/nut/phineas_clock.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
+#include "core/nut/voyager_lcd.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
 #include "core/testsupport/handover_log.h"
@@ -25,16 +30,73 @@ namespace {
 struct side_t {
   sim_t* sim = nullptr;
   std::vector<handover_t> handovers;
+  // Hand-overs whose words differ from words made afresh from the LCD's
+  // registers (counted only where the test asks for it).
+  bool check_words = false;
+  int stale_handovers = 0;
+  // Printed line records with the cycle count at which each came.
+  std::vector<std::pair<uint64_t, std::vector<uint8_t>>> printed;
   ~side_t() { sim_quit(sim); }
 };
+
+// The display word of LCD position i made directly from the chip's registers.
+uint64_t lcd_word_of(const coconut_lcd_t* lcd, const uint64_t* chargen, int i) {
+  if (!lcd->enable) return 0;
+  uint64_t word = chargen ? chargen[(lcd->c[i] & 1) * 64 + (lcd->b[i] & 3) * 16 + (lcd->a[i] & 15)] : 0;
+  static const uint64_t punctuation[4] = {0, 1u << 14, 1u << 14 | 1u << 16, 1u << 14 | 1u << 15};
+  word |= punctuation[lcd->b[i] >> 2];
+  if ((lcd->ann >> i) & 1) word |= 1u << 17;
+  return word;
+}
+
+// The display word of Voyager LCD digit r made directly from the segment map
+// and the stored RAM registers.
+uint64_t voyager_word_of(const voyager_lcd_t* lcd, const nut_cpu_t* cpu, int r) {
+  if (!lcd->enable || (lcd->blink && !lcd->blink_state)) return 0;
+  uint64_t word = 0;
+  for (int i = 0; i < VOYAGER_LCD_SEGMENTS; i++) {
+    const voyager_segment_t& seg = lcd->map[r][i];
+    if (seg.present && ((cpu->ram[seg.reg][seg.bit / 4] >> (seg.bit % 4)) & 1)) word |= i == 9 ? 1u << 17 : 1u << i;
+  }
+  return word;
+}
 
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
   s->handovers.push_back({s->sim->cycle_count, std::vector<uint64_t>(words, words + count)});
+  if (!s->check_words) return;
+  const nut_cpu_t* cpu = nut_cpu_of_sim(s->sim);
+  const chip_t* chip = cpu->lcd_chip;
+  if (chip->descriptor->kind == CHIP_KIND_VOYAGER_LCD) {
+    for (int r = 0; r < VOYAGER_LCD_DIGITS && r < count; r++)
+      if (words[r] != voyager_word_of((const voyager_lcd_t*)chip->data, cpu, r)) {
+        s->stale_handovers++;
+        return;
+      }
+    return;
+  }
+  const coconut_lcd_t* lcd = (const coconut_lcd_t*)chip->data;
+  for (int i = 0; i < COCONUT_LCD_CHARS && i < count; i++)
+    if (words[COCONUT_LCD_CHARS - 1 - i] != lcd_word_of(lcd, s->sim->char_gen, i)) {
+      s->stale_handovers++;
+      return;
+    }
 }
 
-// An HP-41-style calculator (with_lcd) or the processor alone.
-bool open_side(side_t* s, const nut_program_t& program, bool with_lcd) {
+// A character generator of distinct patterns: code k shows k + 1.
+std::string test_chargen_xml() {
+  std::string xml = "<chargen type=\"segment\" count=\"14\">";
+  for (int code = 0; code < 128; code++) {
+    std::string pattern;
+    for (int bit = 0; bit < 14; bit++) pattern += ((code + 1) >> bit) & 1 ? (char)('a' + bit) : '.';
+    xml += "<char id=\"" + std::to_string(code) + "\">" + pattern + "</char>";
+  }
+  return xml + "</chargen>";
+}
+
+// An HP-41-style calculator (with_lcd, optionally with a character
+// generator) or the processor alone.
+bool open_side(side_t* s, const nut_program_t& program, bool with_lcd, bool with_chargen = false) {
   if (!with_lcd) {
     s->sim = nut_test_sim(PLATFORM_COCONUT);
     s->sim->ops->create_ram(s->sim, 0, 16);
@@ -43,6 +105,7 @@ bool open_side(side_t* s, const nut_program_t& program, bool with_lcd) {
   vcd_builder_t b;
   nut_test_definition(&b, "coconut", "41cx", 6300.0, program, 16);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  if (with_chargen) vcd_chip_xml(&b, test_chargen_xml());
   std::string text = vcd_text(&b);
   s->sim = sim_init_memory("burst.vcd", text.data(), text.size(), record_handover, s);
   return s->sim != nullptr;
@@ -50,13 +113,42 @@ bool open_side(side_t* s, const nut_program_t& program, bool with_lcd) {
 
 nut_cpu_t* cpu_of(side_t* s) { return nut_cpu_of_sim(s->sim); }
 
+// Every register of every chip after the processor, read through the chips'
+// register descriptors.
+void expect_same_chip_registers(side_t* x, side_t* y, const char* where) {
+  chip_t* a = x->sim->first_chip->next;
+  chip_t* b = y->sim->first_chip->next;
+  for (; a && b; a = a->next, b = b->next) {
+    const chip_descriptor_t* d = a->descriptor;
+    ASSERT_EQ(d, b->descriptor) << where;
+    for (int r = 0; r < d->register_count; r++)
+      for (int e = 0; e < d->registers[r].element_count; e++) {
+        uint64_t va = 0, vb = 0;
+        ASSERT_EQ(chip_register_get(x->sim, a, r, e, &va), chip_register_get(y->sim, b, r, e, &vb));
+        ASSERT_EQ(va, vb) << where << ": " << d->name << " " << d->registers[r].name << "[" << e << "]";
+      }
+  }
+  ASSERT_EQ(a, b) << where;  // both lists end together
+}
+
+void record_printed(sim_t* sim, chip_t* chip, void* data, void* buffer) {
+  side_t* s = (side_t*)data;
+  const uint8_t* record = (const uint8_t*)buffer;
+  uint32_t columns;
+  memcpy(&columns, record + 4, 4);
+  s->printed.push_back({sim->cycle_count, std::vector<uint8_t>(record, record + 8 + (columns > 168 ? 168 : columns))});
+  free(buffer);
+}
+
 // The processor state without its pointers, compared whole, and the LCD's.
 void expect_same_state(side_t* x, side_t* y, const char* where) {
   static nut_cpu_t cx, cy;
   memcpy(&cx, cpu_of(x), sizeof cx);
   memcpy(&cy, cpu_of(y), sizeof cy);
   for (nut_cpu_t* c : {&cx, &cy}) {
-    c->chip = c->lcd_chip = nullptr;
+    c->chip = c->lcd_chip = c->clock_chip = c->printer_chip = c->card_reader_chip = nullptr;
+    c->hepax_chip = c->infrared_chip = nullptr;
+    c->counting_clock = nullptr;
     memset(c->pages, 0, sizeof c->pages);
     // The list of chips that take step events is a cache that only the
     // single-step path fills when the LCD is the only chip.
@@ -67,14 +159,22 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   }
   ASSERT_EQ(memcmp(&cx, &cy, sizeof cx), 0) << where << " at pc " << cpu_of(x)->pc << "/" << cpu_of(y)->pc;
   ASSERT_EQ(x->sim->cycle_count, y->sim->cycle_count) << where;
+  expect_same_chip_registers(x, y, where);
+  if (testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(x->sim->idle_seen_at, y->sim->idle_seen_at) << where;
   ASSERT_EQ(x->sim->quiet_until, y->sim->quiet_until) << where;
   ASSERT_EQ(memcmp(x->sim->display_words, y->sim->display_words, sizeof x->sim->display_words), 0) << where;
-  if (cpu_of(x)->lcd_chip) {
-    const coconut_lcd_t* lx = (const coconut_lcd_t*)cpu_of(x)->lcd_chip->data;
-    const coconut_lcd_t* ly = (const coconut_lcd_t*)cpu_of(y)->lcd_chip->data;
-    ASSERT_EQ(memcmp(lx, ly, sizeof *lx), 0) << where;
+  chip_t* lcd = cpu_of(x)->lcd_chip;
+  if (lcd && lcd->descriptor->kind == CHIP_KIND_COCONUT_LCD) {
+    // Each side has its own definition and so its own character generator.
+    coconut_lcd_t lx, ly;
+    memcpy(&lx, lcd->data, sizeof lx);
+    memcpy(&ly, cpu_of(y)->lcd_chip->data, sizeof ly);
+    lx.built_chargen = ly.built_chargen = nullptr;
+    ASSERT_EQ(memcmp(&lx, &ly, sizeof lx), 0) << where;
   }
+  if (lcd && lcd->descriptor->kind == CHIP_KIND_VOYAGER_LCD)
+    ASSERT_EQ(memcmp(lcd->data, cpu_of(y)->lcd_chip->data, sizeof(voyager_lcd_t)), 0) << where;
 }
 
 // An HP-41-style calculator whose first four pages hold random words.
@@ -95,8 +195,8 @@ bool open_random_side(side_t* s, uint32_t seed) {
 }
 
 // Runs both sides for `words` steps in slices of varying length, with the
-// same key and flag events between slices.
-void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
+// same key and flag events between slices (key codes below key_span).
+void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, int key_span = 0x80) {
   sim_start(burst->sim);
   int64_t done = 0;
   while (done < words) {
@@ -110,10 +210,11 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
     uint32_t r = test_random(&seed);
     for (side_t* s : {burst, single}) {
       chip_t* nut = cpu_of(s)->chip;
-      if (r % 5 == 0) chip_event(s->sim, nut, EVENT_KEY, (int)(r >> 8) & 0x7F, (r >> 4) & 1, nullptr);
+      if (r % 5 == 0) chip_event(s->sim, nut, EVENT_KEY, (int)(r >> 8) % key_span, (r >> 4) & 1, nullptr);
       if (r % 7 == 0) chip_event(s->sim, nut, EVENT_SET_FLAG, (int)(r >> 9) % 14, (r >> 5) & 1, nullptr);
     }
   }
+  ASSERT_TRUE(burst->printed == single->printed);
   ASSERT_EQ(burst->handovers.size(), single->handovers.size());
   for (size_t i = 0; i < burst->handovers.size(); i++)
     ASSERT_TRUE(burst->handovers[i] == single->handovers[i]) << "hand-over " << i;
@@ -143,18 +244,366 @@ TEST(NutBurst, RandomRomMatchesSingleSteps) {
   }
 }
 
+nut_program_t assemble(const std::string& text, uint32_t origin) {
+  nut_program_t program;
+  std::string error;
+  EXPECT_TRUE(nut_assemble(text, origin, &program, &error)) << error;
+  return program;
+}
+
+// Words into a bank of a side's ROM (the page records are made as needed).
+void write_words(side_t* s, int bank, const nut_program_t& program) {
+  for (const auto& [address, word] : program.words) {
+    rom_word_t w = word;
+    ASSERT_TRUE(s->sim->ops->write_rom(s->sim, (uint8_t)bank, address, &w));
+  }
+}
+
+// Page 1 has two banks with different words at the same addresses; the
+// program switches the page's bank from inside it and goes on in the other
+// bank at the next word. The bank selects are literal words: 0x180 selects
+// bank 1 (ENBANK2), 0x100 bank 0 (ENBANK1).
+TEST(NutBurst, BankSwitchInsideThePageMatchesSingleSteps) {
+  const nut_program_t page0 = assemble(R"(
+          set hex
+          golong loop
+          .org 0x019C   // the model's idle address, noted on each pass
+    loop: a=a+1 x
+          gosub 0x0800  // a call to a 0 word returns at once
+          golong 0x1000
+  )", 0);
+  const nut_program_t bank0 = assemble(R"(
+          .word 0x180   // to bank 1: the next word comes from there
+          c=c-1 w       // reached only with bank 0 still shown
+          golong 0x0001
+          b=a w         // 0x1004: after the return to bank 0
+          ? a<c x
+          ?c golong 0x0001
+          c=c+1 m
+          golong 0x0001
+  )", 0x1000);
+  const nut_program_t bank1 = assemble(R"(
+          c=0 w
+          c=c+1 x       // 0x1001
+          c=c+1 x
+          .word 0x100   // back to bank 0
+          a=0 w         // reached only with bank 1 still shown
+          golong 0x0001
+  )", 0x1000);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, page0, true));
+    write_words(s, 0, bank0);
+    write_words(s, 1, bank1);
+  }
+  run_both(&x, &y, 1000000, 21);
+  // Both banks ran: B took A's count, and C counted in bank 1.
+  EXPECT_NE(nut_test_digits(cpu_of(&x)->b), 0u);
+  EXPECT_NE(nut_test_digits(cpu_of(&x)->a), 0u);
+  EXPECT_EQ(cpu_of(&x)->active_bank[1], 0);
+  EXPECT_GT(x.sim->idle_seen_at, 0);
+}
+
+// A program in a writable page writes the word it jumps to next (WROM:
+// address in C digits 6..3, word in digits 2..0), alternating between two
+// operations, so each pass runs a word written since the page was last read.
+TEST(NutBurst, WritesIntoTheRunningPageMatchSingleSteps) {
+  // The two words written: a=a+1 w (0x16E) and c=c+1 w (0x22E).
+  ASSERT_EQ(nut_enc_arith(11, 3), 0x16E);
+  ASSERT_EQ(nut_enc_arith(17, 3), 0x22E);
+  const nut_program_t page0 = assemble("golong 0x2000", 0);
+  const nut_program_t page2 = assemble(R"(
+    start:  ? s=1 1
+            ?c goto second
+            s=1 1
+            c=0 w
+            pt= 6
+            lc 2; lc 0; lc 1; lc 0
+            ldi 0x16E
+            wrrom
+            golong 0x2010
+    second: s=0 1
+            c=0 w
+            pt= 6
+            lc 2; lc 0; lc 1; lc 0
+            ldi 0x22E
+            .word 0x040   // wrrom
+            golong 0x2010
+            .org 0x2010
+            nop
+            golong start
+  )", 0x2000);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, page0, true));
+    ASSERT_TRUE(s->sim->ops->create_page(s->sim, 0, 2, true, nullptr));
+    ASSERT_TRUE(s->sim->ops->set_rom_write_enable(s->sim, 0, 0x2000, true));
+    write_words(s, 0, page2);
+  }
+  run_both(&x, &y, 1000000, 33);
+  // Both written words ran about equally often.
+  uint64_t a = nut_test_digits(cpu_of(&x)->a), c = nut_test_digits(cpu_of(&x)->c);
+  EXPECT_GT(a, 1000u);
+  EXPECT_GT(c, 0u);
+}
+
+// A wait of more than a display refresh period (about 40 steps).
+const char* const delay_routine = R"(
+    delay: pt= 13
+    wait: dec pt
+          ? pt= 0
+          ?nc goto wait
+          rtn
+)";
+
+// How often the words of one hand-over differ from those of the one before.
+size_t word_changes(const side_t& s) {
+  size_t changes = 0;
+  for (size_t i = 1; i < s.handovers.size(); i++) changes += s.handovers[i].words != s.handovers[i - 1].words;
+  return changes;
+}
+
+// A program that writes, reads (which turns the registers) and toggles the
+// LCD: every hand-over on both paths carries the words the LCD's registers
+// give at that moment, also when a refresh reuses the words it made before.
+// After an annunciator write and after a toggle it waits longer than a
+// refresh period with the characters unchanged.
+TEST(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
+  const nut_program_t program = assemble(std::string(R"(
+          nop
+          ldi 0x0FD
+          sel pfad
+    loop: c=c+1 w
+          reg=c 0
+          a=a+1 w
+          ? s=1 2       // every other pass writes the annunciators
+          ?c goto ann
+          s=1 2
+          c=c+c w
+          reg=c 7
+          goto next
+    ann:  s=0 2
+          ac ex x       // A's count as the annunciators
+          data=c
+          ac ex x
+          gosub delay
+    next: c=reg 6
+          reg=c 9
+          ? a#0 p       // one pass in 16 toggles the display
+          ?c goto skip
+          disp toggle
+          gosub delay
+    skip: c=reg 12      // reads turn the LCD's registers
+          c=c+1 xs
+          ? a<c x
+          ?c goto loop
+          reg=c 5
+          goto loop
+  )") + delay_routine, 0);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, program, true, true));
+    s->check_words = true;
+  }
+  {
+    quiet_stdout_t quiet;  // the data registers answer beside the LCD
+    run_both(&x, &y, 1000000, 45);
+  }
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(x.handovers.size(), 10000u);
+  EXPECT_EQ(x.stale_handovers, 0);
+  EXPECT_EQ(y.stale_handovers, 0);
+  EXPECT_GT(word_changes(x), 1000u);
+}
+
+// Adds the time module's clock, the printer (its lines recorded) and the card
+// reader to a side.
+void add_timed_chips(side_t* s) {
+  ASSERT_NE(phineas_create(s->sim, nullptr, CHIP_KIND_PHINEAS, 0, 0), nullptr);
+  chip_t* printer = helios_create(s->sim, nullptr, CHIP_KIND_HELIOS, 0, 0);
+  ASSERT_NE(printer, nullptr);
+  chip_set_output(printer, record_printed, s);
+  ASSERT_NE(hyster_create(s->sim, nullptr, CHIP_KIND_HYSTER, 0, 0), nullptr);
+}
+
+// The HP-41 with the chips that need time beside the LCD: the time module's
+// clock counting steps, the printer and the card reader (which take no step
+// events), on random words that select their peripherals and on a program
+// that prints a line every 16 passes (bytes sent to peripheral 9, 0xE0
+// prints), with and without the LCD.
+TEST(NutBurst, ClockPrinterAndCardReaderMatchSingleSteps) {
+  for (uint32_t seed : {19u, 604u}) {
+    side_t x, y;
+    for (side_t* s : {&x, &y}) {
+      ASSERT_TRUE(open_random_side(s, seed));
+      add_timed_chips(s);
+    }
+    {
+      quiet_stdout_t quiet;
+      run_both(&x, &y, 400000, seed + 3);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(cpu_of(&x)->counting_clock, nullptr);
+  }
+  const nut_program_t printing = assemble(R"(
+          nop
+    loop: a=a+1 x
+          ac ex x
+          selpf 9
+          .word 0x007   // send C digits 1..0
+          ac ex x
+          ? a#0 p       // one pass in 16 ends the line
+          ?c goto loop
+          ldi 0x0E0
+          selpf 9
+          .word 0x007
+          goto loop
+  )", 0);
+  for (bool with_lcd : {true, false}) {
+    side_t x, y;
+    for (side_t* s : {&x, &y}) {
+      ASSERT_TRUE(open_side(s, printing, with_lcd));
+      add_timed_chips(s);
+    }
+    run_both(&x, &y, 1000000, 71);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(x.printed.size(), 100u);
+  }
+}
+
 // A breakpoint stops the burst before the marked word; one on a word never
 // reached changes nothing.
+// Sets the breakpoints and runs; the run stops once, before the word at `pc`.
+void expect_stop_at(side_t* s, std::initializer_list<uint32_t> breakpoints, int64_t words, uint32_t pc) {
+  for (uint32_t address : breakpoints) sim_set_breakpoint(s->sim, address);
+  sim_start(s->sim);
+  sim_advance(s->sim, words);
+  EXPECT_FALSE(sim_running(s->sim));
+  EXPECT_EQ(cpu_of(s)->pc, pc);
+  EXPECT_EQ(s->sim->debugger_stops, 1u);
+}
+
 TEST(NutBurst, BreakpointsStopTheBurstBeforeTheWord) {
   side_t x;
   ASSERT_TRUE(open_side(&x, nut_bench_program_assemble(), true));
-  sim_set_breakpoint(x.sim, 0xF000);
-  sim_set_breakpoint(x.sim, 3);
-  sim_start(x.sim);
-  sim_advance(x.sim, 1000);
-  EXPECT_FALSE(sim_running(x.sim));
-  EXPECT_EQ(cpu_of(&x)->pc, 3);
-  EXPECT_EQ(x.sim->debugger_stops, 1u);
+  expect_stop_at(&x, {0xF000, 3}, 1000, 3);
+}
+
+// A burst that has run through a page without breakpoints still stops at one
+// in the page a jump takes it to, also when the jump comes many words later,
+// and a breakpoint in a page the program never enters changes nothing.
+TEST(NutBurst, BreakpointsInAnotherPageStopTheBurst) {
+  const nut_program_t page0 = assemble(R"(
+          set hex
+    loop: a=a+1 x
+          ? a#0 xs      // the 256th pass goes on to page 1
+          ?nc goto loop
+          a=0 w
+          golong 0x1000
+  )", 0);
+  const nut_program_t page1 = assemble(R"(
+          c=c+1 w
+          c=c+1 w
+          golong 0x0001
+  )", 0x1000);
+  side_t x;
+  ASSERT_TRUE(open_side(&x, page0, true));
+  write_words(&x, 0, page1);
+  expect_stop_at(&x, {0x1001, 0x2000}, 5000, 0x1001);
+  EXPECT_EQ(nut_test_digits(cpu_of(&x)->c), 1u);
+}
+
+// A Voyager whose display registers 9 and 10 hold the segments: the program
+// runs the keyboard states, writes the registers, toggles the display, turns
+// blinking on and the display off,
+// and waits longer than a refresh period after each change. Both paths hand
+// over the same words at the same cycles, and every hand-over shows the
+// registers as they are.
+TEST(NutBurst, VoyagerHandOversShowTheRegistersAsTheyAre) {
+  const nut_program_t program = assemble(std::string(R"(
+          nop
+          ldi 0
+          sel ram
+    loop: clr kb        // with the key events between slices: the debounce steps
+          ? kb
+          a=a+1 w
+          ? s=1 3       // passes write register 9 and register 10 in turn
+          ?c goto other
+          s=1 3
+          ac ex w
+          reg=c 9
+          ac ex w
+          gosub delay
+          goto more
+    other: s=0 3
+          c=c+c w
+          c=c+1 w
+          reg=c 10
+          gosub delay
+          ? a#0 p       // one pass in 16 toggles the display
+          ?c goto more
+          disp toggle
+          gosub delay
+          ? a#0 x
+          ?c goto more
+          disp off
+          gosub delay
+    more: ? a<c xs
+          ?nc goto loop
+          .word 0x030   // display on, blinking
+          gosub delay
+          goto loop
+  )") + delay_routine, 0);
+  // Digits 0..7 from register 9 (7 bits each), 8..10 from register 10, the
+  // segments h and j (9, the annunciator) of digit r from bits 21 + r and 40 + r.
+  std::string map = "<lcd digits=\"11\" segments=\"10\">";
+  for (int r = 0; r < 11; r++) {
+    map += "<digit digit=\"" + std::to_string(r) + "\">";
+    for (int seg = 0; seg < 7; seg++) {
+      int reg = r < 8 ? 9 : 10, bit = (r < 8 ? r : r - 8) * 7 + seg;
+      map += "<segment segment=\"" + std::string(1, (char)('a' + seg)) + "\" reg=\"" + std::to_string(reg) +
+             "\" bit=\"" + std::to_string(bit) + "\"/>";
+    }
+    map += "<segment segment=\"h\" reg=\"10\" bit=\"" + std::to_string(21 + r) + "\"/>";
+    map += "<segment segment=\"j\" reg=\"10\" bit=\"" + std::to_string(40 + r) + "\"/>";
+    map += "</digit>";
+  }
+  map += "</lcd>";
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    vcd_builder_t b;
+    nut_test_definition(&b, "voyager", "15c", 215000.0, program, 8);
+    vcd_chip(&b, "voyager_r2d2", "lcd");
+    vcd_chip_xml(&b, map);
+    std::string text = vcd_text(&b);
+    s->sim = sim_init_memory("voyager.vcd", text.data(), text.size(), record_handover, s);
+    ASSERT_NE(s->sim, nullptr);
+    s->check_words = true;
+  }
+  run_both(&x, &y, 1000000, 57, 4);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(x.handovers.size(), 10000u);
+  EXPECT_EQ(x.stale_handovers, 0);
+  EXPECT_EQ(y.stale_handovers, 0);
+  EXPECT_GT(word_changes(x), 1000u);
+  size_t blank = 0;
+  for (const handover_t& h : x.handovers) blank += h.words == std::vector<uint64_t>(h.words.size(), 0);
+  EXPECT_GT(blank, 100u);
+
+  // The same program without the display chip (its words are then illegal):
+  // only the processor's keyboard debounce steps are left on the bus.
+  side_t p, q;
+  for (side_t* s : {&p, &q}) {
+    vcd_builder_t b;
+    nut_test_definition(&b, "voyager", "15c", 215000.0, program, 16);
+    std::string text = vcd_text(&b);
+    s->sim = sim_init_memory("voyager.vcd", text.data(), text.size(), record_handover, s);
+    ASSERT_NE(s->sim, nullptr);
+  }
+  {
+    quiet_stdout_t quiet;
+    run_both(&p, &q, 1000000, 58, 4);
+  }
 }
 
 }  // namespace
