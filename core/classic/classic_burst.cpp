@@ -231,7 +231,9 @@ struct classic_regs_t {
 // at each hand-over and at the end of the burst.
 enum { SCAN_ON = 256, SCAN_KIND = 512 };
 
-const uint64_t* scan_glyphs(classic_state_t* cpu, const uint64_t* cg) {
+}  // namespace
+
+const uint64_t* classic_scan_glyphs(classic_state_t* cpu, const uint64_t* cg) {
   if (cpu->scan_glyphs && cpu->scan_glyphs_of == cg) return cpu->scan_glyphs;
   if (!cpu->scan_glyphs) cpu->scan_glyphs = (uint64_t*)alloc_zeroed(sizeof(uint64_t) * 2 * SCAN_KIND);
   for (int kind = 0; kind < 2; kind++) {
@@ -249,13 +251,36 @@ const uint64_t* scan_glyphs(classic_state_t* cpu, const uint64_t* cg) {
   return cpu->scan_glyphs;
 }
 
+namespace {
+
+// The breakpoint marks of the predecoded ROM made to match the stop map:
+// the old marks cleared through their list, the new ones set from the map.
+void sync_marks(sim_t* sim, classic_state_t* cpu, const uint8_t* stop_map) {
+  if (!stop_map && !cpu->decoded_marked) return;
+  if (stop_map && cpu->decoded_marked && cpu->decoded_marks_version == sim->breakpoint_map_version) return;
+  if (!cpu->decoded_marks) cpu->decoded_marks = (uint16_t*)alloc_zeroed(sizeof(uint16_t) * CLASSIC_ROM_WORDS);
+  for (int k = 0; k < cpu->decoded_mark_count; k++) cpu->decoded[cpu->decoded_marks[k]].field &= CLASSIC_DECODED_FIELD;
+  cpu->decoded_mark_count = 0;
+  for (int byte = 0; stop_map && byte < CLASSIC_ROM_WORDS / 8; byte++) {
+    if (!stop_map[byte]) continue;
+    for (int bit = 0; bit < 8; bit++) {
+      if (!((stop_map[byte] >> bit) & 1)) continue;
+      const int a = byte * 8 + bit;
+      cpu->decoded[a].field |= CLASSIC_DECODED_STOP;
+      cpu->decoded_marks[cpu->decoded_mark_count++] = (uint16_t)a;
+    }
+  }
+  cpu->decoded_marked = stop_map != nullptr;
+  cpu->decoded_marks_version = sim->breakpoint_map_version;
+}
+
 struct classic_scan_t {
   uint64_t words[CLASSIC_DISPLAY_WORDS + 2 * DIGIT_REG_DIGITS + 2];
   const uint64_t* glyphs[DIGIT_REG_DIGITS];  // the table of each position
 };
 
-template <bool Watch, bool Forced>
-int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* stop_map) {
+template <bool Forced>
+int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   classic_regs_t r;
   regs_load(&r, cpu);
   const uint32_t forced = (cpu->key_down ? 1u << 0 : 0) | (cpu->ext_flag[0] ? 1u << 3 : 0) |
@@ -266,7 +291,7 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* s
   const uint64_t point = cg[CHAR_POINT];
   classic_scan_t scan;
   {
-    const uint64_t* t = scan_glyphs(cpu, cg);
+    const uint64_t* t = classic_scan_glyphs(cpu, cg);
     for (int d = 0; d < DIGIT_REG_DIGITS; d++) scan.glyphs[d] = (d == 2 || d == 13) ? t + SCAN_KIND : t;
     memcpy(scan.words, words, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
   }
@@ -285,9 +310,9 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* s
   int64_t i = 0;
   for (; i < n; i++) {
     const unsigned at = bank + r.pc;
-    if (Watch && stop_map_marked(stop_map, at)) break;
-    address = at;
     const classic_decoded_t e = decoded[at];
+    if (e.field & CLASSIC_DECODED_STOP) [[unlikely]] break;
+    address = at;
 
     r.prev_carry = r.carry;
     r.carry = 0;
@@ -321,7 +346,7 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* s
         break;
       default:
         if (e.kind <= CLASSIC_KIND_ARITH_LAST) {
-          const digit_word_t m = field_masks.m[e.field][r.p];
+          const digit_word_t m = field_masks.m[e.field & CLASSIC_DECODED_FIELD][r.p];
           done = m && run_arith(&r, e.kind, m);
         } else {
           done = run_other(&r, cpu, e.kind, e.opcode);
@@ -383,7 +408,7 @@ classic_decoded_t classic_decode(const classic_state_t* cpu, unsigned opcode) {
 }
 
 int64_t classic_fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* stop_map) {
+  sync_marks(sim, cpu, stop_map);
   const bool forced = cpu->key_down || cpu->ext_flag[0] || cpu->ext_flag[1];
-  if (stop_map) return forced ? fast_burst<true, true>(sim, cpu, n, stop_map) : fast_burst<true, false>(sim, cpu, n, stop_map);
-  return forced ? fast_burst<false, true>(sim, cpu, n, nullptr) : fast_burst<false, false>(sim, cpu, n, nullptr);
+  return forced ? fast_burst<true>(sim, cpu, n) : fast_burst<false>(sim, cpu, n);
 }

@@ -248,7 +248,10 @@ bool classic_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_wor
   if (!cpu || bank != 0 || address >= CLASSIC_ROM_WORDS || *word >= CLASSIC_OPCODES) return false;
   cpu->rom_words[address] = *word;
   cpu->rom_present[address] = 1;
+  // The word's breakpoint mark stays.
+  uint8_t mark = cpu->decoded[address].field & CLASSIC_DECODED_STOP;
   cpu->decoded[address] = classic_decode(cpu, *word);
+  cpu->decoded[address].field |= mark;
   return true;
 }
 
@@ -395,6 +398,7 @@ bool classic_new(sim_t* sim) {
   classic_fill_op_table(cpu);
   cpu->decoded = (classic_decoded_t*)alloc_zeroed(sizeof(classic_decoded_t) * CLASSIC_ROM_WORDS);
   for (int i = 0; i < CLASSIC_ROM_WORDS; i++) cpu->decoded[i] = classic_decode(cpu, cpu->rom_words[i]);
+  classic_scan_glyphs(cpu, classic_char_gen(sim));
   chip_event(sim, nullptr, EVENT_RESET, 0, 0, nullptr);
   return true;
 }
@@ -406,6 +410,7 @@ void classic_free(sim_t* sim) {
   free(cpu->rom_present);
   free(cpu->decoded);
   free(cpu->scan_glyphs);
+  free(cpu->decoded_marks);
   free(cpu->ram_present);
   free(cpu->ram);
   chip_record_free(cpu->chip);

@@ -80,13 +80,15 @@ enum classic_kind_t : uint8_t {
   CLASSIC_KIND_EXACT,
 };
 
-// One predecoded ROM word: its opcode, what the burst does with it and the
-// field of an arithmetic word.
+// One predecoded ROM word: its opcode, what the burst does with it, the
+// field of an arithmetic word and the breakpoint mark (CLASSIC_DECODED_STOP:
+// a burst stops before the word).
 struct classic_decoded_t {
   uint16_t opcode;
   uint8_t kind;
   uint8_t field;
 };
+enum { CLASSIC_DECODED_FIELD = 7, CLASSIC_DECODED_STOP = 0x80 };
 
 struct classic_state_t {
   sim_t* sim;
@@ -144,6 +146,12 @@ struct classic_state_t {
   // switch, B digit and A digit, made from the character generator named.
   uint64_t* scan_glyphs;
   const uint64_t* scan_glyphs_of;
+  // The breakpoint map copied into the predecoded ROM: the marked words,
+  // whether marks are set, and the map's version they came from.
+  uint16_t* decoded_marks;
+  int decoded_mark_count;
+  bool decoded_marked;
+  uint32_t decoded_marks_version;
 };
 
 // The processor state of a Classic simulator (none when it has no CTC/ARC chip).
@@ -170,6 +178,9 @@ void classic_fill_op_table(classic_state_t* cpu);
 // --- classic_burst.cpp ---
 // The predecoded form of a ROM word (after classic_fill_op_table).
 classic_decoded_t classic_decode(const classic_state_t* cpu, unsigned opcode);
+// The glyph table of the burst's display scan, made for the character
+// generator when it is not yet made for it.
+const uint64_t* classic_scan_glyphs(classic_state_t* cpu, const uint64_t* cg);
 // Up to n instructions as classic_execute runs them, with the registers in
 // locals; for a powered processor that no hook, trace bit, HP-65 memory or
 // pending key latch needs. Returns the instructions run.

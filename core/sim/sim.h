@@ -113,6 +113,9 @@ struct sim_t {
   uint8_t* breakpoint_map;
   uint32_t breakpoint_map_bytes;
   bool breakpoint_map_stale;
+  // Counts the rebuilds, so that a family that copies the marks elsewhere
+  // (into a predecoded ROM) sees when they changed.
+  uint32_t breakpoint_map_version;
 
   // Register indices the debugger looks up once (-1 when absent).
   int reg_index_pc;

@@ -175,10 +175,17 @@ TEST(ClassicBurst, BreakpointsStopTheBurstBeforeTheWord) {
   EXPECT_EQ(x.fx.sim->debugger_stops, 1u);
   EXPECT_EQ(x.fx.cpu->pc, 2);
   EXPECT_EQ(x.fx.sim->cycle_count, 2u);
+  // A breakpoint moved to another word stops there, not at the old one.
+  sim_clear_breakpoints_at(x.fx.sim, 2);
+  sim_set_breakpoint(x.fx.sim, 3);
+  sim_start(x.fx.sim);
+  sim_advance(x.fx.sim, 1000);
+  EXPECT_EQ(x.fx.cpu->pc, 3);
+  EXPECT_EQ(x.fx.sim->cycle_count, 3u);
   // Switched off, the breakpoints no longer stop the burst.
   sim_breakpoints_enable(x.fx.sim, false);
   sim_start(x.fx.sim);
-  sim_advance(x.fx.sim, 998);
+  sim_advance(x.fx.sim, 997);
   for (int i = 0; i < 1000; i++) y.fx.sim->ops->execute_cycle(y.fx.sim);
   expect_same_state(x.fx.cpu, y.fx.cpu, "breakpoints off");
   classic_fixture_close(&x.fx);

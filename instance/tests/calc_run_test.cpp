@@ -182,6 +182,27 @@ TEST(CalcRun, BurstsAtMaximumSpeedUseSixteenMilliseconds) {
   }
 }
 
+// A clock that runs with the emulated words: 100 words a microsecond.
+uint64_t read_word_clock(void* data) { return 1000000 + ((sim_t*)data)->cycle_count / 100; }
+
+// Without idle rows the slices grow while the clock shows them short, and
+// the burst still ends at its 16 ms: the last slices shrink to what is left.
+TEST(CalcRun, BurstSlicesGrowByTimeAndFitTheBudget) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  counting_cpu(f.sim())->loop_length = 100;
+  f.sim()->cycle_count = 1;
+  f.calc->clock = read_word_clock;
+  f.calc->clock_data = f.sim();
+  ASSERT_TRUE(set_speed_factor(f.calc, 0));
+  uint64_t slices = f.sim()->run_slices;
+  int64_t ran = f.tick(0.016);
+  EXPECT_GE(ran, 1600000);        // the whole 16 ms at 100 words a microsecond
+  EXPECT_LE(ran, 1600000 + 256);  // and at most one smallest slice more
+  // Far fewer slices than 256 words each would take.
+  EXPECT_LT(f.sim()->run_slices - slices, 200u);
+}
+
 TEST(CalcRun, BurstsStopWhenWaitingOrStopped) {
   stepping_clock_t clock;
   {
