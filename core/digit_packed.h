@@ -28,6 +28,31 @@ constexpr digit_word_t digit_word_field(int first, int last) {
   return (((digit_word_t)1 << (4 * (last + 1))) - 1) & ~(((digit_word_t)1 << (4 * first)) - 1);
 }
 
+// The fields of a processor family, eight digit ranges in the order of its
+// field codes; DIGIT_FIELD_P in a range stands for the pointer p.
+enum { DIGIT_FIELD_P = -1 };
+struct digit_field_range_t {
+  int8_t first, last;
+};
+
+// The mask of each field at each value of p (0..15); 0 where the field
+// names p and p is past the register (the instruction's handler warns).
+struct digit_field_masks_t {
+  digit_word_t m[8][16];
+};
+
+constexpr digit_field_masks_t digit_field_masks(const digit_field_range_t (&fields)[8]) {
+  digit_field_masks_t t{};
+  for (int f = 0; f < 8; f++) {
+    for (int p = 0; p < 16; p++) {
+      const int first = fields[f].first == DIGIT_FIELD_P ? p : fields[f].first;
+      const int last = fields[f].last == DIGIT_FIELD_P ? p : fields[f].last;
+      t.m[f][p] = last < DIGIT_REG_DIGITS ? digit_word_field(first, last) : 0;
+    }
+  }
+  return t;
+}
+
 // 14 bytes of one digit each into one word, and back.
 inline digit_word_t digit_word_pack(const uint8_t* reg) {
   uint64_t lo, hi = 0;

@@ -12,30 +12,9 @@
 
 namespace {
 
-enum { FIELD_P, FIELD_M, FIELD_X, FIELD_W, FIELD_WP, FIELD_MS, FIELD_XS, FIELD_S };
-
-// The digit mask of each field at each value of p; 0 where the field selects
-// no digit or warns (p above 13), which sends the word to its handler.
-struct field_masks_t {
-  digit_word_t m[8][16];
-};
-
-constexpr field_masks_t make_field_masks() {
-  field_masks_t t{};
-  for (int p = 0; p < 16; p++) {
-    t.m[FIELD_P][p] = p < DIGIT_REG_DIGITS ? digit_word_field(p, p) : 0;
-    t.m[FIELD_WP][p] = p < DIGIT_REG_DIGITS ? digit_word_field(0, p) : 0;
-    t.m[FIELD_M][p] = digit_word_field(3, 12);
-    t.m[FIELD_X][p] = digit_word_field(0, 2);
-    t.m[FIELD_W][p] = digit_word_field(0, 13);
-    t.m[FIELD_MS][p] = digit_word_field(3, 13);
-    t.m[FIELD_XS][p] = digit_word_field(2, 2);
-    t.m[FIELD_S][p] = digit_word_field(13, 13);
-  }
-  return t;
-}
-
-constexpr field_masks_t field_masks = make_field_masks();
+// The fields by code: p, m, x, w, wp, ms, xs, s.
+constexpr digit_field_masks_t field_masks = digit_field_masks(
+    {{DIGIT_FIELD_P, DIGIT_FIELD_P}, {3, 12}, {0, 2}, {0, 13}, {0, DIGIT_FIELD_P}, {3, 13}, {2, 2}, {13, 13}});
 
 const uint64_t blank_char_gen[256] = {};
 
