@@ -29,7 +29,7 @@ struct classic_regs_t {
   int32_t ram_addr;
 };
 
-[[gnu::always_inline]] inline void regs_load(classic_regs_t* r, const classic_state_t* cpu) {
+void regs_load(classic_regs_t* r, const classic_state_t* cpu) {
   r->a = digit_word_pack(cpu->a);
   r->b = digit_word_pack(cpu->b);
   r->c = digit_word_pack(cpu->c);
@@ -54,7 +54,7 @@ struct classic_regs_t {
   r->ram_addr = cpu->ram_addr;
 }
 
-[[gnu::always_inline]] inline void regs_store(const classic_regs_t* r, classic_state_t* cpu) {
+void regs_store(const classic_regs_t* r, classic_state_t* cpu) {
   digit_word_unpack(cpu->a, r->a);
   digit_word_unpack(cpu->b, r->b);
   digit_word_unpack(cpu->c, r->c);
