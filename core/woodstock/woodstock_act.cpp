@@ -259,6 +259,7 @@ static const processor_ops_t woodstock_ops = {
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
     .switch_ext_flag_bit = 17,
     .lp_board_variant = WS_VARIANT_LP_BOARD,
+    .burst_ends_at_idle = true,
     .definition = &woodstock_definition_rules,
 };
 

@@ -157,7 +157,10 @@ bool woodstock_execute_cycle(sim_t* sim) {
 template <word_bus_t Bus>
 static int64_t run_words(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick) {
   int64_t i = 0;
-  while (i < n && !stop_map_marked(stop_map, st->pc) && execute_word<false, Bus>(sim, st, pick)) i++;
+  while (i < n && !stop_map_marked(stop_map, st->pc) && execute_word<false, Bus>(sim, st, pick)) {
+    i++;
+    if (sim->stop_at_idle && sim_idle_just_seen(sim)) break;
+  }
   return i;
 }
 
@@ -188,11 +191,12 @@ int64_t woodstock_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
     if (woodstock_fast_ready(sim, st)) {
       bool stopped = false;
       done += woodstock_fast_burst(sim, st, n - done, stop_map, pick, &stopped);
-      if (stopped || done >= n) break;
+      if (stopped || done >= n || (sim->stop_at_idle && sim_idle_just_seen(sim))) break;
     }
     int64_t one = pick ? run_words<BUS_PICK>(sim, st, 1, stop_map, pick) : run_words<BUS_QUIET>(sim, st, 1, stop_map, nullptr);
     if (one == 0) break;
     done++;
+    if (sim->stop_at_idle && sim_idle_just_seen(sim)) break;
   }
   return done;
 }
