@@ -435,7 +435,6 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
   // its 1K page (a return, a ROM select, a delayed select, the next word
   // across a page boundary) or a bank select may have changed it.
   bool out_of_range = false, rebank = true;
-  bool idle_stop = false;  // the burst ends after this word, at the idle address
   const woodstock_decoded_t* rom = st->decoded;
   unsigned inst_address = st->inst_address;
   int64_t i = 0;
@@ -455,7 +454,7 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
       }
       if (r.inst_state == 0) {
         sim->idle_seen_at = (int64_t)cycles;
-        idle_stop = sim->stop_at_idle;
+        if (sim->stop_at_idle) n = i + 1;  // this word is the burst's last
       }
     }
     if (pick_busy) [[unlikely]] {
@@ -515,10 +514,6 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
       }
       glyphs = scan_glyphs(st);
       g_minus = st->char_gen[WS_CHAR_MINUS], g_point = st->char_gen[WS_CHAR_POINT];
-      if (idle_stop) {
-        i++;
-        break;
-      }
       continue;
     }
     if (delayed) {
@@ -553,10 +548,6 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
 
     // Flag sensing: these only set bits.
     r.s |= sense_set == sense_clear ? sense_clear : (r.s & 1) ? sense_set : sense_clear;
-    if (idle_stop) [[unlikely]] {
-      i++;
-      break;
-    }
   }
   regs_store(&r, st);
   st->inst_address = (uint16_t)inst_address;
