@@ -24,6 +24,12 @@
 namespace {
 
 constexpr int64_t BURST_SLICE_IDLE = 32, BURST_SLICE = 256, IDLE_SLICE = 32, PROGRESS_CHUNK = 4;
+// Without idle rows (or with a family that ends its bursts at the idle
+// address) a burst's slices grow while one takes less than this,
+// so that the clock is read every quarter of a millisecond or so rather
+// than every 256 words; they never outgrow what the budget has left.
+constexpr uint64_t BURST_SLICE_US = 250;
+constexpr int64_t BURST_SLICE_MAX = 1 << 16;
 const char* const PHINEAS_NAME = "Phineas clock";
 const uint64_t PHINEAS_STATUS_RESET = 0x20;  // status bit 5: set at reset
 
@@ -98,6 +104,24 @@ void printer_automation_tick(calc_t* calc, double x) {
     printer_key_begin(calc);
 }
 
+// The next slice of a burst without idle rows, from the time the last one
+// took (elapsed_us; before the first, the time since the burst began) and
+// the budget left: twice as long while slices are short, at most what the
+// time left holds at the last slice's rate, and never below the first size.
+int64_t next_slice(int64_t slice, uint64_t elapsed_us, uint64_t left_us) {
+  int64_t next = slice;
+  if (elapsed_us < BURST_SLICE_US && slice < BURST_SLICE_MAX) next = slice * 2;
+  if (elapsed_us > 0) {
+    double fits = (double)slice * (double)left_us / (double)elapsed_us;
+    if (fits < (double)next) next = (int64_t)fits;
+  }
+  return next < BURST_SLICE ? BURST_SLICE : next;
+}
+
+// Whether the family ends its bursts at the idle address while asked to, so
+// that a machine with idle rows need not run in short slices to see it.
+bool bursts_end_at_idle(const sim_t* sim) { return sim->ops->run_burst && sim->ops->burst_ends_at_idle; }
+
 // Maximum speed: slices until the burst time is used up, the machine stops
 // or (with idle rows) it reaches its idle loop.
 void run_burst(calc_t* calc, double b, bool idle_rows) {
@@ -105,15 +129,24 @@ void run_burst(calc_t* calc, double b, bool idle_rows) {
   uint64_t start = calc_now_us(calc);
   double budget = b < CALC_BURST_SECONDS ? b : CALC_BURST_SECONDS;
   uint64_t budget_us = (uint64_t)(budget * 1e6);
-  int64_t slice = idle_rows ? BURST_SLICE_IDLE : BURST_SLICE;
+  const bool idle_stops = idle_rows && bursts_end_at_idle(sim);
+  const bool timed = !idle_rows || idle_stops;
+  int64_t slice = timed ? BURST_SLICE : BURST_SLICE_IDLE;
   calc->fraction = 0;
-  while (sim->run_flag && calc_now_us(calc) - start < budget_us) {
+  sim->stop_at_idle = idle_stops;
+  uint64_t last = start;
+  while (sim->run_flag) {
+    uint64_t now = calc_now_us(calc);
+    if (now - start >= budget_us) break;
+    if (timed) slice = next_slice(slice, now - last, budget_us - (now - start));
+    last = now;
     poll_links(calc, false);
     uint64_t before = sim->cycle_count;
     sim_run_cycles_holding_key(calc, slice);
     if (sim->cycle_count == before) break;
     if (idle_rows && sim_is_waiting(sim)) break;
   }
+  sim->stop_at_idle = false;
 }
 
 }  // namespace
@@ -168,12 +201,19 @@ void calc_run_for(calc_t* calc, double x) {
       }
       poll_links(calc, true);
       if (e != 1 && idle_rows) {
+        // In slices of 32 to see the idle loop, or at once with a family
+        // that stops at the idle address itself.
+        const bool idle_stops = bursts_end_at_idle(sim);
+        sim->stop_at_idle = idle_stops;
         int64_t left = n;
         while (left > 0 && sim->run_flag && !sim_is_waiting(sim)) {
-          int64_t k = left < IDLE_SLICE ? left : IDLE_SLICE;
+          int64_t k = idle_stops || left < IDLE_SLICE ? left : IDLE_SLICE;
+          uint64_t before = sim->cycle_count;
           sim_run_cycles_holding_key(calc, k);
+          if (idle_stops && sim->cycle_count == before) break;
           left -= k;
         }
+        sim->stop_at_idle = false;
       } else {
         sim_run_cycles_holding_key(calc, n);
       }

@@ -133,12 +133,7 @@ void classic_instruction_start(sim_t* sim, unsigned address, int opcode) {
 }
 
 // What the processor reads before each instruction: the key latch, the key
-// and external flags forced into status bits, the HP-65 program memory. Only
-// key and switch events start these, so a burst tests for them once.
-inline bool classic_has_inputs(const classic_state_t* cpu) {
-  return cpu->latch_countdown >= 0 || cpu->key_down || cpu->ext_flag[0] || cpu->ext_flag[1] || cpu->hp65;
-}
-
+// and external flags forced into status bits, the HP-65 program memory.
 inline void classic_read_inputs(classic_state_t* cpu) {
   if (cpu->latch_countdown >= 0 && --cpu->latch_countdown <= 0) classic_latch_keys(cpu);
   if (cpu->key_down) cpu->s[0] = 1;
@@ -148,33 +143,26 @@ inline void classic_read_inputs(classic_state_t* cpu) {
 }
 
 // One instruction at address (the current code address) of a powered
-// processor, without the per-instruction duties of the debugger; inputs:
-// whether classic_has_inputs may be true; delayed: whether a delayed select
-// may be pending.
-inline void classic_step(sim_t* sim, classic_state_t* cpu, unsigned address, bool inputs, bool delayed) {
+// processor, without the per-instruction duties of the debugger.
+inline void classic_step(sim_t* sim, classic_state_t* cpu, unsigned address) {
   cpu->inst_address = (uint16_t)address;
   int opcode = cpu->rom_words[address] & (CLASSIC_OPCODES - 1);
 
   cpu->prev_carry = cpu->carry;
   cpu->carry = 0;
   // A delayed select of the previous instruction takes effect after this one.
-  uint8_t del_rom_flag = 0, del_rom = 0, del_group_flag = 0, del_group = 0;
-  if (delayed) {
-    del_rom_flag = cpu->del_rom_flag, del_rom = cpu->del_rom;
-    del_group_flag = cpu->del_group_flag, del_group = cpu->del_group;
-    cpu->del_rom_flag = cpu->del_group_flag = 0;
-  }
+  uint8_t del_rom_flag = cpu->del_rom_flag, del_rom = cpu->del_rom;
+  uint8_t del_group_flag = cpu->del_group_flag, del_group = cpu->del_group;
+  cpu->del_rom_flag = cpu->del_group_flag = 0;
 
-  if (inputs) classic_read_inputs(cpu);
+  classic_read_inputs(cpu);
 
   cpu->pc++;
   cpu->op_table[opcode](cpu, opcode);
   sim->cycle_count++;
 
-  if (delayed) {
-    if (del_group_flag) cpu->group = del_group;
-    if (del_rom_flag) cpu->rom = del_rom;
-  }
+  if (del_group_flag) cpu->group = del_group;
+  if (del_rom_flag) cpu->rom = del_rom;
 }
 
 inline unsigned classic_address(const classic_state_t* cpu) {
@@ -188,17 +176,18 @@ bool classic_execute(sim_t* sim) {
   cpu->inst_address = (uint16_t)address;
   if (sim->instruction_hook || (sim->debug_flags & 5))
     classic_instruction_start(sim, address, cpu->rom_words[address] & (CLASSIC_OPCODES - 1));
-  classic_step(sim, cpu, address, true, true);
+  classic_step(sim, cpu, address);
   if (sim->instruction_hook)
     sim->instruction_hook->end(sim, sim->instruction_hook_data, classic_address(cpu));
   classic_scan_digit(cpu, classic_char_gen(sim));
   return true;
 }
 
-// A burst: the instructions run as classic_execute runs them while no hook
-// or trace bit asks for the per-instruction duties.
-template <bool Inputs>
-int64_t classic_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* stop_map) {
+// A burst: the instructions as classic_execute runs them while no hook or
+// trace bit asks for the per-instruction duties. The fast burst keeps the
+// registers in locals; the HP-65 memory and a pending key latch take the
+// step function instead (a latch is due before the next instruction only).
+int64_t classic_step_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* stop_map) {
   const uint64_t* cg = classic_char_gen(sim);
   uint64_t* words = sim->display_words;
   int digit = cpu->scan_digit, word = cpu->scan_word;
@@ -206,10 +195,7 @@ int64_t classic_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t
   for (; i < n; i++) {
     unsigned address = classic_address(cpu);
     if (stop_map_marked(stop_map, address)) break;
-    if (cpu->del_rom_flag | cpu->del_group_flag)
-      classic_step(sim, cpu, address, Inputs, true);
-    else
-      classic_step(sim, cpu, address, Inputs, false);
+    classic_step(sim, cpu, address);
     classic_scan_at(cpu, cg, words, &digit, &word);
   }
   cpu->scan_digit = digit;
@@ -220,8 +206,15 @@ int64_t classic_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t
 int64_t classic_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   classic_state_t* cpu = classic_cpu_of_sim(sim);
   if (!cpu || cpu->ext_flag[CLASSIC_EXT_POWER] || sim->instruction_hook || (sim->debug_flags & 5)) return 0;
-  if (classic_has_inputs(cpu)) return classic_burst<true>(sim, cpu, n, stop_map);
-  return classic_burst<false>(sim, cpu, n, stop_map);
+  bool scan_in_range = cpu->scan_end >= 0 && cpu->scan_start < DIGIT_REG_DIGITS &&
+                       cpu->scan_digit >= cpu->scan_end && cpu->scan_digit <= cpu->scan_start && cpu->scan_word >= 0;
+  if (cpu->hp65 || !scan_in_range) return classic_step_burst(sim, cpu, n, stop_map);
+  int64_t done = 0;
+  while (done < n && cpu->latch_countdown >= 0) {
+    if (classic_step_burst(sim, cpu, 1, stop_map) == 0) return done;
+    done++;
+  }
+  return done + classic_fast_burst(sim, cpu, n - done, stop_map);
 }
 
 // --- processor table slots ---
@@ -255,6 +248,10 @@ bool classic_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_wor
   if (!cpu || bank != 0 || address >= CLASSIC_ROM_WORDS || *word >= CLASSIC_OPCODES) return false;
   cpu->rom_words[address] = *word;
   cpu->rom_present[address] = 1;
+  // The word's breakpoint mark stays.
+  uint8_t mark = cpu->decoded[address].field & CLASSIC_DECODED_STOP;
+  cpu->decoded[address] = classic_decode(cpu, *word);
+  cpu->decoded[address].field |= mark;
   return true;
 }
 
@@ -399,6 +396,9 @@ bool classic_new(sim_t* sim) {
   cpu->scan_end = 0;
 
   classic_fill_op_table(cpu);
+  cpu->decoded = (classic_decoded_t*)alloc_zeroed(sizeof(classic_decoded_t) * CLASSIC_ROM_WORDS);
+  for (int i = 0; i < CLASSIC_ROM_WORDS; i++) cpu->decoded[i] = classic_decode(cpu, cpu->rom_words[i]);
+  classic_scan_glyphs(cpu, classic_char_gen(sim));
   chip_event(sim, nullptr, EVENT_RESET, 0, 0, nullptr);
   return true;
 }
@@ -408,6 +408,9 @@ void classic_free(sim_t* sim) {
   if (!cpu) return;
   free(cpu->rom_words);
   free(cpu->rom_present);
+  free(cpu->decoded);
+  free(cpu->scan_glyphs);
+  free(cpu->decoded_marks);
   free(cpu->ram_present);
   free(cpu->ram);
   chip_record_free(cpu->chip);

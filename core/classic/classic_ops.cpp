@@ -322,6 +322,54 @@ void fill_hp65_forms(classic_op_fn* t) {
   t[op00(3, 4)] = hp65_keys_to_rom_address;
 }
 
+// The burst's kind of every opcode, read back from the handlers: type 10
+// words are their operation, the handlers below are run in the burst, and
+// every other handler (illegal words, the HP-65 forms) is called as it is.
+void fill_kinds(classic_state_t* cpu) {
+  static const struct {
+    classic_op_fn fn;
+    classic_kind_t kind;
+  } known[] = {
+      {op_jsb, CLASSIC_KIND_JSB},
+      {op_goto, CLASSIC_KIND_GOTO},
+      {op_nop, CLASSIC_KIND_NOP},
+      {op_set_s, CLASSIC_KIND_SET_S},
+      {op_clr_s, CLASSIC_KIND_CLEAR_S},
+      {op_test_s, CLASSIC_KIND_TEST_S},
+      {op_set_p, CLASSIC_KIND_SET_P},
+      {op_test_p, CLASSIC_KIND_TEST_P},
+      {op_load_constant, CLASSIC_KIND_LOAD_CONSTANT},
+      {op_dec_p, CLASSIC_KIND_DEC_P},
+      {op_inc_p, CLASSIC_KIND_INC_P},
+      {op_clear_status, CLASSIC_KIND_CLEAR_STATUS},
+      {op_select_rom, CLASSIC_KIND_SELECT_ROM},
+      {op_delayed_rom, CLASSIC_KIND_DELAYED_ROM},
+      {op_delayed_group, CLASSIC_KIND_DELAYED_GROUP},
+      {op_return, CLASSIC_KIND_RETURN},
+      {op_keys_to_rom_address, CLASSIC_KIND_KEYS_TO_ROM},
+      {op_display_toggle, CLASSIC_KIND_DISPLAY_TOGGLE},
+      {op_display_off, CLASSIC_KIND_DISPLAY_OFF},
+      {op_c_exchange_m, CLASSIC_KIND_C_EXCHANGE_M},
+      {op_m_to_c, CLASSIC_KIND_M_TO_C},
+      {op_c_to_stack, CLASSIC_KIND_C_TO_STACK},
+      {op_stack_to_a, CLASSIC_KIND_STACK_TO_A},
+      {op_down_rotate, CLASSIC_KIND_DOWN_ROTATE},
+      {op_clear_registers, CLASSIC_KIND_CLEAR_REGISTERS},
+      {op_c_to_data_address, CLASSIC_KIND_DATA_ADDRESS},
+      {op_c_to_data, CLASSIC_KIND_C_TO_DATA},
+      {op_data_to_c, CLASSIC_KIND_DATA_TO_C},
+  };
+  for (int i = 0; i < CLASSIC_OPCODES; i++) {
+    cpu->op_kind[i] = CLASSIC_KIND_EXACT;
+    if ((i & 3) == 2) {
+      cpu->op_kind[i] = (uint8_t)(i >> 5);
+      continue;
+    }
+    for (const auto& k : known)
+      if (cpu->op_table[i] == k.fn) cpu->op_kind[i] = k.kind;
+  }
+}
+
 }  // namespace
 
 void classic_fill_op_table(classic_state_t* cpu) {
@@ -372,4 +420,5 @@ void classic_fill_op_table(classic_state_t* cpu) {
     fill_hp65_forms(t);
     hp65_fill_op_table(cpu);
   }
+  fill_kinds(cpu);
 }

@@ -44,6 +44,52 @@ enum {
 
 typedef void (*classic_op_fn)(classic_state_t* cpu, int opcode);
 
+// What the burst does with an opcode (classic_burst.cpp): the arithmetic
+// operations 0..31 of type 10 (with the field beside them), then the other
+// handlers it runs itself; CLASSIC_KIND_EXACT calls the opcode's handler.
+enum classic_kind_t : uint8_t {
+  CLASSIC_KIND_ARITH_LAST = 31,
+  CLASSIC_KIND_JSB,
+  CLASSIC_KIND_GOTO,
+  CLASSIC_KIND_NOP,
+  CLASSIC_KIND_SET_S,
+  CLASSIC_KIND_CLEAR_S,
+  CLASSIC_KIND_TEST_S,
+  CLASSIC_KIND_SET_P,
+  CLASSIC_KIND_TEST_P,
+  CLASSIC_KIND_LOAD_CONSTANT,
+  CLASSIC_KIND_DEC_P,
+  CLASSIC_KIND_INC_P,
+  CLASSIC_KIND_CLEAR_STATUS,
+  CLASSIC_KIND_SELECT_ROM,
+  CLASSIC_KIND_DELAYED_ROM,
+  CLASSIC_KIND_DELAYED_GROUP,
+  CLASSIC_KIND_RETURN,
+  CLASSIC_KIND_KEYS_TO_ROM,
+  CLASSIC_KIND_DISPLAY_TOGGLE,
+  CLASSIC_KIND_DISPLAY_OFF,
+  CLASSIC_KIND_C_EXCHANGE_M,
+  CLASSIC_KIND_M_TO_C,
+  CLASSIC_KIND_C_TO_STACK,
+  CLASSIC_KIND_STACK_TO_A,
+  CLASSIC_KIND_DOWN_ROTATE,
+  CLASSIC_KIND_CLEAR_REGISTERS,
+  CLASSIC_KIND_DATA_ADDRESS,
+  CLASSIC_KIND_C_TO_DATA,
+  CLASSIC_KIND_DATA_TO_C,
+  CLASSIC_KIND_EXACT,
+};
+
+// One predecoded ROM word: its opcode, what the burst does with it, the
+// field of an arithmetic word and the breakpoint mark (CLASSIC_DECODED_STOP:
+// a burst stops before the word).
+struct classic_decoded_t {
+  uint16_t opcode;
+  uint8_t kind;
+  uint8_t field;
+};
+enum { CLASSIC_DECODED_FIELD = 7, CLASSIC_DECODED_STOP = 0x80 };
+
 struct classic_state_t {
   sim_t* sim;
   chip_t* chip;
@@ -94,6 +140,18 @@ struct classic_state_t {
   digit_reg_t* ram;
 
   classic_op_fn op_table[CLASSIC_OPCODES];
+  uint8_t op_kind[CLASSIC_OPCODES];        // classic_kind_t of every opcode
+  classic_decoded_t* decoded;              // the ROM predecoded, one per word
+  // The burst's display words by position kind (sign or digit), display
+  // switch, B digit and A digit, made from the character generator named.
+  uint64_t* scan_glyphs;
+  const uint64_t* scan_glyphs_of;
+  // The breakpoint map copied into the predecoded ROM: the marked words,
+  // whether marks are set, and the map's version they came from.
+  uint16_t* decoded_marks;
+  int decoded_mark_count;
+  bool decoded_marked;
+  uint32_t decoded_marks_version;
 };
 
 // The processor state of a Classic simulator (none when it has no CTC/ARC chip).
@@ -114,7 +172,19 @@ inline unsigned classic_addr_hi(unsigned address) { return address >> 8; }
 inline unsigned classic_addr_lo(unsigned address) { return address & 0xFF; }
 
 // --- classic_ops.cpp ---
+// Fills op_table and, from it, op_kind.
 void classic_fill_op_table(classic_state_t* cpu);
+
+// --- classic_burst.cpp ---
+// The predecoded form of a ROM word (after classic_fill_op_table).
+classic_decoded_t classic_decode(const classic_state_t* cpu, unsigned opcode);
+// The glyph table of the burst's display scan, made for the character
+// generator when it is not yet made for it.
+const uint64_t* classic_scan_glyphs(classic_state_t* cpu, const uint64_t* cg);
+// Up to n instructions as classic_execute runs them, with the registers in
+// locals; for a powered processor that no hook, trace bit, HP-65 memory or
+// pending key latch needs. Returns the instructions run.
+int64_t classic_fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* stop_map);
 
 // --- classic_hp65.cpp ---
 void hp65_reset(classic_state_t* cpu);

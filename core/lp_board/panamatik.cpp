@@ -378,6 +378,8 @@ bool panamatik_create(sim_t* sim) {
   b->ops.set_pc = board_set_pc;
   b->ops.get_transfer_target = board_transfer_target;
   b->ops.at_instruction_boundary = board_boundary;
+  // The ACT's burst would run the processor the board replaces.
+  b->ops.run_burst = nullptr;
   b->chip = install_chip_record(sim, nullptr, &board_descriptor, b);
   if (!b->chip) {
     std::free(b);

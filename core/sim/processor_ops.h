@@ -141,6 +141,10 @@ struct processor_ops_t {
   // the memories; false (with the definition's error set) when one fails.
   // None: nothing more to do.
   bool (*finish_init)(sim_t* sim) = nullptr;
+  // The burst slot ends a burst after a word at the idle address while the
+  // simulator's stop_at_idle is set, so that the run loop need not run a
+  // machine with idle rows in short slices to see its idle loop.
+  bool burst_ends_at_idle = false;
   // True while the processor only waits on one of its chips (a timer
   // about to fire), so the run loop need not count it as busy. None: never.
   bool (*is_waiting)(sim_t* sim) = nullptr;

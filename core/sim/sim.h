@@ -113,6 +113,9 @@ struct sim_t {
   uint8_t* breakpoint_map;
   uint32_t breakpoint_map_bytes;
   bool breakpoint_map_stale;
+  // Counts the rebuilds, so that a family that copies the marks elsewhere
+  // (into a predecoded ROM) sees when they changed.
+  uint32_t breakpoint_map_version;
 
   // Register indices the debugger looks up once (-1 when absent).
   int reg_index_pc;
@@ -127,6 +130,9 @@ struct sim_t {
   uint8_t idle_bank;
   int32_t idle_window;         // instructions, -1 none
   int64_t idle_seen_at;        // cycle count when pc last reached the idle address, -1 never
+  // Set by the run loop while it watches for the idle loop: sim_advance then
+  // returns after a step at the idle address (sim_idle_just_seen).
+  bool stop_at_idle;
   uint64_t quiet_until;        // cycle count until which the machine counts as waiting
   int32_t idle_address2;       // second idle address of the HP-41C family, -1 none
   bool idle_address2_flag;
@@ -279,6 +285,12 @@ void sim_send_chip_output(sim_t* sim, chip_t* chip, void* buffer);
 // Marks the kind of the instruction in progress for the instruction hook.
 inline void sim_mark_instruction(sim_t* sim, int32_t kind) {
   if (sim->instruction_hook) sim->instruction_hook->mark(sim, sim->instruction_hook_data, kind);
+}
+
+// Whether the last step run was at the idle address (it noted the cycle
+// count before it).
+inline bool sim_idle_just_seen(const sim_t* sim) {
+  return sim->idle_seen_at >= 0 && (uint64_t)sim->idle_seen_at + 1 == sim->cycle_count;
 }
 
 // --- execution ---

@@ -3,6 +3,8 @@
 // with a burst slot runs the stretches that nothing watches step by step in
 // bursts, which stop before any address with a breakpoint; the stop test
 // then runs for that one step as it does for every step without the slot.
+// While the run loop watches for the idle loop (stop_at_idle), a step at the
+// idle address ends the call.
 #include "core/debug/sim_recorder.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_ops.h"
@@ -60,8 +62,10 @@ void sim_advance(sim_t* sim, int64_t n) {
       i += ops->run_burst(sim, n - i, sim_breakpoint_map(sim));
       sim->executing = false;
       if (i >= n || !sim->run_flag) return;
+      if (sim->stop_at_idle && sim_idle_just_seen(sim)) return;
     }
     if (!advance_one_step(sim, ops)) return;
     i++;
+    if (sim->stop_at_idle && sim_idle_just_seen(sim)) return;
   }
 }

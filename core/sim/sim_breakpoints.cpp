@@ -162,6 +162,7 @@ const uint8_t* sim_breakpoint_map(sim_t* sim) {
     if (b.enabled && b.address < bytes * 8u) sim->breakpoint_map[b.address >> 3] |= (uint8_t)(1u << (b.address & 7));
   }
   sim->breakpoint_map_stale = false;
+  sim->breakpoint_map_version++;
   return sim->breakpoint_map;
 }
 

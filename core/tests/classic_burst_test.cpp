@@ -95,8 +95,10 @@ void load_random_rom(side_t* s, uint32_t seed) {
 }
 
 // Runs both sides for `words` instructions in slices of varying length,
-// with the same key and switch events between slices.
-void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
+// with the same key and switch events between slices; with hex, also the
+// same hexadecimal digits written into A, B or C now and then (decimal
+// arithmetic on them takes the exact digit loop).
+void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, bool hex = false) {
   sim_start(burst->fx.sim);
   int64_t done = 0;
   while (done < words) {
@@ -111,6 +113,10 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
     for (side_t* s : {burst, single}) {
       if (r % 5 == 0) chip_event(s->fx.sim, s->fx.cpu->chip, EVENT_KEY, (int)(r >> 8) & 0x3F, (r >> 4) & 1, nullptr);
       if (r % 7 == 0) chip_event(s->fx.sim, s->fx.cpu->chip, EVENT_SET_FLAG, (int)(r >> 9) % 2, (r >> 5) & 1, nullptr);
+    }
+    if (hex && r % 3 == 0) {
+      uint64_t v = ((uint64_t)test_random(&seed) << 32 | test_random(&seed)) | 0x00F0F0F0F0F0F0ull;
+      for (side_t* s : {burst, single}) classic_set_reg((r >> 2) % 3 == 0 ? s->fx.cpu->a : (r >> 2) % 3 == 1 ? s->fx.cpu->b : s->fx.cpu->c, v);
     }
   }
   ASSERT_EQ(burst->handovers.size(), single->handovers.size());
@@ -138,7 +144,7 @@ TEST(ClassicBurst, RandomRomMatchesSingleSteps) {
     open_side(&y, variant);
     load_random_rom(&x, 12345 + variant);
     load_random_rom(&y, 12345 + variant);
-    run_both(&x, &y, 1000000, 99 + variant);
+    run_both(&x, &y, 1000000, 99 + variant, true);
     EXPECT_GT(x.handovers.size(), 1000u);
     classic_fixture_close(&x.fx);
     classic_fixture_close(&y.fx);
@@ -169,10 +175,17 @@ TEST(ClassicBurst, BreakpointsStopTheBurstBeforeTheWord) {
   EXPECT_EQ(x.fx.sim->debugger_stops, 1u);
   EXPECT_EQ(x.fx.cpu->pc, 2);
   EXPECT_EQ(x.fx.sim->cycle_count, 2u);
+  // A breakpoint moved to another word stops there, not at the old one.
+  sim_clear_breakpoints_at(x.fx.sim, 2);
+  sim_set_breakpoint(x.fx.sim, 3);
+  sim_start(x.fx.sim);
+  sim_advance(x.fx.sim, 1000);
+  EXPECT_EQ(x.fx.cpu->pc, 3);
+  EXPECT_EQ(x.fx.sim->cycle_count, 3u);
   // Switched off, the breakpoints no longer stop the burst.
   sim_breakpoints_enable(x.fx.sim, false);
   sim_start(x.fx.sim);
-  sim_advance(x.fx.sim, 998);
+  sim_advance(x.fx.sim, 997);
   for (int i = 0; i < 1000; i++) y.fx.sim->ops->execute_cycle(y.fx.sim);
   expect_same_state(x.fx.cpu, y.fx.cpu, "breakpoints off");
   classic_fixture_close(&x.fx);

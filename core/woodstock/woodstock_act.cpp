@@ -86,6 +86,7 @@ int woodstock_effective_bank(sim_t* sim, uint32_t address) {
 
 static bool woodstock_new(sim_t* sim) {
   ws_t* st = (ws_t*)alloc_zeroed(sizeof(ws_t));
+  st->decoded_idle = -1;
   st->variant = sim->arch_variant;
   st->platform = sim->platform;
   st->sense_s5 = st->platform != PLATFORM_SPICE && !(st->variant & WS_VARIANT_HP10);
@@ -157,6 +158,7 @@ static bool woodstock_write_rom(sim_t* sim, uint8_t bank, uint32_t address, cons
   uint32_t i = bank * WOODSTOCK_ROM_WORDS + address;
   st->rom_words[i] = *word & 01777;
   st->rom_present[i] = 1;
+  st->decoded[i].opcode = st->rom_words[i];
   return true;
 }
 
@@ -257,6 +259,7 @@ static const processor_ops_t woodstock_ops = {
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
     .switch_ext_flag_bit = 17,
     .lp_board_variant = WS_VARIANT_LP_BOARD,
+    .burst_ends_at_idle = true,
     .definition = &woodstock_definition_rules,
 };
 

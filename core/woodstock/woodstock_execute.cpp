@@ -73,6 +73,16 @@ static inline void sense_flags(woodstock_state_t* st) {
   if (st->sense_s15 && st->key_flag) st->s[15] = 1;
 }
 
+// The end of every word: the keys read as flags, the display scan and the
+// flag sensing.
+[[gnu::always_inline]] static inline void word_tail(sim_t* sim, woodstock_state_t* st) {
+  if (st->as_flags) keys_from_flags(st);
+  woodstock_scan_step(sim, st);
+  sense_flags(st);
+}
+
+void woodstock_word_tail(sim_t* sim, woodstock_state_t* st) { word_tail(sim, st); }
+
 // What the chips other than the ACT need of each word: nothing (the ACT
 // alone, or with a CRC, which keeps no time), the PICK's countdowns while they
 // run, or the cycle event of every chip.
@@ -135,9 +145,7 @@ template <bool Watched, word_bus_t Bus>
   if (Watched && sim->instruction_hook && st->inst_state == 0)
     sim->instruction_hook->end(sim, sim->instruction_hook_data, st->pc);
 
-  if (st->as_flags) keys_from_flags(st);
-  woodstock_scan_step(sim, st);
-  sense_flags(st);
+  word_tail(sim, st);
   return true;
 }
 
@@ -149,12 +157,18 @@ bool woodstock_execute_cycle(sim_t* sim) {
 template <word_bus_t Bus>
 static int64_t run_words(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick) {
   int64_t i = 0;
-  while (i < n && !stop_map_marked(stop_map, st->pc) && execute_word<false, Bus>(sim, st, pick)) i++;
+  while (i < n && !stop_map_marked(stop_map, st->pc) && execute_word<false, Bus>(sim, st, pick)) {
+    i++;
+    if (sim->stop_at_idle && sim_idle_just_seen(sim)) break;
+  }
   return i;
 }
 
 // A burst: the words as slot 4 runs them while no hook or trace bit is set.
-// The bus is looked at once: a burst changes no chip list.
+// The bus is looked at once: a burst changes no chip list. Without chips
+// that count words (other than the PICK), the fast burst runs the words it
+// can, and the step function the ones it leaves (the ROM checksum, a pulse
+// to sense).
 int64_t woodstock_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   woodstock_state_t* st = woodstock_state_of(sim);
   if (!st || sim->instruction_hook || sim->debug_flags) return 0;
@@ -169,8 +183,22 @@ int64_t woodstock_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
     quiet = false;
   }
   if (!quiet) return run_words<BUS_EVENTS>(sim, st, n, stop_map, nullptr);
-  if (pick) return run_words<BUS_PICK>(sim, st, n, stop_map, pick);
-  return run_words<BUS_QUIET>(sim, st, n, stop_map, nullptr);
+  // Keys read as flags and the other displays stay with the step function.
+  if (st->as_flags || st->scan_kind != WS_SCAN_WOODSTOCK)
+    return pick ? run_words<BUS_PICK>(sim, st, n, stop_map, pick) : run_words<BUS_QUIET>(sim, st, n, stop_map, nullptr);
+  int64_t done = 0;
+  while (done < n) {
+    if (woodstock_fast_ready(sim, st)) {
+      bool stopped = false;
+      done += woodstock_fast_burst(sim, st, n - done, stop_map, pick, &stopped);
+      if (stopped || done >= n || (sim->stop_at_idle && sim_idle_just_seen(sim))) break;
+    }
+    int64_t one = pick ? run_words<BUS_PICK>(sim, st, 1, stop_map, pick) : run_words<BUS_QUIET>(sim, st, 1, stop_map, nullptr);
+    if (one == 0) break;
+    done++;
+    if (sim->stop_at_idle && sim_idle_just_seen(sim)) break;
+  }
+  return done;
 }
 
 bool woodstock_execute_instruction(sim_t* sim) {

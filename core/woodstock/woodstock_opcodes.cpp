@@ -418,4 +418,64 @@ void woodstock_build_op_table(woodstock_state_t* st) {
     st->op_table[01560] = op_bank2_off;
   }
   if (st->variant & WS_VARIANT_HP10) hp10_install(st);
+  woodstock_fill_kinds(st);
+}
+
+void woodstock_fill_kinds(woodstock_state_t* st) {
+  static const struct {
+    woodstock_op_fn fn;
+    woodstock_kind_t kind;
+  } known[] = {
+      {op_jsb, WS_KIND_JSB},
+      {op_goto, WS_KIND_GOTO},
+      {op_nop, WS_KIND_NOP},
+      {op_set_s, WS_KIND_SET_S},
+      {op_clear_s, WS_KIND_CLEAR_S},
+      {op_if_s_set, WS_KIND_IF_S_SET},
+      {op_if_s_clear, WS_KIND_IF_S_CLEAR},
+      {op_load_constant, WS_KIND_LOAD_CONSTANT},
+      {op_select_rom, WS_KIND_SELECT_ROM},
+      {op_if_p_equal, WS_KIND_IF_P_EQUAL},
+      {op_if_p_not_equal, WS_KIND_IF_P_NOT_EQUAL},
+      {op_c_to_register, WS_KIND_C_TO_REGISTER},
+      {op_register_to_c, WS_KIND_REGISTER_TO_C},
+      {op_data_to_c, WS_KIND_DATA_TO_C},
+      {op_delayed_rom, WS_KIND_DELAYED_ROM},
+      {op_set_p, WS_KIND_SET_P},
+      {op_clear_regs, WS_KIND_CLEAR_REGS},
+      {op_clear_status, WS_KIND_CLEAR_STATUS},
+      {op_display_toggle, WS_KIND_DISPLAY_TOGGLE},
+      {op_display_off, WS_KIND_DISPLAY_OFF},
+      {op_m1_exchange_c, WS_KIND_M1_EXCHANGE_C},
+      {op_m1_to_c, WS_KIND_M1_TO_C},
+      {op_m2_exchange_c, WS_KIND_M2_EXCHANGE_C},
+      {op_m2_to_c, WS_KIND_M2_TO_C},
+      {op_stack_to_a, WS_KIND_STACK_TO_A},
+      {op_down_rotate, WS_KIND_DOWN_ROTATE},
+      {op_y_to_a, WS_KIND_Y_TO_A},
+      {op_c_to_stack, WS_KIND_C_TO_STACK},
+      {op_decimal, WS_KIND_DECIMAL},
+      {op_f_to_a, WS_KIND_F_TO_A},
+      {op_f_exchange_a, WS_KIND_F_EXCHANGE_A},
+      {op_keys_to_rom_address, WS_KIND_KEYS_TO_ROM},
+      {op_keys_to_a, WS_KIND_KEYS_TO_A},
+      {op_a_to_rom_address, WS_KIND_A_TO_ROM},
+      {op_binary, WS_KIND_BINARY},
+      {op_rotate_left_a, WS_KIND_ROTATE_LEFT_A},
+      {op_p_minus_1, WS_KIND_P_MINUS_1},
+      {op_p_plus_1, WS_KIND_P_PLUS_1},
+      {op_return, WS_KIND_RETURN},
+      {op_bank_toggle, WS_KIND_BANK_TOGGLE},
+      {op_c_to_data_address, WS_KIND_C_TO_DATA_ADDRESS},
+      {op_clear_data_registers, WS_KIND_CLEAR_DATA_REGS},
+      {op_c_to_data, WS_KIND_C_TO_DATA},
+  };
+  for (int i = 0; i < WOODSTOCK_OPCODES; i++) {
+    woodstock_op_fn fn = st->op_table[i];
+    uint8_t kind = WS_KIND_EXACT;
+    if ((i & 3) == 2 && fn == arith_table[i >> 2]) kind = (uint8_t)(i >> 5);
+    for (const auto& k : known)
+      if (fn == k.fn) kind = k.kind;
+    st->op_kind[i] = kind;
+  }
 }

@@ -99,8 +99,10 @@ void woodstock_hook_ops(woodstock_state_t* st, const int* opcodes, int count, co
     saved[i] = st->op_table[opcodes[i]];
     st->op_table[opcodes[i]] = handlers[i];
   }
+  woodstock_fill_kinds(st);
 }
 
 void woodstock_unhook_ops(woodstock_state_t* st, const int* opcodes, int count, const woodstock_op_fn* saved) {
   for (int i = 0; i < count; i++) st->op_table[opcodes[i]] = saved[i];
+  woodstock_fill_kinds(st);
 }

@@ -54,6 +54,67 @@ enum { WS_EXT_POWER_OFF = 17 };
 // Indices into the display character generator beside the digit values.
 enum { WS_CHAR_COMMA = 44, WS_CHAR_MINUS = 45, WS_CHAR_POINT = 46 };
 
+// What the burst does with an opcode (woodstock_burst.cpp): the arithmetic
+// operations 0..31 of type 10, then the handlers it runs itself;
+// WS_KIND_EXACT calls the opcode's handler (illegal words, the words of the
+// PICK, the CRC and the HP-10, and the rare ones).
+enum woodstock_kind_t : uint8_t {
+  WS_KIND_ARITH_LAST = 31,
+  WS_KIND_JSB,
+  WS_KIND_GOTO,
+  WS_KIND_NOP,
+  WS_KIND_SET_S,
+  WS_KIND_CLEAR_S,
+  WS_KIND_IF_S_SET,
+  WS_KIND_IF_S_CLEAR,
+  WS_KIND_LOAD_CONSTANT,
+  WS_KIND_SELECT_ROM,
+  WS_KIND_IF_P_EQUAL,
+  WS_KIND_IF_P_NOT_EQUAL,
+  WS_KIND_C_TO_REGISTER,
+  WS_KIND_REGISTER_TO_C,
+  WS_KIND_DATA_TO_C,
+  WS_KIND_DELAYED_ROM,
+  WS_KIND_SET_P,
+  WS_KIND_CLEAR_REGS,
+  WS_KIND_CLEAR_STATUS,
+  WS_KIND_DISPLAY_TOGGLE,
+  WS_KIND_DISPLAY_OFF,
+  WS_KIND_M1_EXCHANGE_C,
+  WS_KIND_M1_TO_C,
+  WS_KIND_M2_EXCHANGE_C,
+  WS_KIND_M2_TO_C,
+  WS_KIND_STACK_TO_A,
+  WS_KIND_DOWN_ROTATE,
+  WS_KIND_Y_TO_A,
+  WS_KIND_C_TO_STACK,
+  WS_KIND_DECIMAL,
+  WS_KIND_F_TO_A,
+  WS_KIND_F_EXCHANGE_A,
+  WS_KIND_KEYS_TO_ROM,
+  WS_KIND_KEYS_TO_A,
+  WS_KIND_A_TO_ROM,
+  WS_KIND_BINARY,
+  WS_KIND_ROTATE_LEFT_A,
+  WS_KIND_P_MINUS_1,
+  WS_KIND_P_PLUS_1,
+  WS_KIND_RETURN,
+  WS_KIND_BANK_TOGGLE,
+  WS_KIND_C_TO_DATA_ADDRESS,
+  WS_KIND_CLEAR_DATA_REGS,
+  WS_KIND_C_TO_DATA,
+  WS_KIND_EXACT,
+};
+
+// One predecoded ROM word of one bank: its opcode and marks
+// (WS_DECODED_STOP: a burst stops before it; WS_DECODED_IDLE: the
+// simulator's idle address in its idle bank).
+struct woodstock_decoded_t {
+  uint16_t opcode;
+  uint8_t marks;
+};
+enum { WS_DECODED_STOP = 1, WS_DECODED_IDLE = 2 };
+
 struct woodstock_state_t {
   // --- registers the instruction loop touches on every word ---
   uint16_t pc;
@@ -117,6 +178,21 @@ struct woodstock_state_t {
 
   uint16_t rom_words[WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS];
   uint8_t rom_present[WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS];
+
+  // --- the burst's tables (woodstock_burst.cpp) ---
+  // The kind of every opcode, remade whenever op_table changes.
+  uint8_t op_kind[WOODSTOCK_OPCODES];
+  woodstock_decoded_t decoded[WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS];
+  // The breakpoint map and idle address copied into the decoded marks.
+  bool decoded_stops;
+  uint32_t decoded_stops_version;
+  int32_t decoded_idle;  // bank x 4096 + address marked idle, -1 none
+  uint16_t decoded_stop_list[WOODSTOCK_ROM_WORDS];
+  int32_t decoded_stop_count;
+  // Display words of the Woodstock scan by display switch, B digit and A
+  // digit, made from the character generator named.
+  uint64_t scan_glyphs[512];
+  const uint64_t* scan_glyphs_of;
 };
 
 int woodstock_act_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
@@ -144,6 +220,9 @@ inline int woodstock_bank_at(const woodstock_state_t* st, uint32_t address) {
 
 // --- instruction set (woodstock_opcodes.cpp) ---
 void woodstock_build_op_table(woodstock_state_t* st);
+// The burst's kind of every opcode, read back from op_table (after every
+// change of op_table).
+void woodstock_fill_kinds(woodstock_state_t* st);
 void op_illegal(sim_t* sim, woodstock_state_t* st, int opcode);
 void woodstock_set_status(sim_t* sim, woodstock_state_t* st, int n, uint8_t value);
 void woodstock_return(sim_t* sim, woodstock_state_t* st);
@@ -168,6 +247,20 @@ woodstock_state_t* woodstock_host(sim_t* sim, const char* chip_name);
 void woodstock_hook_ops(woodstock_state_t* st, const int* opcodes, int count, const woodstock_op_fn* handlers,
                         woodstock_op_fn* saved);
 void woodstock_unhook_ops(woodstock_state_t* st, const int* opcodes, int count, const woodstock_op_fn* saved);
+
+// --- execution (woodstock_execute.cpp, woodstock_burst.cpp) ---
+// The end of a word after its operation: keys read as flags, the display
+// scan step and the flag sensing.
+void woodstock_word_tail(sim_t* sim, woodstock_state_t* st);
+// Up to n words with the registers in locals, for a processor whose words
+// need nothing of other chips per word but the PICK's countdowns (pick: the
+// PICK chip or none). Returns the words run; *stopped tells that it ended
+// before a word with a breakpoint mark (else it ended at n, or before a word
+// it leaves to the step function).
+int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick,
+                             bool* stopped);
+// Whether the fast burst can run the processor in its present state.
+bool woodstock_fast_ready(const sim_t* sim, const woodstock_state_t* st);
 
 // --- control (woodstock_control.cpp) ---
 void woodstock_reset(sim_t* sim, woodstock_state_t* st);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/sim/sim_idle.h"
+#include "core/woodstock/testsupport/woodstock_fixture.h"
 #include "instance/calc_keys.h"
 #include "instance/calc_run.h"
 #include "instance/testsupport/counting_family.h"
@@ -179,6 +180,83 @@ TEST(CalcRun, BurstsAtMaximumSpeedUseSixteenMilliseconds) {
     ASSERT_TRUE(set_speed_factor(f.calc, 0));
     EXPECT_EQ(f.tick(r.seconds), r.expected) << r.model << " " << r.seconds;
     EXPECT_EQ(f.calc->fraction, 0.0);
+  }
+}
+
+// A clock that runs with the emulated words: 100 words a microsecond.
+uint64_t read_word_clock(void* data) { return 1000000 + ((sim_t*)data)->cycle_count / 100; }
+
+// Without idle rows the slices grow while the clock shows them short, and
+// the burst still ends at its 16 ms: the last slices shrink to what is left.
+TEST(CalcRun, BurstSlicesGrowByTimeAndFitTheBudget) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  counting_cpu(f.sim())->loop_length = 100;
+  f.sim()->cycle_count = 1;
+  f.calc->clock = read_word_clock;
+  f.calc->clock_data = f.sim();
+  ASSERT_TRUE(set_speed_factor(f.calc, 0));
+  uint64_t slices = f.sim()->run_slices;
+  int64_t ran = f.tick(0.016);
+  EXPECT_GE(ran, 1600000);        // the whole 16 ms at 100 words a microsecond
+  EXPECT_LE(ran, 1600000 + 256);  // and at most one smallest slice more
+  // Far fewer slices than 256 words each would take.
+  EXPECT_LT(f.sim()->run_slices - slices, 200u);
+}
+
+// A Woodstock model with an idle row (address 0300) at maximum speed: its
+// bursts grow by time like any other, and end right after the word at the
+// idle address, where the machine counts as waiting.
+TEST(CalcRun, IdleRowBurstsEndAtTheIdleAddress) {
+  const struct {
+    const char* what;
+    const char* program;
+    bool reaches_idle;
+  } rows[] = {
+      {"counts up and passes the idle address once",
+       "        c + 1 -> c[w]\n"
+       "        if c[x] # 0\n"
+       "        then go to 0\n"
+       ".org 0300\n"
+       "idle:   nop\n"
+       "more:   a + 1 -> a[w]\n"
+       "        go to more\n",
+       true},
+      {"never waits",
+       "loop:   c + 1 -> c[w]\n"
+       "        go to loop\n",
+       false},
+  };
+  for (const auto& row : rows) {
+    woodstock_fixture_t fx;
+    woodstock_options_t options;
+    options.model = "25";
+    ASSERT_TRUE(woodstock_open(&fx, row.program, options)) << row.what;
+    std::string text = fx.definition;
+    woodstock_close(&fx);
+    test_definition_t def(text);
+    calc_t* calc = calc_open_definition(def.path.c_str());
+    ASSERT_NE(calc, nullptr) << calc_open_error();
+    sim_t* sim = calc->sim;
+    ASSERT_TRUE(sim_has_idle_rows(sim));
+    sim_start(sim);
+    sim->cycle_count = 1;  // past waiting-until 0
+    calc->clock = read_word_clock;
+    calc->clock_data = sim;
+    ASSERT_TRUE(set_speed_factor(calc, 0));
+    uint64_t slices = sim->run_slices;
+    calc_run_for(calc, 0.016);
+    if (row.reaches_idle) {
+      // A thousand counts of three words, then on to the idle address.
+      EXPECT_GT(sim->idle_seen_at, 3000) << row.what;
+      EXPECT_EQ(sim->cycle_count, (uint64_t)sim->idle_seen_at + 1) << row.what;
+      EXPECT_TRUE(sim_is_waiting(sim));
+    } else {
+      EXPECT_GE(sim->cycle_count, 1600000u) << row.what;
+      EXPECT_LT(sim->run_slices - slices, 200u) << row.what;
+    }
+    EXPECT_FALSE(sim->stop_at_idle);
+    calc_free(calc);
   }
 }
 

@@ -474,6 +474,17 @@ TEST(PanamatikBoard, ModelNameFromTheFlash) {
   EXPECT_FALSE(panamatik_model_name(t.fx.sim, 3, name, sizeof name));  // byte 0xFF
 }
 
+// The run loop's steps reach the board's microcontroller, not the ACT that
+// the board replaces.
+TEST(PanamatikBoard, RunLoopStepsRunTheBoard) {
+  board_fixture_t t;
+  ASSERT_NE(t.board, nullptr);
+  sim_start(t.fx.sim);
+  sim_advance(t.fx.sim, 1);
+  EXPECT_NE(t.pic()->flags & PIC16F1_FLAG_ASLEEP, 0) << "pc " << t.pic()->pc;
+  EXPECT_EQ(t.board->segments[2], 0x5B);
+}
+
 TEST(PanamatikBoard, StepsAreBoundariesAndSleepHoldsTheCount) {
   board_fixture_t t;
   ASSERT_NE(t.board, nullptr);

@@ -42,9 +42,19 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   for (woodstock_state_t* s : {&sx, &sy}) {
     s->chip = s->crc_chip = s->pick_chip = nullptr;
     s->char_gen = nullptr;
+    // The burst's own tables (the predecoded words' opcodes stay compared).
+    for (woodstock_decoded_t& d : s->decoded) d.marks = 0;
+    s->decoded_stops = false;
+    s->decoded_stops_version = 0;
+    s->decoded_idle = 0;
+    memset(s->decoded_stop_list, 0, sizeof s->decoded_stop_list);
+    s->decoded_stop_count = 0;
+    memset(s->scan_glyphs, 0, sizeof s->scan_glyphs);
+    s->scan_glyphs_of = nullptr;
   }
   ASSERT_EQ(memcmp(&sx, &sy, sizeof sx), 0) << where << " at pc " << x->fx.st->pc << "/" << y->fx.st->pc;
   ASSERT_EQ(x->fx.sim->cycle_count, y->fx.sim->cycle_count) << where;
+  ASSERT_EQ(x->fx.sim->idle_seen_at, y->fx.sim->idle_seen_at) << where;
   ASSERT_EQ(memcmp(x->fx.sim->display_words, y->fx.sim->display_words, sizeof x->fx.sim->display_words), 0) << where;
   if (x->fx.pick) {
     pick_state_t px = *(pick_state_t*)x->fx.pick->data, py = *(pick_state_t*)y->fx.pick->data;
@@ -54,16 +64,21 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   ASSERT_EQ(x->fx.lines, y->fx.lines) << where;
 }
 
-void load_random_rom(side_t* s, uint32_t seed) {
-  for (uint32_t a = 0; a < WOODSTOCK_ROM_WORDS; a++) {
-    rom_word_t word = (rom_word_t)(test_random(&seed) & 1023);
-    ASSERT_TRUE(s->fx.sim->ops->write_rom(s->fx.sim, 0, a, &word));
+// Random words in banks 0 .. banks - 1 of every page.
+void load_random_rom(side_t* s, uint32_t seed, int banks = 1) {
+  for (int bank = 0; bank < banks; bank++) {
+    for (uint32_t a = 0; a < WOODSTOCK_ROM_WORDS; a++) {
+      rom_word_t word = (rom_word_t)(test_random(&seed) & 1023);
+      ASSERT_TRUE(s->fx.sim->ops->write_rom(s->fx.sim, (uint8_t)bank, a, &word));
+    }
   }
 }
 
 // Runs both sides for `words` words in slices of varying length, with the
-// same key and flag events between slices.
-void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
+// same key and flag events between slices; with hex, also the same
+// hexadecimal digits written into A, B or C now and then (decimal arithmetic
+// on them takes the exact digit loop).
+void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, bool hex = false) {
   sim_start(burst->fx.sim);
   int64_t done = 0;
   while (done < words) {
@@ -82,6 +97,13 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
       if (r % 7 == 0) chip_event(s->fx.sim, act, EVENT_SET_FLAG, flags[(r >> 9) % 8], (r >> 5) & 1, nullptr);
       if (r % 13 == 0) chip_event(s->fx.sim, act, EVENT_EXT_FLAG, (r >> 6) & 1 ? 4 : 1, 0, nullptr);
       if (s->fx.pick && r % 53 == 0) chip_event(s->fx.sim, s->fx.pick, EVENT_KEY, (int)(r >> 10) & 0x3F, 1, nullptr);
+    }
+    if (hex && r % 3 == 0) {
+      uint64_t v = ((uint64_t)test_random(&seed) << 32 | test_random(&seed)) | 0x00F0F0F0F0F0F0ull;
+      for (side_t* s : {burst, single}) {
+        woodstock_state_t* st = s->fx.st;
+        ws_set_reg((r >> 2) % 3 == 0 ? st->a : (r >> 2) % 3 == 1 ? st->b : st->c, v & 0x00FFFFFFFFFFFFFFull);
+      }
     }
   }
   ASSERT_EQ(burst->handovers.size(), single->handovers.size());
@@ -151,11 +173,107 @@ TEST(WoodstockBurst, RandomRomMatchesSingleSteps) {
     ASSERT_TRUE(open_side(&y, "loop: go to loop\n", options));
     load_random_rom(&x, seed);
     load_random_rom(&y, seed);
-    run_both(&x, &y, 1000000, seed + 1);
+    run_both(&x, &y, 1000000, seed + 1, true);
     EXPECT_GT(x.handovers.size(), 100u);
     woodstock_close(&x.fx);
     woodstock_close(&y.fx);
     seed += 100;
+  }
+}
+
+// Random words in two or four banks, with each bank rule: the burst finds
+// the bank in effect again only when the page or a bank select changes. The
+// model has an idle row (address 0300 in bank 0), which the burst notes as
+// the step function does.
+TEST(WoodstockBurst, BankedRandomRomMatchesSingleSteps) {
+  quiet_stdout_t quiet;
+  const struct {
+    uint32_t variant;
+    int banks;
+  } rows[] = {
+      {0, 2},
+      {WS_VARIANT_BANK_FROM_S0, 2},
+      {WS_VARIANT_BANK_2K, 2},
+      {WS_VARIANT_FOUR_BANKS, 4},
+  };
+  uint32_t seed = 77;
+  for (const auto& row : rows) {
+    woodstock_options_t options;
+    options.variant = row.variant;
+    options.model = "25";
+    side_t x, y;
+    ASSERT_TRUE(open_side(&x, "loop: go to loop\n", options));
+    ASSERT_TRUE(open_side(&y, "loop: go to loop\n", options));
+    ASSERT_EQ(x.fx.sim->idle_address, 0300);
+    for (side_t* s : {&x, &y}) {
+      load_random_rom(s, seed, row.banks);
+      // Now and then back to ROM 0, where jumps lead to the idle address.
+      for (uint32_t a = 0; a < WOODSTOCK_ROM_WORDS; a += 61) {
+        rom_word_t select_rom_0 = 00040, go_to_idle = (0300 << 2) | 3;
+        for (int bank = 0; bank < row.banks; bank++) s->fx.sim->ops->write_rom(s->fx.sim, (uint8_t)bank, a, &select_rom_0);
+        if (a < 0400) s->fx.sim->ops->write_rom(s->fx.sim, 0, a + 1, &go_to_idle);
+      }
+    }
+    run_both(&x, &y, 1000000, seed + 1, true);
+    EXPECT_GE(x.fx.sim->idle_seen_at, 0) << "variant " << row.variant;
+    woodstock_close(&x.fx);
+    woodstock_close(&y.fx);
+    seed += 100;
+  }
+}
+
+// Words written as octal opcodes into given banks and addresses: a bank
+// select takes effect at the next word, also after a return into another
+// page and when the next word is across a page boundary.
+TEST(WoodstockBurst, BankChangesReachTheNextWord) {
+  struct word_t {
+    int bank;
+    unsigned address, opcode;
+  };
+  const unsigned toggle = 01060, a_plus_1 = 0672, c_plus_1 = 0772, ret = 01020;
+  const struct {
+    const char* what;
+    std::vector<word_t> words;
+    int steps;
+    uint64_t a, c;  // A and C after the steps
+  } rows[] = {
+      {"toggle, then the next word from bank 1",
+       {{0, 0, 0440},  // select rom 4: on to 02001
+        {0, 02001, toggle}, {0, 02002, a_plus_1}, {1, 02002, c_plus_1},
+        {0, 02003, 0017}, {1, 02003, 0017}},  // go to 02003 (stay)
+       5, 0, 1},
+      {"a return from a page without bank 1",
+       {{0, 0, 0440}, {0, 02001, toggle},
+        {1, 02002, 0041},   // jsb 02010
+        {1, 02010, 01040},  // select rom 8: on to 04011, bank 0 only
+        {0, 04011, ret},    // back to 02003, in bank 1 again
+        {0, 02003, a_plus_1}, {1, 02003, c_plus_1}, {0, 02004, 0023}, {1, 02004, 0023}},
+       7, 0, 1},
+      {"the next word across a page boundary",
+       {{0, 0, 01767},       // go to 0375
+        {0, 0375, 0740},     // select rom 7: on to 03776
+        {0, 03776, toggle},  // bank 1 has no words in page 1
+        {0, 03777, 0},       // nop
+        {0, 04000, a_plus_1}, {1, 04000, c_plus_1}, {0, 04001, 0007}, {1, 04001, 0007}},
+       6, 0, 1},
+  };
+  for (const auto& row : rows) {
+    side_t x, y;
+    ASSERT_TRUE(open_side(&x, "loop: go to loop\n", {}));
+    ASSERT_TRUE(open_side(&y, "loop: go to loop\n", {}));
+    for (side_t* s : {&x, &y})
+      for (const word_t& w : row.words) {
+        rom_word_t word = (rom_word_t)w.opcode;
+        ASSERT_TRUE(s->fx.sim->ops->write_rom(s->fx.sim, (uint8_t)w.bank, w.address, &word));
+      }
+    sim_start(x.fx.sim);
+    sim_advance(x.fx.sim, row.steps);
+    for (int i = 0; i < row.steps; i++) y.fx.sim->ops->execute_cycle(y.fx.sim);
+    expect_same_state(&x, &y, row.what);
+    EXPECT_EQ(ws_get_reg(x.fx.st->a), row.a) << row.what;
+    EXPECT_EQ(ws_get_reg(x.fx.st->c), row.c) << row.what;
+    woodstock_close(&x.fx);
+    woodstock_close(&y.fx);
   }
 }
 
