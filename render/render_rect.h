@@ -1,7 +1,4 @@
-// A rectangle in pixels: corner and size.
+// A rectangle in pixels: corner and size (kept with the pixel helpers, below
+// the skins, so that layout code can take and give rectangles too).
 #pragma once
-#include <cstdint>
-
-struct render_rect_t {
-  int32_t x, y, w, h;
-};
+#include "render/pixels/pixel_rect.h"

@@ -116,12 +116,15 @@ TEST(DisplayLayout, AtlasSources) {
 }
 
 TEST(DisplayLayout, MagnifiedFitFallsBackAndNarrows) {
-  // Without a fit from the face layout the plain layout stays; magnified,
-  // a cell whose segments fill it is narrowed while its lit columns reach
-  // the pitch, never below five sixths of the declared width.
-  calc_scene s(skin_text("25", 3, "segment 'a' rect offset 0 0 size 12 2 end\n"), 120, 30, 0);
+  // A display no larger than its digits leaves no fit: the plain layout
+  // stays; magnified, a cell whose segments fill it is narrowed while its
+  // lit columns reach the pitch, never below five sixths of the declared
+  // width.
+  calc_scene s(skin_text("25", 3, "segment 'a' rect offset 0 0 size 12 7 end\n"), 120, 30, 0);
   ASSERT_TRUE(s.ok()) << s.error();
   calc_t* calc = s.calc();
+  calc->skin->display_size = {36, 7};
+  calc->skin->digit_offset = {0, 0};
   calc->skin->digit_size = {12, 7};
   ASSERT_TRUE(display_prepare(calc));
   calc->repaint = 0;
@@ -129,17 +132,37 @@ TEST(DisplayLayout, MagnifiedFitFallsBackAndNarrows) {
   display_fit_segments(calc);
   EXPECT_EQ(calc->repaint, 1);
   EXPECT_EQ(calc->skin->digit_size.w, 11);
-  EXPECT_EQ(calc->skin->digit_offset.x, 11);  // moved right when the width became odd
+  EXPECT_EQ(calc->skin->digit_size.h, 7);
+  EXPECT_EQ(calc->skin->digit_offset.x, 1);  // moved right when the width became odd
   EXPECT_NE(calc->render.atlas, nullptr);
   calc->render.magnify = 0;
   display_fit_segments(calc);
   EXPECT_EQ(calc->skin->digit_size.w, 12);
-  EXPECT_EQ(calc->skin->digit_offset.x, 10);
+  EXPECT_EQ(calc->skin->digit_offset.x, 0);
   // Nothing happens for a face skin or a zero saved cell.
   calc->render.saved_digits.w = 0;
   calc->skin->digit_size.w = 99;
   display_fit_segments(calc);
   EXPECT_EQ(calc->skin->digit_size.w, 99);
+}
+
+TEST(DisplayLayout, MagnifiedFitEnlargesTheDigits) {
+  // Digits 2 pixels high in a display 30 high: the fit scales the cells up
+  // (the columns limit it to 112 / 36 of their size).
+  calc_scene s(skin_text("25", 3, "segment 'a' rect offset 0 0 size 12 2 end\n"), 120, 30, 0);
+  ASSERT_TRUE(s.ok()) << s.error();
+  calc_t* calc = s.calc();
+  calc->skin->digit_size = {12, 7};
+  ASSERT_TRUE(display_prepare(calc));
+  calc->render.magnify = 1;
+  display_fit_segments(calc);
+  EXPECT_GT(calc->skin->digit_size.h, 7);
+  EXPECT_LE(calc->skin->digit_size.w, 38);
+  EXPECT_GE(calc->skin->digit_offset.x, 0);
+  calc->render.magnify = 0;
+  display_fit_segments(calc);
+  EXPECT_EQ(calc->skin->digit_size.w, 12);
+  EXPECT_EQ(calc->skin->digit_size.h, 7);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "render/face/face_draw.h"
 #include "render/face/face_raster.h"
 #include "render/text/text_measure.h"
 
@@ -31,7 +32,8 @@ bool face_fonts_validate(const face_t* face, const char* path, char* text, size_
     font_record_t record;
     if (!seen && !font_tables_validate(&record, ref.data, ref.length))
       return fail("invalid font structure in %s weight", names[slot]);
-    if (!font_validate_and_init(&fonts[0].slot[slot], ref)) return fail("%s", "font file is not a usable TrueType font");
+    if (!font_validate_and_init(&fonts[0].slot[slot], ref))
+      return fail("%s", "font file is not a usable TrueType font");
   }
   for (uint64_t i = 0; i < face->item_count; i++) {
     const face_item_t& it = face->items[i];
@@ -56,6 +58,7 @@ bool validate_loaded(const face_t* face, char* text, size_t size) { return face_
 const face_font_services_t kServices = {
     .validate = validate_loaded,
     .text_advance = face_text_advance,
+    .annunciator_ink = face_annunciator_ink,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // texture.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "render/face/face_draw.h"
@@ -35,8 +36,9 @@ int curve_steps(double length) { return std::clamp(int(std::ceil(length / 2)), 2
 
 }  // namespace
 
-bool face_draw_path(const face_paint_t* paint, const face_layout_item_t* it) {
+bool face_path_mask(const face_paint_t* paint, const face_layout_item_t* it, face_path_mask_t* out) {
   const face_target_t* t = paint->target;
+  out->w = out->h = 0;
   if (it->cmd_count <= 0 || it->cmds == nullptr) return true;
   edge_list_t edges;
   flattener_t f{&edges, it->path_sx, it->path_sy, it->path_dx - paint->origin_x, it->path_dy - paint->origin_y};
@@ -61,7 +63,8 @@ bool face_draw_path(const face_paint_t* paint, const face_layout_item_t* it) {
       double c2x = cubic ? f.px(c.c2x) : c1x, c2y = cubic ? f.py(c.c2y) : c1y;
       grow(c1x, c1y);
       grow(c2x, c2y);
-      double length = std::hypot(c1x - ax, c1y - ay) + std::hypot(c2x - c1x, c2y - c1y) + std::hypot(ex - c2x, ey - c2y);
+      double length =
+          std::hypot(c1x - ax, c1y - ay) + std::hypot(c2x - c1x, c2y - c1y) + std::hypot(ex - c2x, ey - c2y);
       int n = curve_steps(length);
       for (int k = 1; k <= n; k++) {
         double u = double(k) / n, a = 1 - u;
@@ -79,6 +82,7 @@ bool face_draw_path(const face_paint_t* paint, const face_layout_item_t* it) {
   }
   f.close();
   if (!f.ok) return false;
+  out->bx0 = bx0, out->by0 = by0, out->bx1 = bx1, out->by1 = by1;
   int32_t x0 = std::max(int32_t(std::floor(bx0 - 1)), 0), y0 = std::max(int32_t(std::floor(by0 - 1)), 0);
   int32_t x1 = std::min(int32_t(std::ceil(bx1 + 1)), t->width), y1 = std::min(int32_t(std::ceil(by1 + 1)), t->height);
   if (x0 >= x1 || y0 >= y1 || edges.count == 0) return true;
@@ -87,28 +91,41 @@ bool face_draw_path(const face_paint_t* paint, const face_layout_item_t* it) {
     edges.items[i].x0 -= x0, edges.items[i].x1 -= x0;
     edges.items[i].y0 -= y0, edges.items[i].y1 -= y0;
   }
-  std::vector<uint32_t> mask(size_t(w) * size_t(h), 0);
-  if (!polygon_fill(edges.items, edges.count, mask.data(), w, h, 0xFF000000u, false, polygon_mask)) return false;
+  try {
+    std::vector<uint32_t> mask(size_t(w) * size_t(h), 0);
+    if (!polygon_fill(edges.items, edges.count, mask.data(), w, h, 0xFF000000u, false, polygon_mask)) return false;
+    out->coverage.resize(mask.size());
+    for (size_t i = 0; i < mask.size(); i++) out->coverage[i] = uint8_t(mask[i] >> 24);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  out->x = x0, out->y = y0, out->w = w, out->h = h;
+  return true;
+}
+
+bool face_draw_path(const face_paint_t* paint, const face_layout_item_t* it) {
+  const face_target_t* t = paint->target;
+  face_path_mask_t m;
+  if (!face_path_mask(paint, it, &m)) return false;
+  if (m.w == 0 || m.h == 0) return true;
   if (it->texture.kind == FACE_TEXTURE_NONE) {
-    for (int32_t row = 0; row < h; row++) {
-      uint32_t* line = t->pixels + int64_t(row + y0) * t->stride + x0;
-      for (int32_t col = 0; col < w; col++) {
-        uint32_t c = mask[size_t(row) * w + col] >> 24;
-        if (c > 0) blend_color_pixel(line + col, it->fill, c);
+    for (int32_t row = 0; row < m.h; row++) {
+      uint32_t* line = t->pixels + int64_t(row + m.y) * t->stride;
+      const raster_span_t skip = paint->covered != nullptr ? paint->covered[row + m.y] : raster_span_t{0, 0};
+      for (int32_t col = 0; col < m.w; col++) {
+        uint32_t c = m.coverage[size_t(row) * m.w + col];
+        if (c > 0 && (col + m.x < skip.x0 || col + m.x >= skip.x1)) blend_color_pixel(line + col + m.x, it->fill, c);
       }
     }
     return true;
   }
-  std::vector<uint8_t> coverage(mask.size());
-  for (size_t i = 0; i < mask.size(); i++) coverage[i] = uint8_t(mask[i] >> 24);
   face_layout_item_t box = *it;
   box.kind = FACE_ITEM_RECT;
   box.stroke = 0;
-  box.x = x0 + paint->origin_x, box.y = y0 + paint->origin_y, box.w = w, box.h = h;
+  box.x = m.x + paint->origin_x, box.y = m.y + paint->origin_y, box.w = m.w, box.h = m.h;
   if (it->texture.grid != nullptr) {
-    box.x = bx0 + paint->origin_x, box.y = by0 + paint->origin_y, box.w = bx1 - bx0, box.h = by1 - by0;
+    box.x = m.bx0 + paint->origin_x, box.y = m.by0 + paint->origin_y, box.w = m.bx1 - m.bx0, box.h = m.by1 - m.by0;
   }
-  face_mask_t m{coverage.data(), x0, y0, w, h};
-  face_draw_shape(paint, &box, &m);
-  return true;
+  face_mask_t mask{m.coverage.data(), m.x, m.y, m.w, m.h};
+  return face_draw_shape(paint, &box, &mask);
 }

@@ -60,11 +60,61 @@ bool face_render_pressed_key(const face_t* face, const face_layout_t* layout, in
 // their defaults), into area width x height pixels.
 bool face_render_switch(const face_t* face, const face_layout_t* layout, int32_t row, int32_t position,
                         uint32_t* pixels);
+// The printer paper's pictures of a face: the strip (the paper rectangle and
+// what the print head sweeps, within the picture) with the face beneath the
+// paper (background included, opaque) and the face parts after the print
+// head drawn over it (premultiplied, transparent elsewhere); the print head's
+// artwork in its cover rectangle at rest (premultiplied); and the head's
+// geometry: the paper's left edge and width (168 dot columns), the y where
+// the paper leaves the printer and the pixels per dot row. The pixel buffers
+// are owned (face_paper_layers_free).
+struct face_paper_layers_t {
+  bool present;
+  face_px_rect_t strip;
+  face_px_rect_t head;
+  int32_t paper_x, paper_width;
+  double exit_y, row_height;
+  uint32_t* under;       // strip.w x strip.h
+  uint32_t* head_layer;  // head.w x head.h
+  uint32_t* over;        // strip.w x strip.h
+};
+// The layers in the default state; true without drawing (present false)
+// when the face has no paper or no print head. False when the paper
+// rectangle is empty or leaves the picture, the print head's cover is empty
+// or starts above the paper, the paper overlaps the display, the paper
+// button, a key or a switch's area, or memory runs out (nothing is kept).
+bool face_render_paper_area(const face_t* face, const face_layout_t* layout, face_paper_layers_t* out);
+void face_paper_layers_free(face_paper_layers_t* layers);
+
 // Annunciator `index` as an alpha mask of its rectangle's size (colour 0,
 // alpha = coverage); false when it could not be made whole.
 bool face_annunciator_mask(const face_t* face, const face_layout_t* layout, int32_t index, uint32_t* pixels);
 // Every annunciator label in one alpha mask of the display's size.
 bool face_render_text_alpha(const face_t* face, const face_layout_t* layout, uint32_t* pixels);
+
+// The ink boxes of text items (any other kind gets its point): the glyph
+// boxes, refined by drawing the text at four times its size and keeping the
+// pixels at least half lit, in quarter pixels; a text without glyph boxes
+// gets its point. False when a font cannot be used or memory runs out.
+struct face_text_box_t {
+  double x0, y0, x1, y1;
+};
+bool face_measure_text(const face_t* face, const face_layout_item_t* items, int64_t count, face_text_box_t* boxes);
+// The ink box of annunciator `index`'s label in picture coordinates (all
+// zero without ink): drawn over the display, or for the overhang over three
+// times its rectangle about its centre, so that ink beyond it counts.
+bool face_text_bounds(const face_t* face, const face_layout_t* layout, int32_t index, face_px_rect_t* box);
+bool face_text_overhang_bounds(const face_t* face, const face_layout_t* layout, int32_t index, face_px_rect_t* box);
+
+// The outline of the first character of text in the font of weight 0..3 as
+// path commands (move, line and quadratic steps keep their kinds, others
+// become cubic), scaled so that the font's cap height becomes size, with the
+// glyph box's left edge at x and the baseline at y. Writes at most capacity
+// commands and returns how many; the box's width at that scale in *width.
+// 0 for an empty text, another weight, a character without a glyph or a
+// glyph with an empty box.
+int32_t face_glyph_to_path(const face_t* face, int32_t weight, const char* text, double size, double x, double y,
+                           face_path_cmd_t* out, int32_t capacity, double* width);
 
 // The fonts of the four slots and every text's glyphs; false with the
 // message in text.

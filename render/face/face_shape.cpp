@@ -1,9 +1,13 @@
 // face_draw_shape: rectangles (with corner radius) and ellipses with
-// gradients, strokes and textures, anti-aliased by signed distance.
+// gradients, strokes and textures, anti-aliased by signed distance; the
+// pixels they paint fully (their inner spans).
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "render/face/face_draw.h"
+#include "render/face/face_grain.h"
 #include "render/pixel_blend.h"
 
 double ellipse_distance(double x, double y, double cx, double cy, double rx, double ry) {
@@ -14,7 +18,69 @@ double ellipse_distance(double x, double y, double cx, double cy, double rx, dou
   return den > 0 ? (g * g - g) / den : g * g - g;
 }
 
+void ellipse_span(double cx, double cy, double rx, double ry, double y, double threshold, int32_t lo, int32_t hi,
+                  int32_t* first, int32_t* end) {
+  if (lo >= hi) return;
+  auto inside = [&](int32_t c) { return ellipse_distance(c + 0.5, y, cx, cy, rx, ry) <= threshold; };
+  const int32_t pivot = int32_t(std::clamp(std::floor(cx - 0.5) + 1, double(lo), double(hi - 1)));
+  if (!inside(pivot)) return;
+  int32_t a = pivot, b = hi;  // a inside, b past the run
+  while (b - a > 1) {
+    int32_t m = a + (b - a) / 2;
+    (inside(m) ? a : b) = m;
+  }
+  const int32_t run_end = a + 1;
+  a = lo - 1, b = pivot;  // a before the run, b inside
+  while (b - a > 1) {
+    int32_t m = a + (b - a) / 2;
+    (inside(m) ? b : a) = m;
+  }
+  *first = b;
+  *end = run_end;
+}
+
 namespace {
+
+// One shape in target pixels.
+struct shape_t {
+  double x, y, w, h;
+  bool ellipse;
+  double r, s, m;  // radius, stroke width, inner margin
+  double cx, cy;
+  bool ellipse_inner;
+  int32_t x0, y0, x1, y1;  // pixel bounds
+};
+
+shape_t shape_of(const face_paint_t* paint, const face_layout_item_t* it) {
+  shape_t g{};
+  g.x = it->x - paint->origin_x, g.y = it->y - paint->origin_y, g.w = it->w, g.h = it->h;
+  g.ellipse = it->kind == FACE_ITEM_ELLIPSE;
+  g.r = g.ellipse ? 0 : std::max(std::min({it->radius, g.w / 2, g.h / 2}), 0.0);
+  g.s = it->stroke != 0 ? it->width : 0;
+  g.m = 1.5 + std::max(g.r, g.s);
+  g.cx = g.x + g.w / 2, g.cy = g.y + g.h / 2;
+  g.ellipse_inner = g.ellipse && std::min(g.w, g.h) / 2 > g.s + 2.5;
+  const face_target_t* t = paint->target;
+  g.x0 = std::max(int32_t(std::floor(g.x - 1)), 0), g.y0 = std::max(int32_t(std::floor(g.y - 1)), 0);
+  g.x1 = std::min(int32_t(std::ceil(g.x + g.w + 1)), t->width);
+  g.y1 = std::min(int32_t(std::ceil(g.y + g.h + 1)), t->height);
+  return g;
+}
+
+// The columns of row painted with full coverage (empty: first >= end).
+raster_span_t inner_span(const shape_t& g, int32_t row) {
+  raster_span_t span{g.x1, g.x1};
+  const double v = row + 0.5;
+  if (g.ellipse) {
+    if (g.ellipse_inner)
+      ellipse_span(g.cx, g.cy, g.w / 2, g.h / 2, v, -0.01 - (g.s + 0.5), g.x0, g.x1, &span.x0, &span.x1);
+    return span;
+  }
+  if (v < g.y + g.m || v > g.y + g.h - g.m) return span;
+  span.x0 = std::max(int32_t(std::ceil(g.x + g.m)), g.x0);
+  span.x1 = std::min(int32_t(std::floor(g.x + g.w - g.m)) + 1, g.x1);
+  return span;
+}
 
 uint32_t gradient_mix(uint32_t a, uint32_t b, double t) {
   if (t <= 0) return a;
@@ -34,60 +100,111 @@ uint32_t coverage_byte(double c) {
   return uint32_t(std::lround(255 * c));
 }
 
+// Signed distance of a pixel centre from the shape's edge.
+double shape_distance(const shape_t& g, double px, double v) {
+  if (g.ellipse) return ellipse_distance(px, v, g.cx, g.cy, g.w / 2, g.h / 2);
+  double ax = std::fabs(px - g.cx) - (g.w / 2 - g.r), ay = std::fabs(v - g.cy) - (g.h / 2 - g.r);
+  if (ax > 0 || ay > 0)
+    return std::sqrt(std::max(ax, 0.0) * std::max(ax, 0.0) + std::max(ay, 0.0) * std::max(ay, 0.0)) - g.r;
+  return std::max(ax, ay) - g.r;
+}
+
+// The grain field of the shape's columns for bands of rows, fetched as the
+// rows are drawn.
+constexpr int32_t kGrainBand = 256;
+struct grain_rows_t {
+  const face_layout_item_t* item;
+  int32_t x0, x1;  // target columns
+  int32_t ox, oy;  // picture (item) coordinates of target pixel (0, 0), less the noise origin
+  int32_t band_y0 = 0, band_y1 = 0;
+  std::vector<int16_t> values;
+
+  // Row `row` of the field (x0..x1-1), or none when memory runs out.
+  const int16_t* row(int32_t row, int32_t y_end) {
+    if (row < band_y0 || row >= band_y1) {
+      band_y0 = row;
+      band_y1 = std::min(row + kGrainBand, y_end);
+      try {
+        values.resize(size_t(x1 - x0) * size_t(band_y1 - band_y0));
+      } catch (const std::bad_alloc&) {
+        return nullptr;
+      }
+      if (!texture_sample_scaled(&item->texture, x1 - x0, x0 + ox, x1 + ox, band_y0 + oy, band_y1 + oy, values.data()))
+        return nullptr;
+    }
+    return values.data() + size_t(row - band_y0) * size_t(x1 - x0);
+  }
+};
+
 }  // namespace
 
-void face_draw_shape(const face_paint_t* paint, const face_layout_item_t* it, const face_mask_t* mask) {
+bool target_clip_box(const face_paint_t* paint, const face_layout_item_t* item, int32_t* x0, int32_t* y0, int32_t* x1,
+                     int32_t* y1) {
+  shape_t g = shape_of(paint, item);
+  *x0 = g.x0, *y0 = g.y0, *x1 = g.x1, *y1 = g.y1;
+  return g.x0 < g.x1 && g.y0 < g.y1;
+}
+
+void face_shape_inner_spans(const face_paint_t* paint, const face_layout_item_t* item, int32_t y0, int32_t y1,
+                            raster_span_t* spans) {
+  shape_t g = shape_of(paint, item);
+  for (int32_t row = y0; row < y1; row++) spans[row - y0] = g.x0 < g.x1 ? inner_span(g, row) : raster_span_t{0, 0};
+}
+
+bool face_draw_shape(const face_paint_t* paint, const face_layout_item_t* it, const face_mask_t* mask) {
   const face_target_t* t = paint->target;
-  // The item's box in target pixels.
-  double x = it->x - paint->origin_x, y = it->y - paint->origin_y, w = it->w, h = it->h;
-  int32_t x0 = int32_t(std::floor(x - 1)), y0 = int32_t(std::floor(y - 1));
-  int32_t x1 = int32_t(std::ceil(x + w + 1)), y1 = int32_t(std::ceil(y + h + 1));
-  if (mask != nullptr) x0 = mask->x, y0 = mask->y, x1 = mask->x + mask->w, y1 = mask->y + mask->h;
-  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, t->width), y1 = std::min(y1, t->height);
-  if (x0 >= x1 || y0 >= y1) return;
-  bool ellipse = it->kind == FACE_ITEM_ELLIPSE;
-  double r = ellipse ? 0 : std::min({it->radius, w / 2, h / 2});
-  r = std::max(r, 0.0);
-  double cx = x + w / 2, cy = y + h / 2;
-  double s = it->stroke != 0 ? it->width : 0;
-  double m = 1.5 + std::max(r, s);
-  bool texture = it->texture.kind != FACE_TEXTURE_NONE;
-  int32_t ox = int32_t(std::lround(paint->origin_x)), oy = int32_t(std::lround(paint->origin_y));
-  for (int32_t row = y0; row < y1; row++) {
-    double v = row + 0.5;
+  shape_t g = shape_of(paint, it);
+  if (mask != nullptr) {
+    g.x0 = std::max(mask->x, 0), g.y0 = std::max(mask->y, 0);
+    g.x1 = std::min(mask->x + mask->w, t->width), g.y1 = std::min(mask->y + mask->h, t->height);
+  }
+  if (g.x0 >= g.x1 || g.y0 >= g.y1) return true;
+  const int32_t ox = int32_t(std::lround(paint->origin_x)), oy = int32_t(std::lround(paint->origin_y));
+  const int32_t kind = it->texture.kind;
+  grain_rows_t grain{it, g.x0, g.x1, ox - it->noise_x, oy - it->noise_y, 0, 0, {}};
+  const int32_t S = it->texture.strength;
+  face_brush_cache_t brush{};
+  for (int32_t row = g.y0; row < g.y1; row++) {
+    const double v = row + 0.5;
     uint32_t base = it->fill;
-    if (it->gradient && !it->horizontal) base = gradient_mix(it->fill, it->fill2, (v - y) / h);
+    if (it->gradient && !it->horizontal) base = gradient_mix(it->fill, it->fill2, (v - g.y) / g.h);
     uint32_t* line = t->pixels + int64_t(row) * t->stride;
-    bool inner_row = !ellipse && v >= y + m && v <= y + h - m;
-    int32_t inner_a = int32_t(std::ceil(x + m)), inner_b = int32_t(std::floor(x + w - m));
-    for (int32_t col = x0; col < x1; col++) {
-      double px = col + 0.5;
+    const raster_span_t inner = mask != nullptr ? raster_span_t{0, 0} : inner_span(g, row);
+    const raster_span_t skip = paint->covered != nullptr ? paint->covered[row] : raster_span_t{0, 0};
+    const int16_t* field = nullptr;
+    if (kind == FACE_TEXTURE_GRAIN) {
+      field = grain.row(row, g.y1);
+      if (field == nullptr) return false;
+    }
+    for (int32_t col = g.x0; col < g.x1; col++) {
+      if (col >= skip.x0 && col < skip.x1) {
+        col = skip.x1 - 1;
+        continue;
+      }
+      const double px = col + 0.5;
       uint32_t cf = 0, ci = 0;
       if (mask != nullptr) {
-        cf = mask->coverage[int64_t(row - mask->y) * mask->w + (col - mask->x)];
-        ci = cf;
-      } else if (inner_row && col >= inner_a && col <= inner_b) {
+        cf = ci = mask->coverage[int64_t(row - mask->y) * mask->w + (col - mask->x)];
+      } else if (col >= inner.x0 && col < inner.x1) {
         cf = ci = 255;
       } else {
-        double d = 0;
-        if (ellipse) {
-          d = ellipse_distance(px, v, cx, cy, w / 2, h / 2);
-        } else {
-          double ax = std::fabs(px - cx) - (w / 2 - r), ay = std::fabs(v - cy) - (h / 2 - r);
-          if (ax > 0 || ay > 0)
-            d = std::sqrt(std::max(ax, 0.0) * std::max(ax, 0.0) + std::max(ay, 0.0) * std::max(ay, 0.0)) - r;
-          else
-            d = std::max(ax, ay) - r;
-        }
+        const double d = shape_distance(g, px, v);
         cf = coverage_byte(0.5 - d);
-        ci = s > 0 ? coverage_byte(0.5 - (d + s)) : cf;
+        ci = g.s > 0 ? coverage_byte(0.5 - (d + g.s)) : cf;
       }
       if (cf == 0) continue;
       uint32_t color = base;
-      if (it->gradient && it->horizontal) color = gradient_mix(it->fill, it->fill2, (px - x) / w);
-      if (texture) color = face_texture_apply(color, face_texture_offset(it, col + ox, row + oy, v + oy));
+      if (it->gradient && it->horizontal) color = gradient_mix(it->fill, it->fill2, (px - g.x) / g.w);
+      if (field != nullptr)
+        color = face_texture_apply(color, std::clamp(int32_t(field[col - g.x0]), -S, S));
+      else if (kind != FACE_TEXTURE_NONE)
+        color = face_texture_apply(color, face_texture_offset(it, col + ox, row + oy, v + oy, &brush));
       uint32_t* pixel = line + col;
-      if (s <= 0) {
+      if (cf == 255 && ci == 255 && (color >> 24) == 255) {
+        *pixel = color;  // what the blend gives at full coverage
+        continue;
+      }
+      if (g.s <= 0) {
         blend_color_pixel(pixel, color, cf);
         continue;
       }
@@ -95,4 +212,5 @@ void face_draw_shape(const face_paint_t* paint, const face_layout_item_t* it, co
       if (cf > ci) blend_color_pixel(pixel, it->stroke, cf - ci);
     }
   }
+  return true;
 }

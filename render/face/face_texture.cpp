@@ -1,4 +1,4 @@
-// The procedural textures: sheen, brushed and grain.
+// The sheen and brushed textures (the grain has its own field, face_grain).
 #include <algorithm>
 #include <cmath>
 
@@ -42,13 +42,22 @@ int32_t sheen_offset(const face_layout_item_t* item, int32_t column, int32_t row
   return offset;
 }
 
-int32_t brushed_offset(const face_layout_item_t* item, int32_t column, int32_t row) {
+// Along a row p grows with the column when dy > 0, so the noise of the
+// current stripe and segment holds until p reaches the segment's end.
+int32_t brushed_offset(const face_layout_item_t* item, int32_t column, int32_t row, face_brush_cache_t* cache) {
   const face_texture_t& t = item->texture;
+  const int64_t p = int64_t(t.dy) * (2 * column + 1) - int64_t(t.dx) * (2 * row + 1);
+  // At angle 0 the stripe is the row's: only the position decides.
+  if (t.dx == 0 && cache != nullptr && cache->valid && cache->row == row && p >= cache->p && p < cache->end)
+    return cache->offset;
   int64_t R = std::max(t.scale, 1);
   int64_t k = floor_div(int64_t(t.dy) * (2 * row + 1) + int64_t(t.dx) * (2 * column + 1), R * 8192);
-  int64_t p = int64_t(t.dy) * (2 * column + 1) - int64_t(t.dx) * (2 * row + 1);
+  if (cache != nullptr && cache->valid && cache->row == row && cache->k == k && p >= cache->p && p < cache->end)
+    return cache->offset;
   int64_t end = 0;
-  return brush_noise(t.strength, t.seed, k, p, &end);
+  int32_t offset = brush_noise(t.strength, t.seed, k, p, &end);
+  if (cache != nullptr && t.dy > 0) *cache = {true, row, k, p, end, offset};
+  return offset;
 }
 
 }  // namespace
@@ -76,10 +85,11 @@ int32_t brush_noise(int32_t S, uint32_t seed, int64_t k, int64_t p, int64_t* seg
   return offset;
 }
 
-int32_t face_texture_offset(const face_layout_item_t* item, int32_t column, int32_t row, double v) {
+int32_t face_texture_offset(const face_layout_item_t* item, int32_t column, int32_t row, double v,
+                            face_brush_cache_t* cache) {
   switch (item->texture.kind) {
     case FACE_TEXTURE_SHEEN: return sheen_offset(item, column, row, v);
-    case FACE_TEXTURE_BRUSHED: return brushed_offset(item, column, row);
+    case FACE_TEXTURE_BRUSHED: return brushed_offset(item, column, row, cache);
     default: return 0;
   }
 }

@@ -42,7 +42,7 @@ void glyph_draw(raster_target_t* target, const font_info_t* font, int glyph, dou
   for (int j = 0; j < h; ++j) {
     for (int i = 0; i < w; ++i) {
       const uint8_t c = target->coverage[size_t(j) * w + i];
-      if (c > 0 && target->inside(left + i, top + j)) blend_color_pixel(target->at(left + i, top + j), color, c);
+      if (c > 0 && target->visible(left + i, top + j)) blend_color_pixel(target->at(left + i, top + j), color, c);
     }
   }
 }
@@ -60,7 +60,7 @@ void glyph_draw_small(raster_target_t* target, const font_info_t* font, int glyp
   const int32_t py0 = floor_div4(ay), py1 = floor_div4(ay + h - 1);
   for (int32_t py = py0; py <= py1; ++py) {
     for (int32_t px = px0; px <= px1; ++px) {
-      if (!target->inside(px, py)) continue;
+      if (!target->visible(px, py)) continue;
       uint32_t sum = 0;
       for (int32_t j = std::max(4 * py - ay, 0); j < std::min(4 * py + 4 - ay, h); ++j) {
         for (int32_t i = std::max(4 * px - ax, 0); i < std::min(4 * px + 4 - ax, w); ++i) {

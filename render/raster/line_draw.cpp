@@ -29,7 +29,7 @@ void line_draw(raster_target_t* target, const raster_line_t* line) {
       const double cx = px + 0.5 - ax, cy = py + 0.5 - ay;
       const double t = dd > 0 ? std::clamp((cx * dx + cy * dy) / dd, 0.0, 1.0) : 0.0;
       const double e = 0.5 - (std::hypot(cx - t * dx, cy - t * dy) - half);
-      if (e <= 0) continue;
+      if (e <= 0 || !target->visible(px, py)) continue;
       const uint32_t coverage = e >= 1 ? 255u : uint32_t(std::lround(255 * e));
       blend_color_pixel(target->at(px, py), line->color, coverage);
     }

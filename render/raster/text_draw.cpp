@@ -2,7 +2,6 @@
 
 #include "render/raster/glyph_draw.h"
 #include "render/text/text_measure.h"
-#include "render/text/utf8.h"
 
 namespace {
 
@@ -38,23 +37,16 @@ bool text_draw(raster_target_t* target, const font_info_t* font, const text_item
   double y = item->y - target->origin_y;
   if (!item->baseline) y += font->cap_height * sy / 2;
   const text_pen_t pen{target, font, text_uses_small_painter(item->size) ? glyph_draw_small : glyph_draw,
-                       sx, sy, font->cap_height, color};
-  int previous = 0;
-  for (const char* p = item->text; *p != 0;) {
-    const uint32_t cp = utf8_next(&p);
-    const int glyph = stbtt_FindGlyphIndex(&font->tt, int(cp));
-    if (previous != 0 && glyph != 0) x += stbtt_GetGlyphKernAdvance(&font->tt, previous, glyph) * sx;
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&font->tt, glyph, &advance, &bearing);
+                       sx,     sy,   font->cap_height,
+                       color};
+  text_walk(font, sx, item->text, x, [&](uint32_t cp, int glyph, double at, double advance) {
     if (cp == text_greater_less) {
-      const double mid = x + advance * sx / 2;
+      const double mid = at + advance / 2;
       text_draw_part(pen, stbtt_FindGlyphIndex(&font->tt, '>'), mid, y - 0.75 * pen.cap * sy);
       text_draw_part(pen, stbtt_FindGlyphIndex(&font->tt, '<'), mid, y - 0.25 * pen.cap * sy);
     } else {
-      pen.paint(target, font, glyph, sx, sy, x, y, color);
+      pen.paint(target, font, glyph, sx, sy, at, y, color);
     }
-    x += advance * sx;
-    previous = glyph;
-  }
+  });
   return true;
 }

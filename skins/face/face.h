@@ -253,9 +253,15 @@ struct face_t {
 // installs this table: validate checks the fonts once they are read (true
 // when usable, else false with its message in text); text_advance gives a
 // text's width in the face's regular font at a size (design units).
+// annunciator_ink gives the ink box of every annunciator label of a layout
+// in picture coordinates (all zero without ink), drawn over the display or,
+// with overhang, over three times each label's rectangle.
+struct face_layout_t;
+struct face_px_rect_t;
 struct face_font_services_t {
   bool (*validate)(const face_t* face, char* text, size_t size);
   double (*text_advance)(const face_t* face, const char* text, double size);
+  bool (*annunciator_ink)(const face_t* face, const face_layout_t* layout, bool overhang, face_px_rect_t* boxes);
 };
 // Installs the table (none: fonts are only checked for their size, and
 // texts of pressed-key artwork count as having no width).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/pixels/pixel_rect.h"
 #include "skins/face_services.h"
 
 namespace {
@@ -431,6 +432,7 @@ bool face_layout(const face_t* f, int32_t width, int32_t height, face_layout_t* 
       layout_matrix_annunciators(f, T, L);
     else
       layout_digit_annunciators(f, C, hx, hy, L);
+    face_annunciator_fit_ink(f, L);
     for (int s = 0; s < FACE_SEGMENTS; s++) L->segments[s] = f->segment_present[s] ? &f->segments[s] : nullptr;
     L->sign_segment = f->sign_segment;
     layout_switches(f, T, L);
@@ -450,4 +452,13 @@ int32_t face_content_height(const face_t* f) {
   if (f == nullptr) return 0;
   if (f->compact_on) return face_nearest(f->compact.h - (f->collapse_y.line ? f->collapse_y.length : 0));
   return face_nearest(f->height);
+}
+
+bool face_layout_annunciator(const face_layout_t* layout, int32_t index, render_rect_t* rect) {
+  if (layout == nullptr || rect == nullptr || index < 0 || index >= layout->ann_count) return false;
+  const char* text = layout->ann_text[index];
+  if (text == nullptr || text[0] == 0) return false;
+  const face_px_rect_t& r = layout->ann_rect[index];
+  *rect = {layout->display.x + r.x, layout->display.y + r.y, r.w, r.h};
+  return true;
 }

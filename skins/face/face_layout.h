@@ -131,6 +131,11 @@ face_px_rect_t face_layout_rect(const face_t* face, const face_transform_t& t, i
 void face_path_anchor_adjust(const face_transform_t& t, const face_path_anchor_t* anchor, double* x, double* y);
 // The box of all present segments' outline points in cell design units.
 bool face_segment_bounds(const face_t* face, face_rect_t* box);
+// Widens the annunciator labels to their ink (through the font services;
+// nothing without them): each label symmetrically to its own ink, then all
+// labels vertically by the largest vertical overhang. Dot-matrix faces
+// measure the ink beyond the label rectangles too.
+void face_annunciator_fit_ink(const face_t* face, face_layout_t* layout);
 // Rounded to the nearest integer, halves away from zero.
 int32_t face_nearest(double v);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "render/pixels/pixel_rect.h"
 #include "skins/face/face_layout.h"
 #include "skins/face_services.h"
 #include "skins/face/tests/face_test_util.h"
@@ -185,6 +186,19 @@ TEST_F(face_layout_test, touching_annunciators_share_a_centre) {
   EXPECT_LE(a_right, layout.ann_rect[1].x);
   EXPECT_EQ(layout.ann_rect[2].w, 14);
   EXPECT_EQ(layout.ann_rect[2].x + layout.display.x, 98);  // centre 105 kept
+}
+
+TEST_F(face_layout_test, annunciator_rectangles_in_the_frame) {
+  load("annunciator 0 100 52 10 6 5 \"C\"\n");
+  ASSERT_TRUE(face_layout(face, 800, 600, &layout));
+  render_rect_t rect{};
+  ASSERT_TRUE(face_layout_annunciator(&layout, 0, &rect));
+  EXPECT_EQ(rect.x, layout.display.x + layout.ann_rect[0].x);
+  EXPECT_EQ(rect.y, layout.display.y + layout.ann_rect[0].y);
+  EXPECT_EQ(rect.w, layout.ann_rect[0].w);
+  EXPECT_EQ(rect.h, layout.ann_rect[0].h);
+  EXPECT_FALSE(face_layout_annunciator(&layout, 1, &rect));
+  EXPECT_FALSE(face_layout_annunciator(&layout, -1, &rect));
 }
 
 TEST(face_layout_remap, empty_boxes_are_dropped) {
