@@ -8,6 +8,7 @@
 #include "instance/calc.h"
 #include "instance/calc_keymap.h"
 #include "instance/face_skin/face_skin_state.h"
+#include "peripherals/printer/paper_face.h"
 #include "render/face_keys/face_keys.h"
 #include "render/fonts/builtin_fonts.h"
 #include "render/frame/render_state.h"
@@ -126,6 +127,9 @@ void skin_install_build(calc_t* calc, skin_build_t* build) {
   take_picture(&r->images.segments, build->segment_map, build->map_width, build->map_height);
   segment_atlas_free(r->atlas);
   r->atlas = build->atlas;
+  face_paper_layers_free(&st->paper);
+  st->paper = build->paper;
+  if (!st->paper.present) paper_motion_reset(calc);
   free(st->cell_mask);
   st->cell_mask = build->cell_mask;
   st->cell_width = L.digit_cell.w;

@@ -17,5 +17,6 @@ void face_skin_state_free(face_skin_state_t* state) {
   free(state->cell_mask);
   free(state->adaptive_prefix);
   free(state->cache.base);
+  face_paper_layers_free(&state->paper);
   memset(state, 0, sizeof *state);
 }

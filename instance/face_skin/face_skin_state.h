@@ -1,9 +1,11 @@
 // What a calculator window keeps of a skin built from a face: the faces, the
-// window's copy of the layout with the cell mask, the magnify and keyboard
-// hint flags, the adaptive folder and the picture of the previous size kept
-// for turning back.
+// window's copy of the layout with the cell mask, the paper area layers, the
+// magnify and keyboard hint flags, the adaptive folder and the picture of the
+// previous size kept for turning back.
 #pragma once
 #include <cstdint>
+
+#include "render/face/face_raster.h"
 
 struct face_t;
 struct face_layout_t;
@@ -25,6 +27,7 @@ struct face_skin_state_t {
   bool magnify_landscape, magnify_portrait;
   bool mappings_shown, mappings_possible;
   char* adaptive_prefix;  // the KML path up to its MODEL-adaptive folder, or none
+  face_paper_layers_t paper;  // the paper area of the picture shown
   face_cache_t cache;
 };
 

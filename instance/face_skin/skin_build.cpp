@@ -101,6 +101,7 @@ bool render_pictures(const face_t* face, skin_build_t* b, uint32_t** reusable) {
   b->frame = static_cast<uint32_t*>(render_alloc(size_t(L->width) * size_t(L->height), 4));
   if (!b->base || !b->frame) return false;
   if (!reused && !face_render_image(face, L, b->base)) return false;
+  if (!face_render_paper_area(face, L, &b->paper)) return false;
   if (L->display.w > 0 && L->display.h > 0) {
     b->annunciators = pixels_of(L->display);
     if (!b->annunciators || !face_render_text_alpha(face, L, b->annunciators)) return false;
@@ -138,9 +139,10 @@ bool face_build_skin(const face_t* face, int32_t width, int32_t height, const sk
 
   if (skin->dm_style)
     face_layout_dm_display(face, build, o->magnify);
-  else if (is10 && !o->magnify)
-    halve_digits(L);
-  else if (o->magnify)
+  else if (is10) {
+    // The HP-10's magnified display keeps the laid-out cells.
+    if (!o->magnify) halve_digits(L);
+  } else if (o->magnify)
     magnify_digits(face, L);
 
   bool ok = true;
@@ -165,5 +167,6 @@ void skin_build_free(skin_build_t* build) {
   free(build->segment_map);
   free(build->cell_mask);
   segment_atlas_free(build->atlas);
+  face_paper_layers_free(&build->paper);
   memset(build, 0, sizeof *build);
 }

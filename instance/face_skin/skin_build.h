@@ -1,10 +1,11 @@
 // A window skin built from a face at a pixel size: the layout, the base
-// picture and frame, the annunciator labels, the switch position pictures
-// and the display's segment map, cell mask and atlas. The build owns every
+// picture and frame, the annunciator labels, the switch position pictures,
+// the display's segment map, cell mask and atlas, and the paper area layers. The build owns every
 // buffer until the window takes it over (face_install.h).
 #pragma once
 #include <cstdint>
 
+#include "render/face/face_raster.h"
 #include "skins/face/face.h"
 #include "skins/face/face_layout.h"
 #include "skins/kml_skin.h"
@@ -28,6 +29,7 @@ struct skin_build_t {
   int32_t map_width, map_height;
   uint32_t* cell_mask;      // cell width x height: segment bits per pixel
   segment_atlas_t* atlas;
+  face_paper_layers_t paper;  // present only for a face with paper and a print head
 };
 
 // What a build takes beside the face: the magnified display, the keyboard

@@ -35,6 +35,11 @@ int composite_argb_block(calc_t* calc, const uint32_t* pixels, int32_t width, in
 // size, else the picture size; 0 without a calculator.
 int32_t backbuffer_width(const calc_t* calc);
 int32_t backbuffer_height(const calc_t* calc);
+// Size in pixels of the composed frame: a face skin's picture as it was
+// built for the window (its client size), else the picture size; 0 without
+// a calculator.
+int32_t frame_width(const calc_t* calc);
+int32_t frame_height(const calc_t* calc);
 
 // Draws annunciator `index` of a face skin from the face's own mask; false
 // when the face has none or it could not be made.

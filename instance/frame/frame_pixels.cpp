@@ -28,3 +28,7 @@ int32_t backbuffer_height(const calc_t* calc) {
   if (calc->render.face) return face_content_height(calc->render.face);
   return calc->render.images.base.height;
 }
+
+int32_t frame_width(const calc_t* calc) { return calc ? calc->render.images.base.width : 0; }
+
+int32_t frame_height(const calc_t* calc) { return calc ? calc->render.images.base.height : 0; }

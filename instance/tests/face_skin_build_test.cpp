@@ -1,6 +1,6 @@
 // Skins built from small faces: the DM-style install check, the dot-matrix
-// display layout, the HP-10's halved digits and rebuilding a skin at
-// another size or from a face with other keys.
+// display layout, the HP-10's halved digits, rebuilding a skin at another
+// size or from a face with other keys, and the paper area layers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "instance/calc.h"
 #include "instance/face_skin/face_install.h"
 #include "instance/face_skin/skin_build.h"
+#include "instance/face_skin/skin_state.h"
 #include "instance/tests/face_skin_fixture.h"
 
 namespace {
@@ -123,12 +124,8 @@ TEST(FaceSkinBuild, ModelTenHalvesTheDigitsUnlessMagnified) {
       EXPECT_EQ(got.h, (cell.h + 1) / 2);
       EXPECT_EQ(b.layout.digit_span, 4 * cell.w - got.w);
       EXPECT_EQ(b.layout.digit_pitch, (4 * cell.w - got.w) / 3);
-    } else if (r.magnify) {
-      // The magnified display fits the digits to the window: never halved.
-      EXPECT_GT(got.w, cell.w) << r.model << " magnified";
-      EXPECT_GT(got.h, cell.h);
     } else {
-      EXPECT_EQ(got.w, cell.w) << r.model;
+      EXPECT_EQ(got.w, cell.w) << r.model << (r.magnify ? " magnified" : "");
       EXPECT_EQ(got.h, cell.h);
     }
     skin_build_free(&b);
@@ -166,6 +163,50 @@ TEST(FaceSkinBuild, RebuildKeepsButtonsAndRefusesOtherKeys) {
   EXPECT_EQ(skin->buttons[1]->offset.x, 200) << "the skin stays as it was";
   skin_build_free(&b);
   face_destroy(other);
+}
+
+// A 200 x 150 face with paper and a print head that travels 100 units from
+// x 30; `key` is the line of its key.
+std::string paper_face(const std::string& key) {
+  return "face 1\nsize 200 150\nfont regular \"f.ttf\"\nbackground #202020\n"
+         "rect 0 0 200 150 fill #404040\npaper 20 10 130 50\n"
+         "printhead 30 62 26 58 14 10 100 64\nstretch-anchor 30 62\nrect 27 59 12 8 fill #c0c0c0\n"
+         "stretch-anchor none\nprinthead end\n"
+         "display 10 100 60 40 #304030 #101810\ndigits 2 15 105 20 30\n" +
+         key + "\n";
+}
+
+TEST(FaceSkinBuild, PaperAreaLayersFollowTheBuild) {
+  face_tree_t t;
+  const std::string kml = t.face_skin("p", "p", paper_face("key 1 150 100 30 30"));
+  skin_calc_t c(kml);
+  ASSERT_TRUE(face_install_from_kml(c.calc, kml.c_str()));
+  const face_paper_layers_t& paper = c.calc->faces.paper;
+  ASSERT_TRUE(paper.present);
+  EXPECT_EQ(paper.paper_x, 30);
+  EXPECT_EQ(paper.paper_width, 100);
+  EXPECT_NE(paper.under, nullptr);
+  // Built again at twice the size, the window holds the new layers.
+  ASSERT_TRUE(set_skin_size(c.calc, 400, 300));
+  ASSERT_TRUE(paper.present);
+  EXPECT_EQ(paper.paper_x, 60);
+  EXPECT_EQ(paper.paper_width, 200);
+  EXPECT_EQ(paper.strip.y, 20);
+
+  // A face without paper leaves the window without paper layers.
+  const std::string plain = t.face_skin("q", "q", face_text(2, 0));
+  skin_calc_t d(plain);
+  ASSERT_TRUE(face_install_from_kml(d.calc, plain.c_str()));
+  EXPECT_FALSE(d.calc->faces.paper.present);
+  EXPECT_EQ(d.calc->faces.paper.under, nullptr);
+
+  // A key on the paper: the layers cannot be made, so the build fails.
+  const std::string covered = t.face_skin("r", "r", paper_face("key 1 40 20 30 30"));
+  skin_calc_t e(covered);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(face_install_from_kml(e.calc, covered.c_str()));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(e.calc->faces.face, nullptr);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ bool draw_calculator(HDC dc, HWND window, calc_t* calc) {
   main_window_state_t* st = &main_window_state;
   set_background_for_theme(calc, shell.dark_mode);
   render_compose_frame(calc);
-  int32_t w = picture_width(), h = picture_height();
+  int32_t w = frame_width(calc), h = frame_height(calc);
   const uint32_t* frame = calc->render.frame;
   RECT fit = compute_fit_rect(window);
   bool drawn = frame && w > 0 && h > 0;

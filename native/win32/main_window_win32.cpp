@@ -13,6 +13,7 @@
 #include "core/sound/beeper.h"
 #include "instance/calc.h"
 #include "instance/calc_run.h"
+#include "instance/frame/frame_compose.h"
 #include "instance/hit_test.h"
 #include "native/banner.h"
 #include "native/face_geometry.h"
@@ -25,6 +26,7 @@
 #include "native/shell_speed.h"
 #include "native/win32/commands_win32.h"
 #include "native/win32/display_copy_win32.h"
+#include "native/win32/face_sizing_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/single_instance_win32.h"
@@ -177,8 +179,8 @@ bool title_hidden_and_normal(HWND window) {
 RECT compute_fit_rect(HWND window) {
   RECT client;
   GetClientRect(window, &client);
-  int32_t w = main_window_state.calc ? picture_width() : 0, h = main_window_state.calc ? picture_height() : 0;
-  rect_t r = fit_rect_for(client.right, client.bottom, w, h);
+  const calc_t* calc = main_window_state.calc;
+  rect_t r = fit_rect_for(client.right, client.bottom, frame_width(calc), frame_height(calc));
   return {r.left, r.top, r.right, r.bottom};
 }
 
@@ -186,7 +188,8 @@ bool client_to_face_point(HWND window, int x, int y, int32_t* px, int32_t* py) {
   if (!main_window_state.calc) return false;
   RECT f = compute_fit_rect(window);
   rect_t r = {f.left, f.top, f.right, f.bottom};
-  return fit_point_to_picture(r, picture_width(), picture_height(), x, y, px, py);
+  return fit_point_to_picture(r, frame_width(main_window_state.calc), frame_height(main_window_state.calc), x, y, px,
+                              py);
 }
 
 // The display-copy shortcut of a key-down (WM_KEYDOWN or WM_SYSKEYDOWN).
@@ -329,7 +332,10 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      if (wparam != SIZE_MINIMIZED) InvalidateRect(window, nullptr, FALSE);
+      if (wparam != SIZE_MINIMIZED) {
+        window_layout_face(window);
+        InvalidateRect(window, nullptr, FALSE);
+      }
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT && (HWND)wparam == window) {

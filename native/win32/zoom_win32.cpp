@@ -6,6 +6,7 @@
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "skins/kml_skin.h"
+#include "native/win32/face_sizing_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/skin_commands_win32.h"
 #include "native/win32/win32_util.h"
@@ -116,6 +117,7 @@ void face_zoom_apply(HWND window, double zoom) {
   }
   sizing_itself = false;
   cache = {zoom, client.right, client.bottom, picture_width(), picture_height()};
+  window_layout_face(window);
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
 }

@@ -26,9 +26,10 @@ SINGLE_INSTANCE = 0x4
 SHOW_TITLE_AND_MENU = 0x60
 
 
-def settings_record(flags):
-    """The 24-byte settings record with its check value."""
-    magic, version, dialect, scaling = 0x564C5753, 2, 0, 0
+def settings_record(flags, scaling=0):
+    """The 24-byte settings record with its check value (scaling: 0
+    Lanczos, 1 halftone, 2 nearest neighbour)."""
+    magic, version, dialect = 0x564C5753, 2, 0
     check = ((flags * 65537) ^ (version * 16777619) ^ magic ^ (dialect * 257) ^ (scaling * 8191)) & 0xFFFFFFFF
     return struct.pack("<6I", magic, version, flags, dialect, check, scaling)
 

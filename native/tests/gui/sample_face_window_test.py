@@ -77,18 +77,25 @@ def two_sizes(window):
     zoom_step(window, 5)
 
 
-def main():
+def work_the_face_skin(work, settings=None):
+    """Starts vantrel.exe with the sample's face skin in a fresh work folder
+    (with the settings record when given), runs work(window) and closes the
+    window (exit code 0)."""
     args = gui_test_arguments()
     _work, appdata, local, log = fresh_work(args)
+    if settings is not None:
+        os.makedirs(os.path.join(appdata, "VantrelPlus"))
+        with open(os.path.join(appdata, "VantrelPlus", "settings-v1.bin"), "wb") as f:
+            f.write(settings)
     kml = os.path.join(args.program_dir, "faceplates", "sample-face", "sample.kml")
     if not os.path.exists(kml):
         fail("the build wrote no face skin at %s" % kml)
     old_windows = windows_titled(TITLE)
     program = Program(args.wine_run, os.path.join(args.program_dir, "vantrel.exe"), [windows_path(kml)],
                       {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}, log)
-    work_and_close(program, TITLE, old_windows, two_sizes)
+    work_and_close(program, TITLE, old_windows, work)
     print("PASS")
 
 
 if __name__ == "__main__":
-    main()
+    work_the_face_skin(two_sizes)
