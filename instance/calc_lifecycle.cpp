@@ -205,7 +205,7 @@ bool calc_rebuild_sim(calc_t* calc, calc_fill_fn fill, void* data) {
   calc->card_reader_chip = calc->printer_chip = calc->hpil_chip = calc->ir_chip = nullptr;
   calc->card_slot.rebuild_count++;
   card_slot_clear(&calc->card_slot);
-  if (copy) calc->card_slot.card_copy = 1;
+  if (copy) calc->card_slot.card_copy = calc->card_slot.moving = 1;
   calc->released = 0;
   calc->fraction = 0;
   calc->paper.change_count++;
@@ -280,6 +280,7 @@ void crc_card_changed(sim_t* sim, chip_t* chip, void* data, void* card) {
   }
   calc->card_slot.output_count++;
   calc->card_slot.card_copy = 0;
+  calc->card_slot.moving = 0;
   // The card that left the reader is the slot's from now on; the snapshot
   // of the card that was in the reader is out of date.
   card_slot_take(&calc->card_slot, (card_image_t*)card);

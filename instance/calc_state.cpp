@@ -4,47 +4,44 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/state/state_modules.h"
 #include "core/state/state_reader.h"
 #include "core/state/state_writer.h"
 #include "instance/calc.h"
+#include "instance/calc_card.h"
 #include "instance/calc_skin.h"
 #include "instance/calc_variant.h"
 #include "peripherals/cards/card_slot_element.h"
+#include "peripherals/modules/module_state.h"
 #include "skins/slide_switch.h"
 
 static char load_message[STATE_MESSAGE_MAX];
 
 const char* state_load_message() { return load_message; }
 
-// The description of a card that came out of the reader without one: its
-// side from the track's header code, protected when its tab is set.
-static card_info_t returned_card_info(const card_image_t* card) {
-  card_info_t info;
-  memset(&info, 0, sizeof info);
-  uint32_t header = (card->words[0] >> 24) & 15;
-  info.side = (header == 2 || header == 4) ? 2 : 1;
-  info.clipped = card->write_protect ? 1 << (info.side - 1) : 0;
-  return info;
-}
-
 bool state_save(calc_t* calc, const char* path) {
   if (!calc || !calc->sim || !path || !*path) return false;
   calc_release_all_keys(calc);
-  const char* model = calc_skin_model(calc);
-  char* inserted = nullptr;
-  if (calc->card_slot.card && model) {
-    card_info_t info = returned_card_info(calc->card_slot.card);
-    inserted = card_slot_element(model, &info, calc->card_slot.card, false);
-    if (!inserted) return false;
+  state_set_module_ops(module_state_ops());
+  // A card in the slot or shown above the keys whose element cannot be
+  // built fails the save.
+  const card_slot_t* slot = &calc->card_slot;
+  bool in_slot = slot->card || slot->hp65_text || slot->moving, shows = slot->shown.id[0] != 0;
+  char* inserted = in_slot ? card_slot_xml(calc, true) : nullptr;
+  char* shown = shows ? card_shown_xml(calc) : nullptr;
+  bool ok = false;
+  if ((inserted || !in_slot) && (shown || !shows)) {
+    state_write_extras_t extras{nullptr, nullptr, inserted, shown};
+    ok = state_write(calc->sim, path, &extras);
   }
-  state_write_extras_t extras{nullptr, nullptr, inserted, nullptr};
-  bool ok = state_write(calc->sim, path, &extras);
   free(inserted);
+  free(shown);
   return ok;
 }
 
 struct load_context_t {
   const char* path;
+  const char* chosen_path;
   const char* model;
   card_state_t cards;
 };
@@ -57,7 +54,7 @@ static bool fill_from_file(sim_t* fresh, void* data) {
   state_card_reader_t reader;
   card_state_reader(&ctx->cards, &reader);
   state_read_result_t result;
-  bool ok = state_read(fresh, ctx->path, ctx->model, &reader, &result);
+  bool ok = state_read_copy(fresh, ctx->path, ctx->chosen_path, ctx->model, &reader, &result);
   // The slide switches follow the processor's flag (the LP board keeps its own).
   if (ok && !fresh->lp_board) switch_sync_from_ext_flag(fresh);
   snprintf(load_message, sizeof load_message, "%s", ok ? "" : result.message);
@@ -76,15 +73,15 @@ bool state_load_copy(calc_t* calc, const char* path, const char* chosen_path) {
   load_context_t ctx;
   memset(&ctx, 0, sizeof ctx);
   ctx.path = path;
+  ctx.chosen_path = chosen_path;
+  state_set_module_ops(module_state_ops());
   ctx.model = calc_skin_model(calc);
   bool ok = calc_rebuild_sim(calc, fill_from_file, &ctx);
   if (!ok) {
     if (switched) snprintf(calc->definition_path, sizeof calc->definition_path, "%s", previous);
     if (!load_message[0]) snprintf(load_message, sizeof load_message, "The calculator could not be rebuilt.");
-  } else if (ctx.cards.image && !calc->card_slot.card_copy) {
-    // A card resting in the slot; one still travelling stays with the reader chip.
-    card_slot_take(&calc->card_slot, ctx.cards.image);
-    ctx.cards.image = nullptr;
+  } else {
+    card_slot_restore(calc, &ctx.cards);
   }
   card_state_free(&ctx.cards);
   return ok;

@@ -223,6 +223,7 @@ chip_t* sim_add_chip(sim_t* sim, plugged_module_t* module, int type, int32_t arg
                      chip_output_fn output, void* output_data);
 chip_t* sim_add_chip_plain(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2);
 bool sim_remove_chip(sim_t* sim, chip_t* chip);
+// The request status: 0 done, 3 (failed) when the one chip named refused the event.
 int sim_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
 void sim_reset(sim_t* sim);
 void sim_clear_memory(sim_t* sim);

@@ -74,8 +74,9 @@ bool sim_handle_message(sim_t* sim, sim_msg_t* msg) {
       msg->status = MSG_STATUS_DONE;
       break;
     case MSG_CHIP_EVENT:
-      chip_event(sim, msg->chip, (int)msg->event, msg->arg1, msg->arg2, msg->data);
-      msg->status = MSG_STATUS_DONE;
+      // A chip that refuses the event (a card reader that holds a card) fails the request.
+      msg->status = chip_event(sim, msg->chip, (int)msg->event, msg->arg1, msg->arg2, msg->data) == 0 ? MSG_STATUS_DONE
+                                                                                                  : MSG_STATUS_FAILED;
       break;
     case MSG_QUIT:
       sim->quit_flag = 1;

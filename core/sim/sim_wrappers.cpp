@@ -50,7 +50,8 @@ int sim_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* dat
   m.arg1 = arg1;
   m.arg2 = arg2;
   m.data = data;
-  return sim_handle_message(sim, &m);
+  sim_handle_message(sim, &m);
+  return m.status;
 }
 
 void sim_reset(sim_t* sim) {

@@ -30,6 +30,10 @@ struct state_read_result_t {
 // (a card-slot element is then refused).
 bool state_read(sim_t* sim, const char* path, const char* model, const state_card_reader_t* cards,
                 state_read_result_t* result);
+// As state_read for a file read in place of the one the user chose (a
+// resume reads a copy): modules are searched beside chosen_path.
+bool state_read_copy(sim_t* sim, const char* path, const char* chosen_path, const char* model,
+                     const state_card_reader_t* cards, state_read_result_t* result);
 // The same from bytes in memory (the fuzz target and state_read share it).
 bool state_read_memory(sim_t* sim, const char* data, size_t len, const char* model,
                        const state_card_reader_t* cards, state_read_result_t* result);

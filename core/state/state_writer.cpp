@@ -8,6 +8,7 @@
 #include "core/modules/plugged_module.h"
 #include "core/sim/arch.h"
 #include "core/sim/sim.h"
+#include "core/state/state_modules.h"
 #include "core/state/state_text_writer.h"
 #include "core/util/save_temp.h"
 #include "core/util/text_encoding.h"
@@ -54,6 +55,34 @@ void chip_registers_write(text_writer_t* w, sim_t* sim, plugged_module_t* module
   }
 }
 
+// The module's RAM pages, one memory element each with every word.
+static void module_pages_write(text_writer_t* w, sim_t* sim, plugged_module_t* m) {
+  const state_module_ops_t* ops = state_module_ops();
+  int words = sim_get_rom_page_size(sim);
+  if (!ops || words <= 0) {
+    w->ok = false;
+    return;
+  }
+  for (int index = 0; index < STATE_MODULE_PAGES && w->ok; index++) {
+    int slot = 0, page = 0;
+    bool ram = false, write_enable = false;
+    if (!ops->page_info(sim, m, index, &slot, &page, &ram, &write_enable) || !ram) continue;
+    uint32_t base = (uint32_t)page * (uint32_t)words;
+    element_start(w, "memory");
+    attr_write(w, "as", "rom");
+    attr_write_u(w, "bank", (uint32_t)slot);
+    attr_write_hex(w, "addr", base);
+    attr_write_u(w, "write_enable", write_enable ? 1 : 0);
+    attr_write_u(w, "source_page", (uint32_t)index);
+    for (int i = 0; i < words && w->ok; i++) {
+      uint16_t word = 0;
+      if (!ops->page_read(sim, m, index, i, &word)) w->ok = false;
+      else loc_write(w, true, (uint32_t)slot, base + (uint32_t)i, word);
+    }
+    element_end(w);
+  }
+}
+
 static void modules_write(text_writer_t* w, sim_t* sim) {
   for (plugged_module_t* m = sim_get_next_module(sim, nullptr); m && w->ok; m = sim_get_next_module(sim, m)) {
     element_start(w, "module");
@@ -66,6 +95,7 @@ static void modules_write(text_writer_t* w, sim_t* sim) {
     attr_write_escaped(w, "path", module_path(m) ? module_path(m) : "");
     if (module_hardware(m) == MODULE_HARDWARE_BANKED) attr_write_u(w, "rambox_bank", (uint32_t)module_bank_setting(m));
     chip_registers_write(w, sim, m);
+    module_pages_write(w, sim, m);
     element_end(w);
   }
 }
@@ -122,6 +152,9 @@ static void document_write(text_writer_t* w, sim_t* sim, const state_write_extra
   attr_write(w, "version", "1.0");
   const char* vcd = sim_get_definition_path(sim);
   attr_write_escaped(w, "vcd", vcd ? vcd : "");
+  const state_module_ops_t* ops = state_module_ops();
+  int xmem = ops ? ops->xmem_count(sim) : 0;
+  if (xmem > 0) attr_write_u(w, "hp41_xmem", (uint32_t)xmem);
   int32_t platform = sim->platform;
   if (platform == PLATFORM_COCONUT) attr_write(w, "hp41_ram", "port");
   if (extras && (platform == PLATFORM_COCONUT || platform == PLATFORM_KANGAROO)) {

@@ -289,3 +289,12 @@ void hex_dump(FILE* stream, const void* data, size_t len) {
     fputs("\n", stream);
   }
 }
+
+bool refuse_with(char* message, size_t cap, const char* format, ...) {
+  if (!message || cap == 0) return false;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, cap, format, args);
+  va_end(args);
+  return false;
+}

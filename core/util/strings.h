@@ -22,6 +22,8 @@ const char* path_basename(const char* path);
 const char* path_after_dir(const char* start, const char* end);
 bool str_ends_with(const char* s, const char* suffix);
 
+// Formats a refusal into the caller's message buffer and returns false.
+bool refuse_with(char* message, size_t cap, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Copies when strlen(src) < cap; otherwise stores "" and returns false.
 bool copy_string_checked(char* dst, size_t cap, const char* src);
 // At most cap - 1 characters, always terminated (nothing when cap is 0).

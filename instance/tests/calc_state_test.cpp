@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/testsupport/card_calculators.h"
 #include "core/testsupport/vcd_builder.h"
 #include "instance/calc.h"
 #include "instance/calc_state.h"
@@ -14,19 +15,8 @@
 
 namespace {
 
-std::string hp67_definition() {
-  vcd_builder_t b;
-  vcd_begin(&b, "woodstock", "hawkeye", "67", 200000);
-  vcd_chip(&b, "woodstock_act", "act");
-  const uint16_t idle[] = {0};
-  vcd_rom(&b, 0, 1024, idle, 1);
-  vcd_ram(&b, 0, 16);
-  vcd_chip(&b, "woodstock_crc", "crc");
-  return vcd_text(&b);
-}
-
 TEST(CalcState, SaveAndLoadBringBackRamAndTheCardInTheSlot) {
-  test_definition_t def(hp67_definition());
+  test_definition_t def(hp67_card_definition());
   calc_t* calc = calc_open_definition(def.path.c_str());
   ASSERT_NE(calc, nullptr) << calc_open_error();
   std::string dir = (std::filesystem::temp_directory_path() / ("vl-calc-state-" + std::to_string(getpid()))).string();

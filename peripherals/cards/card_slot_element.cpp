@@ -8,11 +8,13 @@
 
 #include "core/state/state_reader.h"
 #include "core/state/state_xml.h"
+#include "peripherals/cards/hp65_card.h"
 #include "peripherals/cards/magcard_file.h"
 
-enum { CARD_WORD_DIGITS = 7, CARD_WORDS_TEXT = CARD_TRACK_WORDS * CARD_WORD_DIGITS };
+enum { CARD_WORD_DIGITS = 7, CARD_WORDS_TEXT = CARD_TRACK_WORDS * CARD_WORD_DIGITS, HP65_STATE_PROG_MAX = 1024 };
 
-char* card_slot_element(const char* model, const card_info_t* info, const card_image_t* image, bool shown) {
+char* card_slot_element(const char* model, const card_info_t* info, const card_image_t* image, bool shown,
+                        const char* prog) {
   if (!model || !info) return nullptr;
   xmlNode* node = xmlNewNode(nullptr, (const xmlChar*)"card-slot");
   if (!node) return nullptr;
@@ -40,6 +42,7 @@ char* card_slot_element(const char* model, const card_info_t* info, const card_i
     set("dirty", image->dirty ? "1" : "0");
     set("blocked", image->blocked ? "1" : "0");
   }
+  if (prog) set("prog", prog);
   char* out = nullptr;
   xmlBuffer* buf = xmlBufferCreate();
   if (buf && xmlNodeDump(buf, nullptr, node, 0, 0) > 0) out = strdup((const char*)xmlBufferContent(buf));
@@ -77,9 +80,20 @@ static int hex_digit(char c) {
 
 bool card_state_image(card_state_t* state, const _xmlNode* element) {
   if (state->inserted.side || !model_is(element, state->model)) return false;
-  if (strcmp(state->model, "67") != 0 && strcmp(state->model, "97") != 0) return false;  // HP-65 card text: not built
+  bool hp65 = strcmp(state->model, "65") == 0;
+  if (!hp65 && strcmp(state->model, "67") != 0 && strcmp(state->model, "97") != 0) return false;
   card_info_t info;
   if (!card_state_read_info(element, &info)) return false;
+  if (hp65) {
+    char prog[HP65_STATE_PROG_MAX];
+    char* text = nullptr;
+    if (!fetch_attr(element, "prog", prog, sizeof prog) || !hp65_card_text_valid(prog) || !(text = strdup(prog)))
+      return false;
+    free(state->hp65_text);
+    state->hp65_text = text;
+    state->inserted = info;
+    return true;
+  }
   if (!xmlHasProp(element, (const xmlChar*)"words")) {
     state->inserted = info;
     return true;
@@ -114,7 +128,10 @@ static bool reader_element(void* data, const _xmlNode* element, bool shown, char
   return ok;
 }
 
-static bool reader_has_image(void* data) { return ((card_state_t*)data)->image != nullptr; }
+static bool reader_has_image(void* data) {
+  const card_state_t* state = (const card_state_t*)data;
+  return state->image != nullptr || state->hp65_text != nullptr;
+}
 static bool reader_in_slot(void* data) { return ((card_state_t*)data)->inserted.side != 0; }
 
 void card_state_reader(card_state_t* state, state_card_reader_t* reader) {
@@ -127,4 +144,6 @@ void card_state_reader(card_state_t* state, state_card_reader_t* reader) {
 void card_state_free(card_state_t* state) {
   free(state->image);
   state->image = nullptr;
+  free(state->hp65_text);
+  state->hp65_text = nullptr;
 }

@@ -10,8 +10,10 @@ struct _xmlNode;
 struct state_card_reader_t;
 
 // The element as one line of XML (free with free()); none on failure. The
-// image goes in when given (HP-67/97: words, dirty, blocked).
-char* card_slot_element(const char* model, const card_info_t* info, const card_image_t* image, bool shown);
+// image goes in when given (HP-67/97: words, dirty, blocked), and the HP-65
+// card text when given (prog).
+char* card_slot_element(const char* model, const card_info_t* info, const card_image_t* image, bool shown,
+                        const char* prog = nullptr);
 
 // What the state reader's card-slot elements gave.
 struct card_state_t {
@@ -19,6 +21,7 @@ struct card_state_t {
   card_info_t inserted;     // the card in the slot (side 0: none)
   card_info_t shown;        // the card shown above the keys (id empty: none)
   card_image_t* image;      // the inserted card's image, owned; none
+  char* hp65_text;          // the inserted HP-65 card's text, owned; none
 };
 
 // The shown attribute is exactly "1".

@@ -11,6 +11,7 @@
 #include "core/state/state_xml.h"
 #include "core/util/file_read.h"
 #include "core/util/save_temp.h"
+#include "peripherals/cards/hp65_card.h"
 
 bool magcard_attr_equals(const _xmlNode* element, const char* name, const char* text) {
   xmlChar* v = xmlGetNoNsProp(element, (const xmlChar*)name);
@@ -103,3 +104,15 @@ bool magcard_write(const char* path, const card_image_t* image, const char* elem
 }
 
 bool magcard_write_image(const char* path, const card_image_t* image) { return magcard_write(path, image, nullptr); }
+
+void magcard_probe_protect(const char* path, int kind, int* out) {
+  if (kind == 1) {
+    card_image_t image;
+    if (magcard_read_image(path, false, &image)) *out = image.write_protect;
+    return;
+  }
+  card_info_t info;
+  memset(&info, 0, sizeof info);
+  info.side = 1;
+  if (hp65_card_read_label(path, &info)) *out = (info.clipped >> (info.side - 1)) & 1;
+}

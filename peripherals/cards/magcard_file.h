@@ -22,3 +22,7 @@ bool magcard_write(const char* path, const card_image_t* image, const char* elem
 bool magcard_write_image(const char* path, const card_image_t* image);
 // The element's attribute is present and equal to the text, byte for byte.
 bool magcard_attr_equals(const _xmlNode* element, const char* name, const char* text);
+// The write protection of a library card's file into out: kind 1 (HP-67/97)
+// from the magcard file, kind 0 (HP-65) from the clipped bit of its label's
+// side. out keeps its value when the file does not read.
+void magcard_probe_protect(const char* path, int kind, int* out);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/testsupport/card_calculators.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
 #include "core/state/state_reader.h"
@@ -33,23 +34,6 @@ card_info_t sample_info() {
   return info;
 }
 
-std::string text_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string hp67_definition() {
-  vcd_builder_t b;
-  vcd_begin(&b, "woodstock", "hawkeye", "67", 200000.0);
-  vcd_chip(&b, "woodstock_act", "act");
-  vcd_rom(&b, 0, 4096, nullptr, 0);
-  vcd_ram(&b, 0, 64);
-  vcd_chip(&b, "woodstock_crc", "crc");
-  return vcd_text(&b);
-}
-
 TEST(CardSlotElement, TheElementInOrder) {
   card_info_t info = sample_info();
   info.from_hp65 = 1;
@@ -65,7 +49,7 @@ TEST(CardSlotElement, TheElementInOrder) {
 TEST(CardSlotElement, StateWithACardInTheSlotReadsAndWritesTheSameBytes) {
   std::string dir = (std::filesystem::temp_directory_path() / ("vl-card-state-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
-  std::string def = hp67_definition();
+  std::string def = hp67_card_definition();
   sim_t* sim = sim_init_memory("67.vcd", def.data(), def.size(), nullptr, nullptr);
   ASSERT_NE(sim, nullptr);
   card_info_t info = sample_info();
@@ -82,7 +66,7 @@ TEST(CardSlotElement, StateWithACardInTheSlotReadsAndWritesTheSameBytes) {
   ASSERT_TRUE(state_write(sim, (dir + "/a.vst").c_str(), &extras));
   free(inserted_line);
   free(shown_line);
-  std::string first = text_of(dir + "/a.vst");
+  std::string first = test_file_text(dir + "/a.vst");
   EXPECT_NE(first.find("</ui>\n  <card-slot model=\"67\" pac=\"std\""), std::string::npos);
 
   sim_t* fresh = sim_init_memory("67.vcd", def.data(), def.size(), nullptr, nullptr);
@@ -101,7 +85,7 @@ TEST(CardSlotElement, StateWithACardInTheSlotReadsAndWritesTheSameBytes) {
   shown_line = card_slot_element("67", &cards.shown, nullptr, true);
   extras = {nullptr, nullptr, inserted_line, shown_line};
   ASSERT_TRUE(state_write(fresh, (dir + "/b.vst").c_str(), &extras));
-  EXPECT_EQ(text_of(dir + "/b.vst"), first);
+  EXPECT_EQ(test_file_text(dir + "/b.vst"), first);
   free(inserted_line);
   free(shown_line);
   card_state_free(&cards);
