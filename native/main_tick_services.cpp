@@ -1,12 +1,13 @@
 // The tick's services as the program provides them. Services of Parts that
 // the program does not have yet do the least their callers need: there is
-// no paste, no paper file, no card reader motion and no debugger window.
+// no paste, no paper file and no debugger window.
 #include <cstring>
 
 #include "core/lp_board/panamatik.h"
 #include "core/sound/beeper.h"
 #include "core/util/clock.h"
 #include "instance/calc.h"
+#include "instance/calc_card.h"
 #include "instance/calc_run.h"
 #include "native/capabilities.h"
 #include "native/main_tick.h"
@@ -24,7 +25,7 @@ void no_check(void*, bool) {}
 int paste_idle(void*, calc_t*, uint64_t, const char**) { return 0; }
 void no_cancel(void*, bool) {}
 bool autosave_quiet(void*, calc_t*) { return autosave_write(&main_window_state, false); }
-bool card_still(calc_t*) { return false; }
+bool card_moving(calc_t* calc) { return card_slot_moving(calc); }
 void no_status(void*, const char*) {}
 
 // Without a paper file the change counts as saved.
@@ -61,7 +62,7 @@ main_tick_ops_t main_tick_default_ops() {
   ops.autosave_quiet = autosave_quiet;
   ops.claim_keeper = shell_keeper_try;
   ops.paper_autosave = paper_seen;
-  ops.card_moving = card_still;
+  ops.card_moving = card_moving;
   ops.run_for = calc_run_for;
   ops.follow_model = panamatik_follow_model;
   ops.live_views_open = never;

@@ -6,6 +6,7 @@
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
 #include "instance/calc.h"
+#include "instance/calc_card.h"
 #include "instance/calc_skin.h"
 #include "instance/calc_state.h"
 #include "native/main_tick.h"
@@ -42,7 +43,9 @@ const char* process_stamp() {
 
 bool model_fits_file_names(const char* model) { return model && is_safe_name(model); }
 
-bool calc_idle_for_saving(const calc_t* calc) { return calc && calc->key_down == CALC_NO_KEY; }
+bool calc_idle_for_saving(const calc_t* calc) {
+  return calc && calc->key_down == CALC_NO_KEY && !card_slot_moving(calc);
+}
 
 bool autosave_path(const main_window_state_t* st, char* out, size_t cap) {
   if (cap) out[0] = 0;

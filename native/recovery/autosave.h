@@ -15,8 +15,7 @@ enum { AUTOSAVE_PATH_MAX = 4096 };
 // digits, hyphens and underscores (none is not).
 bool model_fits_file_names(const char* model);
 
-// No calculator key is down (and no card moves through a reader, which this
-// program does not show yet).
+// No calculator key is down and no card moves through a reader.
 bool calc_idle_for_saving(const calc_t* calc);
 
 // The window's autosave path, creating the folders; false without a

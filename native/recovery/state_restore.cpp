@@ -5,6 +5,7 @@
 #include "core/state/state_reader.h"
 #include "core/util/platform_file.h"
 #include "instance/calc.h"
+#include "instance/calc_card.h"
 #include "instance/calc_state.h"
 #include "native/main_window_state.h"
 #include "native/recovery/autosave.h"
@@ -45,6 +46,13 @@ bool save_before_restore(main_window_state_t* st, const char* autosave) {
 }  // namespace
 
 bool state_restore(main_window_state_t* st, const char* path) {
+  // The reader writes into the card while it moves: the state must not
+  // replace it then.
+  if (card_slot_moving(st->calc)) {
+    recovery_message("Finish the card transaction before restoring a state. Restore was cancelled.", CAPTION,
+                     RECOVERY_BOX_ERROR);
+    return false;
+  }
   recovery_hold_t* hold = path && *path ? recovery_hold_open(path) : nullptr;
   if (!hold) {
     recovery_message("Cannot read and protect the selected state. Restore was cancelled.", CAPTION,

@@ -17,9 +17,6 @@
 
 namespace {
 
-// A character generator whose pattern of code k is k itself (the blank 0x20: 0).
-uint64_t test_pattern(int code) { return code == 0x20 ? 0 : (uint64_t)code; }
-
 // C digits 11..0 from a 12-nibble text of hexadecimal digits, left first.
 std::string load_c(const std::string& nibbles) {
   std::string s = "c=0 w; pt= 11\n";
@@ -50,14 +47,7 @@ TEST(CoconutLcdDefinition, ProgramWritesHelloAndTheDisplayReadsItBack) {
   ASSERT_TRUE(nut_assemble(hello_program, 0, &program, &error)) << error;
   vcd_builder_t b;
   nut_test_definition(&b, "coconut", "41c", 6300.0, program, 0);
-  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
-  std::string chargen = "<chargen type=\"segment\" count=\"14\">";
-  for (int code = 0; code < 128; code++) {
-    std::string pattern;
-    for (int bit = 0; bit < 14; bit++) pattern += (test_pattern(code) >> bit) & 1 ? (char)('a' + bit) : '.';
-    chargen += "<char id=\"" + std::to_string(code) + "\">" + pattern + "</char>";
-  }
-  vcd_chip_xml(&b, chargen + "</chargen>");
+  nut_test_lcd_chip(&b);
   std::string text = vcd_text(&b);
 
   display_capture_t display;
@@ -72,7 +62,7 @@ TEST(CoconutLcdDefinition, ProgramWritesHelloAndTheDisplayReadsItBack) {
   EXPECT_STREQ(shown, "HELLO       ");
   EXPECT_GT(display.calls, 0);
   EXPECT_EQ(display.count, 12);
-  EXPECT_EQ(display.words[0], test_pattern(0x08));  // H, leftmost
+  EXPECT_EQ(display.words[0], nut_test_lcd_pattern(0x08));  // H, leftmost
   EXPECT_EQ(display.words[5], 0u);
   EXPECT_TRUE(nut_cpu_of_sim(sim)->display_on);
   sim_quit(sim);
@@ -81,7 +71,7 @@ TEST(CoconutLcdDefinition, ProgramWritesHelloAndTheDisplayReadsItBack) {
 class CoconutLcd : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int code = 0; code < 256; code++) chargen[code] = test_pattern(code);
+    for (int code = 0; code < 256; code++) chargen[code] = nut_test_lcd_pattern(code);
     sim = nut_test_sim(PLATFORM_COCONUT);
     sim->char_gen = chargen;
     cpu = nut_cpu_of_sim(sim);

@@ -27,6 +27,19 @@ void nut_test_definition(vcd_builder_t* b, const char* platform, const char* mod
   if (ram) vcd_ram(b, 0, ram);
 }
 
+uint64_t nut_test_lcd_pattern(int code) { return code == 0x20 ? 0 : (uint64_t)code; }
+
+void nut_test_lcd_chip(vcd_builder_t* b) {
+  vcd_chip(b, "coconut_lcd", "coconut_lcd_0");
+  std::string chargen = "<chargen type=\"segment\" count=\"14\">";
+  for (int code = 0; code < 128; code++) {
+    std::string segments;
+    for (int bit = 0; bit < 14; bit++) segments += (nut_test_lcd_pattern(code) >> bit) & 1 ? (char)('a' + bit) : '.';
+    chargen += "<char id=\"" + std::to_string(code) + "\">" + segments + "</char>";
+  }
+  vcd_chip_xml(b, chargen + "</chargen>");
+}
+
 bool nut_test_load(sim_t* sim, const std::string& source, uint32_t origin) {
   nut_program_t program;
   std::string error;

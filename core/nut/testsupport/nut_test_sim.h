@@ -18,6 +18,11 @@ sim_t* nut_test_sim(int32_t platform, uint32_t arch_variant = 0);
 void nut_test_definition(vcd_builder_t* b, const char* platform, const char* model, double clock_hz,
                          const nut_program_t& program, uint32_t ram);
 
+// The Coconut LCD with a character generator "coconut_lcd_0" that gives
+// code k the segment pattern nut_test_lcd_pattern(k): k itself, the blank 0.
+void nut_test_lcd_chip(vcd_builder_t* b);
+uint64_t nut_test_lcd_pattern(int code);
+
 // Assembles `source` at `origin` into bank 0 and sets the program counter
 // there; false (with a gtest failure) when the source does not assemble.
 bool nut_test_load(sim_t* sim, const std::string& source, uint32_t origin = 0);

@@ -124,6 +124,24 @@ TEST_F(Autosave, FailuresAreToldOnceInQuietMode) {
   EXPECT_EQ(boxes.size(), 3u);
 }
 
+// A card moving through the reader refuses the snapshot like a held key.
+TEST_F(Autosave, AMovingCardRefusesTheSnapshot) {
+  st.calc = open_sample();
+  ASSERT_NE(st.calc, nullptr) << calc_open_error();
+  st.calc->card_slot.moving = 1;
+  EXPECT_FALSE(calc_idle_for_saving(st.calc));
+  EXPECT_FALSE(autosave_write(&st, true));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, explicit_text);
+  char path[AUTOSAVE_PATH_MAX];
+  ASSERT_TRUE(autosave_path(&st, path, sizeof path));
+  uint64_t time;
+  EXPECT_FALSE(recovery_file_time(path, &time)) << "nothing was written";
+  st.calc->card_slot.moving = 0;
+  EXPECT_TRUE(autosave_write(&st, false));
+  EXPECT_TRUE(recovery_file_time(path, &time));
+}
+
 TEST_F(Autosave, BeforeAnOperationOnlyWithAutoSaveFiles) {
   st.calc = open_sample();
   ASSERT_NE(st.calc, nullptr) << calc_open_error();
@@ -176,14 +194,17 @@ TEST_F(Autosave, TheTimerSavesOnceAMinuteWhenNoKeyIsHeld) {
   ASSERT_NE(st.calc, nullptr) << calc_open_error();
   settings_active.flags |= SETTINGS_AUTO_SAVE_FILES;
   struct row_t {
-    uint64_t held_from, held_to;  // ms; a key is down in [from, to)
+    uint64_t held_from, held_to;  // ms; a key is down (or a card moves) in [from, to)
     std::vector<uint64_t> saves;
+    bool card = false;            // a card moves through the reader instead
   };
   const row_t rows[] = {
       {0, 0, {60016}},           // first tick at 16 ms; more than 59,999 ms later
       {50000, 70000, {70000}},   // held across the minute: the first free tick
       {59000, 60016, {60016}},   // released just in time
       {60000, 130000, {}},       // held to the end
+      {50000, 70000, {70000}, true},  // the card's pass delays it the same way
+      {60000, 130000, {}, true},
   };
   static uint64_t now;
   static std::vector<uint64_t>* saves;
@@ -205,12 +226,15 @@ TEST_F(Autosave, TheTimerSavesOnceAMinuteWhenNoKeyIsHeld) {
     main_window_state_t saved = main_window_state;
     main_window_state = tick_state;
     for (now = 16; now <= 120000; now += 16) {
-      st.calc->key_down = now >= row.held_from && now < row.held_to ? 12 : CALC_NO_KEY;
+      const bool busy = now >= row.held_from && now < row.held_to;
+      st.calc->key_down = busy && !row.card ? 12 : CALC_NO_KEY;
+      st.calc->card_slot.moving = busy && row.card;
       main_tick(&main_window_state, &ops);
     }
     main_window_state = saved;
     st.calc->key_down = CALC_NO_KEY;
-    EXPECT_EQ(seen, row.saves) << "held " << row.held_from << " to " << row.held_to;
+    st.calc->card_slot.moving = 0;
+    EXPECT_EQ(seen, row.saves) << (row.card ? "card moving " : "held ") << row.held_from << " to " << row.held_to;
   }
   char path[AUTOSAVE_PATH_MAX];
   ASSERT_TRUE(autosave_path(&st, path, sizeof path));

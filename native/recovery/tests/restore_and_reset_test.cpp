@@ -86,6 +86,32 @@ TEST_F(Restore, AnotherFileAfterTheAutosave) {
   EXPECT_EQ(marker(), 0x22u);
 }
 
+// A card moving through the reader is not replaced: the restore is refused
+// with or without Auto Save Files, and neither file nor calculator changes.
+TEST_F(Restore, AMovingCardRefusesTheRestore) {
+  set_marker(0x55);
+  ASSERT_TRUE(autosave_write(&st, false));
+  std::string autosave = own_autosave();
+  std::vector<uint8_t> bytes = read_test_file(autosave);
+  set_marker(0x66);
+  st.calc->card_slot.moving = 1;
+  for (bool auto_save : {true, false}) {
+    if (!auto_save) settings_active.flags &= ~SETTINGS_AUTO_SAVE_FILES;
+    boxes.clear();
+    EXPECT_FALSE(state_restore(&st, autosave.c_str()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Finish the card transaction before restoring a state. Restore was cancelled.");
+    EXPECT_EQ(boxes[0].caption, "Restore state");
+    EXPECT_EQ(boxes[0].box, RECOVERY_BOX_ERROR);
+    EXPECT_EQ(marker(), 0x66u);
+    EXPECT_EQ(read_test_file(autosave), bytes);
+    EXPECT_TRUE(before_restore_files().empty());
+  }
+  st.calc->card_slot.moving = 0;
+  EXPECT_TRUE(state_restore(&st, autosave.c_str()));
+  EXPECT_EQ(marker(), 0x55u);
+}
+
 TEST_F(Restore, RefusedFilesLeaveTheCalculator) {
   set_marker(0x33);
   EXPECT_FALSE(state_restore(&st, local.path("missing.vst").c_str()));
@@ -141,22 +167,28 @@ TEST_F(FactoryReset, OkClearsTheCalculatorAndKeepsItsState) {
   EXPECT_EQ(marker(), 0u) << "the cleared state was kept";
 }
 
-TEST_F(FactoryReset, AHeldKeyKeepsEverything) {
+// A held key or a card moving through the reader: nothing is cleared or written.
+TEST_F(FactoryReset, AHeldKeyOrAMovingCardKeepsEverything) {
   factory_reset_window_t window = {nullptr, [](void*) { FAIL() << "nothing was cleared"; }};
   set_marker(0x99);
   sim_t* sim = st.calc->sim;
-  st.calc->key_down = 12;
-  factory_reset(&st, &window);
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text,
-            "Factory Reset could not save a fresh state. Release any key, finish any card transaction, and check the "
-            "recovery folder and free space. Your calculator and saved state were kept.");
-  EXPECT_EQ(boxes[1].box, RECOVERY_BOX_ERROR);
-  EXPECT_EQ(st.calc->sim, sim);
-  EXPECT_EQ(marker(), 0x99u);
-  char path[AUTOSAVE_PATH_MAX];
-  ASSERT_TRUE(factory_reset_path("sample", path, sizeof path, false));
-  EXPECT_FALSE(is_regular_file(path));
+  for (bool card : {false, true}) {
+    boxes.clear();
+    st.calc->key_down = card ? CALC_NO_KEY : 12;
+    st.calc->card_slot.moving = card;
+    factory_reset(&st, &window);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text,
+              "Factory Reset could not save a fresh state. Release any key, finish any card transaction, and check "
+              "the recovery folder and free space. Your calculator and saved state were kept.");
+    EXPECT_EQ(boxes[1].box, RECOVERY_BOX_ERROR);
+    EXPECT_EQ(st.calc->sim, sim);
+    EXPECT_EQ(marker(), 0x99u);
+    char path[AUTOSAVE_PATH_MAX];
+    ASSERT_TRUE(factory_reset_path("sample", path, sizeof path, false));
+    EXPECT_FALSE(is_regular_file(path));
+  }
+  st.calc->card_slot.moving = 0;
 }
 
 // The box runs a message loop: when the window took another calculator
