@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sample_window_test import (L, TITLE, Program, digit_segments, fail, find_face, find_window,  # noqa: E402
+from sample_window_test import (L, TITLE, Program, close_and_wait, digit_segments, fail, find_face, find_window,  # noqa: E402
                                 gui_test_arguments, screenshot, wait_for, windows_path, windows_titled)
 from message_box_test import end_session, window_texts  # noqa: E402
 from menus_window_test import SHOW_TITLE_AND_MENU, settings_record  # noqa: E402
@@ -139,8 +139,7 @@ def main():
             subprocess.run(["xdotool", "key", "Return"], check=True, capture_output=True)
             if not wait_for(lambda: not (windows_titled("Keyboard") - old_boxes), 10):
                 fail("the Keyboard box did not close on Return")
-            subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
-            code = program.wait(30)
+            code = close_and_wait(window, program)
         finally:
             if program.process.poll() is None:
                 program.process.kill()

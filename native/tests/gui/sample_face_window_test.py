@@ -10,23 +10,13 @@ usage: sample_face_window_test.py --program-dir DIR --work-dir DIR --wine-run SC
 """
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menus_window_test import geometry, keys, zoom_step  # noqa: E402
-from sample_window_test import (L, Program, TITLE, digit_segments, fail, find_face, fresh_work,  # noqa: E402
+from sample_window_test import (L, Program, TITLE, click_key, digit_segments, fail, find_face, fresh_work,  # noqa: E402
                                 gui_test_arguments, screenshot, wait_for, windows_path, windows_titled,
                                 work_and_close)
-
-
-def click_key(window, face, legend):
-    _code, _legend, _label, column, row, _function = [k for k in L.KEYS if k[1] == legend][0]
-    kx, ky, kw, kh = L.key_rect(column, row)
-    wx, wy = face.to_window(kx + kw / 2, ky + kh / 2)
-    subprocess.run(["xdotool", "mousemove", "--window", window, str(wx), str(wy), "click", "1"], check=True,
-                   capture_output=True)
-    return wx, wy
 
 
 def digits_shown(face, window):

@@ -234,8 +234,7 @@ def work_and_close(program, title, old_windows, work):
         if not window:
             fail("no window titled %r within 60 s" % title)
         work(window)
-        subprocess.run(["xdotool", "key", "--window", window, "alt+F4"], check=True, capture_output=True)
-        code = program.wait(30)
+        code = close_and_wait(window, program)
     finally:
         if program.process.poll() is None:
             program.process.kill()
