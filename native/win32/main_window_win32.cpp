@@ -331,6 +331,9 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_SIZING:
+      if (sizing_message(window, (int)wparam, (RECT*)lparam)) return TRUE;
+      break;
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) {
         window_layout_face(window);

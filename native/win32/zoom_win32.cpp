@@ -5,6 +5,7 @@
 
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
+#include "instance/face_skin/skin_state.h"
 #include "skins/kml_skin.h"
 #include "native/win32/face_sizing_win32.h"
 #include "native/win32/shell_win32.h"
@@ -180,4 +181,21 @@ void zoom_menu_rebuild(HWND window, HMENU menu) {
     UINT flags = MF_STRING | (i == current ? MF_CHECKED : 0) | (zoom_step_fits(&info, steps[i]) ? 0 : MF_GRAYED);
     AppendMenuW(menu, flags, (UINT_PTR)(ZOOM_STEP_ID_FIRST + i), wide);
   }
+}
+
+bool sizing_message(HWND window, int edge, RECT* proposed) {
+  const calc_t* calc = main_window_state.calc;
+  const int32_t pw = picture_width(), ph = picture_height();
+  if (!calc || pw <= 0 || ph <= 0) return false;
+  const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (skin_has_face(calc) && !(shell.keep_proportions != ctrl)) return false;
+  RECT w, c;
+  GetWindowRect(window, &w);
+  GetClientRect(window, &c);
+  const int32_t frame_w = (w.right - w.left) - (c.right - c.left), frame_h = (w.bottom - w.top) - (c.bottom - c.top);
+  rect_t r = {proposed->left, proposed->top, proposed->right, proposed->bottom};
+  if (sizing_keep_aspect(edge, &r, frame_w, frame_h, pw, ph, GetSystemMetrics(SM_CXMINTRACK),
+                         GetSystemMetrics(SM_CYMINTRACK), 0))
+    *proposed = {r.left, r.top, r.right, r.bottom};
+  return true;
 }

@@ -22,3 +22,7 @@ bool zoom_step_apply(HWND window, int step);
 // The opening zoom for the window (no saved zoom).
 double zoom_default_for_window(HWND window);
 void zoom_menu_rebuild(HWND window, HMENU zoom_menu);
+// WM_SIZING: keeps the picture's proportions while the user drags an edge,
+// except for a face skin sizing freely (Keep Proportions off, or on with Ctrl
+// held). False when the message is left to the default procedure.
+bool sizing_message(HWND window, int edge, RECT* proposed);
