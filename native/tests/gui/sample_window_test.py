@@ -203,13 +203,17 @@ def time_probe(args, work, log):
 
 def gui_test_arguments(*extra):
     """The arguments every GUI test takes (--program-dir, --work-dir,
-    --wine-run) and the named extra ones; the test fails without DISPLAY."""
+    --wine-run) and the named extra ones; the test fails without DISPLAY.
+    The Wine prefix outlives a test, so its registry is cleared of the
+    program's values first: no test sees another's remembered state file,
+    speed or skin."""
     parser = argparse.ArgumentParser()
     for name in ("--program-dir", "--work-dir", "--wine-run") + extra:
         parser.add_argument(name, required=True)
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         fail("no DISPLAY: run through scripts/gui-tests.sh")
+    subprocess.run([args.wine_run, "reg", "delete", r"HKCU\Software\VantrelPlus", "/f"], capture_output=True)
     return args
 
 

@@ -47,8 +47,6 @@ def main():
     os.makedirs(local)
     log = open(os.path.join(work, "wine.log"), "w")
     speed_key = r"HKCU\Software\VantrelPlus\ModelSpeed"
-    # The prefix outlives the test: no speed of an earlier run may count.
-    subprocess.run([args.wine_run, "reg", "delete", speed_key, "/v", "sample", "/f"], capture_output=True)
     env = {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}
     program = Program(args.wine_run, os.path.join(args.program_dir, "vantrel.exe"), ["sample"], env, log)
     saved = os.path.join(work, "seven.vst")
