@@ -351,12 +351,14 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
       bank = r.group * 2048u + r.rom * 256u;
     }
 
-    // The display scan: one digit per instruction.
-    const unsigned mask = digit_word_digit(r.b, digit);
-    scan.words[word] = scan.glyphs[digit][on | mask << 4 | digit_word_digit(r.a, digit)];
-    if (mask == 2 && on) [[unlikely]]
-      scan.words[++word] = point;
-    word++;
+    // The display scan: one digit per instruction. The decimal point goes
+    // into the next word every time, and the word count steps over it only
+    // when the digit shows one; otherwise the next digit's word replaces it.
+    const unsigned shift = 4u * (unsigned)digit;
+    const unsigned high = on | ((unsigned)(r.b >> shift) & 15u) << 4;
+    scan.words[word] = scan.glyphs[digit][high | ((unsigned)(r.a >> shift) & 15u)];
+    scan.words[word + 1] = point;
+    word += 1 + (high == (SCAN_ON | 2u << 4));
     if (--digit < scan_end) [[unlikely]] {
       for (int k = word; k < CLASSIC_DISPLAY_WORDS; k++) scan.words[k] = 0;
       memcpy(words, scan.words, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
@@ -372,6 +374,9 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   r.del_group_flag = (uint8_t)(pending >> 1);
   regs_store(&r, cpu);
   cpu->inst_address = (uint16_t)address;
+  // The word after the last one made holds a decimal point put there ahead
+  // of time; it keeps what the display words hold until the scan reaches it.
+  if (word < CLASSIC_DISPLAY_WORDS) scan.words[word] = words[word];
   memcpy(words, scan.words, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
   cpu->scan_digit = digit;
   cpu->scan_word = word + (word >= CLASSIC_DISPLAY_WORDS ? word_excess : 0);
