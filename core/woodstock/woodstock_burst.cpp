@@ -419,8 +419,11 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
   regs_load(&r, st);
   const pick_state_t* ps = pick ? (const pick_state_t*)pick->data : nullptr;
   bool pick_busy = ps && (ps->cr_timer | ps->home_timer);
-  uint32_t sense_clear, sense_set;
-  sense_masks(st, &sense_clear, &sense_set);
+  // The sensed bits by s0 (the ROM checksum's state, 2, is left to the step
+  // function: woodstock_fast_ready refuses it, at the start and after every
+  // handler, and no word the burst runs itself enters it).
+  uint32_t sense[2];
+  sense_masks(st, &sense[0], &sense[1]);
 
   // The display scan in locals (woodstock_fast_ready saw that the scan
   // stays within the display words).
@@ -445,7 +448,6 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
       rom = st->decoded + bank_in_effect(st, out_of_range ? 0 : r.bank, (int)(r.s & 1), page) * WOODSTOCK_ROM_WORDS;
       rebank = false;
     }
-    if (r.inst_state == 2) [[unlikely]] break;  // the ROM checksum: the step function's
     const woodstock_decoded_t e = rom[r.pc];
     if (e.marks) [[unlikely]] {
       if (e.marks & WS_DECODED_STOP) {
@@ -566,7 +568,7 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
       scan_digit = st->scan_digit, scan_word = st->scan_word;
       scan_start = st->scan_start, scan_end = st->scan_end;
       pick_busy = ps && (ps->cr_timer | ps->home_timer);
-      sense_masks(st, &sense_clear, &sense_set);
+      sense_masks(st, &sense[0], &sense[1]);
       rebank = true;
       if (!woodstock_fast_ready(sim, st) || (bool)st->display_14_digit != D14) {
         i++;
@@ -607,7 +609,7 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
     }
 
     // Flag sensing: these only set bits.
-    r.s |= sense_set == sense_clear ? sense_clear : (r.s & 1) ? sense_set : sense_clear;
+    r.s |= sense[r.s & 1];
   }
   regs_store(&r, st);
   st->inst_address = (uint16_t)inst_address;
