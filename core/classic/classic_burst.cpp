@@ -323,14 +323,52 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
         r.display_enable = 0;
         on = 0;
         break;
-      default:
-        if (e.kind <= CLASSIC_KIND_ARITH_LAST) {
-          const digit_word_t m = field_masks.m[e.field & CLASSIC_DECODED_FIELD][r.p];
-          done = m && run_arith(&r, e.kind, m);
-        } else {
-          done = run_other(&r, cpu, e.kind, e.opcode);
-        }
-        break;
+      // Every kind has its own label, so that one jump reaches its code.
+#define CLASSIC_ARITH_CASE(k)                                              \
+  case k: {                                                                \
+    const digit_word_t m = field_masks.m[e.field & CLASSIC_DECODED_FIELD][r.p]; \
+    done = m && run_arith(&r, k, m);                                       \
+    break;                                                                 \
+  }
+#define CLASSIC_ARITH_CASES(k) \
+  CLASSIC_ARITH_CASE(k) CLASSIC_ARITH_CASE(k + 1) CLASSIC_ARITH_CASE(k + 2) CLASSIC_ARITH_CASE(k + 3)
+#define CLASSIC_OTHER_CASE(k) \
+  case k: done = run_other(&r, cpu, k, e.opcode); break;
+      CLASSIC_ARITH_CASES(0)
+      CLASSIC_ARITH_CASES(4)
+      CLASSIC_ARITH_CASES(8)
+      CLASSIC_ARITH_CASES(12)
+      CLASSIC_ARITH_CASES(16)
+      CLASSIC_ARITH_CASES(20)
+      CLASSIC_ARITH_CASES(24)
+      CLASSIC_ARITH_CASES(28)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_JSB)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_GOTO)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_NOP)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_SET_S)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_CLEAR_S)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_TEST_S)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_SET_P)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_TEST_P)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_LOAD_CONSTANT)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_DEC_P)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_INC_P)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_CLEAR_STATUS)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_RETURN)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_KEYS_TO_ROM)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_C_EXCHANGE_M)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_M_TO_C)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_C_TO_STACK)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_STACK_TO_A)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_DOWN_ROTATE)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_CLEAR_REGISTERS)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_DATA_ADDRESS)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_C_TO_DATA)
+      CLASSIC_OTHER_CASE(CLASSIC_KIND_DATA_TO_C)
+#undef CLASSIC_OTHER_CASE
+#undef CLASSIC_ARITH_CASES
+#undef CLASSIC_ARITH_CASE
+      default: done = false; break;
     }
     if (!done) [[unlikely]] {
       r.carry = 0;  // as the handler finds it
@@ -351,12 +389,14 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
       bank = r.group * 2048u + r.rom * 256u;
     }
 
-    // The display scan: one digit per instruction.
-    const unsigned mask = digit_word_digit(r.b, digit);
-    scan.words[word] = scan.glyphs[digit][on | mask << 4 | digit_word_digit(r.a, digit)];
-    if (mask == 2 && on) [[unlikely]]
-      scan.words[++word] = point;
-    word++;
+    // The display scan: one digit per instruction. The decimal point goes
+    // into the next word every time, and the word count steps over it only
+    // when the digit shows one; otherwise the next digit's word replaces it.
+    const unsigned shift = 4u * (unsigned)digit;
+    const unsigned high = on | ((unsigned)(r.b >> shift) & 15u) << 4;
+    scan.words[word] = scan.glyphs[digit][high | ((unsigned)(r.a >> shift) & 15u)];
+    scan.words[word + 1] = point;
+    word += 1 + (high == (SCAN_ON | 2u << 4));
     if (--digit < scan_end) [[unlikely]] {
       for (int k = word; k < CLASSIC_DISPLAY_WORDS; k++) scan.words[k] = 0;
       memcpy(words, scan.words, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
@@ -372,6 +412,9 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   r.del_group_flag = (uint8_t)(pending >> 1);
   regs_store(&r, cpu);
   cpu->inst_address = (uint16_t)address;
+  // The word after the last one made holds a decimal point put there ahead
+  // of time; it keeps what the display words hold until the scan reaches it.
+  if (word < CLASSIC_DISPLAY_WORDS) scan.words[word] = words[word];
   memcpy(words, scan.words, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
   cpu->scan_digit = digit;
   cpu->scan_word = word + (word >= CLASSIC_DISPLAY_WORDS ? word_excess : 0);

@@ -66,7 +66,9 @@ void expect_same_state(const classic_state_t* x, const classic_state_t* y, const
 }
 
 // A ROM of random words that print nothing: every arithmetic word, jumps,
-// calls and returns, status and pointer words below the warning limits,
+// calls and returns, status and pointer words below the warning limits
+// (except that the pointer steps and constants can take p past the register,
+// where the field p and wp words warn through the handler on both sides),
 // ROM and group selects, display, stack, M and data words (data address 0).
 bool quiet_word(unsigned w) {
   unsigned type = w & 3, n = w >> 6, k = (w >> 2) & 15;
@@ -75,6 +77,8 @@ bool quiet_word(unsigned w) {
     case 0: return n == 0 || n == 8;
     case 1: case 5: case 9: return n < 12;
     case 3: return n < 14;
+    case 6: return n <= 9;             // load constant
+    case 7: case 15: return n == 0;    // p - 1 -> p, p + 1 -> p
     case 11: return true;
     case 4: return n % 2 == 0;
     case 13: return n % 2 == 1 || n == 0 || n == 8 || n == 10;
@@ -97,7 +101,7 @@ void load_random_rom(side_t* s, uint32_t seed) {
 // Runs both sides for `words` instructions in slices of varying length,
 // with the same key and switch events between slices; with hex, also the
 // same hexadecimal digits written into A, B or C now and then (decimal
-// arithmetic on them takes the exact digit loop).
+// arithmetic on them takes the exact digit loop) and the same jumps.
 void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, bool hex = false) {
   sim_start(burst->fx.sim);
   int64_t done = 0;
@@ -113,6 +117,12 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, bool 
     for (side_t* s : {burst, single}) {
       if (r % 5 == 0) chip_event(s->fx.sim, s->fx.cpu->chip, EVENT_KEY, (int)(r >> 8) & 0x3F, (r >> 4) & 1, nullptr);
       if (r % 7 == 0) chip_event(s->fx.sim, s->fx.cpu->chip, EVENT_SET_FLAG, (int)(r >> 9) % 2, (r >> 5) & 1, nullptr);
+    }
+    // A random program soon settles into one loop; a jump to a random word
+    // now and then keeps the whole ROM in play.
+    if (hex && r % 4 == 1) {
+      const uint32_t address = test_random(&seed) % CLASSIC_ROM_WORDS;
+      for (side_t* s : {burst, single}) s->fx.sim->ops->set_pc(s->fx.sim, address);
     }
     if (hex && r % 3 == 0) {
       uint64_t v = ((uint64_t)test_random(&seed) << 32 | test_random(&seed)) | 0x00F0F0F0F0F0F0ull;

@@ -419,8 +419,11 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
   regs_load(&r, st);
   const pick_state_t* ps = pick ? (const pick_state_t*)pick->data : nullptr;
   bool pick_busy = ps && (ps->cr_timer | ps->home_timer);
-  uint32_t sense_clear, sense_set;
-  sense_masks(st, &sense_clear, &sense_set);
+  // The sensed bits by s0 (the ROM checksum's state, 2, is left to the step
+  // function: woodstock_fast_ready refuses it, at the start and after every
+  // handler, and no word the burst runs itself enters it).
+  uint32_t sense[2];
+  sense_masks(st, &sense[0], &sense[1]);
 
   // The display scan in locals (woodstock_fast_ready saw that the scan
   // stays within the display words).
@@ -445,7 +448,6 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
       rom = st->decoded + bank_in_effect(st, out_of_range ? 0 : r.bank, (int)(r.s & 1), page) * WOODSTOCK_ROM_WORDS;
       rebank = false;
     }
-    if (r.inst_state == 2) [[unlikely]] break;  // the ROM checksum: the step function's
     const woodstock_decoded_t e = rom[r.pc];
     if (e.marks) [[unlikely]] {
       if (e.marks & WS_DECODED_STOP) {
@@ -481,13 +483,73 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
       // The word after a test is its target: a jump within the target's 1K block.
       if (!r.prev_carry) r.pc = (uint16_t)(opcode + (inst_address & 0xC00));
     } else {
-      const unsigned kind = st->op_kind[opcode];
-      if (kind <= WS_KIND_ARITH_LAST) {
-        const digit_word_t m = field_masks.m[(opcode >> 2) & 7][r.p];
-        done = m && run_arith(&r, kind, m);
-      } else {
-        done = run_other(&r, st, kind, opcode, &rebank);
+      // Every kind has its own label, so that one jump reaches its code.
+#define WS_ARITH_CASE(k)                                                \
+  case k: {                                                             \
+    const digit_word_t m = field_masks.m[(opcode >> 2) & 7][r.p];       \
+    done = m && run_arith(&r, k, m);                                    \
+    break;                                                              \
+  }
+#define WS_ARITH_CASES(k) WS_ARITH_CASE(k) WS_ARITH_CASE(k + 1) WS_ARITH_CASE(k + 2) WS_ARITH_CASE(k + 3)
+#define WS_OTHER_CASE(k) \
+  case k: done = run_other(&r, st, k, opcode, &rebank); break;
+      switch (st->op_kind[opcode]) {
+        WS_ARITH_CASES(0)
+        WS_ARITH_CASES(4)
+        WS_ARITH_CASES(8)
+        WS_ARITH_CASES(12)
+        WS_ARITH_CASES(16)
+        WS_ARITH_CASES(20)
+        WS_ARITH_CASES(24)
+        WS_ARITH_CASES(28)
+        WS_OTHER_CASE(WS_KIND_JSB)
+        WS_OTHER_CASE(WS_KIND_GOTO)
+        WS_OTHER_CASE(WS_KIND_NOP)
+        WS_OTHER_CASE(WS_KIND_SET_S)
+        WS_OTHER_CASE(WS_KIND_CLEAR_S)
+        WS_OTHER_CASE(WS_KIND_IF_S_SET)
+        WS_OTHER_CASE(WS_KIND_IF_S_CLEAR)
+        WS_OTHER_CASE(WS_KIND_LOAD_CONSTANT)
+        WS_OTHER_CASE(WS_KIND_SELECT_ROM)
+        WS_OTHER_CASE(WS_KIND_IF_P_EQUAL)
+        WS_OTHER_CASE(WS_KIND_IF_P_NOT_EQUAL)
+        WS_OTHER_CASE(WS_KIND_C_TO_REGISTER)
+        WS_OTHER_CASE(WS_KIND_REGISTER_TO_C)
+        WS_OTHER_CASE(WS_KIND_DATA_TO_C)
+        WS_OTHER_CASE(WS_KIND_DELAYED_ROM)
+        WS_OTHER_CASE(WS_KIND_SET_P)
+        WS_OTHER_CASE(WS_KIND_CLEAR_REGS)
+        WS_OTHER_CASE(WS_KIND_CLEAR_STATUS)
+        WS_OTHER_CASE(WS_KIND_DISPLAY_TOGGLE)
+        WS_OTHER_CASE(WS_KIND_DISPLAY_OFF)
+        WS_OTHER_CASE(WS_KIND_M1_EXCHANGE_C)
+        WS_OTHER_CASE(WS_KIND_M1_TO_C)
+        WS_OTHER_CASE(WS_KIND_M2_EXCHANGE_C)
+        WS_OTHER_CASE(WS_KIND_M2_TO_C)
+        WS_OTHER_CASE(WS_KIND_STACK_TO_A)
+        WS_OTHER_CASE(WS_KIND_DOWN_ROTATE)
+        WS_OTHER_CASE(WS_KIND_Y_TO_A)
+        WS_OTHER_CASE(WS_KIND_C_TO_STACK)
+        WS_OTHER_CASE(WS_KIND_DECIMAL)
+        WS_OTHER_CASE(WS_KIND_F_TO_A)
+        WS_OTHER_CASE(WS_KIND_F_EXCHANGE_A)
+        WS_OTHER_CASE(WS_KIND_KEYS_TO_ROM)
+        WS_OTHER_CASE(WS_KIND_KEYS_TO_A)
+        WS_OTHER_CASE(WS_KIND_A_TO_ROM)
+        WS_OTHER_CASE(WS_KIND_BINARY)
+        WS_OTHER_CASE(WS_KIND_ROTATE_LEFT_A)
+        WS_OTHER_CASE(WS_KIND_P_MINUS_1)
+        WS_OTHER_CASE(WS_KIND_P_PLUS_1)
+        WS_OTHER_CASE(WS_KIND_RETURN)
+        WS_OTHER_CASE(WS_KIND_BANK_TOGGLE)
+        WS_OTHER_CASE(WS_KIND_C_TO_DATA_ADDRESS)
+        WS_OTHER_CASE(WS_KIND_CLEAR_DATA_REGS)
+        WS_OTHER_CASE(WS_KIND_C_TO_DATA)
+        default: done = false; break;
       }
+#undef WS_OTHER_CASE
+#undef WS_ARITH_CASES
+#undef WS_ARITH_CASE
     }
     if (!done) [[unlikely]] {
       // The handler runs on the state, and the word ends as the step
@@ -506,7 +568,7 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
       scan_digit = st->scan_digit, scan_word = st->scan_word;
       scan_start = st->scan_start, scan_end = st->scan_end;
       pick_busy = ps && (ps->cr_timer | ps->home_timer);
-      sense_masks(st, &sense_clear, &sense_set);
+      sense_masks(st, &sense[0], &sense[1]);
       rebank = true;
       if (!woodstock_fast_ready(sim, st) || (bool)st->display_14_digit != D14) {
         i++;
@@ -547,7 +609,7 @@ int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, b
     }
 
     // Flag sensing: these only set bits.
-    r.s |= sense_set == sense_clear ? sense_clear : (r.s & 1) ? sense_set : sense_clear;
+    r.s |= sense[r.s & 1];
   }
   regs_store(&r, st);
   st->inst_address = (uint16_t)inst_address;

@@ -77,7 +77,7 @@ void load_random_rom(side_t* s, uint32_t seed, int banks = 1) {
 // Runs both sides for `words` words in slices of varying length, with the
 // same key and flag events between slices; with hex, also the same
 // hexadecimal digits written into A, B or C now and then (decimal arithmetic
-// on them takes the exact digit loop).
+// on them takes the exact digit loop) and the same jumps.
 void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, bool hex = false) {
   sim_start(burst->fx.sim);
   int64_t done = 0;
@@ -97,6 +97,12 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, bool 
       if (r % 7 == 0) chip_event(s->fx.sim, act, EVENT_SET_FLAG, flags[(r >> 9) % 8], (r >> 5) & 1, nullptr);
       if (r % 13 == 0) chip_event(s->fx.sim, act, EVENT_EXT_FLAG, (r >> 6) & 1 ? 4 : 1, 0, nullptr);
       if (s->fx.pick && r % 53 == 0) chip_event(s->fx.sim, s->fx.pick, EVENT_KEY, (int)(r >> 10) & 0x3F, 1, nullptr);
+    }
+    // A random program soon settles into one loop; a jump to a random word
+    // now and then keeps the whole ROM in play.
+    if (hex && r % 4 == 1) {
+      const uint32_t address = test_random(&seed) % WOODSTOCK_ROM_WORDS;
+      for (side_t* s : {burst, single}) s->fx.sim->ops->set_pc(s->fx.sim, address);
     }
     if (hex && r % 3 == 0) {
       uint64_t v = ((uint64_t)test_random(&seed) << 32 | test_random(&seed)) | 0x00F0F0F0F0F0F0ull;
