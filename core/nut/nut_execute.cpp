@@ -352,11 +352,18 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
         if (Counted) count = *lcd_count;
         w = nut_window_recheck(cpu, w);
         if (!cpu->awake) return i;
+        mode = nut_burst_mode(cpu);
+      } else if (reach == NUT_REACH_NEXT_WORD) {
+        // No pause, tone or call to a 0 word was pending, and the operation
+        // starts none.
+        cpu->op_table[word](sim, cpu, word);
+        sim->cycle_count++;
+        mode = cpu->inst_state;
       } else {
         cpu->op_table[word](sim, cpu, word);
         sim->cycle_count++;
+        mode = nut_burst_mode(cpu);
       }
-      mode = nut_burst_mode(cpu);
     } else if (mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI) {
       cpu->inst_addr = pc;
       uint16_t off = (uint16_t)(pc - w.lo);
