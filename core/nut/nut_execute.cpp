@@ -170,10 +170,11 @@ bool nut_execute_cycle(sim_t* sim) {
 
 // The run of words a burst fetches from without a test: part of the page the
 // program counter is in, in the record visible there, that holds none of the
-// idle addresses. It is found again when the program counter leaves it; after
-// an operation or step that may switch banks or change pages it is kept only
-// while the page still shows the same words. It points at the record's own
-// words, so a write into a writable page is seen at once.
+// idle addresses (with breakpoints, only in a page that has none). It is
+// found again when the program counter leaves it; after an operation or step
+// that may switch banks or change pages it is kept only while the page still
+// shows the same words. It points at the record's own words, so a write into
+// a writable page is seen at once.
 struct nut_window_t {
   uint16_t lo;
   uint16_t len;  // 0: not set
@@ -217,9 +218,10 @@ static inline nut_window_t nut_window_recheck(const nut_cpu_t* cpu, nut_window_t
   return w;
 }
 
-// The word at an idle address, which no window holds: read directly, and
-// the idle address noted when the step is an instruction word.
-static rom_word_t nut_idle_word(sim_t* sim, nut_cpu_t* cpu, uint16_t pc, bool instruction) {
+// A word no window holds (at an idle address, or in a page with a
+// breakpoint): read directly, and an idle address noted when the step is an
+// instruction word.
+static rom_word_t nut_word_outside(sim_t* sim, nut_cpu_t* cpu, uint16_t pc, bool instruction) {
   if (instruction) nut_note_idle(sim, cpu);
   return nut_fetch(cpu, pc);
 }
@@ -295,7 +297,8 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
   uint8_t mode = nut_burst_mode(cpu);
   while (i < n) {
     uint16_t pc = cpu->pc;
-    if (Stops && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
+    uint16_t off = (uint16_t)(pc - w.lo);
+    if (Stops && off >= w.len && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
     i++;
     if (Bus == BUS_COCONUT) {
       if (Clock) phineas_count_step(clock);
@@ -326,16 +329,17 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
         w.len = 0;
         mode = nut_burst_mode(cpu);
         pc = cpu->pc;
+        off = (uint16_t)(pc - w.lo);
       }
     }
     if (mode == NUT_INST_NORMAL) {
       cpu->inst_addr = pc;
-      uint16_t off = (uint16_t)(pc - w.lo);
       if (off >= w.len) {
         w = nut_window_at<Idle>(sim, cpu, pc);
+        if (Stops && (pc >> 12) != stops.clear_page) w.len = 0;
         off = (uint16_t)(pc - w.lo);
       }
-      const int word = off < w.len ? w.at[off] : nut_idle_word(sim, cpu, pc, true);
+      const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
       cpu->prev_carry = cpu->carry;
       cpu->carry = 0;
       cpu->pc = (uint16_t)(pc + 1);
@@ -366,12 +370,12 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       }
     } else if (mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI) {
       cpu->inst_addr = pc;
-      uint16_t off = (uint16_t)(pc - w.lo);
       if (off >= w.len) {
         w = nut_window_at<Idle>(sim, cpu, pc);
+        if (Stops && (pc >> 12) != stops.clear_page) w.len = 0;
         off = (uint16_t)(pc - w.lo);
       }
-      const int word = off < w.len ? w.at[off] : nut_idle_word(sim, cpu, pc, false);
+      const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, false);
       cpu->prev_carry = cpu->carry;
       cpu->carry = 0;
       if (mode == NUT_INST_LDI) {
