@@ -53,7 +53,8 @@ enum { NUT_KEY_ON = 24, NUT_KB_DEBOUNCE_STEPS = 32 };
 enum nut_op_reach_t : uint8_t {
   NUT_REACH_REGISTERS = 0,  // registers, RAM contents, stack, pointers, flags
   NUT_REACH_SEQUENCE = 1,   // also what the next word is, a pause, the flag-out tone
-  NUT_REACH_BUS = 2         // also banks, pages, peripherals, chips, keys or sleep
+  NUT_REACH_BUS = 2,        // also banks, pages, peripherals, chips, keys or sleep
+  NUT_REACH_NEXT_WORD = 3   // registers and what the next word is, nothing else
 };
 
 // One operation of the opcode table.

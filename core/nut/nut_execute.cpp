@@ -168,25 +168,62 @@ bool nut_execute_cycle(sim_t* sim) {
   return nut_step_awake<true>(sim, cpu);
 }
 
-// The words of the page a burst runs in: the record visible at that page,
-// found again only when the program counter leaves the page or after an
-// operation that may switch banks or change pages. It points at the record's
-// own words, so a write into a writable page is seen at once.
-struct nut_fetch_cache_t {
-  int page = -1;
-  const rom_word_t* words = nullptr;
+// The run of words a burst fetches from without a test: part of the page the
+// program counter is in, in the record visible there, that holds none of the
+// idle addresses (with breakpoints, only in a page that has none). It is
+// found again when the program counter leaves it; after an operation or step
+// that may switch banks or change pages it is kept only while the page still
+// shows the same words. It points at the record's own words, so a write into
+// a writable page is seen at once.
+struct nut_window_t {
+  uint16_t lo;
+  uint16_t len;  // 0: not set
+  const rom_word_t* at;
 };
 
 static const rom_word_t nut_empty_page[NUT_PAGE_SIZE] = {};
 
-static inline rom_word_t nut_cached_fetch(const nut_cpu_t* cpu, nut_fetch_cache_t* fc, uint16_t address) {
-  int page = address >> 12;
-  if (page != fc->page) {
-    const nut_page_t* record = nut_visible_page(cpu, page);
-    fc->words = record ? record->words : nut_empty_page;
-    fc->page = page;
+static inline const rom_word_t* nut_page_words(const nut_cpu_t* cpu, int page) {
+  const nut_page_t* record = nut_visible_page(cpu, page);
+  return record ? record->words : nut_empty_page;
+}
+
+// An idle address of the page [base, base + 4096) bounds the window around pc
+// from below (at or before pc: the window starts after it) or from above.
+static inline void nut_window_bound(int32_t idle, int32_t pc, int32_t base, int32_t* lo, int32_t* hi) {
+  if (idle < base || idle >= base + NUT_PAGE_SIZE) return;
+  if (idle <= pc) {
+    if (idle + 1 > *lo) *lo = idle + 1;
+  } else if (idle < *hi) {
+    *hi = idle;
   }
-  return fc->words[address & (NUT_PAGE_SIZE - 1)];
+}
+
+// The window around pc; at an idle address it starts after pc.
+template <bool Idle>
+[[gnu::noinline]] static nut_window_t nut_window_at(const sim_t* sim, const nut_cpu_t* cpu, uint16_t pc) {
+  const int32_t base = pc & ~(NUT_PAGE_SIZE - 1);
+  int32_t lo = base, hi = base + NUT_PAGE_SIZE;
+  if (Idle) {
+    nut_window_bound(sim->idle_address, pc, base, &lo, &hi);
+    nut_window_bound(sim->idle_address2, pc, base, &lo, &hi);
+  }
+  return nut_window_t{(uint16_t)lo, (uint16_t)(hi - lo), nut_page_words(cpu, pc >> 12) + (lo - base)};
+}
+
+// The window after an operation that reached the bus: kept while its page
+// shows the same record.
+static inline nut_window_t nut_window_recheck(const nut_cpu_t* cpu, nut_window_t w) {
+  if (w.len && nut_page_words(cpu, w.lo >> 12) != w.at - (w.lo & (NUT_PAGE_SIZE - 1))) w.len = 0;
+  return w;
+}
+
+// A word no window holds (at an idle address, or in a page with a
+// breakpoint): read directly, and an idle address noted when the step is an
+// instruction word.
+static rom_word_t nut_word_outside(sim_t* sim, nut_cpu_t* cpu, uint16_t pc, bool instruction) {
+  if (instruction) nut_note_idle(sim, cpu);
+  return nut_fetch(cpu, pc);
 }
 
 // Pages of the breakpoint map seen in a burst: which ones were looked at and
@@ -244,27 +281,44 @@ static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
 // that may reach the bus.
 template <step_bus_t Bus, bool Stops, bool Clock, bool Idle>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
-  const int32_t idle1 = sim->idle_address, idle2 = sim->idle_address2;
+  // The display chip's countdown is kept here and written back before
+  // anything that may look at it or change it: an operation that reaches the
+  // bus, a step through the step body, a refresh and the end of the burst.
   int32_t* lcd_count = Bus == BUS_COCONUT   ? &((coconut_lcd_t*)lcd->data)->count
                        : Bus == BUS_VOYAGER ? &((voyager_lcd_t*)lcd->data)->count
                                             : nullptr;
+  constexpr bool Counted = Bus == BUS_COCONUT || Bus == BUS_VOYAGER;
+  int32_t count = Counted ? *lcd_count : 0;
   phineas_t* const clock = Clock ? cpu->counting_clock : nullptr;
-  nut_fetch_cache_t fc;
+  nut_window_t w{0, 0, nullptr};
   nut_stop_pages_t stops;
   int64_t i = 0;
   if (!cpu->awake) return 0;
   uint8_t mode = nut_burst_mode(cpu);
   while (i < n) {
     uint16_t pc = cpu->pc;
-    if (Stops && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
+    uint16_t off = (uint16_t)(pc - w.lo);
+    if (Stops && off >= w.len && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
     i++;
     if (Bus == BUS_COCONUT) {
       if (Clock) phineas_count_step(clock);
-      if (nut_display_countdown(lcd_count)) coconut_lcd_refresh(sim, lcd);
+      if (count > 0) {
+        count--;
+      } else {
+        *lcd_count = count;
+        coconut_lcd_refresh(sim, lcd);
+        count = *lcd_count;
+      }
     } else if (Bus == BUS_VOYAGER) {
       if (cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
       if (Clock) phineas_count_step(clock);
-      if (nut_display_countdown(lcd_count)) voyager_lcd_refresh(sim, lcd);
+      if (count > 0) {
+        count--;
+      } else {
+        *lcd_count = count;
+        voyager_lcd_refresh(sim, lcd);
+        count = *lcd_count;
+      }
     } else if (Bus == BUS_QUIET) {
       if (!cpu->is_hp41 && cpu->kb_state == NUT_KB_DEBOUNCE) nut_kb_debounce_step(sim, cpu);
       if (Clock) phineas_count_step(clock);
@@ -272,31 +326,56 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       nut_step_event(sim, cpu);
       if (!cpu->awake) return i;
       if (cpu->step_chip_count || !cpu->step_list_valid) {
-        fc.page = -1;
+        w.len = 0;
         mode = nut_burst_mode(cpu);
         pc = cpu->pc;
+        off = (uint16_t)(pc - w.lo);
       }
     }
     if (mode == NUT_INST_NORMAL) {
-      if (Idle && ((int32_t)pc == idle1 || (int32_t)pc == idle2)) nut_note_idle(sim, cpu);
       cpu->inst_addr = pc;
-      const int word = nut_cached_fetch(cpu, &fc, pc);
+      if (off >= w.len) {
+        w = nut_window_at<Idle>(sim, cpu, pc);
+        if (Stops && (pc >> 12) != stops.clear_page) w.len = 0;
+        off = (uint16_t)(pc - w.lo);
+      }
+      const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
       cpu->prev_carry = cpu->carry;
       cpu->carry = 0;
       cpu->pc = (uint16_t)(pc + 1);
-      cpu->op_table[word](sim, cpu, word);
-      sim->cycle_count++;
       const uint8_t reach = cpu->op_reach[word];
-      if (reach != NUT_REACH_REGISTERS) {
-        if (reach == NUT_REACH_BUS) {
-          fc.page = -1;
-          if (!cpu->awake) return i;
-        }
+      if (reach == NUT_REACH_REGISTERS) {
+        cpu->op_table[word](sim, cpu, word);
+        sim->cycle_count++;
+        continue;
+      }
+      if (reach == NUT_REACH_BUS) {
+        if (Counted) *lcd_count = count;
+        cpu->op_table[word](sim, cpu, word);
+        sim->cycle_count++;
+        if (Counted) count = *lcd_count;
+        w = nut_window_recheck(cpu, w);
+        if (!cpu->awake) return i;
+        mode = nut_burst_mode(cpu);
+      } else if (reach == NUT_REACH_NEXT_WORD) {
+        // No pause, tone or call to a 0 word was pending, and the operation
+        // starts none.
+        cpu->op_table[word](sim, cpu, word);
+        sim->cycle_count++;
+        mode = cpu->inst_state;
+      } else {
+        cpu->op_table[word](sim, cpu, word);
+        sim->cycle_count++;
         mode = nut_burst_mode(cpu);
       }
     } else if (mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI) {
       cpu->inst_addr = pc;
-      const int word = nut_cached_fetch(cpu, &fc, pc);
+      if (off >= w.len) {
+        w = nut_window_at<Idle>(sim, cpu, pc);
+        if (Stops && (pc >> 12) != stops.clear_page) w.len = 0;
+        off = (uint16_t)(pc - w.lo);
+      }
+      const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, false);
       cpu->prev_carry = cpu->carry;
       cpu->carry = 0;
       if (mode == NUT_INST_LDI) {
@@ -309,12 +388,15 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       }
       sim->cycle_count++;
     } else {
+      if (Counted) *lcd_count = count;
       nut_step_awake<false>(sim, cpu);
-      fc.page = -1;
+      if (Counted) count = *lcd_count;
+      w.len = 0;
       if (!cpu->awake) return i;
       mode = nut_burst_mode(cpu);
     }
   }
+  if (Counted) *lcd_count = count;
   return i;
 }
 

@@ -306,15 +306,18 @@ static inline int nut_opcode(int row, int column) { return row << 6 | column << 
 // What each operation of the table reaches: the bank selects, power-off,
 // keyboard, peripherals, data registers (with their hooks and handlers) and
 // the selects that send events reach the bus; the operations that start a
-// two-word instruction, a pause or a flag-out change reach the sequence.
+// two-word instruction only say what the next word is; a pause or a
+// flag-out change reaches the sequence.
 static nut_op_reach_t nut_op_reach(nut_op_fn op) {
   static const nut_op_fn bus[] = {op_enbank,    op_power_off,  nut_op_clear_key, nut_op_check_key,
                                   op_select_peripheral, op_reg_eq_c, op_c_eq_reg, op_select_ram,
                                   op_data_eq_c, op_select_pf_address};
-  static const nut_op_fn sequence[] = {op_long_first, op_load_immediate, op_rom_fetch, op_pause_second,
-                                       op_pause_count, op_f_eq_sb, op_f_ex_sb};
+  static const nut_op_fn next_word[] = {op_long_first, op_load_immediate, op_rom_fetch};
+  static const nut_op_fn sequence[] = {op_pause_second, op_pause_count, op_f_eq_sb, op_f_ex_sb};
   for (nut_op_fn f : bus)
     if (op == f) return NUT_REACH_BUS;
+  for (nut_op_fn f : next_word)
+    if (op == f) return NUT_REACH_NEXT_WORD;
   for (nut_op_fn f : sequence)
     if (op == f) return NUT_REACH_SEQUENCE;
   return NUT_REACH_REGISTERS;
