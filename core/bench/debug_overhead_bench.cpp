@@ -11,23 +11,12 @@
 #include "core/sim/sim.h"
 #include "core/testsupport/classic_bench_program.h"
 #include "core/testsupport/classic_fixture.h"
+#include "core/woodstock/testsupport/woodstock_bench_program.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 
 namespace {
 
 enum debug_mode_t { NO_BREAKPOINT = 0, ONE_BREAKPOINT = 1, RECORDER_ON = 2 };
-
-const char* const woodstock_loop =
-    "        display toggle\n"
-    "loop:   a + 1 -> a[w]\n"
-    "        c - 1 -> c[x]\n"
-    "        if c[x] # 0\n"
-    "        then go to loop\n"
-    "        jsb sub\n"
-    "        go to loop\n"
-    "sub:    shift left a[m]\n"
-    "        a exchange b[w]\n"
-    "        return\n";
 
 void prepare(sim_t* sim, int mode) {
   if (mode == ONE_BREAKPOINT) sim_set_breakpoint(sim, (uint32_t)sim_get_max_rom(sim) - 1);
@@ -54,7 +43,7 @@ void BM_DebugOverheadClassic(benchmark::State& state) {
 
 void BM_DebugOverheadWoodstock(benchmark::State& state) {
   woodstock_fixture_t fx;
-  if (!woodstock_open(&fx, woodstock_loop)) {
+  if (!woodstock_open(&fx, woodstock_decimal_loop)) {
     state.SkipWithError("program did not load");
     return;
   }

@@ -12,18 +12,6 @@
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 
-static const char* const decimal_loop =
-    "        display toggle\n"
-    "loop:   a + 1 -> a[w]\n"
-    "        c - 1 -> c[x]\n"
-    "        if c[x] # 0\n"
-    "        then go to loop\n"
-    "        jsb sub\n"
-    "        go to loop\n"
-    "sub:    shift left a[m]\n"
-    "        a exchange b[w]\n"
-    "        return\n";
-
 // "words" is the total that scripts/host-instructions.sh divides the host
 // instructions by; a breakpoint, when asked for, sits on a word never reached.
 static void run_burst(benchmark::State& state, const char* program, const woodstock_options_t& options = {},
@@ -75,7 +63,7 @@ static void BM_WoodstockBurstFirmwareMixPickCrc(benchmark::State& state) {
   options.crc = true;
   run_burst(state, woodstock_bench_program, options, state.range(0) != 0);
 }
-static void BM_WoodstockBurstDecimalLoop(benchmark::State& state) { run_burst(state, decimal_loop); }
+static void BM_WoodstockBurstDecimalLoop(benchmark::State& state) { run_burst(state, woodstock_decimal_loop); }
 static void BM_WoodstockInstructionsFirmwareMix(benchmark::State& state) { run_instructions(state, woodstock_bench_program); }
 BENCHMARK(BM_WoodstockBurstFirmwareMix)->ArgName("breakpoint")->Arg(0)->Arg(1);
 BENCHMARK(BM_WoodstockBurstFirmwareMixPickCrc)->ArgName("breakpoint")->Arg(0)->Arg(1);

@@ -32,3 +32,15 @@ const char* const woodstock_bench_program =
     "        1 -> s 3\n"
     "        binary\n"
     "done:   return\n";
+
+const char* const woodstock_decimal_loop =
+    "        display toggle\n"
+    "loop:   a + 1 -> a[w]\n"
+    "        c - 1 -> c[x]\n"
+    "        if c[x] # 0\n"
+    "        then go to loop\n"
+    "        jsb sub\n"
+    "        go to loop\n"
+    "sub:    shift left a[m]\n"
+    "        a exchange b[w]\n"
+    "        return\n";

@@ -4,3 +4,7 @@
 #pragma once
 
 extern const char* const woodstock_bench_program;
+
+// A short decimal counting loop with a subroutine call, for the benchmarks
+// that measure the per-word cost alone.
+extern const char* const woodstock_decimal_loop;
