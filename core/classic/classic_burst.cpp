@@ -3,8 +3,15 @@
 // per nibble), exactly as classic_execute runs them one at a time. Words
 // that the burst does not run itself (illegal words, the ones that print a
 // message) go to their handler with the state written back around the call.
+//
+// The display scan is recorded, not drawn: per instruction the burst keeps
+// A and B (with the display switch) for the digit being scanned, and makes
+// the display words from these records when the scan ends and when the
+// burst ends, exactly as the scan after every instruction makes them.
 #include <cstring>
+#include <utility>
 
+#include "core/classic/classic_scan.h"
 #include "core/classic/classic_state.h"
 #include "core/digit_packed.h"
 #include "core/sim/sim.h"
@@ -12,15 +19,24 @@
 
 namespace {
 
-// The fields by code: p, m, x, w, wp, ms, xs, s.
-constexpr digit_field_masks_t field_masks = digit_field_masks(
-    {{DIGIT_FIELD_P, DIGIT_FIELD_P}, {3, 12}, {0, 2}, {0, 13}, {0, DIGIT_FIELD_P}, {3, 13}, {2, 2}, {13, 13}});
+// The field masks in one row per field code (p, m, x, w, wp, ms, xs, s),
+// 16 entries by p; a predecoded arithmetic word holds its row's first index.
+struct classic_field_rows_t {
+  digit_word_t m[8 * 16];
+};
 
-const uint64_t blank_char_gen[256] = {};
+constexpr classic_field_rows_t classic_field_rows(const digit_field_masks_t& t) {
+  classic_field_rows_t rows{};
+  for (int f = 0; f < 8; f++)
+    for (int p = 0; p < 16; p++) rows.m[f * 16 + p] = t.m[f][p];
+  return rows;
+}
 
-enum { CHAR_MINUS = 45, CHAR_POINT = 46, CHAR_ZERO = 48 };
+constexpr classic_field_rows_t field_rows = classic_field_rows(digit_field_masks(
+    {{DIGIT_FIELD_P, DIGIT_FIELD_P}, {3, 12}, {0, 2}, {0, 13}, {0, DIGIT_FIELD_P}, {3, 13}, {2, 2}, {13, 13}}));
 
-// The processor state the burst keeps in locals.
+// The processor state of a burst in memory: what the loop reads rarely, and
+// the registers around a handler call.
 struct classic_regs_t {
   digit_word_t a, b, c, d, e, f, m;
   uint32_t s;
@@ -39,9 +55,9 @@ void regs_load(classic_regs_t* r, const classic_state_t* cpu) {
   r->m = digit_word_pack(cpu->m);
   r->s = 0;
   for (int i = 0; i < CLASSIC_STATUS_BITS; i++) r->s |= (uint32_t)(cpu->s[i] & 1) << i;
-  r->p = cpu->p;
-  r->carry = cpu->carry;
-  r->prev_carry = cpu->prev_carry;
+  r->p = cpu->p & 15;
+  r->carry = cpu->carry & 1;
+  r->prev_carry = cpu->prev_carry & 1;
   r->pc = cpu->pc;
   r->rom = cpu->rom;
   r->group = cpu->group;
@@ -78,159 +94,63 @@ void regs_store(const classic_regs_t* r, classic_state_t* cpu) {
   cpu->ram_addr = r->ram_addr;
 }
 
+// D leaves the stack, which moves down: D = E, E = F (F stays).
+inline digit_word_t stack_pop(classic_regs_t* r) {
+  const digit_word_t top = r->d;
+  r->d = r->e;
+  r->e = r->f;
+  return top;
+}
+
+// The predecoded row of a ROM.
+inline const classic_decoded_t* bank_row(const classic_state_t* cpu, unsigned group, unsigned rom) {
+  return cpu->decoded + ((group & 1) * 8 + (rom & 7)) * CLASSIC_DECODED_ROW;
+}
+
 // Type-10 arithmetic on the field m; false when the word needs its handler
-// (a decimal operand digit above 9).
-[[gnu::always_inline]] inline bool run_arith(classic_regs_t* r, unsigned op, digit_word_t m) {
-  uint8_t* cy = &r->carry;
-  switch (op) {
-    case 0: *cy = (r->b & m) != 0; return true;                          // if b[f] = 0
-    case 1: r->b &= ~m; return true;                                      // 0 -> b
-    case 2: *cy = digit_word_less(r->a, r->c, m); return true;            // if a >= c
-    case 3: *cy = (r->c & m) == 0; return true;                           // if c[f] >= 1
-    case 4: r->c = digit_word_copy(r->c, r->b, m); return true;           // b -> c
-    case 5: return digit_word_sub_dec(&r->c, 0, r->c, m, cy);             // 0 - c -> c
-    case 6: r->c &= ~m; return true;                                      // 0 -> c
-    case 7: *cy = 1; return digit_word_sub_dec(&r->c, 0, r->c, m, cy);    // 0 - c - 1 -> c
-    case 8: r->a = digit_word_shift_left(r->a, m); return true;           // shift left a
-    case 9: r->b = digit_word_copy(r->b, r->a, m); return true;           // a -> b
-    case 10: return digit_word_sub_dec(&r->c, r->a, r->c, m, cy);         // a - c -> c
-    case 11: *cy = 1; return digit_word_sub_dec(&r->c, r->c, 0, m, cy);   // c - 1 -> c
-    case 12: r->a = digit_word_copy(r->a, r->c, m); return true;          // c -> a
-    case 13: *cy = (r->c & m) != 0; return true;                          // if c[f] = 0
-    case 14: return digit_word_add_dec(&r->c, r->a, r->c, m, cy);         // a + c -> c
-    case 15: *cy = 1; return digit_word_add_dec(&r->c, r->c, 0, m, cy);   // c + 1 -> c
-    case 16: *cy = digit_word_less(r->a, r->b, m); return true;           // if a >= b
-    case 17: digit_word_exchange(&r->b, &r->c, m); return true;           // b exchange c
-    case 18: r->c = digit_word_shift_right(r->c, m); return true;         // shift right c
-    case 19: *cy = (r->a & m) == 0; return true;                          // if a[f] >= 1
-    case 20: r->b = digit_word_shift_right(r->b, m); return true;         // shift right b
-    case 21: return digit_word_add_dec(&r->c, r->c, r->c, m, cy);         // c + c -> c
-    case 22: r->a = digit_word_shift_right(r->a, m); return true;         // shift right a
-    case 23: r->a &= ~m; return true;                                     // 0 -> a
-    case 24: return digit_word_sub_dec(&r->a, r->a, r->b, m, cy);         // a - b -> a
-    case 25: digit_word_exchange(&r->a, &r->b, m); return true;           // a exchange b
-    case 26: return digit_word_sub_dec(&r->a, r->a, r->c, m, cy);         // a - c -> a
-    case 27: *cy = 1; return digit_word_sub_dec(&r->a, r->a, 0, m, cy);   // a - 1 -> a
-    case 28: return digit_word_add_dec(&r->a, r->a, r->b, m, cy);         // a + b -> a
-    case 29: digit_word_exchange(&r->a, &r->c, m); return true;           // a exchange c
-    case 30: return digit_word_add_dec(&r->a, r->a, r->c, m, cy);         // a + c -> a
-    default: *cy = 1; return digit_word_add_dec(&r->a, r->a, 0, m, cy);   // a + 1 -> a
+// (a decimal operand digit above 9). The carry out goes into bit 0 of *cy.
+template <unsigned Op>
+[[gnu::always_inline]] inline bool run_arith(digit_word_t& a, digit_word_t& b, digit_word_t& c, unsigned& cy,
+                                             digit_word_t m) {
+  uint8_t k = 0;
+  bool ok = true;
+  switch (Op) {
+    case 0: k = (b & m) != 0; break;                                   // if b[f] = 0
+    case 1: b &= ~m; break;                                            // 0 -> b
+    case 2: k = digit_word_less(a, c, m); break;                       // if a >= c
+    case 3: k = (c & m) == 0; break;                                   // if c[f] >= 1
+    case 4: c = digit_word_copy(c, b, m); break;                       // b -> c
+    case 5: ok = digit_word_sub_dec(&c, 0, c, m, &k); break;           // 0 - c -> c
+    case 6: c &= ~m; break;                                            // 0 -> c
+    case 7: k = 1; ok = digit_word_sub_dec(&c, 0, c, m, &k); break;    // 0 - c - 1 -> c
+    case 8: a = digit_word_shift_left(a, m); break;                    // shift left a
+    case 9: b = digit_word_copy(b, a, m); break;                       // a -> b
+    case 10: ok = digit_word_sub_dec(&c, a, c, m, &k); break;          // a - c -> c
+    case 11: k = 1; ok = digit_word_sub_dec(&c, c, 0, m, &k); break;   // c - 1 -> c
+    case 12: a = digit_word_copy(a, c, m); break;                      // c -> a
+    case 13: k = (c & m) != 0; break;                                  // if c[f] = 0
+    case 14: ok = digit_word_add_dec(&c, a, c, m, &k); break;          // a + c -> c
+    case 15: k = 1; ok = digit_word_add_dec(&c, c, 0, m, &k); break;   // c + 1 -> c
+    case 16: k = digit_word_less(a, b, m); break;                      // if a >= b
+    case 17: digit_word_exchange(&b, &c, m); break;                    // b exchange c
+    case 18: c = digit_word_shift_right(c, m); break;                  // shift right c
+    case 19: k = (a & m) == 0; break;                                  // if a[f] >= 1
+    case 20: b = digit_word_shift_right(b, m); break;                  // shift right b
+    case 21: ok = digit_word_add_dec(&c, c, c, m, &k); break;          // c + c -> c
+    case 22: a = digit_word_shift_right(a, m); break;                  // shift right a
+    case 23: a &= ~m; break;                                           // 0 -> a
+    case 24: ok = digit_word_sub_dec(&a, a, b, m, &k); break;          // a - b -> a
+    case 25: digit_word_exchange(&a, &b, m); break;                    // a exchange b
+    case 26: ok = digit_word_sub_dec(&a, a, c, m, &k); break;          // a - c -> a
+    case 27: k = 1; ok = digit_word_sub_dec(&a, a, 0, m, &k); break;   // a - 1 -> a
+    case 28: ok = digit_word_add_dec(&a, a, b, m, &k); break;          // a + b -> a
+    case 29: digit_word_exchange(&a, &c, m); break;                    // a exchange c
+    case 30: ok = digit_word_add_dec(&a, a, c, m, &k); break;          // a + c -> a
+    default: k = 1; ok = digit_word_add_dec(&a, a, 0, m, &k); break;   // a + 1 -> a
   }
+  if (ok) cy |= k;
+  return ok;
 }
-
-// A type-00 word the burst runs itself (the selects and the display switch
-// are in the burst loop); false when it needs its handler.
-[[gnu::always_inline]] inline bool run_other(classic_regs_t* r, const classic_state_t* cpu, unsigned kind,
-                                             unsigned opcode) {
-  const unsigned n = opcode >> 6;
-  switch (kind) {
-    case CLASSIC_KIND_JSB:
-      r->ret_pc = r->pc;
-      r->pc = (uint8_t)(opcode >> 2);
-      return true;
-    case CLASSIC_KIND_GOTO:
-      if (!r->prev_carry) r->pc = (uint8_t)(opcode >> 2);
-      return true;
-    case CLASSIC_KIND_NOP: return true;
-    case CLASSIC_KIND_SET_S:
-      if (n >= CLASSIC_STATUS_BITS) return false;
-      r->s |= 1u << n;
-      return true;
-    case CLASSIC_KIND_CLEAR_S:
-      if (n >= CLASSIC_STATUS_BITS) return false;
-      r->s &= ~(1u << n);
-      return true;
-    case CLASSIC_KIND_TEST_S:
-      if (n >= CLASSIC_STATUS_BITS) return false;
-      r->carry = (uint8_t)((r->s >> n) & 1);
-      return true;
-    case CLASSIC_KIND_SET_P: r->p = (uint8_t)n; return true;
-    case CLASSIC_KIND_TEST_P: r->carry = r->p == n; return true;
-    case CLASSIC_KIND_LOAD_CONSTANT:
-      if (r->p < DIGIT_REG_DIGITS) r->c = (r->c & ~digit_word_field(r->p, r->p)) | ((digit_word_t)n << (4 * r->p));
-      r->p = (uint8_t)((r->p - 1) & 15);
-      return true;
-    case CLASSIC_KIND_DEC_P: r->p = (uint8_t)((r->p - 1) & 15); return true;
-    case CLASSIC_KIND_INC_P: r->p = (uint8_t)((r->p + 1) & 15); return true;
-    case CLASSIC_KIND_CLEAR_STATUS: r->s = 0; return true;
-    case CLASSIC_KIND_RETURN: r->pc = r->ret_pc; return true;
-    case CLASSIC_KIND_KEYS_TO_ROM:
-      if (cpu->key_buf < 0 || cpu->key_buf >= CLASSIC_NO_KEY) return false;
-      r->pc = (uint8_t)cpu->key_buf;
-      return true;
-    case CLASSIC_KIND_C_EXCHANGE_M: digit_word_exchange(&r->c, &r->m, DIGIT_WORD_ALL); return true;
-    case CLASSIC_KIND_M_TO_C: r->c = r->m; return true;
-    case CLASSIC_KIND_C_TO_STACK:
-      r->f = r->e;
-      r->e = r->d;
-      r->d = r->c;
-      return true;
-    case CLASSIC_KIND_STACK_TO_A:
-      r->a = r->d;
-      r->d = r->e;
-      r->e = r->f;
-      return true;
-    case CLASSIC_KIND_DOWN_ROTATE: {
-      digit_word_t t = r->c;
-      r->c = r->d;
-      r->d = r->e;
-      r->e = r->f;
-      r->f = t;
-      return true;
-    }
-    case CLASSIC_KIND_CLEAR_REGISTERS:
-      r->a = r->b = r->c = r->d = r->e = r->f = r->m = 0;
-      return true;
-    case CLASSIC_KIND_DATA_ADDRESS: {
-      int addr = (int)digit_word_digit(r->c, 12);
-      if ((cpu->variant & CLASSIC_VARIANT_RAM100) && digit_word_digit(r->c, 0) != 0)
-        addr = 16 * addr + (int)digit_word_digit(r->c, 11);
-      if (addr >= cpu->ram_count) return false;  // the handler reports it
-      r->ram_addr = addr;
-      return true;
-    }
-    case CLASSIC_KIND_C_TO_DATA:
-      if (r->ram_addr < 0 || r->ram_addr >= cpu->ram_count) return false;
-      digit_word_unpack(cpu->ram[r->ram_addr], r->c);
-      return true;
-    case CLASSIC_KIND_DATA_TO_C:
-      if (r->ram_addr < 0 || r->ram_addr >= cpu->ram_count) return false;
-      r->c = digit_word_pack(cpu->ram[r->ram_addr]);
-      return true;
-    default: return false;
-  }
-}
-
-// The display scan as the burst keeps it. The word of a digit comes from a
-// table by position kind (the sign positions 2 and 13 show a minus for
-// values above 7, the others the digit), display switch (off: blank), B digit
-// (above 7: blank) and A digit. The words go to a local buffer with room past
-// the 15 display words (a digit with its decimal point takes two words), so
-// that no store needs a bounds test; it is copied to the simulator's words
-// at each hand-over and at the end of the burst.
-enum { SCAN_ON = 256, SCAN_KIND = 512 };
-
-}  // namespace
-
-const uint64_t* classic_scan_glyphs(classic_state_t* cpu, const uint64_t* cg) {
-  if (cpu->scan_glyphs && cpu->scan_glyphs_of == cg) return cpu->scan_glyphs;
-  if (!cpu->scan_glyphs) cpu->scan_glyphs = (uint64_t*)alloc_zeroed(sizeof(uint64_t) * 2 * SCAN_KIND);
-  for (int kind = 0; kind < 2; kind++) {
-    uint64_t* t = cpu->scan_glyphs + kind * SCAN_KIND;
-    for (int b = 0; b < 16; b++) {
-      for (int d = 0; d < 16; d++) {
-        uint64_t w = 0;
-        if (b <= 7) w = kind ? (d > 7 ? cg[CHAR_MINUS] : 0) : cg[CHAR_ZERO + d];
-        t[b * 16 + d] = 0;
-        t[SCAN_ON + b * 16 + d] = w;
-      }
-    }
-  }
-  cpu->scan_glyphs_of = cg;
-  return cpu->scan_glyphs;
-}
-
-namespace {
 
 // The breakpoint marks of the predecoded ROM made to match the stop map:
 // the old marks cleared through their list, the new ones set from the map.
@@ -238,14 +158,15 @@ void sync_marks(sim_t* sim, classic_state_t* cpu, const uint8_t* stop_map) {
   if (!stop_map && !cpu->decoded_marked) return;
   if (stop_map && cpu->decoded_marked && cpu->decoded_marks_version == sim->breakpoint_map_version) return;
   if (!cpu->decoded_marks) cpu->decoded_marks = (uint16_t*)alloc_zeroed(sizeof(uint16_t) * CLASSIC_ROM_WORDS);
-  for (int k = 0; k < cpu->decoded_mark_count; k++) cpu->decoded[cpu->decoded_marks[k]].field &= CLASSIC_DECODED_FIELD;
+  const int old_count = cpu->decoded_mark_count;
   cpu->decoded_mark_count = 0;
+  for (int k = 0; k < old_count; k++) classic_predecode_word(cpu, cpu->decoded_marks[k]);
   for (int byte = 0; stop_map && byte < CLASSIC_ROM_WORDS / 8; byte++) {
     if (!stop_map[byte]) continue;
     for (int bit = 0; bit < 8; bit++) {
       if (!((stop_map[byte] >> bit) & 1)) continue;
       const int a = byte * 8 + bit;
-      cpu->decoded[a].field |= CLASSIC_DECODED_STOP;
+      classic_decoded_at(cpu, a)->kind = CLASSIC_KIND_STOP;
       cpu->decoded_marks[cpu->decoded_mark_count++] = (uint16_t)a;
     }
   }
@@ -253,10 +174,95 @@ void sync_marks(sim_t* sim, classic_state_t* cpu, const uint8_t* stop_map) {
   cpu->decoded_marks_version = sim->breakpoint_map_version;
 }
 
-struct classic_scan_t {
-  uint64_t words[CLASSIC_DISPLAY_WORDS + 2 * DIGIT_REG_DIGITS + 2];
-  const uint64_t* glyphs[DIGIT_REG_DIGITS];  // the table of each position
+// The display scan as a burst records it: per digit A and B as they were
+// after the instruction that scanned the digit. The display switch is the
+// same for all digits of a segment of the scan: a switch changed mid-scan
+// first makes the words of the digits recorded so far.
+struct scan_records_t {
+  digit_word_t a[DIGIT_REG_DIGITS], b[DIGIT_REG_DIGITS];
 };
+
+// The words of the recorded digits from..to (downwards) from *word on, as
+// the step path makes them.
+void scan_replay(uint64_t* words, const uint64_t* cg, const scan_records_t* rec, int from, int to, bool on,
+                 int* word) {
+  for (int i = from; i >= to; i--)
+    classic_scan_one(words, cg, i, digit_word_digit(rec->a[i], i), digit_word_digit(rec->b[i], i), on, word);
+}
+
+// Where the recorded part of the scan began: its first digit and word.
+struct scan_segment_t {
+  int digit, word;
+};
+
+// The recorded digits down to digit + 1 made into words; the segment then
+// begins at digit.
+[[gnu::noinline]] void scan_flush(sim_t* sim, const scan_records_t* rec, scan_segment_t* seg, int digit, bool on) {
+  scan_replay(sim->display_words, classic_char_gen(sim), rec, seg->digit, digit + 1, on, &seg->word);
+  seg->digit = digit;
+}
+
+// One digit of a whole scan that began at word 0 with the display on: its
+// word from the glyph table of its position, and a decimal point ahead in
+// the next word, which the next digit's word replaces unless this one shows
+// a point. The buffer has room past the 15 display words for every store.
+template <int I>
+[[gnu::always_inline]] inline void scan_build_digit(uint64_t* out, int& w, const scan_records_t* rec,
+                                                    const uint64_t* glyphs, uint64_t point) {
+  const unsigned digit = (unsigned)(rec->a[I] >> (4 * I)) & 15u, mask = (unsigned)(rec->b[I] >> (4 * I)) & 15u;
+  out[w] = glyphs[(I == 2 || I == 13 ? CLASSIC_SCAN_SIGN : 0) + mask * 16 + digit];
+  out[w + 1] = point;
+  w += 1 + (mask == 2);
+}
+
+template <int... I>
+[[gnu::always_inline]] inline int scan_build_digits(uint64_t* out, const scan_records_t* rec, const uint64_t* glyphs,
+                                                    uint64_t point, std::integer_sequence<int, I...>) {
+  int w = 0;
+  (scan_build_digit<DIGIT_REG_DIGITS - 1 - I>(out, w, rec, glyphs, point), ...);
+  return w;
+}
+
+// The words of a whole scan of digits 13..0 into the display words.
+void scan_build(sim_t* sim, classic_state_t* cpu, const scan_records_t* rec, bool on) {
+  uint64_t out[2 * CLASSIC_DISPLAY_WORDS + 2];
+  int w = 0;
+  if (on) {
+    const uint64_t* cg = classic_char_gen(sim);
+    w = scan_build_digits(out, rec, classic_scan_glyphs(cpu, cg), cg[CLASSIC_CHAR_POINT],
+                          std::make_integer_sequence<int, DIGIT_REG_DIGITS>());
+  }
+  for (int k = w; k < CLASSIC_DISPLAY_WORDS; k++) out[k] = 0;
+  memcpy(sim->display_words, out, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
+}
+
+// Where the program counter went by a jump: the word that jumped and the
+// entry it went to. While the entry in use is still the one jumped to, the
+// last word run is the jump; otherwise the word before the entry in use.
+struct last_jump_t {
+  const classic_decoded_t* from;
+  const classic_decoded_t* to;
+};
+
+inline const classic_decoded_t* last_word(const last_jump_t& j, const classic_decoded_t* ep) {
+  return ep == j.to ? j.from : ep - 1;
+}
+
+// A word run by its handler: the state written back around the call. ep is
+// the entry after the word; returns the entry of the next word.
+[[gnu::noinline]] const classic_decoded_t* run_handler(sim_t* sim, classic_state_t* cpu, classic_regs_t* r,
+                                                       const classic_decoded_t* ep,
+                                                       const classic_decoded_t* bank, uint64_t cycle,
+                                                       unsigned opcode) {
+  r->pc = (uint8_t)(ep - bank);
+  r->del_rom_flag = r->del_group_flag = 0;
+  regs_store(r, cpu);
+  cpu->inst_address = (uint16_t)classic_decoded_address(cpu, ep - 1);
+  sim->cycle_count = cycle;
+  cpu->op_table[opcode](cpu, (int)opcode);
+  regs_load(r, cpu);
+  return bank_row(cpu, r->group, r->rom) + r->pc;
+}
 
 template <bool Forced>
 int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
@@ -264,169 +270,373 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   regs_load(&r, cpu);
   const uint32_t forced = (cpu->key_down ? 1u << 0 : 0) | (cpu->ext_flag[0] ? 1u << 3 : 0) |
                           (cpu->ext_flag[1] ? 1u << 11 : 0);
-  const classic_decoded_t* decoded = cpu->decoded;
-  uint64_t* words = sim->display_words;
-  const uint64_t* cg = sim->char_gen ? sim->char_gen : blank_char_gen;
-  const uint64_t point = cg[CHAR_POINT];
-  classic_scan_t scan;
-  {
-    const uint64_t* t = classic_scan_glyphs(cpu, cg);
-    for (int d = 0; d < DIGIT_REG_DIGITS; d++) scan.glyphs[d] = (d == 2 || d == 13) ? t + SCAN_KIND : t;
-    memcpy(scan.words, words, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
-  }
-  const int scan_start = cpu->scan_start, scan_end = cpu->scan_end;
-  int digit = cpu->scan_digit;
-  // Past the last display word the stores land in the spare room; a scan
-  // position beyond it (a restored state) counts from the end of that room.
-  int word = cpu->scan_word < CLASSIC_DISPLAY_WORDS ? cpu->scan_word : CLASSIC_DISPLAY_WORDS;
-  int word_excess = cpu->scan_word - word;
-  unsigned on = r.display_enable ? SCAN_ON : 0;
+  // The working registers, status, pointer and carries in locals; the carry
+  // of each instruction in bit 0 of cy, shifted up at every word, so that
+  // bit 1 is the previous instruction's.
+  digit_word_t a = r.a, b = r.b, c = r.c;
+  uint32_t s = r.s;
+  unsigned p = r.p;
+  unsigned cy = (unsigned)r.prev_carry << 1 | r.carry;
+  const classic_decoded_t* bank = bank_row(cpu, r.group, r.rom);
+  const classic_decoded_t* ep = bank + r.pc;  // the entry of the next word
+  last_jump_t jump = {classic_decoded_at(cpu, cpu->inst_address & (CLASSIC_ROM_WORDS - 1)), ep};
   // The delayed selects pending: bit 0 rom, bit 1 group (their values in r).
   unsigned pending = r.del_rom_flag | (r.del_group_flag << 1);
-  const uint64_t first_cycle = sim->cycle_count;
-  unsigned bank = r.group * 2048u + r.rom * 256u;
-  unsigned address = cpu->inst_address;
-  int64_t i = 0;
-  for (; i < n; i++) {
-    const unsigned at = bank + r.pc;
-    const classic_decoded_t e = decoded[at];
-    if (e.field & CLASSIC_DECODED_STOP) [[unlikely]] break;
-    address = at;
 
-    r.prev_carry = r.carry;
-    r.carry = 0;
-    // A delayed select of the previous instruction takes effect after this one.
+  scan_records_t rec;
+  const int scan_start = cpu->scan_start, scan_end = cpu->scan_end;
+  const bool whole_scans = scan_start == DIGIT_REG_DIGITS - 1 && scan_end == 0;
+  int digit = cpu->scan_digit;
+  scan_segment_t seg = {digit, cpu->scan_word};
+
+  // The dispatch: one entry per kind, in the order of classic_kind_t.
+  static const void* const kinds[] = {
+      &&k0, &&k1, &&k2, &&k3, &&k4, &&k5, &&k6, &&k7, &&k8, &&k9, &&k10, &&k11, &&k12, &&k13, &&k14, &&k15,
+      &&k16, &&k17, &&k18, &&k19, &&k20, &&k21, &&k22, &&k23, &&k24, &&k25, &&k26, &&k27, &&k28, &&k29, &&k30,
+      &&k31, &&jsb, &&go_to, &&nop, &&set_s, &&clear_s, &&test_s, &&set_p, &&test_p, &&load_constant, &&dec_p,
+      &&inc_p, &&clear_status, &&select_rom, &&delayed_rom, &&delayed_group, &&return_, &&keys_to_rom,
+      &&display_toggle, &&display_off, &&c_exchange_m, &&m_to_c, &&c_to_stack, &&stack_to_a, &&down_rotate,
+      &&clear_registers, &&data_address, &&c_to_data, &&data_to_c, &&exact, &&stop_here, &&wrap};
+  static_assert(sizeof kinds / sizeof kinds[0] == CLASSIC_KIND_WRAP + 1, "one entry per kind");
+
+  uint64_t cycle = sim->cycle_count;
+  int64_t left = n;
+  bool halted = false;
+  classic_decoded_t e;
+  // Passes of words, each up to the end of the scan or of the burst; the
+  // digit counts the words. A delayed select ends its pass, and the next
+  // pass runs the one word after which the select takes effect.
+  while (left > 0) {
     const unsigned delayed = pending;
     pending = 0;
-    if (Forced) r.s |= forced;
-    r.pc++;
+    const uint8_t del_rom = r.del_rom, del_group = r.del_group;
+    const int first = digit;
+    int stop = scan_end;
+    if (delayed) stop = digit;
+    else if (left < digit - scan_end + 1) stop = digit - (int)left + 1;
 
-    bool done = true;
-    switch (e.kind) {
-      case CLASSIC_KIND_DELAYED_ROM:
-        r.del_rom = (uint8_t)(e.opcode >> 7);
-        pending |= 1;
-        break;
-      case CLASSIC_KIND_DELAYED_GROUP:
-        r.del_group = (uint8_t)((e.opcode >> 7) & 1);
-        pending |= 2;
-        break;
-      case CLASSIC_KIND_SELECT_ROM:
-        r.rom = (uint8_t)(e.opcode >> 7);
-        bank = r.group * 2048u + r.rom * 256u;
-        break;
-      case CLASSIC_KIND_DISPLAY_TOGGLE:
-        r.display_enable ^= 1;
-        on = r.display_enable ? SCAN_ON : 0;
-        break;
-      case CLASSIC_KIND_DISPLAY_OFF:
-        r.display_enable = 0;
-        on = 0;
-        break;
-      // Every kind has its own label, so that one jump reaches its code.
-#define CLASSIC_ARITH_CASE(k)                                              \
-  case k: {                                                                \
-    const digit_word_t m = field_masks.m[e.field & CLASSIC_DECODED_FIELD][r.p]; \
-    done = m && run_arith(&r, k, m);                                       \
-    break;                                                                 \
+#define CLASSIC_DISPATCH \
+  e = *ep++;             \
+  cy <<= 1;              \
+  goto* kinds[e.kind]
+#define CLASSIC_NEXT               \
+  rec.a[digit] = a;                \
+  rec.b[digit] = b;                \
+  if (--digit < stop) goto pass_end; \
+  CLASSIC_DISPATCH
+#define CLASSIC_WORD_START \
+  if (Forced) s |= forced
+#define CLASSIC_JUMP(target) \
+  jump.from = ep - 1;        \
+  ep = bank + (target);      \
+  jump.to = ep
+#define CLASSIC_ARITH(n)                                              \
+  k##n : {                                                            \
+    CLASSIC_WORD_START;                                               \
+    const digit_word_t m = field_rows.m[(e.operand + p) & 127];       \
+    if (!m || !run_arith<n>(a, b, c, cy, m)) [[unlikely]] goto handler; \
+    CLASSIC_NEXT;                                                     \
   }
-#define CLASSIC_ARITH_CASES(k) \
-  CLASSIC_ARITH_CASE(k) CLASSIC_ARITH_CASE(k + 1) CLASSIC_ARITH_CASE(k + 2) CLASSIC_ARITH_CASE(k + 3)
-#define CLASSIC_OTHER_CASE(k) \
-  case k: done = run_other(&r, cpu, k, e.opcode); break;
-      CLASSIC_ARITH_CASES(0)
-      CLASSIC_ARITH_CASES(4)
-      CLASSIC_ARITH_CASES(8)
-      CLASSIC_ARITH_CASES(12)
-      CLASSIC_ARITH_CASES(16)
-      CLASSIC_ARITH_CASES(20)
-      CLASSIC_ARITH_CASES(24)
-      CLASSIC_ARITH_CASES(28)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_JSB)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_GOTO)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_NOP)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_SET_S)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_CLEAR_S)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_TEST_S)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_SET_P)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_TEST_P)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_LOAD_CONSTANT)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_DEC_P)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_INC_P)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_CLEAR_STATUS)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_RETURN)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_KEYS_TO_ROM)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_C_EXCHANGE_M)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_M_TO_C)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_C_TO_STACK)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_STACK_TO_A)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_DOWN_ROTATE)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_CLEAR_REGISTERS)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_DATA_ADDRESS)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_C_TO_DATA)
-      CLASSIC_OTHER_CASE(CLASSIC_KIND_DATA_TO_C)
-#undef CLASSIC_OTHER_CASE
-#undef CLASSIC_ARITH_CASES
-#undef CLASSIC_ARITH_CASE
-      default: done = false; break;
-    }
-    if (!done) [[unlikely]] {
-      r.carry = 0;  // as the handler finds it
-      r.del_rom_flag = pending & 1;
-      r.del_group_flag = (uint8_t)(pending >> 1);
-      regs_store(&r, cpu);
-      cpu->inst_address = (uint16_t)at;
-      sim->cycle_count = first_cycle + (uint64_t)i;
-      cpu->op_table[e.opcode](cpu, e.opcode);
-      regs_load(&r, cpu);
-      pending = r.del_rom_flag | (r.del_group_flag << 1);
-      bank = r.group * 2048u + r.rom * 256u;
-      on = r.display_enable ? SCAN_ON : 0;
-    }
-    if (delayed) [[unlikely]] {
-      if (delayed & 2) r.group = r.del_group;
-      if (delayed & 1) r.rom = r.del_rom;
-      bank = r.group * 2048u + r.rom * 256u;
-    }
 
-    // The display scan: one digit per instruction. The decimal point goes
-    // into the next word every time, and the word count steps over it only
-    // when the digit shows one; otherwise the next digit's word replaces it.
-    const unsigned shift = 4u * (unsigned)digit;
-    const unsigned high = on | ((unsigned)(r.b >> shift) & 15u) << 4;
-    scan.words[word] = scan.glyphs[digit][high | ((unsigned)(r.a >> shift) & 15u)];
-    scan.words[word + 1] = point;
-    word += 1 + (high == (SCAN_ON | 2u << 4));
-    if (--digit < scan_end) [[unlikely]] {
-      for (int k = word; k < CLASSIC_DISPLAY_WORDS; k++) scan.words[k] = 0;
-      memcpy(words, scan.words, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
+    CLASSIC_DISPATCH;
+    // clang-format off
+    CLASSIC_ARITH(0) CLASSIC_ARITH(1) CLASSIC_ARITH(2) CLASSIC_ARITH(3)
+    CLASSIC_ARITH(4) CLASSIC_ARITH(5) CLASSIC_ARITH(6) CLASSIC_ARITH(7)
+    CLASSIC_ARITH(8) CLASSIC_ARITH(9) CLASSIC_ARITH(10) CLASSIC_ARITH(11)
+    CLASSIC_ARITH(12) CLASSIC_ARITH(13) CLASSIC_ARITH(14) CLASSIC_ARITH(15)
+    CLASSIC_ARITH(16) CLASSIC_ARITH(17) CLASSIC_ARITH(18) CLASSIC_ARITH(19)
+    CLASSIC_ARITH(20) CLASSIC_ARITH(21) CLASSIC_ARITH(22) CLASSIC_ARITH(23)
+    CLASSIC_ARITH(24) CLASSIC_ARITH(25) CLASSIC_ARITH(26) CLASSIC_ARITH(27)
+    CLASSIC_ARITH(28) CLASSIC_ARITH(29) CLASSIC_ARITH(30) CLASSIC_ARITH(31)
+    // clang-format on
+  jsb:
+    CLASSIC_WORD_START;
+    r.ret_pc = (uint8_t)(ep - bank);
+    CLASSIC_JUMP(e.operand);
+    CLASSIC_NEXT;
+  go_to:
+    CLASSIC_WORD_START;
+    if (!(cy & 2)) {
+      CLASSIC_JUMP(e.operand);
+    }
+    CLASSIC_NEXT;
+  nop:
+    CLASSIC_WORD_START;
+    CLASSIC_NEXT;
+  set_s:
+    CLASSIC_WORD_START;
+    s |= 1u << e.operand;
+    CLASSIC_NEXT;
+  clear_s:
+    CLASSIC_WORD_START;
+    s &= ~(1u << e.operand);
+    CLASSIC_NEXT;
+  test_s:
+    CLASSIC_WORD_START;
+    cy |= (s >> e.operand) & 1;
+    CLASSIC_NEXT;
+  set_p:
+    CLASSIC_WORD_START;
+    p = e.operand;
+    CLASSIC_NEXT;
+  test_p:
+    CLASSIC_WORD_START;
+    cy |= p == e.operand;
+    CLASSIC_NEXT;
+  load_constant:
+    CLASSIC_WORD_START;
+    if (p < DIGIT_REG_DIGITS) c = (c & ~((digit_word_t)15 << (4 * p))) | ((digit_word_t)e.operand << (4 * p));
+    p = (p - 1) & 15;
+    CLASSIC_NEXT;
+  dec_p:
+    CLASSIC_WORD_START;
+    p = (p - 1) & 15;
+    CLASSIC_NEXT;
+  inc_p:
+    CLASSIC_WORD_START;
+    p = (p + 1) & 15;
+    CLASSIC_NEXT;
+  clear_status:
+    s = 0;
+    CLASSIC_NEXT;
+  select_rom : {
+    CLASSIC_WORD_START;
+    r.rom = e.operand;
+    const classic_decoded_t* row = bank_row(cpu, r.group, r.rom);
+    jump.from = ep - 1;
+    ep = row + (ep - bank);
+    jump.to = ep;
+    bank = row;
+    CLASSIC_NEXT;
+  }
+  delayed_rom:
+    CLASSIC_WORD_START;
+    r.del_rom = e.operand;
+    pending |= 1;
+    stop = digit;
+    CLASSIC_NEXT;
+  delayed_group:
+    CLASSIC_WORD_START;
+    r.del_group = e.operand;
+    pending |= 2;
+    stop = digit;
+    CLASSIC_NEXT;
+  return_:
+    CLASSIC_WORD_START;
+    CLASSIC_JUMP(r.ret_pc);
+    CLASSIC_NEXT;
+  keys_to_rom:
+    CLASSIC_WORD_START;
+    if (cpu->key_buf < 0 || cpu->key_buf >= CLASSIC_NO_KEY) [[unlikely]] goto handler;
+    CLASSIC_JUMP(cpu->key_buf);
+    CLASSIC_NEXT;
+  display_toggle:
+    CLASSIC_WORD_START;
+    scan_flush(sim, &rec, &seg, digit, r.display_enable);
+    r.display_enable ^= 1;
+    CLASSIC_NEXT;
+  display_off:
+    CLASSIC_WORD_START;
+    if (r.display_enable) scan_flush(sim, &rec, &seg, digit, true);
+    r.display_enable = 0;
+    CLASSIC_NEXT;
+  c_exchange_m:
+    CLASSIC_WORD_START;
+    digit_word_exchange(&c, &r.m, DIGIT_WORD_ALL);
+    CLASSIC_NEXT;
+  m_to_c:
+    CLASSIC_WORD_START;
+    c = r.m;
+    CLASSIC_NEXT;
+  c_to_stack:
+    CLASSIC_WORD_START;
+    r.f = r.e;
+    r.e = r.d;
+    r.d = c;
+    CLASSIC_NEXT;
+  stack_to_a:
+    CLASSIC_WORD_START;
+    a = stack_pop(&r);
+    CLASSIC_NEXT;
+  down_rotate : {
+    CLASSIC_WORD_START;
+    const digit_word_t t = c;
+    c = stack_pop(&r);
+    r.f = t;
+    CLASSIC_NEXT;
+  }
+  clear_registers:
+    CLASSIC_WORD_START;
+    a = b = c = r.d = r.e = r.f = r.m = 0;
+    CLASSIC_NEXT;
+  data_address : {
+    CLASSIC_WORD_START;
+    int addr = (int)digit_word_digit(c, 12);
+    if ((cpu->variant & CLASSIC_VARIANT_RAM100) && digit_word_digit(c, 0) != 0)
+      addr = 16 * addr + (int)digit_word_digit(c, 11);
+    if (addr >= cpu->ram_count) [[unlikely]] goto handler;  // the handler reports it
+    r.ram_addr = addr;
+    CLASSIC_NEXT;
+  }
+  c_to_data:
+    CLASSIC_WORD_START;
+    if (r.ram_addr < 0 || r.ram_addr >= cpu->ram_count) [[unlikely]] goto handler;
+    digit_word_unpack(cpu->ram[r.ram_addr], c);
+    CLASSIC_NEXT;
+  data_to_c:
+    CLASSIC_WORD_START;
+    if (r.ram_addr < 0 || r.ram_addr >= cpu->ram_count) [[unlikely]] goto handler;
+    c = digit_word_pack(cpu->ram[r.ram_addr]);
+    CLASSIC_NEXT;
+  exact:
+    CLASSIC_WORD_START;
+    goto handler;
+  stop_here:
+    // Stopped before the word: nothing of it has run.
+    ep--;
+    cy >>= 1;
+    halted = true;
+    goto pass_end;
+  wrap:
+    // Past the ROM's last word: the program counter wraps to 0.
+    jump.from = last_word(jump, ep - 1);
+    ep = bank;
+    jump.to = ep;
+    cy >>= 1;
+    CLASSIC_DISPATCH;
+  handler : {
+    r.a = a;
+    r.b = b;
+    r.c = c;
+    r.s = s;
+    r.p = (uint8_t)p;
+    r.carry = 0;  // as the handler finds it
+    r.prev_carry = (cy >> 1) & 1;
+    const uint8_t was_on = r.display_enable;
+    jump.from = ep - 1;
+    ep = run_handler(sim, cpu, &r, ep, bank, cycle + (uint64_t)(first - digit), e.opcode);
+    jump.to = ep;
+    bank = bank_row(cpu, r.group, r.rom);
+    a = r.a;
+    b = r.b;
+    c = r.c;
+    s = r.s;
+    p = r.p;
+    cy = (cy & ~1u) | r.carry;
+    if (r.display_enable != was_on) scan_flush(sim, &rec, &seg, digit, was_on);
+    CLASSIC_NEXT;
+  }
+#undef CLASSIC_ARITH
+#undef CLASSIC_JUMP
+#undef CLASSIC_WORD_START
+#undef CLASSIC_NEXT
+#undef CLASSIC_DISPATCH
+
+  pass_end:
+    left -= first - digit;
+    cycle += (uint64_t)(first - digit);
+    if (delayed) {
+      if (halted) {
+        pending = delayed;  // the word after the select did not run
+      } else {
+        if (delayed & 2) r.group = del_group;
+        if (delayed & 1) r.rom = del_rom;
+        const classic_decoded_t* row = bank_row(cpu, r.group, r.rom);
+        jump.from = last_word(jump, ep);
+        ep = row + (ep - bank);
+        jump.to = ep;
+        bank = row;
+      }
+    }
+    if (digit < scan_end) {
+      if (whole_scans && seg.digit == scan_start && seg.word == 0) {
+        scan_build(sim, cpu, &rec, r.display_enable);
+      } else {
+        int w = seg.word;
+        scan_replay(sim->display_words, classic_char_gen(sim), &rec, seg.digit, scan_end, r.display_enable, &w);
+        for (int k = w; k < CLASSIC_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
+      }
       sim->display_word_count = CLASSIC_DISPLAY_WORDS;
-      sim->cycle_count = first_cycle + (uint64_t)i + 1;
+      sim->cycle_count = cycle;
       sim_send_display(sim);
-      digit = scan_start;
-      word = 0;
-      word_excess = 0;
+      digit = seg.digit = scan_start;
+      seg.word = 0;
     }
+    if (halted) break;
   }
+
+  r.a = a;
+  r.b = b;
+  r.c = c;
+  r.s = s;
+  r.p = (uint8_t)p;
+  r.carry = cy & 1;
+  r.prev_carry = (cy >> 1) & 1;
+  r.pc = (uint8_t)(ep - bank);
   r.del_rom_flag = pending & 1;
   r.del_group_flag = (uint8_t)(pending >> 1);
   regs_store(&r, cpu);
-  cpu->inst_address = (uint16_t)address;
-  // The word after the last one made holds a decimal point put there ahead
-  // of time; it keeps what the display words hold until the scan reaches it.
-  if (word < CLASSIC_DISPLAY_WORDS) scan.words[word] = words[word];
-  memcpy(words, scan.words, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
+  cpu->inst_address = (uint16_t)classic_decoded_address(cpu, last_word(jump, ep));
+  scan_flush(sim, &rec, &seg, digit, r.display_enable);
   cpu->scan_digit = digit;
-  cpu->scan_word = word + (word >= CLASSIC_DISPLAY_WORDS ? word_excess : 0);
-  sim->cycle_count = first_cycle + (uint64_t)i;
-  return i;
+  cpu->scan_word = seg.word;
+  sim->cycle_count = cycle;
+  return n - left;
 }
 
 }  // namespace
 
+const uint64_t* classic_scan_glyphs(classic_state_t* cpu, const uint64_t* cg) {
+  if (cpu->scan_glyphs && cpu->scan_glyphs_of == cg) return cpu->scan_glyphs;
+  if (!cpu->scan_glyphs) cpu->scan_glyphs = (uint64_t*)alloc_zeroed(sizeof(uint64_t) * 2 * CLASSIC_SCAN_SIGN);
+  for (int sign = 0; sign < 2; sign++) {
+    uint64_t* t = cpu->scan_glyphs + sign * CLASSIC_SCAN_SIGN;
+    for (unsigned mask = 0; mask < 16; mask++)
+      for (unsigned digit = 0; digit < 16; digit++) {
+        uint64_t w = 0;
+        if (mask <= 7) w = sign ? (digit > 7 ? cg[CLASSIC_CHAR_MINUS] : 0) : cg[CLASSIC_CHAR_ZERO + digit];
+        t[mask * 16 + digit] = w;
+      }
+  }
+  cpu->scan_glyphs_of = cg;
+  return cpu->scan_glyphs;
+}
+
 classic_decoded_t classic_decode(const classic_state_t* cpu, unsigned opcode) {
   opcode &= CLASSIC_OPCODES - 1;
-  return {(uint16_t)opcode, cpu->op_kind[opcode], (uint8_t)((opcode >> 2) & 7)};
+  uint8_t kind = cpu->op_kind[opcode];
+  unsigned operand = opcode >> 6;  // n of a type-00 word
+  switch (kind) {
+    case CLASSIC_KIND_JSB:
+    case CLASSIC_KIND_GOTO: operand = opcode >> 2; break;
+    case CLASSIC_KIND_SELECT_ROM:
+    case CLASSIC_KIND_DELAYED_ROM: operand = opcode >> 7; break;
+    case CLASSIC_KIND_DELAYED_GROUP: operand = (opcode >> 7) & 1; break;
+    case CLASSIC_KIND_SET_S:
+    case CLASSIC_KIND_CLEAR_S:
+    case CLASSIC_KIND_TEST_S:
+      if (operand >= CLASSIC_STATUS_BITS) kind = CLASSIC_KIND_EXACT;  // the handler warns
+      break;
+    default:
+      if (kind <= CLASSIC_KIND_ARITH_LAST) operand = ((opcode >> 2) & 7) * 16;
+      break;
+  }
+  return {(uint16_t)opcode, kind, (uint8_t)operand};
+}
+
+void classic_predecode_word(classic_state_t* cpu, unsigned address) {
+  classic_decoded_t* e = classic_decoded_at(cpu, address);
+  const bool marked = e->kind == CLASSIC_KIND_STOP;
+  *e = classic_decode(cpu, cpu->rom_words[address]);
+  if (marked) e->kind = CLASSIC_KIND_STOP;
+}
+
+void classic_predecode(classic_state_t* cpu) {
+  for (unsigned a = 0; a < CLASSIC_ROM_WORDS; a++) *classic_decoded_at(cpu, a) = classic_decode(cpu, cpu->rom_words[a]);
+  for (unsigned row = 0; row < CLASSIC_ROM_WORDS / 256; row++)
+    cpu->decoded[row * CLASSIC_DECODED_ROW + 256] = {0, CLASSIC_KIND_WRAP, 0};
+  cpu->decoded_mark_count = 0;
+  cpu->decoded_marked = false;
 }
 
 int64_t classic_fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n, const uint8_t* stop_map) {

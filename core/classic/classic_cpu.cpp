@@ -7,24 +7,13 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
+#include "core/classic/classic_scan.h"
 #include "core/classic/classic_state.h"
 #include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
 
 namespace {
-
-// Display words when the simulator has no character generator.
-const uint64_t blank_char_gen[256] = {};
-
-enum {
-  CHAR_MINUS = 45,
-  CHAR_POINT = 46,
-  CHAR_ZERO = 48,
-};
-
-// The character generator in use.
-inline const uint64_t* classic_char_gen(const sim_t* sim) { return sim->char_gen ? sim->char_gen : blank_char_gen; }
 
 // One digit of the display scan: the display word of digit *digit (and its
 // decimal point) into the words at *word; after the last digit the rest are
@@ -33,24 +22,12 @@ inline const uint64_t* classic_char_gen(const sim_t* sim) { return sim->char_gen
 inline void classic_scan_at(classic_state_t* cpu, const uint64_t* cg, uint64_t* words, int* digit, int* word) {
   int i = *digit;
   int w = *word;
-  if (w < CLASSIC_DISPLAY_WORDS) {
-    unsigned mask = cpu->b[i];
-    if (cpu->display_enable && mask <= 7) {
-      unsigned d = cpu->a[i];
-      if (i == 2 || i == 13)
-        words[w] = d > 7 ? cg[CHAR_MINUS] : 0;
-      else
-        words[w] = cg[CHAR_ZERO + d];
-      if (mask == 2 && ++w < CLASSIC_DISPLAY_WORDS) words[w] = cg[CHAR_POINT];
-    } else {
-      words[w] = 0;
-    }
-  }
+  classic_scan_one(words, cg, i, cpu->a[i], cpu->b[i], cpu->display_enable, &w);
   *digit = i - 1;
-  *word = w + 1;
+  *word = w;
   if (i - 1 < cpu->scan_end) [[unlikely]] {
     cpu->scan_digit = i - 1;
-    cpu->scan_word = w + 1;
+    cpu->scan_word = w;
     classic_scan_end(cpu);
     *digit = cpu->scan_digit;
     *word = cpu->scan_word;
@@ -248,10 +225,7 @@ bool classic_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_wor
   if (!cpu || bank != 0 || address >= CLASSIC_ROM_WORDS || *word >= CLASSIC_OPCODES) return false;
   cpu->rom_words[address] = *word;
   cpu->rom_present[address] = 1;
-  // The word's breakpoint mark stays.
-  uint8_t mark = cpu->decoded[address].field & CLASSIC_DECODED_STOP;
-  cpu->decoded[address] = classic_decode(cpu, *word);
-  cpu->decoded[address].field |= mark;
+  classic_predecode_word(cpu, address);
   return true;
 }
 
@@ -396,9 +370,8 @@ bool classic_new(sim_t* sim) {
   cpu->scan_end = 0;
 
   classic_fill_op_table(cpu);
-  cpu->decoded = (classic_decoded_t*)alloc_zeroed(sizeof(classic_decoded_t) * CLASSIC_ROM_WORDS);
-  for (int i = 0; i < CLASSIC_ROM_WORDS; i++) cpu->decoded[i] = classic_decode(cpu, cpu->rom_words[i]);
-  classic_scan_glyphs(cpu, classic_char_gen(sim));
+  cpu->decoded = (classic_decoded_t*)alloc_zeroed(sizeof(classic_decoded_t) * CLASSIC_DECODED_WORDS);
+  classic_predecode(cpu);
   chip_event(sim, nullptr, EVENT_RESET, 0, 0, nullptr);
   return true;
 }

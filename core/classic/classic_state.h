@@ -47,6 +47,9 @@ typedef void (*classic_op_fn)(classic_state_t* cpu, int opcode);
 // What the burst does with an opcode (classic_burst.cpp): the arithmetic
 // operations 0..31 of type 10 (with the field beside them), then the other
 // handlers it runs itself; CLASSIC_KIND_EXACT calls the opcode's handler.
+// Two kinds are no opcode's: CLASSIC_KIND_STOP marks a breakpoint (a burst
+// stops before the word) and CLASSIC_KIND_WRAP the entry past a ROM's last
+// word, where the program counter wraps to 0.
 enum classic_kind_t : uint8_t {
   CLASSIC_KIND_ARITH_LAST = 31,
   CLASSIC_KIND_JSB,
@@ -78,17 +81,24 @@ enum classic_kind_t : uint8_t {
   CLASSIC_KIND_C_TO_DATA,
   CLASSIC_KIND_DATA_TO_C,
   CLASSIC_KIND_EXACT,
+  CLASSIC_KIND_STOP,
+  CLASSIC_KIND_WRAP,
 };
 
-// One predecoded ROM word: its opcode, what the burst does with it, the
-// field of an arithmetic word and the breakpoint mark (CLASSIC_DECODED_STOP:
-// a burst stops before the word).
+// One predecoded ROM word: its opcode, what the burst does with it and its
+// operand: for an arithmetic word the first entry of its field's row in the
+// field-mask table (field x 16), for a jump its target, for a select its ROM
+// or group, for the other type-00 words bits 9..6.
 struct classic_decoded_t {
   uint16_t opcode;
   uint8_t kind;
-  uint8_t field;
+  uint8_t operand;
 };
-enum { CLASSIC_DECODED_FIELD = 7, CLASSIC_DECODED_STOP = 0x80 };
+// The predecoded ROM: one row per ROM of 256 words and a wrap entry.
+enum {
+  CLASSIC_DECODED_ROW = 257,
+  CLASSIC_DECODED_WORDS = CLASSIC_ROM_WORDS / 256 * CLASSIC_DECODED_ROW,
+};
 
 struct classic_state_t {
   sim_t* sim;
@@ -141,9 +151,10 @@ struct classic_state_t {
 
   classic_op_fn op_table[CLASSIC_OPCODES];
   uint8_t op_kind[CLASSIC_OPCODES];        // classic_kind_t of every opcode
-  classic_decoded_t* decoded;              // the ROM predecoded, one per word
-  // The burst's display words by position kind (sign or digit), display
-  // switch, B digit and A digit, made from the character generator named.
+  classic_decoded_t* decoded;              // the ROM predecoded, CLASSIC_DECODED_WORDS entries
+  // The display words of a burst's scan with the display on, by position
+  // (digit, then sign from CLASSIC_SCAN_SIGN on), B digit and A digit, made
+  // from the character generator named.
   uint64_t* scan_glyphs;
   const uint64_t* scan_glyphs_of;
   // The breakpoint map copied into the predecoded ROM: the marked words,
@@ -178,9 +189,22 @@ void classic_fill_op_table(classic_state_t* cpu);
 // --- classic_burst.cpp ---
 // The predecoded form of a ROM word (after classic_fill_op_table).
 classic_decoded_t classic_decode(const classic_state_t* cpu, unsigned opcode);
+// The predecoded entry of a ROM address (0..4095), and back.
+inline classic_decoded_t* classic_decoded_at(const classic_state_t* cpu, unsigned address) {
+  return cpu->decoded + (address >> 8) * CLASSIC_DECODED_ROW + (address & 255);
+}
+inline unsigned classic_decoded_address(const classic_state_t* cpu, const classic_decoded_t* e) {
+  const unsigned i = (unsigned)(e - cpu->decoded);
+  return i / CLASSIC_DECODED_ROW * 256 + i % CLASSIC_DECODED_ROW;
+}
 // The glyph table of the burst's display scan, made for the character
 // generator when it is not yet made for it.
+enum { CLASSIC_SCAN_SIGN = 256 };
 const uint64_t* classic_scan_glyphs(classic_state_t* cpu, const uint64_t* cg);
+// The whole ROM predecoded, and one word again after a write (its
+// breakpoint mark stays).
+void classic_predecode(classic_state_t* cpu);
+void classic_predecode_word(classic_state_t* cpu, unsigned address);
 // Up to n instructions as classic_execute runs them, with the registers in
 // locals; for a powered processor that no hook, trace bit, HP-65 memory or
 // pending key latch needs. Returns the instructions run.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "core/chips/chip.h"
@@ -159,6 +161,170 @@ TEST(ClassicBurst, RandomRomMatchesSingleSteps) {
     classic_fixture_close(&x.fx);
     classic_fixture_close(&y.fx);
   }
+}
+
+// Runs both sides through the slice lengths in turn (a burst end after
+// every one), comparing the state after each slice and the hand-overs.
+void run_slices(side_t* burst, side_t* single, const std::vector<int>& slices, int rounds) {
+  sim_start(burst->fx.sim);
+  for (int round = 0; round < rounds; round++) {
+    for (int slice : slices) {
+      sim_advance(burst->fx.sim, slice);
+      for (int i = 0; i < slice; i++) single->fx.sim->ops->execute_cycle(single->fx.sim);
+      expect_same_state(burst->fx.cpu, single->fx.cpu, "after a slice");
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+  ASSERT_EQ(burst->handovers.size(), single->handovers.size());
+  for (size_t i = 0; i < burst->handovers.size(); i++)
+    ASSERT_TRUE(burst->handovers[i] == single->handovers[i]) << "hand-over " << i;
+}
+
+// Slices of 1..29 words: over the rounds a burst ends at every scan position.
+std::vector<int> every_length() {
+  std::vector<int> v;
+  for (int k = 1; k <= 29; k++) v.push_back(k);
+  return v;
+}
+
+struct pair_t {
+  side_t x, y;
+  explicit pair_t(uint32_t variant = 0) {
+    open_side(&x, variant);
+    open_side(&y, variant);
+  }
+  ~pair_t() {
+    classic_fixture_close(&x.fx);
+    classic_fixture_close(&y.fx);
+  }
+  bool load(const char* source) { return classic_fixture_load(&x.fx, source) && classic_fixture_load(&y.fx, source); }
+  // ROM words written as octal numbers at their addresses; the rest stay 0 (nop).
+  void load_words(std::initializer_list<std::pair<unsigned, unsigned>> words) {
+    for (auto [address, word] : words) {
+      rom_word_t w = (rom_word_t)word;
+      for (side_t* s : {&x, &y}) ASSERT_TRUE(s->fx.sim->ops->write_rom(s->fx.sim, 0, address, &w));
+    }
+  }
+  void set(uint8_t* (*reg)(classic_state_t*), uint64_t value) {
+    classic_set_reg(reg(x.fx.cpu), value);
+    classic_set_reg(reg(y.fx.cpu), value);
+  }
+};
+
+uint8_t* reg_a(classic_state_t* c) { return c->a; }
+uint8_t* reg_b(classic_state_t* c) { return c->b; }
+
+// The display scan recorded by the burst and made into words at the scan's
+// end or the burst's: signs 7 and 8 at both sign positions, decimal points
+// (more of them than display words), blanked digits, and the display
+// switched mid-scan at every position (the loops are 9 and 11 words long).
+TEST(ClassicBurst, ScanMatchesAtEveryBurstEnd) {
+  const char* toggling =
+      "loop:  display toggle\n"
+      "       a exchange b[w]\n"
+      "       shift right a[w]\n"
+      "       a + 1 -> a[x]\n"
+      "       a exchange b[ms]\n"
+      "       a + 1 -> a[s]\n"
+      "       b exchange c[w]\n"
+      "       if c[w] = 0\n"
+      "       go to loop\n";
+  const char* steady =
+      "       display toggle\n"
+      "loop:  a + 1 -> a[s]\n"
+      "       a + 1 -> a[xs]\n"
+      "       a exchange b[x]\n"
+      "       shift left a[w]\n"
+      "       a exchange b[m]\n"
+      "       b exchange c[w]\n"
+      "       a + 1 -> a[w]\n"
+      "       shift right b[w]\n"
+      "       b exchange c[ms]\n"
+      "       if c[w] = 0\n"
+      "       go to loop\n";
+  for (const char* program : {toggling, steady}) {
+    pair_t t;
+    ASSERT_TRUE(t.load(program));
+    t.set(reg_a, 0x87654321987878ull);
+    t.set(reg_b, 0x22222222222222ull);  // a point after every digit
+    for (side_t* s : {&t.x, &t.y}) classic_set_reg(s->fx.cpu->c, 0x20292022092920ull);
+    run_slices(&t.x, &t.y, every_length(), 12);
+    EXPECT_GT(t.x.handovers.size(), 100u);
+  }
+}
+
+// A state restored mid-scan, also with the next word past the display
+// words, goes on exactly as the single steps do.
+TEST(ClassicBurst, RestoredScanPositionsMatch) {
+  const struct {
+    int digit, word;
+  } positions[] = {{13, 0}, {7, 20}, {13, 14}, {0, 3}, {5, 15}, {1, 40}, {9, 6}};
+  for (auto pos : positions) {
+    pair_t t;
+    ASSERT_TRUE(t.load(
+        "       display toggle\n"
+        "loop:  a + 1 -> a[w]\n"
+        "       shift right b[w]\n"
+        "       go to loop\n"));
+    t.set(reg_a, 0x80000000000087ull);
+    t.set(reg_b, 0x22292222222222ull);
+    for (side_t* s : {&t.x, &t.y}) {
+      s->fx.cpu->scan_digit = pos.digit;
+      s->fx.cpu->scan_word = pos.word;
+    }
+    run_slices(&t.x, &t.y, {1, 5, 14, 3, 30, 2}, 4);
+  }
+}
+
+// Words written as literal octal numbers, so that a slip in the test
+// assembler cannot hide a slip in the predecoding.
+TEST(ClassicBurst, LiteralWordsMatchAtEveryBurstEnd) {
+  // clang-format off
+  const std::vector<std::pair<unsigned, unsigned>> programs[] = {
+      // Two delayed selects in a row: the first takes effect after the
+      // second, which takes effect after the next word. delayed rom 1,
+      // delayed rom 2, a + 1 -> a[w] in ROM 1, go to 0 from ROM 2.
+      {{00000, 00364}, {00001, 00564}, {00402, 01756}, {01003, 00003}},
+      // A delayed group before a jump, and back: delayed group 1, go to 5;
+      // 04005: delayed group 0, go to 0.
+      {{00000, 01264}, {00001, 00027}, {04005, 01064}, {04006, 00003}},
+      // The last word of a ROM: a plain word falls through to word 0 (nop
+      // ... a + 1 -> a[w] at 0377); in ROM 1, a jsb at 0377 returns to 0,
+      // and a select rom at 0377 goes on at word 0 of the new ROM.
+      {{00000, 00000}, {00001, 01773}, {00376, 00220}, {00377, 01756},
+       {00400, 01777}, {00777, 00025}, {00405, 00060}},
+      {{00000, 01773}, {00376, 01756}, {00377, 00220}, {00400, 00060}, {00401, 00020}},
+      // Status numbers 12 and up go to the handler, which warns; the field
+      // p with p = 14 too (14 -> p, a + 1 -> a[p], 1 -> s12, 0 -> s13,
+      // if s15 = 0, 3 -> p, go to 0).
+      {{00000, 01614}, {00001, 01742}, {00002, 01404}, {00003, 01544}, {00004, 01724}, {00005, 00314},
+       {00006, 00003}},
+  };
+  // clang-format on
+  quiet_stdout_t quiet;
+  for (const auto& program : programs) {
+    pair_t t;
+    t.load_words({});
+    for (auto [address, word] : program) t.load_words({{address, word}});
+    run_slices(&t.x, &t.y, every_length(), 3);
+  }
+}
+
+// A breakpoint on the word after a delayed select stops the burst with the
+// select still pending; going on from there runs as the single steps do.
+TEST(ClassicBurst, BreakpointAfterADelayedSelect) {
+  pair_t t;
+  // 0: a + 1 -> a[w]; 1: delayed rom 1; 2: go to 0 (to 0400); 0400: go to 0.
+  t.load_words({{00000, 01756}, {00001, 00364}, {00002, 00003}, {00400, 00003}});
+  sim_set_breakpoint(t.x.fx.sim, 2);
+  sim_start(t.x.fx.sim);
+  sim_advance(t.x.fx.sim, 100);
+  EXPECT_EQ(t.x.fx.sim->cycle_count, 2u);
+  EXPECT_EQ(t.x.fx.cpu->del_rom_flag, 1);
+  for (int i = 0; i < 2; i++) t.y.fx.sim->ops->execute_cycle(t.y.fx.sim);
+  expect_same_state(t.x.fx.cpu, t.y.fx.cpu, "at the breakpoint");
+  sim_clear_breakpoints_at(t.x.fx.sim, 2);
+  run_slices(&t.x, &t.y, {1, 2, 7, 30}, 3);
 }
 
 // A breakpoint stops the burst before the marked word, as the step-by-step
