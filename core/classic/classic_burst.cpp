@@ -512,7 +512,6 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
     r.p = (uint8_t)p;
     r.carry = 0;  // as the handler finds it
     r.prev_carry = (cy >> 1) & 1;
-    const uint8_t was_on = r.display_enable;
     jump.from = ep - 1;
     ep = run_handler(sim, cpu, &r, ep, bank, cycle + (uint64_t)(first - digit), e.opcode);
     jump.to = ep;
@@ -523,7 +522,6 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
     s = r.s;
     p = r.p;
     cy = (cy & ~1u) | r.carry;
-    if (r.display_enable != was_on) scan_flush(sim, &rec, &seg, digit, was_on);
     CLASSIC_NEXT;
   }
 #undef CLASSIC_ARITH

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -165,12 +166,18 @@ TEST(ClassicBurst, RandomRomMatchesSingleSteps) {
 
 // Runs both sides through the slice lengths in turn (a burst end after
 // every one), comparing the state after each slice and the hand-overs.
-void run_slices(side_t* burst, side_t* single, const std::vector<int>& slices, int rounds) {
+// With quiet, the words' warnings are silenced while they run (test
+// failures go to standard output too).
+void run_slices(side_t* burst, side_t* single, const std::vector<int>& slices, int rounds, bool quiet = false) {
   sim_start(burst->fx.sim);
   for (int round = 0; round < rounds; round++) {
     for (int slice : slices) {
-      sim_advance(burst->fx.sim, slice);
-      for (int i = 0; i < slice; i++) single->fx.sim->ops->execute_cycle(single->fx.sim);
+      {
+        std::optional<quiet_stdout_t> silence;
+        if (quiet) silence.emplace();
+        sim_advance(burst->fx.sim, slice);
+        for (int i = 0; i < slice; i++) single->fx.sim->ops->execute_cycle(single->fx.sim);
+      }
       expect_same_state(burst->fx.cpu, single->fx.cpu, "after a slice");
       if (testing::Test::HasFatalFailure()) return;
     }
@@ -243,6 +250,7 @@ TEST(ClassicBurst, ScanMatchesAtEveryBurstEnd) {
       "       if c[w] = 0\n"
       "       go to loop\n";
   for (const char* program : {toggling, steady}) {
+    SCOPED_TRACE(program);
     pair_t t;
     ASSERT_TRUE(t.load(program));
     t.set(reg_a, 0x87654321987878ull);
@@ -260,6 +268,7 @@ TEST(ClassicBurst, RestoredScanPositionsMatch) {
     int digit, word;
   } positions[] = {{13, 0}, {7, 20}, {13, 14}, {0, 3}, {5, 15}, {1, 40}, {9, 6}};
   for (auto pos : positions) {
+    SCOPED_TRACE(testing::Message() << "digit " << pos.digit << ", word " << pos.word);
     pair_t t;
     ASSERT_TRUE(t.load(
         "       display toggle\n"
@@ -296,35 +305,52 @@ TEST(ClassicBurst, LiteralWordsMatchAtEveryBurstEnd) {
       {{00000, 01773}, {00376, 01756}, {00377, 00220}, {00400, 00060}, {00401, 00020}},
       // Status numbers 12 and up go to the handler, which warns; the field
       // p with p = 14 too (14 -> p, a + 1 -> a[p], 1 -> s12, 0 -> s13,
-      // if s15 = 0, 3 -> p, go to 0).
-      {{00000, 01614}, {00001, 01742}, {00002, 01404}, {00003, 01544}, {00004, 01724}, {00005, 00314},
+      // if s12 = 0, 3 -> p, go to 0).
+      {{00000, 01614}, {00001, 01742}, {00002, 01404}, {00003, 01544}, {00004, 01424}, {00005, 00314},
        {00006, 00003}},
   };
   // clang-format on
-  quiet_stdout_t quiet;
   for (const auto& program : programs) {
+    SCOPED_TRACE(testing::Message() << "program at " << std::oct << program[0].first << ": " << program[0].second);
     pair_t t;
     t.load_words({});
     for (auto [address, word] : program) t.load_words({{address, word}});
-    run_slices(&t.x, &t.y, every_length(), 3);
+    run_slices(&t.x, &t.y, every_length(), 3, true);
   }
 }
 
 // A breakpoint on the word after a delayed select stops the burst with the
-// select still pending; going on from there runs as the single steps do.
-TEST(ClassicBurst, BreakpointAfterADelayedSelect) {
-  pair_t t;
-  // 0: a + 1 -> a[w]; 1: delayed rom 1; 2: go to 0 (to 0400); 0400: go to 0.
-  t.load_words({{00000, 01756}, {00001, 00364}, {00002, 00003}, {00400, 00003}});
-  sim_set_breakpoint(t.x.fx.sim, 2);
-  sim_start(t.x.fx.sim);
-  sim_advance(t.x.fx.sim, 100);
-  EXPECT_EQ(t.x.fx.sim->cycle_count, 2u);
-  EXPECT_EQ(t.x.fx.cpu->del_rom_flag, 1);
-  for (int i = 0; i < 2; i++) t.y.fx.sim->ops->execute_cycle(t.y.fx.sim);
-  expect_same_state(t.x.fx.cpu, t.y.fx.cpu, "at the breakpoint");
-  sim_clear_breakpoints_at(t.x.fx.sim, 2);
-  run_slices(&t.x, &t.y, {1, 2, 7, 30}, 3);
+// select still pending, and one on word 0 of a ROM reached past the last
+// word (by a select there, or by running on) leaves the word before as the
+// one that ran; going on from there runs as the single steps do.
+TEST(ClassicBurst, BreakpointsAfterADelayedSelectOrAWrap) {
+  const struct {
+    std::vector<std::pair<unsigned, unsigned>> words;
+    unsigned start, breakpoint;
+    uint64_t stop_cycle;
+  } rows[] = {
+      // a + 1 -> a[w]; delayed rom 1; go to 0 (to 0400); 0400: go to 0.
+      {{{00000, 01756}, {00001, 00364}, {00002, 00003}, {00400, 00003}}, 0, 2, 2},
+      // go to 0376; a + 1 -> a[w]; select rom 1 at 0377; 0400: go to 0.
+      {{{00000, 01773}, {00376, 01756}, {00377, 00220}, {00400, 00003}}, 0, 00400, 3},
+      // nop from 1 to 0376, a + 1 -> a[w] at 0377, on to 0.
+      {{{00377, 01756}}, 1, 0, 255},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "breakpoint at " << std::oct << row.breakpoint);
+    pair_t t;
+    t.load_words({});
+    for (auto [address, word] : row.words) t.load_words({{address, word}});
+    for (side_t* s : {&t.x, &t.y}) s->fx.sim->ops->set_pc(s->fx.sim, row.start);
+    sim_set_breakpoint(t.x.fx.sim, row.breakpoint);
+    sim_start(t.x.fx.sim);
+    sim_advance(t.x.fx.sim, 1000);
+    EXPECT_EQ(t.x.fx.sim->cycle_count, row.stop_cycle);
+    for (uint64_t i = 0; i < row.stop_cycle; i++) t.y.fx.sim->ops->execute_cycle(t.y.fx.sim);
+    expect_same_state(t.x.fx.cpu, t.y.fx.cpu, "at the breakpoint");
+    sim_clear_breakpoints_at(t.x.fx.sim, row.breakpoint);
+    run_slices(&t.x, &t.y, {1, 2, 7, 30}, 3);
+  }
 }
 
 // A breakpoint stops the burst before the marked word, as the step-by-step
