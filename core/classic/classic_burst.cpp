@@ -206,33 +206,35 @@ struct scan_segment_t {
 // word from the glyph table of its position, and a decimal point ahead in
 // the next word, which the next digit's word replaces unless this one shows
 // a point. The buffer has room past the 15 display words for every store.
+// The digits are read as the byte of the register that holds them: with
+// B's digit in the high nibble of the byte index, the table's row is the
+// byte's high nibble as it stands.
 template <int I>
-[[gnu::always_inline]] inline void scan_build_digit(uint64_t* out, int& w, const scan_records_t* rec,
-                                                    const uint64_t* glyphs, uint64_t point) {
-  const unsigned digit = (unsigned)(rec->a[I] >> (4 * I)) & 15u, mask = (unsigned)(rec->b[I] >> (4 * I)) & 15u;
-  out[w] = glyphs[(I == 2 || I == 13 ? CLASSIC_SCAN_SIGN : 0) + mask * 16 + digit];
-  out[w + 1] = point;
-  w += 1 + (mask == 2);
+[[gnu::always_inline]] inline void scan_build_digit(uint64_t*& out, const scan_records_t* rec, const uint64_t* glyphs,
+                                                    uint64_t point) {
+  const unsigned ab = (unsigned)(rec->a[I] >> (8 * (I / 2))) & 0xFFu, bb = (unsigned)(rec->b[I] >> (8 * (I / 2))) & 0xFFu;
+  const unsigned row = I % 2 ? bb & 0xF0u : (bb << 4) & 0xF0u;
+  const unsigned digit = I % 2 ? ab >> 4 : ab & 15u;
+  out[0] = glyphs[(I == 2 || I == 13 ? CLASSIC_SCAN_SIGN : 0) + (row | digit)];
+  out[1] = point;
+  out += 1 + (row == 0x20u);
 }
 
 template <int... I>
-[[gnu::always_inline]] inline int scan_build_digits(uint64_t* out, const scan_records_t* rec, const uint64_t* glyphs,
-                                                    uint64_t point, std::integer_sequence<int, I...>) {
-  int w = 0;
-  (scan_build_digit<DIGIT_REG_DIGITS - 1 - I>(out, w, rec, glyphs, point), ...);
-  return w;
+[[gnu::always_inline]] inline uint64_t* scan_build_digits(uint64_t* out, const scan_records_t* rec,
+                                                          const uint64_t* glyphs, uint64_t point,
+                                                          std::integer_sequence<int, I...>) {
+  (scan_build_digit<DIGIT_REG_DIGITS - 1 - I>(out, rec, glyphs, point), ...);
+  return out;
 }
 
-// The words of a whole scan of digits 13..0 into the display words.
-void scan_build(sim_t* sim, classic_state_t* cpu, const scan_records_t* rec, bool on) {
+// The words of a whole scan of digits 13..0 into the display words, from
+// the glyph table of the burst's character generator.
+void scan_build(sim_t* sim, const uint64_t* glyphs, uint64_t point, const scan_records_t* rec, bool on) {
   uint64_t out[2 * CLASSIC_DISPLAY_WORDS + 2];
-  int w = 0;
-  if (on) {
-    const uint64_t* cg = classic_char_gen(sim);
-    w = scan_build_digits(out, rec, classic_scan_glyphs(cpu, cg), cg[CLASSIC_CHAR_POINT],
-                          std::make_integer_sequence<int, DIGIT_REG_DIGITS>());
-  }
-  for (int k = w; k < CLASSIC_DISPLAY_WORDS; k++) out[k] = 0;
+  uint64_t* end = out;
+  if (on) end = scan_build_digits(out, rec, glyphs, point, std::make_integer_sequence<int, DIGIT_REG_DIGITS>());
+  for (uint64_t* o = end; o < out + CLASSIC_DISPLAY_WORDS; o++) *o = 0;
   memcpy(sim->display_words, out, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
 }
 
@@ -286,8 +288,10 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   scan_records_t rec;
   const int scan_start = cpu->scan_start, scan_end = cpu->scan_end;
   const bool whole_scans = scan_start == DIGIT_REG_DIGITS - 1 && scan_end == 0;
-  int digit = cpu->scan_digit;
-  scan_segment_t seg = {digit, cpu->scan_word};
+  int64_t digit = cpu->scan_digit;
+  scan_segment_t seg = {cpu->scan_digit, cpu->scan_word};
+  const uint64_t* const glyphs = classic_scan_glyphs(cpu, classic_char_gen(sim));
+  const uint64_t point = classic_char_gen(sim)[CLASSIC_CHAR_POINT];
 
   // The dispatch: one entry per kind, in the order of classic_kind_t.
   static const void* const kinds[] = {
@@ -302,7 +306,6 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   uint64_t cycle = sim->cycle_count;
   int64_t left = n;
   bool halted = false;
-  classic_decoded_t e;
   // Passes of words, each up to the end of the scan or of the burst; the
   // digit counts the words. A delayed select ends its pass, and the next
   // pass runs the one word after which the select takes effect.
@@ -310,15 +313,14 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
     const unsigned delayed = pending;
     pending = 0;
     const uint8_t del_rom = r.del_rom, del_group = r.del_group;
-    const int first = digit;
-    int stop = scan_end;
+    const int64_t first = digit;
+    int64_t stop = scan_end;
     if (delayed) stop = digit;
-    else if (left < digit - scan_end + 1) stop = digit - (int)left + 1;
+    else if (left < digit - scan_end + 1) stop = digit - left + 1;
 
 #define CLASSIC_DISPATCH \
-  e = *ep++;             \
   cy <<= 1;              \
-  goto* kinds[e.kind]
+  goto* kinds[(ep++)->kind]
 #define CLASSIC_NEXT               \
   rec.a[digit] = a;                \
   rec.b[digit] = b;                \
@@ -333,7 +335,7 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
 #define CLASSIC_ARITH(n)                                              \
   k##n : {                                                            \
     CLASSIC_WORD_START;                                               \
-    const digit_word_t m = field_rows.m[(e.operand + p) & 127];       \
+    const digit_word_t m = field_rows.m[(ep[-1].operand + p) & 127];       \
     if (!m || !run_arith<n>(a, b, c, cy, m)) [[unlikely]] goto handler; \
     CLASSIC_NEXT;                                                     \
   }
@@ -352,12 +354,12 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   jsb:
     CLASSIC_WORD_START;
     r.ret_pc = (uint8_t)(ep - bank);
-    CLASSIC_JUMP(e.operand);
+    CLASSIC_JUMP(ep[-1].operand);
     CLASSIC_NEXT;
   go_to:
     CLASSIC_WORD_START;
     if (!(cy & 2)) {
-      CLASSIC_JUMP(e.operand);
+      CLASSIC_JUMP(ep[-1].operand);
     }
     CLASSIC_NEXT;
   nop:
@@ -365,27 +367,27 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
     CLASSIC_NEXT;
   set_s:
     CLASSIC_WORD_START;
-    s |= 1u << e.operand;
+    s |= 1u << ep[-1].operand;
     CLASSIC_NEXT;
   clear_s:
     CLASSIC_WORD_START;
-    s &= ~(1u << e.operand);
+    s &= ~(1u << ep[-1].operand);
     CLASSIC_NEXT;
   test_s:
     CLASSIC_WORD_START;
-    cy |= (s >> e.operand) & 1;
+    cy |= (s >> ep[-1].operand) & 1;
     CLASSIC_NEXT;
   set_p:
     CLASSIC_WORD_START;
-    p = e.operand;
+    p = ep[-1].operand;
     CLASSIC_NEXT;
   test_p:
     CLASSIC_WORD_START;
-    cy |= p == e.operand;
+    cy |= p == ep[-1].operand;
     CLASSIC_NEXT;
   load_constant:
     CLASSIC_WORD_START;
-    if (p < DIGIT_REG_DIGITS) c = (c & ~((digit_word_t)15 << (4 * p))) | ((digit_word_t)e.operand << (4 * p));
+    if (p < DIGIT_REG_DIGITS) c = (c & ~((digit_word_t)15 << (4 * p))) | ((digit_word_t)ep[-1].operand << (4 * p));
     p = (p - 1) & 15;
     CLASSIC_NEXT;
   dec_p:
@@ -401,7 +403,7 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
     CLASSIC_NEXT;
   select_rom : {
     CLASSIC_WORD_START;
-    r.rom = e.operand;
+    r.rom = ep[-1].operand;
     const classic_decoded_t* row = bank_row(cpu, r.group, r.rom);
     jump.from = ep - 1;
     ep = row + (ep - bank);
@@ -411,13 +413,13 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   }
   delayed_rom:
     CLASSIC_WORD_START;
-    r.del_rom = e.operand;
+    r.del_rom = ep[-1].operand;
     pending |= 1;
     stop = digit;
     CLASSIC_NEXT;
   delayed_group:
     CLASSIC_WORD_START;
-    r.del_group = e.operand;
+    r.del_group = ep[-1].operand;
     pending |= 2;
     stop = digit;
     CLASSIC_NEXT;
@@ -513,7 +515,7 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
     r.carry = 0;  // as the handler finds it
     r.prev_carry = (cy >> 1) & 1;
     jump.from = ep - 1;
-    ep = run_handler(sim, cpu, &r, ep, bank, cycle + (uint64_t)(first - digit), e.opcode);
+    ep = run_handler(sim, cpu, &r, ep, bank, cycle + (uint64_t)(first - digit), ep[-1].opcode);
     jump.to = ep;
     bank = bank_row(cpu, r.group, r.rom);
     a = r.a;
@@ -548,7 +550,7 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
     }
     if (digit < scan_end) {
       if (whole_scans && seg.digit == scan_start && seg.word == 0) {
-        scan_build(sim, cpu, &rec, r.display_enable);
+        scan_build(sim, glyphs, point, &rec, r.display_enable);
       } else {
         int w = seg.word;
         scan_replay(sim->display_words, classic_char_gen(sim), &rec, seg.digit, scan_end, r.display_enable, &w);
