@@ -231,10 +231,15 @@ template <int... I>
 // The words of a whole scan of digits 13..0 into the display words, from
 // the glyph table of the burst's character generator.
 void scan_build(sim_t* sim, const uint64_t* glyphs, uint64_t point, const scan_records_t* rec, bool on) {
+  if (!on) {
+    memset(sim->display_words, 0, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
+    return;
+  }
   uint64_t out[2 * CLASSIC_DISPLAY_WORDS + 2];
-  uint64_t* end = out;
-  if (on) end = scan_build_digits(out, rec, glyphs, point, std::make_integer_sequence<int, DIGIT_REG_DIGITS>());
-  for (uint64_t* o = end; o < out + CLASSIC_DISPLAY_WORDS; o++) *o = 0;
+  // 14 digits reach word 14 at least: only that word can be left over, holding
+  // a decimal point put there ahead.
+  const uint64_t* end = scan_build_digits(out, rec, glyphs, point, std::make_integer_sequence<int, DIGIT_REG_DIGITS>());
+  if (end == out + DIGIT_REG_DIGITS) out[DIGIT_REG_DIGITS] = 0;
   memcpy(sim->display_words, out, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
 }
 
