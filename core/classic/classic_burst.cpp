@@ -160,7 +160,10 @@ void sync_marks(sim_t* sim, classic_state_t* cpu, const uint8_t* stop_map) {
   if (!cpu->decoded_marks) cpu->decoded_marks = (uint16_t*)alloc_zeroed(sizeof(uint16_t) * CLASSIC_ROM_WORDS);
   const int old_count = cpu->decoded_mark_count;
   cpu->decoded_mark_count = 0;
-  for (int k = 0; k < old_count; k++) classic_predecode_word(cpu, cpu->decoded_marks[k]);
+  for (int k = 0; k < old_count; k++) {
+    const unsigned a = cpu->decoded_marks[k];
+    *classic_decoded_at(cpu, a) = classic_decode(cpu, cpu->rom_words[a]);
+  }
   for (int byte = 0; stop_map && byte < CLASSIC_ROM_WORDS / 8; byte++) {
     if (!stop_map[byte]) continue;
     for (int bit = 0; bit < 8; bit++) {
@@ -206,9 +209,9 @@ struct scan_segment_t {
 // word from the glyph table of its position, and a decimal point ahead in
 // the next word, which the next digit's word replaces unless this one shows
 // a point. The buffer has room past the 15 display words for every store.
-// The digits are read as the byte of the register that holds them: with
-// B's digit in the high nibble of the byte index, the table's row is the
-// byte's high nibble as it stands.
+// The table's index is B's digit x 16 + A's digit, taken from the bytes of
+// the registers that hold digit I (for an odd I, B's byte masked to its
+// high nibble is the B part as it stands).
 template <int I>
 [[gnu::always_inline]] inline void scan_build_digit(uint64_t*& out, const scan_records_t* rec, const uint64_t* glyphs,
                                                     uint64_t point) {
@@ -340,7 +343,7 @@ int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
 #define CLASSIC_ARITH(n)                                              \
   k##n : {                                                            \
     CLASSIC_WORD_START;                                               \
-    const digit_word_t m = field_rows.m[(ep[-1].operand + p) & 127];       \
+    const digit_word_t m = field_rows.m[ep[-1].operand + p];               \
     if (!m || !run_arith<n>(a, b, c, cy, m)) [[unlikely]] goto handler; \
     CLASSIC_NEXT;                                                     \
   }

@@ -353,6 +353,31 @@ TEST(ClassicBurst, BreakpointsAfterADelayedSelectOrAWrap) {
   }
 }
 
+// The burst's own stops follow the breakpoint map: a mark stays on a word
+// rewritten in ROM, a cleared breakpoint no longer stops it, and with the
+// breakpoints switched off it runs the whole count. (The run itself would
+// still be exact with a stale mark, which only ends a burst early.)
+TEST(ClassicBurst, BurstStopsFollowTheBreakpointMap) {
+  pair_t t;
+  // a + 1 -> a[w] at 0..3, go to 0 at 4.
+  t.load_words({{0, 01756}, {1, 01756}, {2, 01756}, {3, 01756}, {4, 00003}});
+  sim_t* sim = t.x.fx.sim;
+  auto burst_from_0 = [&](int64_t n) {
+    sim->ops->set_pc(sim, 0);
+    return sim->ops->run_burst(sim, n, sim_breakpoint_map(sim));
+  };
+  sim_set_breakpoint(sim, 2);
+  EXPECT_EQ(burst_from_0(100), 2);
+  rom_word_t word = 01756;
+  ASSERT_TRUE(sim->ops->write_rom(sim, 0, 2, &word));
+  EXPECT_EQ(burst_from_0(100), 2);
+  sim_clear_breakpoints_at(sim, 2);
+  sim_set_breakpoint(sim, 3);
+  EXPECT_EQ(burst_from_0(100), 3);
+  sim_breakpoints_enable(sim, false);
+  EXPECT_EQ(burst_from_0(100), 100);
+}
+
 // A breakpoint stops the burst before the marked word, as the step-by-step
 // test does; one on a word never reached changes nothing.
 TEST(ClassicBurst, BreakpointsStopTheBurstBeforeTheWord) {
