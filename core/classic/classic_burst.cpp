@@ -274,8 +274,16 @@ inline const classic_decoded_t* last_word(const last_jump_t& j, const classic_de
   return bank_row(cpu, r->group, r->rom) + r->pc;
 }
 
+// Every word ends with its own copy of the dispatch; GCC would otherwise
+// merge them into one shared jump, a jump more per word.
+#if defined(__clang__)
+#define CLASSIC_OWN_DISPATCH
+#else
+#define CLASSIC_OWN_DISPATCH [[gnu::optimize("no-crossjumping")]]
+#endif
+
 template <bool Forced>
-int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
+CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_t n) {
   classic_regs_t r;
   regs_load(&r, cpu);
   const uint32_t forced = (cpu->key_down ? 1u << 0 : 0) | (cpu->ext_flag[0] ? 1u << 3 : 0) |
