@@ -205,6 +205,18 @@ struct scan_segment_t {
   seg->digit = digit;
 }
 
+// The words a digit takes by B digit x 16 + A digit: two with its decimal
+// point (B digit 2), else one.
+struct scan_advance_t {
+  uint8_t words[256];
+};
+constexpr scan_advance_t scan_advance_table() {
+  scan_advance_t t{};
+  for (int i = 0; i < 256; i++) t.words[i] = (uint8_t)(i >> 4 == 2 ? 2 : 1);
+  return t;
+}
+constexpr scan_advance_t scan_advance = scan_advance_table();
+
 // One digit of a whole scan that began at word 0 with the display on: its
 // word from the glyph table of its position, and a decimal point ahead in
 // the next word, which the next digit's word replaces unless this one shows
@@ -220,7 +232,7 @@ template <int I>
   const unsigned digit = I % 2 ? ab >> 4 : ab & 15u;
   out[0] = glyphs[(I == 2 || I == 13 ? CLASSIC_SCAN_SIGN : 0) + (row | digit)];
   out[1] = point;
-  out += 1 + (row == 0x20u);
+  out += scan_advance.words[row | digit];
 }
 
 template <int... I>
