@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ struct board_fixture_t {
                            const std::vector<uint16_t>& program = strobe_program, bool with_image = true) {
     static int serial = 0;
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("vl_panamatik_" + std::to_string(serial++) + "_" + std::to_string(std::rand()));
+                                ("vl_panamatik_" + std::to_string(serial++) + "_" + std::to_string(std::random_device{}()));
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     folder = dir.string();
