@@ -312,6 +312,19 @@ void run_with_progress(paste_context_t* context, int64_t n) {
   if (!sim->run_flag) context->stopped = 1;
 }
 
+// The words differ from the instance's: store them, zeros after the count.
+[[gnu::noinline]] static void store_display_words(calc_t* calc, size_t n, const uint64_t* words) {
+  memcpy(calc->display_words, words, n * sizeof(uint64_t));
+  for (size_t i = n; i < SIM_DISPLAY_WORDS; i++) calc->display_words[i] = 0;
+  calc->repaint = 1;
+}
+
+// The computed dot-matrix display decodes the value again once the
+// calculator has gone to sleep, with the words unchanged.
+[[gnu::noinline]] static void note_same_display_words(calc_t* calc) {
+  if (!calc->repaint && dm_display_shown(calc) && dm_cache_stale(calc)) calc->repaint = 1;
+}
+
 void update_display_words(void* data, int count, const uint64_t* words) {
   calc_t* calc = (calc_t*)data;
   if (!calc) return;
@@ -320,13 +333,8 @@ void update_display_words(void* data, int count, const uint64_t* words) {
   size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
   bool same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
   for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
-  if (same) {
-    // The computed dot-matrix display decodes the value again once the
-    // calculator has gone to sleep.
-    if (calc->render.dm && !calc->repaint && dm_display_shown(calc) && dm_cache_stale(calc)) calc->repaint = 1;
-    return;
-  }
-  memcpy(calc->display_words, words, n * sizeof(uint64_t));
-  for (size_t i = n; i < SIM_DISPLAY_WORDS; i++) calc->display_words[i] = 0;
-  calc->repaint = 1;
+  if (!same)
+    store_display_words(calc, n, words);
+  else if (calc->render.dm) [[unlikely]]
+    note_same_display_words(calc);
 }

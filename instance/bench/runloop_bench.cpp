@@ -1,7 +1,16 @@
-// Classic instructions per second at maximum speed through the whole run
-// loop (a calculator instance from a definition, ticks of 16 ms with their
-// bursts, the key runner and the display hand-off into the instance); the
-// family's own burst benchmarks in this binary give the bare core's figure.
+// Instructions per second at maximum speed through the whole run loop (a
+// calculator instance from a definition, ticks of 16 ms with their bursts,
+// the key runner and the display hand-off into the instance); the families'
+// own burst benchmarks give the bare cores' figures.
+//
+// The instance reads a clock that runs with the emulated words, at
+// BENCH_NATIVE_WORDS_PER_US, as this machine runs them natively, instead of
+// the host's clock. A tick therefore runs the same words in the same slices
+// (growing to their largest size) wherever it runs: natively, where the real
+// clock would show about the same, and under valgrind, which runs 50 times
+// slower and would otherwise see every slice take too long to grow, so that
+// the per-slice work would weigh 50 times more than it does in use. What the
+// program sees is unchanged; only how many words a tick runs is fixed.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -19,24 +28,16 @@
 
 namespace {
 
-void BM_RunLoopClassicBurst(benchmark::State& state) {
-  test_definition_t def(classic_calc_definition(classic_bench_program, "35", 196000, ""));
-  calc_t* calc = calc_open_definition(def.path.c_str());
-  if (!calc) {
-    state.SkipWithError("calculator did not open");
-    return;
-  }
-  set_speed_factor(calc, 0);
-  uint64_t start = calc->sim->cycle_count;
-  for (auto _ : state) calc_run_for(calc, 0.016);
-  state.SetItemsProcessed((int64_t)(calc->sim->cycle_count - start));
-  // The total that scripts/host-instructions.sh divides the host instructions by.
-  state.counters["words"] = (double)(calc->sim->cycle_count - start);
-  calc_free(calc);
-}
-BENCHMARK(BM_RunLoopClassicBurst)->Unit(benchmark::kMillisecond);
+// Emulated words per microsecond on the benchmark's clock: about what the
+// families' bursts run natively here.
+constexpr uint64_t BENCH_NATIVE_WORDS_PER_US = 150;
 
-// Ticks at maximum speed of a calculator instance opened from the definition.
+uint64_t read_word_clock(void* data) {
+  return 1000000 + ((const sim_t*)data)->cycle_count / BENCH_NATIVE_WORDS_PER_US;
+}
+
+// Ticks of 16 ms at maximum speed of a calculator instance opened from the
+// definition, on the clock above.
 void run_loop_burst(benchmark::State& state, const std::string& text) {
   test_definition_t def(text);
   calc_t* calc = calc_open_definition(def.path.c_str());
@@ -44,14 +45,22 @@ void run_loop_burst(benchmark::State& state, const std::string& text) {
     state.SkipWithError("calculator did not open");
     return;
   }
+  calc->clock = read_word_clock;
+  calc->clock_data = calc->sim;
   set_speed_factor(calc, 0);
   sim_start(calc->sim);
   uint64_t start = calc->sim->cycle_count;
   for (auto _ : state) calc_run_for(calc, 0.016);
   state.SetItemsProcessed((int64_t)(calc->sim->cycle_count - start));
+  // The total that scripts/host-instructions.sh divides the host instructions by.
   state.counters["words"] = (double)(calc->sim->cycle_count - start);
   calc_free(calc);
 }
+
+void BM_RunLoopClassicBurst(benchmark::State& state) {
+  run_loop_burst(state, classic_calc_definition(classic_bench_program, "35", 196000, ""));
+}
+BENCHMARK(BM_RunLoopClassicBurst)->Unit(benchmark::kMillisecond);
 
 // A Woodstock with the PICK and the CRC on its bus, as the HP-97 has them.
 void BM_RunLoopWoodstockBurst(benchmark::State& state) {

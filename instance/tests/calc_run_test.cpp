@@ -6,14 +6,21 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
+#include "core/nut/nut_cpu.h"
+#include "core/nut/testsupport/nut_bench_program.h"
+#include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim_idle.h"
+#include "core/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 #include "instance/calc_keys.h"
 #include "instance/calc_run.h"
+#include "instance/frame/dm_update.h"
 #include "instance/testsupport/counting_family.h"
 #include "programs/paste_context.h"
+#include "render/dm/dm_display.h"
 
 namespace {
 
@@ -301,6 +308,41 @@ TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   EXPECT_EQ(f.calc->repaint, 1);
   EXPECT_EQ(f.calc->display_words[2], 102u);
   EXPECT_EQ(f.calc->display_words[3], 0u);
+}
+
+// With a computed dot-matrix display, words handed over unchanged still
+// repaint once the machine sleeps (its value is decoded again then), but not
+// while it is awake or with a blank display.
+TEST(CalcRun, UnchangedDisplayWordsRepaintTheDotMatrixOnlyAsleep) {
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "nut-dm", 6300.0 * 56, nut_bench_program_assemble(), 16);
+  test_definition_t def(vcd_text(&b));
+  calc_t* calc = calc_open_definition(def.path.c_str());
+  ASSERT_NE(calc, nullptr) << calc_open_error();
+  uint64_t shown[SIM_DISPLAY_WORDS] = {0x73, 0x50};
+  update_display_words(calc, SIM_DISPLAY_WORDS, shown);
+  const struct {
+    const char* what;
+    bool dm, awake, blank, repaint;
+  } rows[] = {
+      {"no dot matrix", false, false, false, false},
+      {"asleep", true, false, false, true},
+      {"awake", true, true, false, false},
+      {"blank display", true, false, true, false},
+  };
+  for (const auto& r : rows) {
+    calc->render.dm = r.dm ? dm_cache_new() : nullptr;
+    nut_cpu_of_sim(calc->sim)->awake = r.awake;
+    uint64_t words[SIM_DISPLAY_WORDS] = {};
+    if (!r.blank) memcpy(words, shown, sizeof words);
+    update_display_words(calc, SIM_DISPLAY_WORDS, words);  // the blank row's change
+    calc->repaint = 0;
+    update_display_words(calc, SIM_DISPLAY_WORDS, words);
+    EXPECT_EQ(calc->repaint != 0, r.repaint) << r.what;
+    dm_cache_free(calc->render.dm);
+    calc->render.dm = nullptr;
+  }
+  calc_free(calc);
 }
 
 TEST(CalcRun, SpeedFactorForTheChosenMultiplierWithTurbo) {
