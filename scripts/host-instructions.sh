@@ -7,9 +7,9 @@
 # instructions inside the given function only (sim_advance, the run loop's
 # calc_run_for, or the plain interpreter's plain_run); the count is divided
 # by the benchmark's "words" counter. Then the same benchmark runs natively,
-# pinned to one core with taskset, and its "words" over its real time give
-# million words per second (a figure that swings with the machine's load;
-# compare rows of one run).
+# pinned to one core with taskset, and its items (words) per second give
+# million words per second (a figure that swings with the machine's
+# load; compare rows of one run).
 #   scripts/host-instructions.sh [build folder]   (default build/native)
 #   VL_PIN_CPU=N   the core for the pinned runs (default: one from 2 to 14)
 #   VL_PINNED=0    leave the pinned runs out
@@ -33,6 +33,7 @@ rows=(
   "nut hp41, sim_advance|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:0|sim_advance"
   "nut hp41, sim_advance, breakpoint set|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:1|sim_advance"
   "nut hp41, run loop|vl_instance_bench|BM_RunLoopNutBurst|calc_run_for"
+  "nut hp41, run loop, idle rows|vl_instance_bench|BM_RunLoopNutBurstIdleRows|calc_run_for"
   "plain interpreter (comparison)|vl_core_bench|BM_PlainInterpreter|plain_run"
 )
 
@@ -42,17 +43,14 @@ if [ "$pinned" != 0 ] && ! command -v taskset >/dev/null; then pinned=0; fi
 if [ "$pinned" != 0 ] && ! command -v python3 >/dev/null; then pinned=0; fi
 [ "$pinned" != 0 ] && echo "pinned runs on core $cpu"
 
-# Million words per second of one pinned native run: "words" over the
-# iterations' real time.
+# Million words per second of one pinned native run: the benchmark's items
+# (the words of its timed iterations) per second.
 pinned_rate() {
   python3 - "$1" <<'PY'
 import json, sys
-scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 try:
     runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
-    b = runs[-1]
-    seconds = b["real_time"] * scale[b.get("time_unit", "ns")] * b["iterations"]
-    print("%.1f" % (b["words"] / seconds / 1e6) if seconds > 0 else "-")
+    print("%.1f" % (runs[-1]["items_per_second"] / 1e6))
 except Exception:
     print("-")
 PY

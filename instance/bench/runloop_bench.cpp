@@ -49,10 +49,17 @@ void run_loop_burst(benchmark::State& state, const std::string& text) {
   calc->clock_data = calc->sim;
   set_speed_factor(calc, 0);
   sim_start(calc->sim);
+  // A machine with idle rows counts as waiting before its first word (the
+  // waiting-until count starts at 0), so its first tick runs at normal
+  // speed; one tick before the timed ones leaves that behind.
   uint64_t start = calc->sim->cycle_count;
+  calc_run_for(calc, 0.016);
+  uint64_t timed_start = calc->sim->cycle_count;
   for (auto _ : state) calc_run_for(calc, 0.016);
-  state.SetItemsProcessed((int64_t)(calc->sim->cycle_count - start));
-  // The total that scripts/host-instructions.sh divides the host instructions by.
+  state.SetItemsProcessed((int64_t)(calc->sim->cycle_count - timed_start));
+  // The total that scripts/host-instructions.sh divides the host
+  // instructions by: every word run through calc_run_for, the first tick's
+  // included.
   state.counters["words"] = (double)(calc->sim->cycle_count - start);
   calc_free(calc);
 }
@@ -87,5 +94,16 @@ void BM_RunLoopNutBurst(benchmark::State& state) {
   run_loop_burst(state, vcd_text(&b));
 }
 BENCHMARK(BM_RunLoopNutBurst)->Unit(benchmark::kMillisecond);
+
+// The same with the model name of an HP-41CX, whose idle rows (the idle
+// address and the second one) make the ticks watch for the idle loop, which
+// this program never reaches.
+void BM_RunLoopNutBurstIdleRows(benchmark::State& state) {
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "41cx", 6300.0 * 56, nut_bench_program_assemble(), 16);
+  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  run_loop_burst(state, vcd_text(&b));
+}
+BENCHMARK(BM_RunLoopNutBurstIdleRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
