@@ -85,25 +85,22 @@ void BM_RunLoopWoodstockBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_RunLoopWoodstockBurst)->Unit(benchmark::kMillisecond);
 
-// An HP-41-style Nut: the processor, RAM and the Coconut LCD (a model name
-// without idle rows, so that the ticks run whole slices).
-void BM_RunLoopNutBurst(benchmark::State& state) {
+// An HP-41-style Nut of the model: the processor, RAM and the Coconut LCD.
+void run_loop_nut(benchmark::State& state, const char* model) {
   vcd_builder_t b;
-  nut_test_definition(&b, "coconut", "nut-bench", 6300.0 * 56, nut_bench_program_assemble(), 16);
+  nut_test_definition(&b, "coconut", model, 6300.0 * 56, nut_bench_program_assemble(), 16);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
   run_loop_burst(state, vcd_text(&b));
 }
+
+// A model name without idle rows, so that the ticks run whole slices.
+void BM_RunLoopNutBurst(benchmark::State& state) { run_loop_nut(state, "nut-bench"); }
 BENCHMARK(BM_RunLoopNutBurst)->Unit(benchmark::kMillisecond);
 
-// The same with the model name of an HP-41CX, whose idle rows (the idle
-// address and the second one) make the ticks watch for the idle loop, which
-// this program never reaches.
-void BM_RunLoopNutBurstIdleRows(benchmark::State& state) {
-  vcd_builder_t b;
-  nut_test_definition(&b, "coconut", "41cx", 6300.0 * 56, nut_bench_program_assemble(), 16);
-  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
-  run_loop_burst(state, vcd_text(&b));
-}
+// The model name of an HP-41CX, whose idle rows (the idle address and the
+// second one) make the ticks watch for the idle loop, which this program
+// never reaches.
+void BM_RunLoopNutBurstIdleRows(benchmark::State& state) { run_loop_nut(state, "41cx"); }
 BENCHMARK(BM_RunLoopNutBurstIdleRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
