@@ -30,6 +30,11 @@ constexpr int64_t BURST_SLICE_IDLE = 32, BURST_SLICE = 256, IDLE_SLICE = 32, PRO
 // than every 256 words; they never outgrow what the budget has left.
 constexpr uint64_t BURST_SLICE_US = 250;
 constexpr int64_t BURST_SLICE_MAX = 1 << 16;
+// With idle rows and a family that does not end its bursts at the idle
+// address, a burst runs slices of 32 words and reads the clock only once in
+// this many words: a reading costs about as much as a few words, and the
+// burst overruns its budget by at most this many.
+constexpr int64_t BURST_CLOCK_WORDS = 1024;
 const char* const PHINEAS_NAME = "Phineas clock";
 const uint64_t PHINEAS_STATUS_RESET = 0x20;  // status bit 5: set at reset
 
@@ -135,16 +140,21 @@ void run_burst(calc_t* calc, double b, bool idle_rows) {
   calc->fraction = 0;
   sim->stop_at_idle = idle_stops;
   uint64_t last = start;
+  int64_t unclocked = BURST_CLOCK_WORDS;  // words run since the clock was read
   while (sim->run_flag) {
-    uint64_t now = calc_now_us(calc);
-    if (now - start >= budget_us) break;
-    if (timed) slice = next_slice(slice, now - last, budget_us - (now - start));
-    last = now;
+    if (timed || unclocked >= BURST_CLOCK_WORDS) {
+      uint64_t now = calc_now_us(calc);
+      if (now - start >= budget_us) break;
+      if (timed) slice = next_slice(slice, now - last, budget_us - (now - start));
+      last = now;
+      unclocked = 0;
+    }
     poll_links(calc, false);
     uint64_t before = sim->cycle_count;
     sim_run_cycles_holding_key(calc, slice);
     if (sim->cycle_count == before) break;
     if (idle_rows && sim_is_waiting(sim)) break;
+    unclocked += slice;
   }
   sim->stop_at_idle = false;
 }

@@ -34,6 +34,7 @@ rows=(
   "nut hp41, sim_advance, breakpoint set|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:1|sim_advance"
   "nut hp41, run loop|vl_instance_bench|BM_RunLoopNutBurst|calc_run_for"
   "nut hp41, run loop, idle rows|vl_instance_bench|BM_RunLoopNutBurstIdleRows|calc_run_for"
+  "nut hp41, run loop, idle rows, host clock|vl_instance_bench|BM_RunLoopNutBurstIdleRowsHostClock|calc_run_for"
   "plain interpreter (comparison)|vl_core_bench|BM_PlainInterpreter|plain_run"
 )
 

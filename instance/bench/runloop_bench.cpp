@@ -37,16 +37,18 @@ uint64_t read_word_clock(void* data) {
 }
 
 // Ticks of 16 ms at maximum speed of a calculator instance opened from the
-// definition, on the clock above.
-void run_loop_burst(benchmark::State& state, const std::string& text) {
+// definition, on the clock above or (host_clock) the host's.
+void run_loop_burst(benchmark::State& state, const std::string& text, bool host_clock = false) {
   test_definition_t def(text);
   calc_t* calc = calc_open_definition(def.path.c_str());
   if (!calc) {
     state.SkipWithError("calculator did not open");
     return;
   }
-  calc->clock = read_word_clock;
-  calc->clock_data = calc->sim;
+  if (!host_clock) {
+    calc->clock = read_word_clock;
+    calc->clock_data = calc->sim;
+  }
   set_speed_factor(calc, 0);
   sim_start(calc->sim);
   // A machine with idle rows counts as waiting before its first word (the
@@ -86,11 +88,11 @@ void BM_RunLoopWoodstockBurst(benchmark::State& state) {
 BENCHMARK(BM_RunLoopWoodstockBurst)->Unit(benchmark::kMillisecond);
 
 // An HP-41-style Nut of the model: the processor, RAM and the Coconut LCD.
-void run_loop_nut(benchmark::State& state, const char* model) {
+void run_loop_nut(benchmark::State& state, const char* model, bool host_clock = false) {
   vcd_builder_t b;
   nut_test_definition(&b, "coconut", model, 6300.0 * 56, nut_bench_program_assemble(), 16);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
-  run_loop_burst(state, vcd_text(&b));
+  run_loop_burst(state, vcd_text(&b), host_clock);
 }
 
 // A model name without idle rows, so that the ticks run whole slices.
@@ -102,5 +104,11 @@ BENCHMARK(BM_RunLoopNutBurst)->Unit(benchmark::kMillisecond);
 // never reaches.
 void BM_RunLoopNutBurstIdleRows(benchmark::State& state) { run_loop_nut(state, "41cx"); }
 BENCHMARK(BM_RunLoopNutBurstIdleRows)->Unit(benchmark::kMillisecond);
+
+// The same on the host's clock, with what reading it costs. Its slices keep
+// their 32 words wherever it runs, so that under valgrind it only runs fewer
+// of them a tick.
+void BM_RunLoopNutBurstIdleRowsHostClock(benchmark::State& state) { run_loop_nut(state, "41cx", true); }
+BENCHMARK(BM_RunLoopNutBurstIdleRowsHostClock)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST(CalcRun, BurstsAtMaximumSpeedUseSixteenMilliseconds) {
       {"21", 0.016, 1000, 15 * 256},  // 15 slices before the clock passes 16 ms
       {"21", 0.5, 1000, 15 * 256},    // never longer than 16 ms
       {"21", 0.004, 1000, 3 * 256},   // a short tick bursts for its own time
-      {"25", 0.016, 1000, 15 * 32},   // idle rows: slices of 32
+      {"25", 0.016, 1000, 15 * 1024},  // idle rows: slices of 32, the clock read every 1024 words
   };
   for (const row_t& r : rows) {
     run_fixture_t f("woodstock", "woodstock", r.model, 200000);
