@@ -125,13 +125,14 @@ TEST(CalcRun, IdleRowRunsNormalSpeedInTheIdleLoopAndSlicesOtherwise) {
   f.tick(0.016);                              // leaves cycle 0, where waiting-until 0 still counts
   EXPECT_EQ(f.tick(0.016), 228);              // 4 x 57.14 and the fraction of the first tick
   counting_cpu(f.sim())->in_idle_loop = 1;
-  EXPECT_EQ(f.tick(0.016), 32);   // the first slice reaches the loop, the rest is dropped
+  EXPECT_EQ(f.tick(0.016), 32);   // the first waiting test finds the loop, the rest is dropped
   EXPECT_EQ(f.tick(0.016), 57);   // waiting: normal speed
   counting_cpu(f.sim())->in_idle_loop = 0;
   uint64_t now = f.sim()->cycle_count;
   f.tick(0.016);  // leaves the window
   counting_cpu(f.sim())->idle_from = f.sim()->cycle_count + 100;
-  // Slices of 32 until the loop is reached: the one with instruction 100 is the last.
+  // Waiting tests every 32 words until the loop is reached: the one after
+  // instruction 100 is the last.
   EXPECT_EQ(f.tick(0.016), 128);
   EXPECT_GT(f.sim()->cycle_count, now);
 }
@@ -172,7 +173,7 @@ TEST(CalcRun, BurstsAtMaximumSpeedUseSixteenMilliseconds) {
       {"21", 0.016, 1000, 15 * 256},  // 15 slices before the clock passes 16 ms
       {"21", 0.5, 1000, 15 * 256},    // never longer than 16 ms
       {"21", 0.004, 1000, 3 * 256},   // a short tick bursts for its own time
-      {"25", 0.016, 1000, 15 * 1024},  // idle rows: slices of 32, the clock read every 1024 words
+      {"25", 0.016, 1000, 15 * 256},  // idle rows too, watched for the idle loop inside each slice
   };
   for (const row_t& r : rows) {
     run_fixture_t f("woodstock", "woodstock", r.model, 200000);
@@ -263,6 +264,7 @@ TEST(CalcRun, IdleRowBurstsEndAtTheIdleAddress) {
       EXPECT_LT(sim->run_slices - slices, 200u) << row.what;
     }
     EXPECT_FALSE(sim->stop_at_idle);
+    EXPECT_FALSE(sim->stop_when_waiting);
     calc_free(calc);
   }
 }
@@ -278,7 +280,7 @@ TEST(CalcRun, BurstsStopWhenWaitingOrStopped) {
     counting_cpu(f.sim())->loop_length = 100;
     counting_cpu(f.sim())->idle_from = 70;
     ASSERT_TRUE(set_speed_factor(f.calc, 0));
-    EXPECT_EQ(f.tick(0.016), 96);  // the third slice of 32 reaches the loop
+    EXPECT_EQ(f.tick(0.016), 96);  // the third waiting test, after 96 words, finds the loop
   }
   {
     run_fixture_t f("woodstock", "woodstock", "21", 200000);
