@@ -122,7 +122,8 @@ int64_t next_slice(int64_t slice, uint64_t elapsed_us, uint64_t left_us) {
 // While the run loop watches for the idle loop: the family ends its bursts
 // at the idle address, or else sim_advance ends a run once the machine waits.
 void watch_idle(sim_t* sim, bool on) {
-  const bool idle_stops = sim->ops->run_burst && sim->ops->burst_ends_at_idle;
+  const processor_ops_t* ops = sim_ops(sim);
+  const bool idle_stops = ops->run_burst && ops->burst_ends_at_idle;
   sim->stop_at_idle = on && idle_stops;
   sim->stop_when_waiting = on && !idle_stops;
 }
