@@ -3,10 +3,14 @@
 # counted by valgrind's callgrind (a measurement, not a test; the counts do
 # not depend on the machine's load), beside a plain table-dispatched
 # interpreter of 10-bit words for comparison. Every row is measured the same
-# way: the benchmark runs one iteration under callgrind, which counts the
-# instructions inside the given function only (sim_advance, the run loop's
-# calc_run_for, or the plain interpreter's plain_run); the count is divided
-# by the benchmark's "words" counter. Then the same benchmark runs natively,
+# way: the benchmark runs one iteration under callgrind (the run-loop ones
+# run one tick before it, counted with it), which counts the instructions
+# inside the given function only (sim_advance, the run loop's calc_run_for,
+# or the plain interpreter's plain_run); the count is divided by the
+# benchmark's "words" counter, all the words run inside that function. The
+# run-loop benchmarks read a clock that runs with the emulated words (see
+# instance/bench/runloop_bench.cpp), so that their slices grow under valgrind
+# as they do natively. Then the same benchmark runs natively,
 # pinned to one core with taskset, and its items (words) per second give
 # million words per second (a figure that swings with the machine's
 # load; compare rows of one run).
