@@ -23,11 +23,12 @@
 
 namespace {
 
-constexpr int64_t BURST_SLICE_IDLE = 32, BURST_SLICE = 256, IDLE_SLICE = 32, PROGRESS_CHUNK = 4;
-// Without idle rows (or with a family that ends its bursts at the idle
-// address) a burst's slices grow while one takes less than this,
-// so that the clock is read every quarter of a millisecond or so rather
-// than every 256 words; they never outgrow what the budget has left.
+constexpr int64_t BURST_SLICE = 256, PROGRESS_CHUNK = 4;
+// A burst's slices grow while one takes less than this, so that the clock is
+// read every quarter of a millisecond or so rather than every 256 words;
+// they never outgrow what the budget has left. With idle rows the idle loop
+// is still seen within 32 words: the family ends a burst at the idle address
+// itself, or sim_advance tests for waiting every 32 steps (watch_idle).
 constexpr uint64_t BURST_SLICE_US = 250;
 constexpr int64_t BURST_SLICE_MAX = 1 << 16;
 const char* const PHINEAS_NAME = "Phineas clock";
@@ -118,9 +119,14 @@ int64_t next_slice(int64_t slice, uint64_t elapsed_us, uint64_t left_us) {
   return next < BURST_SLICE ? BURST_SLICE : next;
 }
 
-// Whether the family ends its bursts at the idle address while asked to, so
-// that a machine with idle rows need not run in short slices to see it.
-bool bursts_end_at_idle(const sim_t* sim) { return sim->ops->run_burst && sim->ops->burst_ends_at_idle; }
+// While the run loop watches for the idle loop: the family ends its bursts
+// at the idle address, or else sim_advance ends a run once the machine waits.
+void watch_idle(sim_t* sim, bool on) {
+  const processor_ops_t* ops = sim_ops(sim);
+  const bool idle_stops = ops->run_burst && ops->burst_ends_at_idle;
+  sim->stop_at_idle = on && idle_stops;
+  sim->stop_when_waiting = on && !idle_stops;
+}
 
 // Maximum speed: slices until the burst time is used up, the machine stops
 // or (with idle rows) it reaches its idle loop.
@@ -129,16 +135,14 @@ void run_burst(calc_t* calc, double b, bool idle_rows) {
   uint64_t start = calc_now_us(calc);
   double budget = b < CALC_BURST_SECONDS ? b : CALC_BURST_SECONDS;
   uint64_t budget_us = (uint64_t)(budget * 1e6);
-  const bool idle_stops = idle_rows && bursts_end_at_idle(sim);
-  const bool timed = !idle_rows || idle_stops;
-  int64_t slice = timed ? BURST_SLICE : BURST_SLICE_IDLE;
+  int64_t slice = BURST_SLICE;
   calc->fraction = 0;
-  sim->stop_at_idle = idle_stops;
+  watch_idle(sim, idle_rows);
   uint64_t last = start;
   while (sim->run_flag) {
     uint64_t now = calc_now_us(calc);
     if (now - start >= budget_us) break;
-    if (timed) slice = next_slice(slice, now - last, budget_us - (now - start));
+    slice = next_slice(slice, now - last, budget_us - (now - start));
     last = now;
     poll_links(calc, false);
     uint64_t before = sim->cycle_count;
@@ -146,7 +150,7 @@ void run_burst(calc_t* calc, double b, bool idle_rows) {
     if (sim->cycle_count == before) break;
     if (idle_rows && sim_is_waiting(sim)) break;
   }
-  sim->stop_at_idle = false;
+  watch_idle(sim, false);
 }
 
 }  // namespace
@@ -201,19 +205,10 @@ void calc_run_for(calc_t* calc, double x) {
       }
       poll_links(calc, true);
       if (e != 1 && idle_rows) {
-        // In slices of 32 to see the idle loop, or at once with a family
-        // that stops at the idle address itself.
-        const bool idle_stops = bursts_end_at_idle(sim);
-        sim->stop_at_idle = idle_stops;
-        int64_t left = n;
-        while (left > 0 && sim->run_flag && !sim_is_waiting(sim)) {
-          int64_t k = idle_stops || left < IDLE_SLICE ? left : IDLE_SLICE;
-          uint64_t before = sim->cycle_count;
-          sim_run_cycles_holding_key(calc, k);
-          if (idle_stops && sim->cycle_count == before) break;
-          left -= k;
-        }
-        sim->stop_at_idle = false;
+        // Up to the idle loop, seen within 32 words (watch_idle).
+        watch_idle(sim, true);
+        if (sim->run_flag && !sim_is_waiting(sim)) sim_run_cycles_holding_key(calc, n);
+        watch_idle(sim, false);
       } else {
         sim_run_cycles_holding_key(calc, n);
       }
@@ -312,6 +307,19 @@ void run_with_progress(paste_context_t* context, int64_t n) {
   if (!sim->run_flag) context->stopped = 1;
 }
 
+// The words differ from the instance's: store them, zeros after the count.
+[[gnu::noinline]] static void store_display_words(calc_t* calc, size_t n, const uint64_t* words) {
+  memcpy(calc->display_words, words, n * sizeof(uint64_t));
+  for (size_t i = n; i < SIM_DISPLAY_WORDS; i++) calc->display_words[i] = 0;
+  calc->repaint = 1;
+}
+
+// The computed dot-matrix display decodes the value again once the
+// calculator has gone to sleep, with the words unchanged.
+[[gnu::noinline]] static void note_same_display_words(calc_t* calc) {
+  if (!calc->repaint && dm_display_shown(calc) && dm_cache_stale(calc)) calc->repaint = 1;
+}
+
 void update_display_words(void* data, int count, const uint64_t* words) {
   calc_t* calc = (calc_t*)data;
   if (!calc) return;
@@ -320,13 +328,8 @@ void update_display_words(void* data, int count, const uint64_t* words) {
   size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
   bool same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
   for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
-  if (same) {
-    // The computed dot-matrix display decodes the value again once the
-    // calculator has gone to sleep.
-    if (calc->render.dm && !calc->repaint && dm_display_shown(calc) && dm_cache_stale(calc)) calc->repaint = 1;
-    return;
-  }
-  memcpy(calc->display_words, words, n * sizeof(uint64_t));
-  for (size_t i = n; i < SIM_DISPLAY_WORDS; i++) calc->display_words[i] = 0;
-  calc->repaint = 1;
+  if (!same)
+    store_display_words(calc, n, words);
+  else if (calc->render.dm) [[unlikely]]
+    note_same_display_words(calc);
 }

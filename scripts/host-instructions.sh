@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Host instructions per emulated word of each family's burst benchmarks,
 # counted by valgrind's callgrind (a measurement, not a test; the counts do
-# not depend on the machine's load). For every row: the benchmark runs one
-# iteration under callgrind, which counts the instructions inside the given
-# function only (sim_advance, or the run loop's calc_run_for); the count is
-# divided by the benchmark's "words" counter.
+# not depend on the machine's load), beside a plain table-dispatched
+# interpreter of 10-bit words for comparison. Every row is measured the same
+# way: the benchmark runs one iteration under callgrind (the run-loop ones
+# run one tick before it, counted with it), which counts the instructions
+# inside the given function only (sim_advance, the run loop's calc_run_for,
+# or the plain interpreter's plain_run); the count is divided by the
+# benchmark's "words" counter, all the words run inside that function. The
+# run-loop benchmarks read a clock that runs with the emulated words (see
+# instance/bench/runloop_bench.cpp), so that their slices grow under valgrind
+# as they do natively. Then the same benchmark runs natively,
+# pinned to one core with taskset, and its items (words) per second give
+# million words per second (a figure that swings with the machine's
+# load; compare rows of one run).
 #   scripts/host-instructions.sh [build folder]   (default build/native)
+#   VL_PIN_CPU=N   the core for the pinned runs (default: one from 2 to 14)
+#   VL_PINNED=0    leave the pinned runs out
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$repo/build/native}
@@ -26,9 +37,31 @@ rows=(
   "nut hp41, sim_advance|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:0|sim_advance"
   "nut hp41, sim_advance, breakpoint set|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:1|sim_advance"
   "nut hp41, run loop|vl_instance_bench|BM_RunLoopNutBurst|calc_run_for"
+  "nut hp41, run loop, idle rows|vl_instance_bench|BM_RunLoopNutBurstIdleRows|calc_run_for"
+  "nut hp41, run loop, idle rows, host clock|vl_instance_bench|BM_RunLoopNutBurstIdleRowsHostClock|calc_run_for"
+  "plain interpreter (comparison)|vl_core_bench|BM_PlainInterpreter|plain_run"
 )
 
-printf '%-48s %14s %12s %10s\n' "benchmark" "instructions" "words" "per word"
+pinned=${VL_PINNED:-1}
+cpu=${VL_PIN_CPU:-$((2 + RANDOM % 13))}
+if [ "$pinned" != 0 ] && ! command -v taskset >/dev/null; then pinned=0; fi
+if [ "$pinned" != 0 ] && ! command -v python3 >/dev/null; then pinned=0; fi
+[ "$pinned" != 0 ] && echo "pinned runs on core $cpu"
+
+# Million words per second of one pinned native run: the benchmark's items
+# (the words of its timed iterations) per second.
+pinned_rate() {
+  python3 - "$1" <<'PY'
+import json, sys
+try:
+    runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    print("%.1f" % (runs[-1]["items_per_second"] / 1e6))
+except Exception:
+    print("-")
+PY
+}
+
+printf '%-48s %14s %12s %10s %10s\n' "benchmark" "instructions" "words" "per word" "M words/s"
 for row in "${rows[@]}"; do
   IFS='|' read -r label binary name function <<<"$row"
   exe=$build/$binary
@@ -50,6 +83,11 @@ for row in "${rows[@]}"; do
     printf '%-48s %s\n' "$label" "(no count: benchmark missing?)"
     continue
   fi
-  awk -v l="$label" -v ir="$ir" -v w="$words" \
-    'BEGIN { if (w > 0) printf "%-48s %14d %12d %10.1f\n", l, ir, w, ir / w; else printf "%-48s %s\n", l, "(no words run)" }'
+  rate=-
+  if [ "$pinned" != 0 ] && taskset -c "$cpu" "$exe" --benchmark_filter="^${name}\$" --benchmark_min_time=0.5 \
+      --benchmark_format=json >"$tmp/pinned" 2>/dev/null; then
+    rate=$(pinned_rate "$tmp/pinned")
+  fi
+  awk -v l="$label" -v ir="$ir" -v w="$words" -v r="$rate" \
+    'BEGIN { if (w > 0) printf "%-48s %14d %12d %10.1f %10s\n", l, ir, w, ir / w, r; else printf "%-48s %s\n", l, "(no words run)" }'
 done

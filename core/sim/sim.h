@@ -133,6 +133,11 @@ struct sim_t {
   // Set by the run loop while it watches for the idle loop: sim_advance then
   // returns after a step at the idle address (sim_idle_just_seen).
   bool stop_at_idle;
+  // Set by the run loop while it watches for the idle loop of a family whose
+  // bursts do not end at the idle address: sim_advance then tests
+  // sim_is_waiting every SIM_WAIT_TEST_STEPS steps, and on entry, and
+  // returns when it holds.
+  bool stop_when_waiting;
   uint64_t quiet_until;        // cycle count until which the machine counts as waiting
   int32_t idle_address2;       // second idle address of the HP-41C family, -1 none
   bool idle_address2_flag;

@@ -4,9 +4,14 @@
 // bursts, which stop before any address with a breakpoint; the stop test
 // then runs for that one step as it does for every step without the slot.
 // While the run loop watches for the idle loop (stop_at_idle), a step at the
-// idle address ends the call.
+// idle address ends the call; where the family's bursts do not stop there
+// (stop_when_waiting), the call ends at the first multiple of
+// SIM_WAIT_TEST_STEPS steps at which the machine is waiting.
+#include <cstdint>
+
 #include "core/debug/sim_recorder.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_idle.h"
 #include "core/sim/sim_ops.h"
 
 static void advance_stop(sim_t* sim) {
@@ -55,17 +60,33 @@ void sim_advance(sim_t* sim, int64_t n) {
   if (!sim->run_flag || sim->hold_flag) return;
   const processor_ops_t* ops = sim_ops(sim);
   if (!ops->execute_cycle) return;
+  // The step count at which the waiting test comes next: never unless asked.
+  int64_t test_at = INT64_MAX;
+  if (sim->stop_when_waiting) {
+    if (sim_is_waiting(sim)) return;
+    test_at = SIM_WAIT_TEST_STEPS;
+  }
   sim->run_slices++;
   for (int64_t i = 0; i < n && sim->run_flag;) {
     if (ops->run_burst && !sim->pass_once_flag && !sim->recorder && !sim->run_to_flag) {
+      const int64_t end = test_at < n ? test_at : n;
       sim->executing = true;
-      i += ops->run_burst(sim, n - i, sim_breakpoint_map(sim));
+      i += ops->run_burst(sim, end - i, sim_breakpoint_map(sim));
       sim->executing = false;
       if (i >= n || !sim->run_flag) return;
       if (sim->stop_at_idle && sim_idle_just_seen(sim)) return;
+      if (i >= test_at) {
+        if (sim_is_waiting(sim)) return;
+        test_at = i + SIM_WAIT_TEST_STEPS;
+        continue;
+      }
     }
     if (!advance_one_step(sim, ops)) return;
     i++;
     if (sim->stop_at_idle && sim_idle_just_seen(sim)) return;
+    if (i >= test_at) {
+      if (sim_is_waiting(sim)) return;
+      test_at = i + SIM_WAIT_TEST_STEPS;
+    }
   }
 }

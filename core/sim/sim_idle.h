@@ -3,6 +3,10 @@
 #pragma once
 #include "core/sim/sim.h"
 
+// Steps between two waiting tests of sim_advance while the run loop watches
+// for the idle loop of a family whose bursts do not end at the idle address.
+constexpr int64_t SIM_WAIT_TEST_STEPS = 32;
+
 // The model has an idle row (an idle address with a window, or the HP-41C
 // second idle address).
 bool sim_has_idle_rows(const sim_t* sim);

@@ -1,7 +1,16 @@
-// Classic instructions per second at maximum speed through the whole run
-// loop (a calculator instance from a definition, ticks of 16 ms with their
-// bursts, the key runner and the display hand-off into the instance); the
-// family's own burst benchmarks in this binary give the bare core's figure.
+// Instructions per second at maximum speed through the whole run loop (a
+// calculator instance from a definition, ticks of 16 ms with their bursts,
+// the key runner and the display hand-off into the instance); the families'
+// own burst benchmarks give the bare cores' figures.
+//
+// The instance reads a clock that runs with the emulated words, at
+// BENCH_NATIVE_WORDS_PER_US, as this machine runs them natively, instead of
+// the host's clock. A tick therefore runs the same words in the same slices
+// (growing to their largest size) wherever it runs: natively, where the real
+// clock would show about the same, and under valgrind, which runs 50 times
+// slower and would otherwise see every slice take too long to grow, so that
+// the per-slice work would weigh 50 times more than it does in use. What the
+// program sees is unchanged; only how many words a tick runs is fixed.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -19,39 +28,48 @@
 
 namespace {
 
-void BM_RunLoopClassicBurst(benchmark::State& state) {
-  test_definition_t def(classic_calc_definition(classic_bench_program, "35", 196000, ""));
-  calc_t* calc = calc_open_definition(def.path.c_str());
-  if (!calc) {
-    state.SkipWithError("calculator did not open");
-    return;
-  }
-  set_speed_factor(calc, 0);
-  uint64_t start = calc->sim->cycle_count;
-  for (auto _ : state) calc_run_for(calc, 0.016);
-  state.SetItemsProcessed((int64_t)(calc->sim->cycle_count - start));
-  // The total that scripts/host-instructions.sh divides the host instructions by.
-  state.counters["words"] = (double)(calc->sim->cycle_count - start);
-  calc_free(calc);
-}
-BENCHMARK(BM_RunLoopClassicBurst)->Unit(benchmark::kMillisecond);
+// Emulated words per microsecond on the benchmark's clock: about what the
+// families' bursts run natively here.
+constexpr uint64_t BENCH_NATIVE_WORDS_PER_US = 150;
 
-// Ticks at maximum speed of a calculator instance opened from the definition.
-void run_loop_burst(benchmark::State& state, const std::string& text) {
+uint64_t read_word_clock(void* data) {
+  return 1000000 + ((const sim_t*)data)->cycle_count / BENCH_NATIVE_WORDS_PER_US;
+}
+
+// Ticks of 16 ms at maximum speed of a calculator instance opened from the
+// definition, on the clock above or (host_clock) the host's.
+void run_loop_burst(benchmark::State& state, const std::string& text, bool host_clock = false) {
   test_definition_t def(text);
   calc_t* calc = calc_open_definition(def.path.c_str());
   if (!calc) {
     state.SkipWithError("calculator did not open");
     return;
   }
+  if (!host_clock) {
+    calc->clock = read_word_clock;
+    calc->clock_data = calc->sim;
+  }
   set_speed_factor(calc, 0);
   sim_start(calc->sim);
+  // A machine with idle rows counts as waiting before its first word (the
+  // waiting-until count starts at 0), so its first tick runs at normal
+  // speed; one tick before the timed ones leaves that behind.
   uint64_t start = calc->sim->cycle_count;
+  calc_run_for(calc, 0.016);
+  uint64_t timed_start = calc->sim->cycle_count;
   for (auto _ : state) calc_run_for(calc, 0.016);
-  state.SetItemsProcessed((int64_t)(calc->sim->cycle_count - start));
+  state.SetItemsProcessed((int64_t)(calc->sim->cycle_count - timed_start));
+  // The total that scripts/host-instructions.sh divides the host
+  // instructions by: every word run through calc_run_for, the first tick's
+  // included.
   state.counters["words"] = (double)(calc->sim->cycle_count - start);
   calc_free(calc);
 }
+
+void BM_RunLoopClassicBurst(benchmark::State& state) {
+  run_loop_burst(state, classic_calc_definition(classic_bench_program, "35", 196000, ""));
+}
+BENCHMARK(BM_RunLoopClassicBurst)->Unit(benchmark::kMillisecond);
 
 // A Woodstock with the PICK and the CRC on its bus, as the HP-97 has them.
 void BM_RunLoopWoodstockBurst(benchmark::State& state) {
@@ -69,14 +87,28 @@ void BM_RunLoopWoodstockBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_RunLoopWoodstockBurst)->Unit(benchmark::kMillisecond);
 
-// An HP-41-style Nut: the processor, RAM and the Coconut LCD (a model name
-// without idle rows, so that the ticks run whole slices).
-void BM_RunLoopNutBurst(benchmark::State& state) {
+// An HP-41-style Nut of the model: the processor, RAM and the Coconut LCD.
+void run_loop_nut(benchmark::State& state, const char* model, bool host_clock = false) {
   vcd_builder_t b;
-  nut_test_definition(&b, "coconut", "nut-bench", 6300.0 * 56, nut_bench_program_assemble(), 16);
+  nut_test_definition(&b, "coconut", model, 6300.0 * 56, nut_bench_program_assemble(), 16);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
-  run_loop_burst(state, vcd_text(&b));
+  run_loop_burst(state, vcd_text(&b), host_clock);
 }
+
+// A model name without idle rows, so that the ticks run whole slices.
+void BM_RunLoopNutBurst(benchmark::State& state) { run_loop_nut(state, "nut-bench"); }
 BENCHMARK(BM_RunLoopNutBurst)->Unit(benchmark::kMillisecond);
+
+// The model name of an HP-41CX, whose idle rows (the idle address and the
+// second one) make the ticks watch for the idle loop, which this program
+// never reaches.
+void BM_RunLoopNutBurstIdleRows(benchmark::State& state) { run_loop_nut(state, "41cx"); }
+BENCHMARK(BM_RunLoopNutBurstIdleRows)->Unit(benchmark::kMillisecond);
+
+// The same on the host's clock, with what reading it costs. Its slices keep
+// their 32 words wherever it runs, so that under valgrind it only runs fewer
+// of them a tick.
+void BM_RunLoopNutBurstIdleRowsHostClock(benchmark::State& state) { run_loop_nut(state, "41cx", true); }
+BENCHMARK(BM_RunLoopNutBurstIdleRowsHostClock)->Unit(benchmark::kMillisecond);
 
 }  // namespace

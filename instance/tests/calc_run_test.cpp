@@ -6,14 +6,21 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
+#include "core/nut/nut_cpu.h"
+#include "core/nut/testsupport/nut_bench_program.h"
+#include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim_idle.h"
+#include "core/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 #include "instance/calc_keys.h"
 #include "instance/calc_run.h"
+#include "instance/frame/dm_update.h"
 #include "instance/testsupport/counting_family.h"
 #include "programs/paste_context.h"
+#include "render/dm/dm_display.h"
 
 namespace {
 
@@ -118,13 +125,14 @@ TEST(CalcRun, IdleRowRunsNormalSpeedInTheIdleLoopAndSlicesOtherwise) {
   f.tick(0.016);                              // leaves cycle 0, where waiting-until 0 still counts
   EXPECT_EQ(f.tick(0.016), 228);              // 4 x 57.14 and the fraction of the first tick
   counting_cpu(f.sim())->in_idle_loop = 1;
-  EXPECT_EQ(f.tick(0.016), 32);   // the first slice reaches the loop, the rest is dropped
+  EXPECT_EQ(f.tick(0.016), 32);   // the first waiting test finds the loop, the rest is dropped
   EXPECT_EQ(f.tick(0.016), 57);   // waiting: normal speed
   counting_cpu(f.sim())->in_idle_loop = 0;
   uint64_t now = f.sim()->cycle_count;
   f.tick(0.016);  // leaves the window
   counting_cpu(f.sim())->idle_from = f.sim()->cycle_count + 100;
-  // Slices of 32 until the loop is reached: the one with instruction 100 is the last.
+  // Waiting tests every 32 words until the loop is reached: the one after
+  // instruction 100 is the last.
   EXPECT_EQ(f.tick(0.016), 128);
   EXPECT_GT(f.sim()->cycle_count, now);
 }
@@ -165,7 +173,7 @@ TEST(CalcRun, BurstsAtMaximumSpeedUseSixteenMilliseconds) {
       {"21", 0.016, 1000, 15 * 256},  // 15 slices before the clock passes 16 ms
       {"21", 0.5, 1000, 15 * 256},    // never longer than 16 ms
       {"21", 0.004, 1000, 3 * 256},   // a short tick bursts for its own time
-      {"25", 0.016, 1000, 15 * 32},   // idle rows: slices of 32
+      {"25", 0.016, 1000, 15 * 256},  // idle rows too, watched for the idle loop inside each slice
   };
   for (const row_t& r : rows) {
     run_fixture_t f("woodstock", "woodstock", r.model, 200000);
@@ -256,6 +264,7 @@ TEST(CalcRun, IdleRowBurstsEndAtTheIdleAddress) {
       EXPECT_LT(sim->run_slices - slices, 200u) << row.what;
     }
     EXPECT_FALSE(sim->stop_at_idle);
+    EXPECT_FALSE(sim->stop_when_waiting);
     calc_free(calc);
   }
 }
@@ -271,7 +280,7 @@ TEST(CalcRun, BurstsStopWhenWaitingOrStopped) {
     counting_cpu(f.sim())->loop_length = 100;
     counting_cpu(f.sim())->idle_from = 70;
     ASSERT_TRUE(set_speed_factor(f.calc, 0));
-    EXPECT_EQ(f.tick(0.016), 96);  // the third slice of 32 reaches the loop
+    EXPECT_EQ(f.tick(0.016), 96);  // the third waiting test, after 96 words, finds the loop
   }
   {
     run_fixture_t f("woodstock", "woodstock", "21", 200000);
@@ -301,6 +310,41 @@ TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   EXPECT_EQ(f.calc->repaint, 1);
   EXPECT_EQ(f.calc->display_words[2], 102u);
   EXPECT_EQ(f.calc->display_words[3], 0u);
+}
+
+// With a computed dot-matrix display, words handed over unchanged still
+// repaint once the machine sleeps (its value is decoded again then), but not
+// while it is awake or with a blank display.
+TEST(CalcRun, UnchangedDisplayWordsRepaintTheDotMatrixOnlyAsleep) {
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "nut-dm", 6300.0 * 56, nut_bench_program_assemble(), 16);
+  test_definition_t def(vcd_text(&b));
+  calc_t* calc = calc_open_definition(def.path.c_str());
+  ASSERT_NE(calc, nullptr) << calc_open_error();
+  uint64_t shown[SIM_DISPLAY_WORDS] = {0x73, 0x50};
+  update_display_words(calc, SIM_DISPLAY_WORDS, shown);
+  const struct {
+    const char* what;
+    bool dm, awake, blank, repaint;
+  } rows[] = {
+      {"no dot matrix", false, false, false, false},
+      {"asleep", true, false, false, true},
+      {"awake", true, true, false, false},
+      {"blank display", true, false, true, false},
+  };
+  for (const auto& r : rows) {
+    calc->render.dm = r.dm ? dm_cache_new() : nullptr;
+    nut_cpu_of_sim(calc->sim)->awake = r.awake;
+    uint64_t words[SIM_DISPLAY_WORDS] = {};
+    if (!r.blank) memcpy(words, shown, sizeof words);
+    update_display_words(calc, SIM_DISPLAY_WORDS, words);  // the blank row's change
+    calc->repaint = 0;
+    update_display_words(calc, SIM_DISPLAY_WORDS, words);
+    EXPECT_EQ(calc->repaint != 0, r.repaint) << r.what;
+    dm_cache_free(calc->render.dm);
+    calc->render.dm = nullptr;
+  }
+  calc_free(calc);
 }
 
 TEST(CalcRun, SpeedFactorForTheChosenMultiplierWithTurbo) {
