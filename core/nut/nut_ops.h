@@ -4,6 +4,9 @@
 
 // Class 2 operations, by bits 9..2 of the opcode (operation and field).
 extern const nut_op_fn nut_arith_ops[256];
+// The same operations through the digit loops alone (the reference the
+// whole-field forms fall back to).
+extern const nut_op_fn nut_arith_exact_ops[256];
 
 // Field number of a row of the class-0 map (-1 for rows 7 and 15).
 extern const int8_t nut_row_field[16];
