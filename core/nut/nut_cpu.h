@@ -54,7 +54,9 @@ enum nut_op_reach_t : uint8_t {
   NUT_REACH_REGISTERS = 0,  // registers, RAM contents, stack, pointers, flags
   NUT_REACH_SEQUENCE = 1,   // also what the next word is, a pause, the flag-out tone
   NUT_REACH_BUS = 2,        // also banks, pages, peripherals, chips, keys or sleep
-  NUT_REACH_NEXT_WORD = 3   // registers and what the next word is, nothing else
+  NUT_REACH_NEXT_WORD = 3,  // registers and what the next word is, nothing else
+  NUT_REACH_RAM = 4         // data registers and selects: the bus only when a chip's
+                            // handler, hook or event runs (the operation sets bus_touched)
 };
 
 // One operation of the opcode table.
@@ -163,6 +165,12 @@ struct nut_cpu_t {
   bool step_list_valid;
   int step_chip_count;
   chip_t* step_chips[NUT_STEP_CHIPS];
+  // Some chip besides the processor and its display chip takes events
+  // (gathered with the step list).
+  bool select_listeners;
+  // Set by a data-register or select operation that ran a chip's handler,
+  // hook or event.
+  bool bus_touched;
   bool display_on;
   uint8_t on_combo_key;
   uint8_t pending_combo_key;

@@ -71,7 +71,9 @@ static void nut_gather_step_chips(sim_t* sim, nut_cpu_t* cpu) {
   cpu->step_list_changes = sim->chip_list_changes;
   cpu->step_chip_count = 0;
   cpu->step_list_valid = true;
+  cpu->select_listeners = false;
   for (chip_t* chip = sim->first_chip->next; chip; chip = chip->next) {
+    if (chip != cpu->lcd_chip && chip->descriptor && chip->descriptor->event) cpu->select_listeners = true;
     if (!nut_steps_through_event(cpu, chip)) continue;
     if (cpu->step_chip_count == NUT_STEP_CHIPS) {
       cpu->step_list_valid = false;
@@ -349,7 +351,18 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
         sim->cycle_count++;
         continue;
       }
-      if (reach == NUT_REACH_BUS) {
+      if (reach == NUT_REACH_RAM) {
+        // Only a chip's handler, hook or event can reach beyond the registers.
+        if (Counted) *lcd_count = count;
+        cpu->bus_touched = false;
+        cpu->op_table[word](sim, cpu, word);
+        sim->cycle_count++;
+        if (!cpu->bus_touched) continue;
+        if (Counted) count = *lcd_count;
+        w = nut_window_recheck(cpu, w);
+        if (!cpu->awake) return i;
+        mode = nut_burst_mode(cpu);
+      } else if (reach == NUT_REACH_BUS) {
         if (Counted) *lcd_count = count;
         cpu->op_table[word](sim, cpu, word);
         sim->cycle_count++;

@@ -76,6 +76,7 @@ void nut_reg_read(sim_t* sim, nut_cpu_t* cpu, int n) {
   bool present = cpu->ram_present[r];
   memset(cpu->c, 0, NUT_WSIZE);
   if (cpu->pf_present[p] && cpu->pf_read[p]) {
+    cpu->bus_touched = true;
     bool handled = cpu->pf_read[p](cpu->chip, n, p);
     if (!present) {
       if (!handled) diag_trace("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
@@ -86,9 +87,10 @@ void nut_reg_read(sim_t* sim, nut_cpu_t* cpu, int n) {
     diag_trace("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
     return;
   }
-  if (cpu->ram_read_hook[r])
+  if (cpu->ram_read_hook[r]) {
+    cpu->bus_touched = true;
     cpu->ram_read_hook[r](sim, cpu, r, cpu->c);
-  else
+  } else
     memcpy(cpu->c, cpu->ram[r], NUT_WSIZE);
 }
 
@@ -100,6 +102,7 @@ static void nut_write_common(sim_t* sim, nut_cpu_t* cpu, nut_pf_fn handler, int 
   bool present = cpu->ram_present[r];
   if (cpu->pf_present[p]) {
     if (handler) {
+      cpu->bus_touched = true;
       bool handled = handler(cpu->chip, arg, p);
       if (!present) return;
       if (handled) {
@@ -114,9 +117,10 @@ static void nut_write_common(sim_t* sim, nut_cpu_t* cpu, nut_pf_fn handler, int 
   } else if (!present) {
     return;
   }
-  if (cpu->ram_write_hook[r])
+  if (cpu->ram_write_hook[r]) {
+    cpu->bus_touched = true;
     cpu->ram_write_hook[r](sim, cpu, r, cpu->c);
-  else
+  } else
     memcpy(cpu->ram[r], cpu->c, NUT_WSIZE);
 }
 
