@@ -1,14 +1,15 @@
 // Class 2 of the Nut instruction set: arithmetic on a field of A, B and C.
 //
 // Two forms of every operation: the exact digit loops, and a whole-field
-// form that works on a register's 14 digit bytes as the byte lanes of one
-// 128-bit number. The whole-field form takes a word when every digit it adds
-// or subtracts is a digit of the base (0..9 in decimal mode, 0..15 in
-// hexadecimal) and the pointers lie inside the register; otherwise the word
-// goes to the digit loop.
+// form (below) that takes a word when its operands allow it and leaves the
+// others to the digit loops.
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "core/digit_packed.h"
 #include "core/digit_reg.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_ops.h"
@@ -106,72 +107,69 @@ NUT_EXACT(op_b_sr, reg_shift_right(cpu->b, f.first, f.last))
 NUT_EXACT(op_c_sr, reg_shift_right(cpu->c, f.first, f.last))
 NUT_EXACT(op_a_sl, reg_shift_left(cpu->a, f.first, f.last))
 
-// --- the whole-field form ---
+// --- the whole-field forms ---
+// Copies, exchanges, shifts and tests work on a register's 14 digit bytes as
+// the byte lanes of one 128-bit number. Additions and subtractions pack the
+// registers taking part into one 64-bit word each (a digit per nibble) and
+// compute with the carry trick: in decimal mode every digit of the field is
+// biased by 6, so that it carries out of its nibble exactly when the decimal
+// digit carries, and the digits that did not carry give the bias back.
+// Packing keeps a digit only when it is 0..15, so every byte of the
+// registers taking part must be; in decimal mode every operand digit of the
+// field must be 0..9. Otherwise the digit loops take the word.
 
 typedef unsigned __int128 nut_lanes_t;
 
-// A field as lanes: its mask (0xFF per digit), the unit of its lowest lane
-// and the unit of the lane just above it (where a carry or borrow lands).
-struct nut_lane_field_t {
-  nut_lanes_t mask;
-  nut_lanes_t unit;
-  nut_lanes_t above;
+// A field: its byte lanes (0xFF per digit); as packed digits, its mask, 6 in
+// each of its digits, the bit just above each of its digits (where a digit's
+// carry or borrow shows), the unit of its lowest digit and the bit above it.
+struct nut_field_masks_t {
+  nut_lanes_t lanes;
+  digit_word_t mask, six, tens, unit, above;
 };
 
-constexpr nut_lanes_t nut_lanes_repeat(uint8_t byte) {
-  nut_lanes_t v = 0;
-  for (int i = 0; i < 16; i++) v |= (nut_lanes_t)byte << (8 * i);
-  return v;
+constexpr nut_field_masks_t nut_field_masks(int first, int last) {
+  const digit_word_t mask = digit_word_field(first, last);
+  return {((nut_lanes_t)1 << (8 * (last + 1))) - ((nut_lanes_t)1 << (8 * first)),
+          mask,
+          mask & (DIGIT_WORD_ONES * 6),
+          (mask & DIGIT_WORD_ONES) << 4,
+          (digit_word_t)1 << (4 * first),
+          (digit_word_t)1 << (4 * (last + 1))};
 }
 
-constexpr nut_lanes_t NUT_LANES_01 = nut_lanes_repeat(0x01);
-constexpr nut_lanes_t NUT_LANES_06 = nut_lanes_repeat(0x06);
-constexpr nut_lanes_t NUT_LANES_0F = nut_lanes_repeat(0x0F);
-constexpr nut_lanes_t NUT_LANES_F0 = nut_lanes_repeat(0xF0);
-
-constexpr nut_lane_field_t nut_lane_field(int first, int last) {
-  return {((nut_lanes_t)1 << (8 * (last + 1))) - ((nut_lanes_t)1 << (8 * first)), (nut_lanes_t)1 << (8 * first),
-          (nut_lanes_t)1 << (8 * (last + 1))};
-}
-
-struct nut_lane_fields_t {
-  nut_lane_field_t f[NUT_WSIZE][NUT_WSIZE];  // [first][last], first <= last
+struct nut_field_table_t {
+  nut_field_masks_t f[NUT_WSIZE][NUT_WSIZE];  // [first][last], first <= last
 };
 
-constexpr nut_lane_fields_t nut_make_lane_fields() {
-  nut_lane_fields_t t{};
+constexpr nut_field_table_t nut_make_field_table() {
+  nut_field_table_t t{};
   for (int first = 0; first < NUT_WSIZE; first++)
-    for (int last = first; last < NUT_WSIZE; last++) t.f[first][last] = nut_lane_field(first, last);
+    for (int last = first; last < NUT_WSIZE; last++) t.f[first][last] = nut_field_masks(first, last);
   return t;
 }
 
-static constexpr nut_lane_fields_t nut_lane_fields = nut_make_lane_fields();
+static constexpr nut_field_table_t nut_field_table = nut_make_field_table();
 
-// The field of Field as lanes; false when a pointer it uses lies outside the
+// The masks of field Field; none when a pointer it uses lies outside the
 // register (the digit loops then take the word).
 template <int Field>
-[[gnu::always_inline]] static inline bool nut_lane_field_of(const nut_cpu_t* cpu, nut_lane_field_t* f) {
+[[gnu::always_inline]] static inline const nut_field_masks_t* nut_field_masks_of(const nut_cpu_t* cpu) {
+  static constexpr nut_field_masks_t fixed = Field == 1   ? nut_field_masks(0, 2)
+                                             : Field == 3 ? nut_field_masks(0, NUT_WSIZE - 1)
+                                             : Field == 5 ? nut_field_masks(2, 2)
+                                             : Field == 6 ? nut_field_masks(3, 12)
+                                                          : nut_field_masks(NUT_WSIZE - 1, NUT_WSIZE - 1);
   const unsigned pt = cpu->q_sel ? cpu->q : cpu->p;
   switch (Field) {
-    case 0:
-      if (pt >= NUT_WSIZE) return false;
-      *f = nut_lane_fields.f[pt][pt];
-      return true;
-    case 1: *f = nut_lane_field(0, 2); return true;
-    case 2:
-      if (pt >= NUT_WSIZE) return false;
-      *f = nut_lane_fields.f[0][pt];
-      return true;
-    case 3: *f = nut_lane_field(0, NUT_WSIZE - 1); return true;
+    case 0: return pt < NUT_WSIZE ? &nut_field_table.f[pt][pt] : nullptr;
+    case 2: return pt < NUT_WSIZE ? &nut_field_table.f[0][pt] : nullptr;
     case 4: {
       const unsigned p = cpu->p, q = cpu->q;
-      if (p >= NUT_WSIZE || q >= NUT_WSIZE) return false;
-      *f = nut_lane_fields.f[p][q < p ? NUT_WSIZE - 1 : q];
-      return true;
+      if (p >= NUT_WSIZE || q >= NUT_WSIZE) return nullptr;
+      return &nut_field_table.f[p][q < p ? NUT_WSIZE - 1 : q];
     }
-    case 5: *f = nut_lane_field(2, 2); return true;
-    case 6: *f = nut_lane_field(3, 12); return true;
-    default: *f = nut_lane_field(NUT_WSIZE - 1, NUT_WSIZE - 1); return true;
+    default: return &fixed;
   }
 }
 
@@ -204,85 +202,143 @@ template <size_t Reg>
 
 // The field of a register replaced by the field of v.
 template <size_t Reg>
-[[gnu::always_inline]] static inline void nut_lanes_store(nut_cpu_t* cpu, const nut_lane_field_t& f, nut_lanes_t v) {
-  nut_lanes_put<Reg>(cpu, (nut_lanes_get<Reg>(cpu) & ~f.mask) | (v & f.mask));
+[[gnu::always_inline]] static inline void nut_lanes_store(nut_cpu_t* cpu, const nut_field_masks_t& f, nut_lanes_t v) {
+  nut_lanes_put<Reg>(cpu, (nut_lanes_get<Reg>(cpu) & ~f.lanes) | (v & f.lanes));
 }
 
-// Every lane of x (zero outside the field) is a digit of the base.
-[[gnu::always_inline]] static inline bool nut_lanes_digits(nut_lanes_t x, bool decimal) {
-  return decimal ? !(((x + NUT_LANES_06) | x) & NUT_LANES_F0) : !(x & NUT_LANES_F0);
+// --- addition and subtraction on packed digits ---
+
+// Some digit of x (zero outside the field) is above 9: adding 6 carries out
+// of a nibble that held 10..15 first (a carry passed on further only follows
+// such a nibble).
+[[gnu::always_inline]] static inline bool nut_word_above_nine(digit_word_t x, const nut_field_masks_t& f) {
+  return ((x + f.six) ^ x ^ f.six) & f.tens;
 }
 
-// Dst = X + Y + carry over the field (Y none: 0); false, with nothing
-// changed, when an operand digit is not a digit of the base. Each lane is
-// biased so that it overflows into the next exactly when its digit carries;
-// a lane that did not carry keeps its bias in bits 4..7, which gives it back.
-template <size_t Dst, size_t X, size_t Y>
-[[gnu::always_inline]] static inline bool nut_lanes_add(nut_cpu_t* cpu, const nut_lane_field_t& f, uint8_t carry_in) {
-  const bool decimal = cpu->decimal;
-  const nut_lanes_t x = nut_lanes_get<X>(cpu) & f.mask, y = nut_lanes_get<Y>(cpu) & f.mask;
-  if (!nut_lanes_digits(x, decimal) || !nut_lanes_digits(y, decimal)) return false;
-  const nut_lanes_t ones = f.mask & NUT_LANES_01;
-  const nut_lanes_t sum = x + y + (carry_in ? f.unit : 0) + ones * (decimal ? 246u : 240u);
-  cpu->carry = (sum & f.above) != 0;
-  nut_lanes_t r = sum & f.mask & NUT_LANES_0F;
-  if (decimal) r -= ((sum >> 4) & ones) * 6u;
-  nut_lanes_store<Dst>(cpu, f, r);
+#if defined(__SSE2__)
+template <size_t Reg>
+[[gnu::always_inline]] static inline __m128i nut_bytes_get(const nut_cpu_t* cpu) {
+  return _mm_loadu_si128((const __m128i*)((const unsigned char*)cpu + Reg));
+}
+
+// Every one of the 14 digit bytes is 0..15.
+[[gnu::always_inline]] static inline bool nut_bytes_nibbles(__m128i x) {
+  const __m128i high = _mm_and_si128(x, _mm_set1_epi8((char)0xF0));
+  return (_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) & 0x3FFF) == 0x3FFF;
+}
+
+// Byte i into nibble i (bytes 0..15 all 0..15), and back.
+[[gnu::always_inline]] static inline digit_word_t nut_bytes_pack(__m128i x) {
+  const __m128i pairs = _mm_and_si128(_mm_or_si128(x, _mm_srli_epi16(x, 4)), _mm_set1_epi16(0x00FF));
+  return (digit_word_t)_mm_cvtsi128_si64(_mm_packus_epi16(pairs, pairs));
+}
+
+[[gnu::always_inline]] static inline __m128i nut_bytes_unpack(digit_word_t v) {
+  const __m128i packed = _mm_cvtsi64_si128((long long)v);
+  const __m128i low = _mm_set1_epi8(0x0F);
+  return _mm_unpacklo_epi8(_mm_and_si128(packed, low), _mm_and_si128(_mm_srli_epi16(packed, 4), low));
+}
+
+// Dst = X + Y + carry over the field (Y none: 0), or X - Y - borrow (X or Y
+// none: 0; Dst none: only the borrow); false, with nothing changed, when the
+// packed form does not take the operands. Dst is none, X or Y.
+template <bool Subtract, size_t Dst, size_t X, size_t Y>
+[[gnu::always_inline]] static inline bool nut_packed(nut_cpu_t* cpu, const nut_field_masks_t* fp, uint8_t carry_in) {
+  static_assert(Dst == NUT_LANE_NONE || Dst == X || Dst == Y, "the result goes into an operand");
+  if (!fp) return false;
+  const nut_field_masks_t& f = *fp;
+  __m128i xb = _mm_setzero_si128(), yb = _mm_setzero_si128();
+  if constexpr (X != NUT_LANE_NONE) xb = nut_bytes_get<X>(cpu);
+  if constexpr (Y != NUT_LANE_NONE && Y != X) yb = nut_bytes_get<Y>(cpu);
+  if constexpr (Y == X) yb = xb;
+  if (!nut_bytes_nibbles(_mm_or_si128(xb, yb))) return false;
+  const digit_word_t xw = X != NUT_LANE_NONE ? nut_bytes_pack(xb) : 0;
+  const digit_word_t yw = Y == X ? xw : Y != NUT_LANE_NONE ? nut_bytes_pack(yb) : 0;
+  const digit_word_t x = xw & f.mask, y = yw & f.mask;
+  const digit_word_t cin = carry_in ? f.unit : 0;
+  digit_word_t r;
+  if (cpu->decimal) {
+    if ((X != NUT_LANE_NONE && nut_word_above_nine(x, f)) || (Y != NUT_LANE_NONE && Y != X && nut_word_above_nine(y, f)))
+      return false;
+    if (Subtract) {
+      const digit_word_t d = x - y - cin;
+      const digit_word_t lent = (x ^ y ^ d) & f.tens;  // digit i borrowed: it holds its digit + 16
+      cpu->carry = (lent & f.above) != 0;
+      r = d - ((lent >> 2) | (lent >> 3));
+    } else {
+      const digit_word_t t1 = x + f.six;
+      const digit_word_t t2 = t1 + y + cin;
+      const digit_word_t kept = ~(t2 ^ t1 ^ y) & f.tens;  // digit i did not carry: it keeps its 6
+      cpu->carry = (t2 & f.above) != 0;
+      r = t2 - ((kept >> 2) | (kept >> 3));
+    }
+  } else if (Subtract) {
+    r = x - y - cin;
+    cpu->carry = ((x ^ y ^ r) & f.above) != 0;
+  } else {
+    r = x + y + cin;
+    cpu->carry = (r & f.above) != 0;
+  }
+  if constexpr (Dst != NUT_LANE_NONE) {
+    const __m128i old = Dst == X ? xb : yb;
+    const digit_word_t v = ((Dst == X ? xw : yw) & ~f.mask & DIGIT_WORD_ALL) | (r & f.mask);
+    const __m128i past = _mm_set_epi8(-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    _mm_storeu_si128((__m128i*)((unsigned char*)cpu + Dst), _mm_or_si128(_mm_and_si128(old, past), nut_bytes_unpack(v)));
+  }
   return true;
 }
+#else
+template <bool Subtract, size_t Dst, size_t X, size_t Y>
+static inline bool nut_packed(nut_cpu_t* cpu, const nut_field_masks_t* fp, uint8_t carry_in) {
+  return false;
+}
+#endif
 
-// Dst = X - Y - borrow over the field (X or Y none: 0; Dst none: only the
-// borrow); false, with nothing changed, when an operand digit is not a digit
-// of the base. A lane that borrowed holds its digit + 256, bits 4..7 set.
 template <size_t Dst, size_t X, size_t Y>
-[[gnu::always_inline]] static inline bool nut_lanes_sub(nut_cpu_t* cpu, const nut_lane_field_t& f, uint8_t borrow_in) {
-  const bool decimal = cpu->decimal;
-  const nut_lanes_t x = nut_lanes_get<X>(cpu) & f.mask, y = nut_lanes_get<Y>(cpu) & f.mask;
-  if (!nut_lanes_digits(x, decimal) || !nut_lanes_digits(y, decimal)) return false;
-  const nut_lanes_t diff = x - y - (borrow_in ? f.unit : 0);
-  cpu->carry = (diff & f.above) != 0;
-  if constexpr (Dst == NUT_LANE_NONE) return true;
-  nut_lanes_t r = diff & f.mask & NUT_LANES_0F;
-  if (decimal) r -= ((diff >> 4) & f.mask & NUT_LANES_01) * 6u;
-  nut_lanes_store<Dst>(cpu, f, r);
-  return true;
+[[gnu::always_inline]] static inline bool nut_packed_add(nut_cpu_t* cpu, const nut_field_masks_t* f, uint8_t carry_in) {
+  return nut_packed<false, Dst, X, Y>(cpu, f, carry_in);
+}
+
+template <size_t Dst, size_t X, size_t Y>
+[[gnu::always_inline]] static inline bool nut_packed_sub(nut_cpu_t* cpu, const nut_field_masks_t* f, uint8_t borrow_in) {
+  return nut_packed<true, Dst, X, Y>(cpu, f, borrow_in);
 }
 
 // Carry = some digit of X differs from Y's (Y none: 0).
 template <size_t X, size_t Y>
-[[gnu::always_inline]] static inline void nut_lanes_differ(nut_cpu_t* cpu, const nut_lane_field_t& f) {
-  cpu->carry = ((nut_lanes_get<X>(cpu) ^ nut_lanes_get<Y>(cpu)) & f.mask) != 0;
+[[gnu::always_inline]] static inline void nut_lanes_differ(nut_cpu_t* cpu, const nut_field_masks_t& f) {
+  cpu->carry = ((nut_lanes_get<X>(cpu) ^ nut_lanes_get<Y>(cpu)) & f.lanes) != 0;
 }
 
 template <size_t Dst, size_t Src>
-[[gnu::always_inline]] static inline void nut_lanes_copy(nut_cpu_t* cpu, const nut_lane_field_t& f) {
+[[gnu::always_inline]] static inline void nut_lanes_copy(nut_cpu_t* cpu, const nut_field_masks_t& f) {
   nut_lanes_store<Dst>(cpu, f, nut_lanes_get<Src>(cpu));
 }
 
 // X is the lower of the two registers: its 16-byte write reaches into Y's
 // first two bytes, so Y is written after it.
 template <size_t X, size_t Y>
-[[gnu::always_inline]] static inline void nut_lanes_exchange(nut_cpu_t* cpu, const nut_lane_field_t& f) {
+[[gnu::always_inline]] static inline void nut_lanes_exchange(nut_cpu_t* cpu, const nut_field_masks_t& f) {
   static_assert(X < Y, "the lower register first");
   const nut_lanes_t x = nut_lanes_get<X>(cpu), y = nut_lanes_get<Y>(cpu);
-  const nut_lanes_t t = (x ^ y) & f.mask;
+  const nut_lanes_t t = (x ^ y) & f.lanes;
   nut_lanes_put<X>(cpu, x ^ t);
   nut_lanes_put<Y>(cpu, nut_lanes_get<Y>(cpu) ^ t);
 }
 
 template <size_t Reg>
-[[gnu::always_inline]] static inline void nut_lanes_zero(nut_cpu_t* cpu, const nut_lane_field_t& f) {
-  nut_lanes_put<Reg>(cpu, nut_lanes_get<Reg>(cpu) & ~f.mask);
+[[gnu::always_inline]] static inline void nut_lanes_zero(nut_cpu_t* cpu, const nut_field_masks_t& f) {
+  nut_lanes_put<Reg>(cpu, nut_lanes_get<Reg>(cpu) & ~f.lanes);
 }
 
 template <size_t Reg>
-[[gnu::always_inline]] static inline void nut_lanes_shift_right(nut_cpu_t* cpu, const nut_lane_field_t& f) {
-  nut_lanes_store<Reg>(cpu, f, (nut_lanes_get<Reg>(cpu) & f.mask) >> 8);
+[[gnu::always_inline]] static inline void nut_lanes_shift_right(nut_cpu_t* cpu, const nut_field_masks_t& f) {
+  nut_lanes_store<Reg>(cpu, f, (nut_lanes_get<Reg>(cpu) & f.lanes) >> 8);
 }
 
 template <size_t Reg>
-[[gnu::always_inline]] static inline void nut_lanes_shift_left(nut_cpu_t* cpu, const nut_lane_field_t& f) {
-  nut_lanes_store<Reg>(cpu, f, (nut_lanes_get<Reg>(cpu) & f.mask) << 8);
+[[gnu::always_inline]] static inline void nut_lanes_shift_left(nut_cpu_t* cpu, const nut_field_masks_t& f) {
+  nut_lanes_store<Reg>(cpu, f, (nut_lanes_get<Reg>(cpu) & f.lanes) << 8);
 }
 
 // Every instruction starts with a clear carry, so the carry input of an
@@ -293,19 +349,20 @@ template <size_t Reg>
 #define NUT_LANES(name, body)                                \
   template <int Field>                                       \
   static void name(sim_t* sim, nut_cpu_t* cpu, int opcode) { \
-    nut_lane_field_t f;                                      \
-    if (!nut_lane_field_of<Field>(cpu, &f)) {                \
+    const nut_field_masks_t* fp = nut_field_masks_of<Field>(cpu); \
+    if (!fp) {                                               \
       name##_exact<Field>(sim, cpu, opcode);                 \
       return;                                                \
     }                                                        \
+    const nut_field_masks_t& f = *fp;                        \
     body;                                                    \
   }
 
-#define NUT_LANES_OR_EXACT(name, test)                                       \
-  template <int Field>                                                       \
-  static void name(sim_t* sim, nut_cpu_t* cpu, int opcode) {                 \
-    nut_lane_field_t f;                                                      \
-    if (!nut_lane_field_of<Field>(cpu, &f) || !(test)) name##_exact<Field>(sim, cpu, opcode); \
+#define NUT_PACKED_OR_EXACT(name, test)                                         \
+  template <int Field>                                                          \
+  static void name(sim_t* sim, nut_cpu_t* cpu, int opcode) {                    \
+    const nut_field_masks_t* f = nut_field_masks_of<Field>(cpu);                \
+    if (!(test)) name##_exact<Field>(sim, cpu, opcode);                         \
   }
 
 NUT_LANES(op_a_zero, nut_lanes_zero<NUT_LANE_A>(cpu, f))
@@ -317,23 +374,23 @@ NUT_LANES(op_ac_ex, (nut_lanes_exchange<NUT_LANE_A, NUT_LANE_C>(cpu, f)))
 NUT_LANES(op_c_eq_b, (nut_lanes_copy<NUT_LANE_C, NUT_LANE_B>(cpu, f)))
 NUT_LANES(op_bc_ex, (nut_lanes_exchange<NUT_LANE_B, NUT_LANE_C>(cpu, f)))
 NUT_LANES(op_a_eq_c, (nut_lanes_copy<NUT_LANE_A, NUT_LANE_C>(cpu, f)))
-NUT_LANES_OR_EXACT(op_a_plus_b, (nut_lanes_add<NUT_LANE_A, NUT_LANE_A, NUT_LANE_B>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_a_plus_c, (nut_lanes_add<NUT_LANE_A, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_a_inc, (nut_lanes_add<NUT_LANE_A, NUT_LANE_A, NUT_LANE_NONE>(cpu, f, 1)))
-NUT_LANES_OR_EXACT(op_a_minus_b, (nut_lanes_sub<NUT_LANE_A, NUT_LANE_A, NUT_LANE_B>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_a_dec, (nut_lanes_sub<NUT_LANE_A, NUT_LANE_A, NUT_LANE_NONE>(cpu, f, 1)))
-NUT_LANES_OR_EXACT(op_a_minus_c, (nut_lanes_sub<NUT_LANE_A, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_c_plus_c, (nut_lanes_add<NUT_LANE_C, NUT_LANE_C, NUT_LANE_C>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_c_a_plus_c, (nut_lanes_add<NUT_LANE_C, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_c_inc, (nut_lanes_add<NUT_LANE_C, NUT_LANE_C, NUT_LANE_NONE>(cpu, f, 1)))
-NUT_LANES_OR_EXACT(op_c_a_minus_c, (nut_lanes_sub<NUT_LANE_C, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_c_dec, (nut_lanes_sub<NUT_LANE_C, NUT_LANE_C, NUT_LANE_NONE>(cpu, f, 1)))
-NUT_LANES_OR_EXACT(op_c_neg, (nut_lanes_sub<NUT_LANE_C, NUT_LANE_NONE, NUT_LANE_C>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_c_neg_dec, (nut_lanes_sub<NUT_LANE_C, NUT_LANE_NONE, NUT_LANE_C>(cpu, f, 1)))
+NUT_PACKED_OR_EXACT(op_a_plus_b, (nut_packed_add<NUT_LANE_A, NUT_LANE_A, NUT_LANE_B>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_a_plus_c, (nut_packed_add<NUT_LANE_A, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_a_inc, (nut_packed_add<NUT_LANE_A, NUT_LANE_A, NUT_LANE_NONE>(cpu, f, 1)))
+NUT_PACKED_OR_EXACT(op_a_minus_b, (nut_packed_sub<NUT_LANE_A, NUT_LANE_A, NUT_LANE_B>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_a_dec, (nut_packed_sub<NUT_LANE_A, NUT_LANE_A, NUT_LANE_NONE>(cpu, f, 1)))
+NUT_PACKED_OR_EXACT(op_a_minus_c, (nut_packed_sub<NUT_LANE_A, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_c_plus_c, (nut_packed_add<NUT_LANE_C, NUT_LANE_C, NUT_LANE_C>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_c_a_plus_c, (nut_packed_add<NUT_LANE_C, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_c_inc, (nut_packed_add<NUT_LANE_C, NUT_LANE_C, NUT_LANE_NONE>(cpu, f, 1)))
+NUT_PACKED_OR_EXACT(op_c_a_minus_c, (nut_packed_sub<NUT_LANE_C, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_c_dec, (nut_packed_sub<NUT_LANE_C, NUT_LANE_C, NUT_LANE_NONE>(cpu, f, 1)))
+NUT_PACKED_OR_EXACT(op_c_neg, (nut_packed_sub<NUT_LANE_C, NUT_LANE_NONE, NUT_LANE_C>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_c_neg_dec, (nut_packed_sub<NUT_LANE_C, NUT_LANE_NONE, NUT_LANE_C>(cpu, f, 1)))
 NUT_LANES(op_b_ne_0, (nut_lanes_differ<NUT_LANE_B, NUT_LANE_NONE>(cpu, f)))
 NUT_LANES(op_c_ne_0, (nut_lanes_differ<NUT_LANE_C, NUT_LANE_NONE>(cpu, f)))
-NUT_LANES_OR_EXACT(op_a_lt_c, (nut_lanes_sub<NUT_LANE_NONE, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
-NUT_LANES_OR_EXACT(op_a_lt_b, (nut_lanes_sub<NUT_LANE_NONE, NUT_LANE_A, NUT_LANE_B>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_a_lt_c, (nut_packed_sub<NUT_LANE_NONE, NUT_LANE_A, NUT_LANE_C>(cpu, f, 0)))
+NUT_PACKED_OR_EXACT(op_a_lt_b, (nut_packed_sub<NUT_LANE_NONE, NUT_LANE_A, NUT_LANE_B>(cpu, f, 0)))
 NUT_LANES(op_a_ne_0, (nut_lanes_differ<NUT_LANE_A, NUT_LANE_NONE>(cpu, f)))
 NUT_LANES(op_a_ne_c, (nut_lanes_differ<NUT_LANE_A, NUT_LANE_C>(cpu, f)))
 NUT_LANES(op_a_sr, nut_lanes_shift_right<NUT_LANE_A>(cpu, f))

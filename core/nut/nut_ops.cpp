@@ -240,8 +240,7 @@ static void op_return(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_return(sim, 
 // display chip, which do nothing with them; nothing is sent while the chips
 // gathered for the current chip list hold no other chip. A handler may
 // remove its own chip, so the successor is taken first.
-static void nut_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
-  if (cpu->step_list_changes == sim->chip_list_changes && cpu->step_list_valid && !cpu->select_listeners) return;
+[[gnu::noinline]] static void nut_send_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
   cpu->bus_touched = true;
   for (chip_t* chip = sim->first_chip; chip;) {
     chip_t* next = chip->next;
@@ -249,6 +248,11 @@ static void nut_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
       chip->descriptor->event(sim, chip, event, arg, 0, nullptr);
     chip = next;
   }
+}
+
+static inline void nut_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
+  if (cpu->step_list_changes == sim->chip_list_changes && cpu->step_list_valid && !cpu->select_listeners) return;
+  nut_send_select_event(sim, cpu, event, arg);
 }
 
 static void op_select_peripheral(sim_t* sim, nut_cpu_t* cpu, int opcode) {

@@ -128,31 +128,35 @@ TEST(NutArithWord, PqFieldAroundQEqualP) {
 TEST(NutArithForms, TableMatchesTheDigitLoops) {
   uint32_t seed = 1234;
   auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  nut_cpu_t* start = (nut_cpu_t*)calloc(1, sizeof(nut_cpu_t));
   nut_cpu_t* x = (nut_cpu_t*)calloc(1, sizeof(nut_cpu_t));
   nut_cpu_t* y = (nut_cpu_t*)calloc(1, sizeof(nut_cpu_t));
   for (int round = 0; round < 3000; round++) {
     // a, b, c, m and n lie side by side: m and n show whether a write strays.
-    uint8_t* regs = (uint8_t*)x + offsetof(nut_cpu_t, a);
+    uint8_t* regs = (uint8_t*)start + offsetof(nut_cpu_t, a);
     for (int i = 0; i < 5 * NUT_WSIZE; i++) {
       uint32_t r = next();
       regs[i] = (uint8_t)(r % 8 == 0 ? 10 + (r >> 3) % 6 : (r >> 3) % 10);
     }
-    x->g[0] = (uint8_t)next();
-    x->g[1] = (uint8_t)next();
+    start->g[0] = (uint8_t)next();
+    start->g[1] = (uint8_t)next();
     uint32_t r = next();
-    x->decimal = r & 1;
-    x->q_sel = (r >> 1) & 1;
-    x->p = (uint8_t)((r >> 2) % 16 < 14 || round % 4 == 0 ? (r >> 2) % 16 : (r >> 6) % 14);
-    x->q = (uint8_t)((r >> 10) % 16 < 14 || round % 4 == 0 ? (r >> 10) % 16 : (r >> 14) % 14);
+    start->decimal = r & 1;
+    start->q_sel = (r >> 1) & 1;
+    start->p = (uint8_t)((r >> 2) % 16 < 14 || round % 4 == 0 ? (r >> 2) % 16 : (r >> 6) % 14);
+    start->q = (uint8_t)((r >> 10) % 16 < 14 || round % 4 == 0 ? (r >> 10) % 16 : (r >> 14) % 14);
+    // The operations reach only the registers, which come first in the state.
+    const size_t registers = offsetof(nut_cpu_t, chip);
     for (int op = 0; op < 256; op++) {
-      x->carry = 0;
-      memcpy(y, x, sizeof *x);
+      memcpy(x, start, registers);
+      memcpy(y, start, registers);
       nut_arith_ops[op](nullptr, x, op << 2 | 2);
       nut_arith_exact_ops[op](nullptr, y, op << 2 | 2);
-      ASSERT_EQ(memcmp(x, y, sizeof *x), 0) << "op " << (op >> 3) << " field " << (op & 7) << " round " << round
+      ASSERT_EQ(memcmp(x, y, registers), 0) << "op " << (op >> 3) << " field " << (op & 7) << " round " << round
                                             << " p " << (int)x->p << " q " << (int)x->q;
     }
   }
+  free(start);
   free(x);
   free(y);
 }
