@@ -7,6 +7,7 @@
 #include "core/nut/nut_beep.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_display.h"
+#include "core/nut/nut_ops.h"
 #include "core/nut/phineas_clock.h"
 #include "core/nut/voyager_lcd.h"
 #include "core/sim/sim.h"
@@ -342,15 +343,22 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
         off = (uint16_t)(pc - w.lo);
       }
       const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
-      cpu->prev_carry = cpu->carry;
+      const uint8_t prev_carry = cpu->carry;
+      cpu->prev_carry = prev_carry;
       cpu->carry = 0;
-      cpu->pc = (uint16_t)(pc + 1);
       const uint8_t reach = cpu->op_reach[word];
       if (reach == NUT_REACH_REGISTERS) {
+        cpu->pc = (uint16_t)(pc + 1);
         cpu->op_table[word](sim, cpu, word);
         sim->cycle_count++;
         continue;
       }
+      if (reach == NUT_REACH_SHORT_JUMP) {
+        cpu->pc = nut_short_jump((uint16_t)(pc + 1), word, prev_carry);
+        sim->cycle_count++;
+        continue;
+      }
+      cpu->pc = (uint16_t)(pc + 1);
       if (reach == NUT_REACH_RAM) {
         // Only a chip's handler, hook or event can reach beyond the registers.
         if (Counted) *lcd_count = count;

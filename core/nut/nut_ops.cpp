@@ -41,10 +41,7 @@ static void op_long_first(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 }
 
 static void op_short_jump(sim_t* sim, nut_cpu_t* cpu, int opcode) {
-  if (((opcode >> 2) & 1) != cpu->prev_carry) return;
-  int offset = (opcode >> 3) & 0x7f;
-  if (offset & 0x40) offset -= 0x80;
-  cpu->pc = (uint16_t)(cpu->pc + offset - 1);
+  cpu->pc = nut_short_jump(cpu->pc, opcode, cpu->prev_carry);
 }
 
 // --- column 0 ---
@@ -329,6 +326,7 @@ static nut_op_reach_t nut_op_reach(nut_op_fn op) {
     if (op == f) return NUT_REACH_NEXT_WORD;
   for (nut_op_fn f : sequence)
     if (op == f) return NUT_REACH_SEQUENCE;
+  if (op == op_short_jump) return NUT_REACH_SHORT_JUMP;
   return NUT_REACH_REGISTERS;
 }
 

@@ -21,3 +21,13 @@ inline uint16_t nut_c_address(const nut_cpu_t* cpu) {
 
 // C digits 2..0 as a number.
 inline uint16_t nut_c_low(const nut_cpu_t* cpu) { return (uint16_t)((cpu->c[2] << 8) | (cpu->c[1] << 4) | cpu->c[0]); }
+
+// The program counter after a short jump word (class 3) executed with pc
+// already advanced past it: taken when bit 2 equals the previous carry, to
+// the word's own address plus bits 9..3 as a signed offset.
+inline uint16_t nut_short_jump(uint16_t pc, int opcode, uint8_t prev_carry) {
+  if (((opcode >> 2) & 1) != prev_carry) return pc;
+  int offset = (opcode >> 3) & 0x7f;
+  if (offset & 0x40) offset -= 0x80;
+  return (uint16_t)(pc + offset - 1);
+}
