@@ -295,14 +295,21 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
   phineas_t* const clock = Clock ? cpu->counting_clock : nullptr;
   nut_window_t w{0, 0, nullptr};
   nut_stop_pages_t stops;
-  int64_t i = 0;
+  // Steps still to run; the steps run are n - left.
+  int64_t left = n;
   if (!cpu->awake) return 0;
   uint8_t mode = nut_burst_mode(cpu);
-  while (i < n) {
+  while (left > 0) {
     uint16_t pc = cpu->pc;
     uint16_t off = (uint16_t)(pc - w.lo);
-    if (Stops && off >= w.len && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
-    i++;
+    if (Stops && off >= w.len) {
+      // Outside the window: the breakpoint test, then the window around pc.
+      if ((pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
+      w = nut_window_at<Idle>(sim, cpu, pc);
+      if ((pc >> 12) != stops.clear_page) w.len = 0;
+      off = (uint16_t)(pc - w.lo);
+    }
+    left--;
     if (Bus == BUS_COCONUT) {
       if (Clock) phineas_count_step(clock);
       if (count > 0) {
@@ -327,7 +334,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       if (Clock) phineas_count_step(clock);
     } else {
       nut_step_event(sim, cpu);
-      if (!cpu->awake) return i;
+      if (!cpu->awake) return n - left;
       if (cpu->step_chip_count || !cpu->step_list_valid) {
         w.len = 0;
         mode = nut_burst_mode(cpu);
@@ -337,9 +344,8 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
     }
     if (mode == NUT_INST_NORMAL) {
       cpu->inst_addr = pc;
-      if (off >= w.len) {
+      if (!Stops && off >= w.len) {
         w = nut_window_at<Idle>(sim, cpu, pc);
-        if (Stops && (pc >> 12) != stops.clear_page) w.len = 0;
         off = (uint16_t)(pc - w.lo);
       }
       const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
@@ -368,7 +374,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
         if (!cpu->bus_touched) continue;
         if (Counted) count = *lcd_count;
         w = nut_window_recheck(cpu, w);
-        if (!cpu->awake) return i;
+        if (!cpu->awake) return n - left;
         mode = nut_burst_mode(cpu);
       } else if (reach == NUT_REACH_BUS) {
         if (Counted) *lcd_count = count;
@@ -376,7 +382,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
         sim->cycle_count++;
         if (Counted) count = *lcd_count;
         w = nut_window_recheck(cpu, w);
-        if (!cpu->awake) return i;
+        if (!cpu->awake) return n - left;
         mode = nut_burst_mode(cpu);
       } else if (reach == NUT_REACH_NEXT_WORD) {
         // No pause, tone or call to a 0 word was pending, and the operation
@@ -391,9 +397,8 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       }
     } else if (mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI) {
       cpu->inst_addr = pc;
-      if (off >= w.len) {
+      if (!Stops && off >= w.len) {
         w = nut_window_at<Idle>(sim, cpu, pc);
-        if (Stops && (pc >> 12) != stops.clear_page) w.len = 0;
         off = (uint16_t)(pc - w.lo);
       }
       const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, false);
@@ -413,12 +418,12 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       nut_step_awake<false>(sim, cpu);
       if (Counted) count = *lcd_count;
       w.len = 0;
-      if (!cpu->awake) return i;
+      if (!cpu->awake) return n - left;
       mode = nut_burst_mode(cpu);
     }
   }
   if (Counted) *lcd_count = count;
-  return i;
+  return n - left;
 }
 
 template <step_bus_t Bus, bool Stops, bool Clock>
