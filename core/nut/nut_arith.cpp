@@ -123,9 +123,12 @@ typedef unsigned __int128 nut_lanes_t;
 // A field: its byte lanes (0xFF per digit); as packed digits, its mask, 6 in
 // each of its digits, the bit just above each of its digits (where a digit's
 // carry or borrow shows), the unit of its lowest digit and the bit above it.
+// A field within digits 0..6 (low) also fits, with the lane its carry lands
+// in, in the low 8 bytes.
 struct nut_field_masks_t {
   nut_lanes_t lanes;
   digit_word_t mask, six, tens, unit, above;
+  bool low;
 };
 
 constexpr nut_field_masks_t nut_field_masks(int first, int last) {
@@ -135,7 +138,8 @@ constexpr nut_field_masks_t nut_field_masks(int first, int last) {
           mask & (DIGIT_WORD_ONES * 6),
           (mask & DIGIT_WORD_ONES) << 4,
           (digit_word_t)1 << (4 * first),
-          (digit_word_t)1 << (4 * (last + 1))};
+          (digit_word_t)1 << (4 * (last + 1)),
+          last <= 6};
 }
 
 struct nut_field_table_t {
@@ -215,6 +219,42 @@ template <size_t Reg>
   return ((x + f.six) ^ x ^ f.six) & f.tens;
 }
 
+// The addition or subtraction of a field within digits 0..6 on the low 8
+// digit bytes of each register as the lanes of one 64-bit number: each lane
+// of the field is biased so that it overflows into the next exactly when its
+// digit carries (subtracting, it wraps exactly when it borrows), and a lane
+// whose bits 4..7 are then set did not carry (or did borrow) and gives back
+// the bias. False, with nothing changed, when an operand digit of the field
+// is not a digit of the base.
+template <size_t Reg>
+[[gnu::always_inline]] static inline uint64_t nut_low_get(const nut_cpu_t* cpu) {
+  if constexpr (Reg == NUT_LANE_NONE) return 0;
+  uint64_t v;
+  memcpy(&v, (const unsigned char*)cpu + Reg, sizeof v);
+  return v;
+}
+
+template <bool Subtract, size_t Dst, size_t X, size_t Y>
+[[gnu::always_inline]] static inline bool nut_low_lanes(nut_cpu_t* cpu, const nut_field_masks_t& f, uint8_t carry_in) {
+  constexpr uint64_t k01 = 0x0101010101010101ull, k06 = k01 * 6, k0f = k01 * 15, kf0 = k01 * 0xF0;
+  const uint64_t mask = (uint64_t)f.lanes, unit = mask & (~mask + 1), above = mask + unit, ones = mask & k01;
+  const uint64_t xl = nut_low_get<X>(cpu), yl = Y == X ? xl : nut_low_get<Y>(cpu);
+  const uint64_t x = xl & mask, y = yl & mask;
+  const bool decimal = cpu->decimal;
+  if (decimal ? (((x + k06) | x | (y + k06) | y) & kf0) : ((x | y) & kf0)) return false;
+  const uint64_t cin = carry_in ? unit : 0;
+  const uint64_t t = Subtract ? x - y - cin : x + y + cin + ones * (decimal ? 246u : 240u);
+  cpu->carry = (t & above) != 0;
+  if constexpr (Dst != NUT_LANE_NONE) {
+    uint64_t r = t & mask & k0f;
+    if (decimal) r -= ((t >> 4) & ones) * 6u;
+    const uint64_t old = Dst == X ? xl : yl;
+    const uint64_t v = (old & ~mask) | r;
+    memcpy((unsigned char*)cpu + Dst, &v, sizeof v);
+  }
+  return true;
+}
+
 #if defined(__SSE2__)
 template <size_t Reg>
 [[gnu::always_inline]] static inline __m128i nut_bytes_get(const nut_cpu_t* cpu) {
@@ -247,6 +287,7 @@ template <bool Subtract, size_t Dst, size_t X, size_t Y>
   static_assert(Dst == NUT_LANE_NONE || Dst == X || Dst == Y, "the result goes into an operand");
   if (!fp) return false;
   const nut_field_masks_t& f = *fp;
+  if (f.low) return nut_low_lanes<Subtract, Dst, X, Y>(cpu, f, carry_in);
   __m128i xb = _mm_setzero_si128(), yb = _mm_setzero_si128();
   if constexpr (X != NUT_LANE_NONE) xb = nut_bytes_get<X>(cpu);
   if constexpr (Y != NUT_LANE_NONE && Y != X) yb = nut_bytes_get<Y>(cpu);
@@ -290,7 +331,7 @@ template <bool Subtract, size_t Dst, size_t X, size_t Y>
 #else
 template <bool Subtract, size_t Dst, size_t X, size_t Y>
 static inline bool nut_packed(nut_cpu_t* cpu, const nut_field_masks_t* fp, uint8_t carry_in) {
-  return false;
+  return fp && fp->low && nut_low_lanes<Subtract, Dst, X, Y>(cpu, *fp, carry_in);
 }
 #endif
 

@@ -162,8 +162,9 @@ TEST(NutArithForms, TableMatchesTheDigitLoops) {
 }
 
 // Literal words for the whole-field forms on both sides of their limits:
-// digits of exactly 9 and 10 in decimal mode, a carry out of digit 13, and
-// the pointer at 13 (the last digit) for P and WP.
+// digits of exactly 9 and 10 in decimal mode, a carry out of digit 13, the
+// pointer at 13 (the last digit) for P and WP, and fields ending at digit 6
+// and 7.
 TEST(NutArithForms, LiteralWordsAtTheLimits) {
   struct row_t {
     const char* what;
@@ -187,6 +188,13 @@ TEST(NutArithForms, LiteralWordsAtTheLimits) {
       {"c=-c x 0x286 decimal: 0 - 1", 0x286, true, 0, 0, 0x1, 0x999, 1},
       {"? a<c x 0x306: 9 < 10 is decided by the digit loop", 0x306, true, 0, 0x9, 0xA, 0xA, 1},
       {"c=c+c m 0x1FA: 5 doubles with carry into digit 4", 0x1FA, true, 0, 0, 0x5000, 0x10000, 0},
+      // WP up to digit 6 is computed on the low 8 bytes, from digit 7 on packed.
+      {"c=a+c wp 0x20A: p 6, the carry leaves the field", 0x20A, true, 6, 0x9999999, 0x1, 0, 1},
+      {"c=a+c wp 0x20A: p 7, the carry stays in digit 7", 0x20A, true, 7, 0x9999999, 0x1, 0x10000000, 0},
+      {"c=a+c wp 0x20A hex: p 6, 0xFFFFFFF + 1", 0x20A, false, 6, 0xFFFFFFF, 0x1, 0x0, 1},
+      {"c=a+c wp 0x20A: p 6, digit 10 in A takes the digit loop", 0x20A, true, 6, 0xA, 0x0, 0x10, 0},
+      {"c=c-1 p 0x262: p 6 borrows", 0x262, true, 6, 0, 0x0, 0x9000000, 1},
+      {"c=c-1 p 0x262: p 7 borrows", 0x262, true, 7, 0, 0x0, 0x90000000, 1},
   };
   for (const row_t& t : rows) {
     sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
