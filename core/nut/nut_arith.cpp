@@ -191,12 +191,18 @@ static_assert(offsetof(nut_cpu_t, b) == offsetof(nut_cpu_t, a) + NUT_WSIZE &&
                   offsetof(nut_cpu_t, m) == offsetof(nut_cpu_t, c) + NUT_WSIZE,
               "A, B and C are followed by the rest of the registers");
 
-template <size_t Reg>
-[[gnu::always_inline]] static inline nut_lanes_t nut_lanes_get(const nut_cpu_t* cpu) {
+// The first sizeof(T) digit bytes of a register (none: 0).
+template <typename T, size_t Reg>
+[[gnu::always_inline]] static inline T nut_reg_bytes(const nut_cpu_t* cpu) {
   if constexpr (Reg == NUT_LANE_NONE) return 0;
-  nut_lanes_t v;
+  T v;
   memcpy(&v, (const unsigned char*)cpu + Reg, sizeof v);
   return v;
+}
+
+template <size_t Reg>
+[[gnu::always_inline]] static inline nut_lanes_t nut_lanes_get(const nut_cpu_t* cpu) {
+  return nut_reg_bytes<nut_lanes_t, Reg>(cpu);
 }
 
 template <size_t Reg>
@@ -226,19 +232,11 @@ template <size_t Reg>
 // whose bits 4..7 are then set did not carry (or did borrow) and gives back
 // the bias. False, with nothing changed, when an operand digit of the field
 // is not a digit of the base.
-template <size_t Reg>
-[[gnu::always_inline]] static inline uint64_t nut_low_get(const nut_cpu_t* cpu) {
-  if constexpr (Reg == NUT_LANE_NONE) return 0;
-  uint64_t v;
-  memcpy(&v, (const unsigned char*)cpu + Reg, sizeof v);
-  return v;
-}
-
 template <bool Subtract, size_t Dst, size_t X, size_t Y>
 [[gnu::always_inline]] static inline bool nut_low_lanes(nut_cpu_t* cpu, const nut_field_masks_t& f, uint8_t carry_in) {
   constexpr uint64_t k01 = 0x0101010101010101ull, k06 = k01 * 6, k0f = k01 * 15, kf0 = k01 * 0xF0;
   const uint64_t mask = (uint64_t)f.lanes, unit = mask & (~mask + 1), above = mask + unit, ones = mask & k01;
-  const uint64_t xl = nut_low_get<X>(cpu), yl = Y == X ? xl : nut_low_get<Y>(cpu);
+  const uint64_t xl = nut_reg_bytes<uint64_t, X>(cpu), yl = Y == X ? xl : nut_reg_bytes<uint64_t, Y>(cpu);
   const uint64_t x = xl & mask, y = yl & mask;
   const bool decimal = cpu->decimal;
   if (decimal ? (((x + k06) | x | (y + k06) | y) & kf0) : ((x | y) & kf0)) return false;
