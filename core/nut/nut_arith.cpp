@@ -216,22 +216,22 @@ template <size_t Reg>
   nut_lanes_put<Reg>(cpu, (nut_lanes_get<Reg>(cpu) & ~f.lanes) | (v & f.lanes));
 }
 
-// --- addition and subtraction on packed digits ---
+// --- addition and subtraction ---
 
-// Some digit of x (zero outside the field) is above 9: adding 6 carries out
-// of a nibble that held 10..15 first (a carry passed on further only follows
-// such a nibble).
+// Some digit of packed digits x (zero outside the field) is above 9: adding
+// 6 carries out of a nibble that held 10..15 first (a carry passed on
+// further only follows such a nibble).
 [[gnu::always_inline]] static inline bool nut_word_above_nine(digit_word_t x, const nut_field_masks_t& f) {
   return ((x + f.six) ^ x ^ f.six) & f.tens;
 }
 
-// The addition or subtraction of a field within digits 0..6 on the low 8
-// digit bytes of each register as the lanes of one 64-bit number: each lane
-// of the field is biased so that it overflows into the next exactly when its
-// digit carries (subtracting, it wraps exactly when it borrows), and a lane
-// whose bits 4..7 are then set did not carry (or did borrow) and gives back
-// the bias. False, with nothing changed, when an operand digit of the field
-// is not a digit of the base.
+// Within digits 0..6: the addition or subtraction on the low 8 digit bytes
+// of each register as the lanes of one 64-bit number. Each lane of the field
+// is biased so that it overflows into the next exactly when its digit
+// carries (subtracting, it wraps exactly when it borrows), and a lane whose
+// bits 4..7 are then set did not carry (or did borrow) and gives back the
+// bias. False, with nothing changed, when an operand digit of the field is
+// not a digit of the base.
 template <bool Subtract, size_t Dst, size_t X, size_t Y>
 [[gnu::always_inline]] static inline bool nut_low_lanes(nut_cpu_t* cpu, const nut_field_masks_t& f, uint8_t carry_in) {
   constexpr uint64_t k01 = 0x0101010101010101ull, k06 = k01 * 6, k0f = k01 * 15, kf0 = k01 * 0xF0;
@@ -385,16 +385,16 @@ template <size_t Reg>
 //
 // An operation that always has a whole-field form (Body: a statement), and
 // one whose whole-field form may decline (Body: a bool expression).
-#define NUT_LANES(name, body)                                \
-  template <int Field>                                       \
-  static void name(sim_t* sim, nut_cpu_t* cpu, int opcode) { \
+#define NUT_LANES(name, body)                                     \
+  template <int Field>                                            \
+  static void name(sim_t* sim, nut_cpu_t* cpu, int opcode) {      \
     const nut_field_masks_t* fp = nut_field_masks_of<Field>(cpu); \
-    if (!fp) {                                               \
-      name##_exact<Field>(sim, cpu, opcode);                 \
-      return;                                                \
-    }                                                        \
-    const nut_field_masks_t& f = *fp;                        \
-    body;                                                    \
+    if (!fp) {                                                    \
+      name##_exact<Field>(sim, cpu, opcode);                      \
+      return;                                                     \
+    }                                                             \
+    const nut_field_masks_t& f = *fp;                             \
+    body;                                                         \
   }
 
 #define NUT_PACKED_OR_EXACT(name, test)                                         \
