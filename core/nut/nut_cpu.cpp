@@ -155,18 +155,6 @@ int nut_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* dat
   return 0;
 }
 
-void nut_stack_push(nut_cpu_t* cpu, uint16_t value) {
-  for (int i = NUT_STACK_DEPTH - 1; i > 0; i--) cpu->stack[i] = cpu->stack[i - 1];
-  cpu->stack[0] = value;
-}
-
-uint16_t nut_stack_pop(nut_cpu_t* cpu) {
-  uint16_t value = cpu->stack[0];
-  for (int i = 0; i < NUT_STACK_DEPTH - 1; i++) cpu->stack[i] = cpu->stack[i + 1];
-  cpu->stack[NUT_STACK_DEPTH - 1] = 0;
-  return value;
-}
-
 uint32_t nut_status_get(const nut_cpu_t* cpu, int first, int count) {
   uint32_t value = 0;
   for (int i = count - 1; i >= 0; i--) value = (value << 1) | (cpu->s[first + i] & 1u);

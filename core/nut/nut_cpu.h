@@ -54,7 +54,10 @@ enum nut_op_reach_t : uint8_t {
   NUT_REACH_REGISTERS = 0,  // registers, RAM contents, stack, pointers, flags
   NUT_REACH_SEQUENCE = 1,   // also what the next word is, a pause, the flag-out tone
   NUT_REACH_BUS = 2,        // also banks, pages, peripherals, chips, keys or sleep
-  NUT_REACH_NEXT_WORD = 3   // registers and what the next word is, nothing else
+  NUT_REACH_NEXT_WORD = 3,  // registers and what the next word is, nothing else
+  NUT_REACH_RAM = 4,        // data registers and selects: the bus only when a chip's
+                            // handler, hook or event runs (the operation sets bus_touched)
+  NUT_REACH_SHORT_JUMP = 5  // the short conditional jump, which a burst runs itself
 };
 
 // One operation of the opcode table.
@@ -163,6 +166,12 @@ struct nut_cpu_t {
   bool step_list_valid;
   int step_chip_count;
   chip_t* step_chips[NUT_STEP_CHIPS];
+  // Some chip besides the processor and its display chip takes events
+  // (gathered with the step list).
+  bool select_listeners;
+  // Set by a data-register or select operation that ran a chip's handler,
+  // hook or event.
+  bool bus_touched;
   bool display_on;
   uint8_t on_combo_key;
   uint8_t pending_combo_key;
@@ -239,8 +248,17 @@ void nut_reg_write(sim_t* sim, nut_cpu_t* cpu, int n);
 void nut_data_write(sim_t* sim, nut_cpu_t* cpu);
 
 // --- return stack and status bits ---
-void nut_stack_push(nut_cpu_t* cpu, uint16_t value);
-uint16_t nut_stack_pop(nut_cpu_t* cpu);
+inline void nut_stack_push(nut_cpu_t* cpu, uint16_t value) {
+  for (int i = NUT_STACK_DEPTH - 1; i > 0; i--) cpu->stack[i] = cpu->stack[i - 1];
+  cpu->stack[0] = value;
+}
+
+inline uint16_t nut_stack_pop(nut_cpu_t* cpu) {
+  uint16_t value = cpu->stack[0];
+  for (int i = 0; i < NUT_STACK_DEPTH - 1; i++) cpu->stack[i] = cpu->stack[i + 1];
+  cpu->stack[NUT_STACK_DEPTH - 1] = 0;
+  return value;
+}
 uint32_t nut_status_get(const nut_cpu_t* cpu, int first, int count);
 void nut_status_set(nut_cpu_t* cpu, int first, int count, uint32_t value);
 

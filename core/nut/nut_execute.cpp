@@ -7,6 +7,7 @@
 #include "core/nut/nut_beep.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_display.h"
+#include "core/nut/nut_ops.h"
 #include "core/nut/phineas_clock.h"
 #include "core/nut/voyager_lcd.h"
 #include "core/sim/sim.h"
@@ -71,7 +72,9 @@ static void nut_gather_step_chips(sim_t* sim, nut_cpu_t* cpu) {
   cpu->step_list_changes = sim->chip_list_changes;
   cpu->step_chip_count = 0;
   cpu->step_list_valid = true;
+  cpu->select_listeners = false;
   for (chip_t* chip = sim->first_chip->next; chip; chip = chip->next) {
+    if (chip != cpu->lcd_chip && chip->descriptor && chip->descriptor->event) cpu->select_listeners = true;
     if (!nut_steps_through_event(cpu, chip)) continue;
     if (cpu->step_chip_count == NUT_STEP_CHIPS) {
       cpu->step_list_valid = false;
@@ -292,14 +295,21 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
   phineas_t* const clock = Clock ? cpu->counting_clock : nullptr;
   nut_window_t w{0, 0, nullptr};
   nut_stop_pages_t stops;
-  int64_t i = 0;
+  // Steps still to run; the steps run are n - left.
+  int64_t left = n;
   if (!cpu->awake) return 0;
   uint8_t mode = nut_burst_mode(cpu);
-  while (i < n) {
+  while (left > 0) {
     uint16_t pc = cpu->pc;
     uint16_t off = (uint16_t)(pc - w.lo);
-    if (Stops && off >= w.len && (pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
-    i++;
+    if (Stops && off >= w.len) {
+      // Outside the window: the breakpoint test, then the window around pc.
+      if ((pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
+      w = nut_window_at<Idle>(sim, cpu, pc);
+      if ((pc >> 12) != stops.clear_page) w.len = 0;
+      off = (uint16_t)(pc - w.lo);
+    }
+    left--;
     if (Bus == BUS_COCONUT) {
       if (Clock) phineas_count_step(clock);
       if (count > 0) {
@@ -324,7 +334,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       if (Clock) phineas_count_step(clock);
     } else {
       nut_step_event(sim, cpu);
-      if (!cpu->awake) return i;
+      if (!cpu->awake) return n - left;
       if (cpu->step_chip_count || !cpu->step_list_valid) {
         w.len = 0;
         mode = nut_burst_mode(cpu);
@@ -334,28 +344,45 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
     }
     if (mode == NUT_INST_NORMAL) {
       cpu->inst_addr = pc;
-      if (off >= w.len) {
+      if (!Stops && off >= w.len) {
         w = nut_window_at<Idle>(sim, cpu, pc);
-        if (Stops && (pc >> 12) != stops.clear_page) w.len = 0;
         off = (uint16_t)(pc - w.lo);
       }
       const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
-      cpu->prev_carry = cpu->carry;
+      const uint8_t prev_carry = cpu->carry;
+      cpu->prev_carry = prev_carry;
       cpu->carry = 0;
-      cpu->pc = (uint16_t)(pc + 1);
       const uint8_t reach = cpu->op_reach[word];
       if (reach == NUT_REACH_REGISTERS) {
+        cpu->pc = (uint16_t)(pc + 1);
         cpu->op_table[word](sim, cpu, word);
         sim->cycle_count++;
         continue;
       }
-      if (reach == NUT_REACH_BUS) {
+      if (reach == NUT_REACH_SHORT_JUMP) {
+        cpu->pc = nut_short_jump((uint16_t)(pc + 1), word, prev_carry);
+        sim->cycle_count++;
+        continue;
+      }
+      cpu->pc = (uint16_t)(pc + 1);
+      if (reach == NUT_REACH_RAM) {
+        // Only a chip's handler, hook or event can reach beyond the registers.
+        if (Counted) *lcd_count = count;
+        cpu->bus_touched = false;
+        cpu->op_table[word](sim, cpu, word);
+        sim->cycle_count++;
+        if (!cpu->bus_touched) continue;
+        if (Counted) count = *lcd_count;
+        w = nut_window_recheck(cpu, w);
+        if (!cpu->awake) return n - left;
+        mode = nut_burst_mode(cpu);
+      } else if (reach == NUT_REACH_BUS) {
         if (Counted) *lcd_count = count;
         cpu->op_table[word](sim, cpu, word);
         sim->cycle_count++;
         if (Counted) count = *lcd_count;
         w = nut_window_recheck(cpu, w);
-        if (!cpu->awake) return i;
+        if (!cpu->awake) return n - left;
         mode = nut_burst_mode(cpu);
       } else if (reach == NUT_REACH_NEXT_WORD) {
         // No pause, tone or call to a 0 word was pending, and the operation
@@ -370,9 +397,8 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       }
     } else if (mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI) {
       cpu->inst_addr = pc;
-      if (off >= w.len) {
+      if (!Stops && off >= w.len) {
         w = nut_window_at<Idle>(sim, cpu, pc);
-        if (Stops && (pc >> 12) != stops.clear_page) w.len = 0;
         off = (uint16_t)(pc - w.lo);
       }
       const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, false);
@@ -392,12 +418,12 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       nut_step_awake<false>(sim, cpu);
       if (Counted) count = *lcd_count;
       w.len = 0;
-      if (!cpu->awake) return i;
+      if (!cpu->awake) return n - left;
       mode = nut_burst_mode(cpu);
     }
   }
   if (Counted) *lcd_count = count;
-  return i;
+  return n - left;
 }
 
 template <step_bus_t Bus, bool Stops, bool Clock>

@@ -41,10 +41,7 @@ static void op_long_first(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 }
 
 static void op_short_jump(sim_t* sim, nut_cpu_t* cpu, int opcode) {
-  if (((opcode >> 2) & 1) != cpu->prev_carry) return;
-  int offset = (opcode >> 3) & 0x7f;
-  if (offset & 0x40) offset -= 0x80;
-  cpu->pc = (uint16_t)(cpu->pc + offset - 1);
+  cpu->pc = nut_short_jump(cpu->pc, opcode, cpu->prev_carry);
 }
 
 // --- column 0 ---
@@ -237,15 +234,22 @@ static void op_return(sim_t* sim, nut_cpu_t* cpu, int opcode) { nut_return(sim, 
 // --- columns 9, 10 and 14 ---
 
 // The events that follow a select go to every chip but the processor and its
-// display chip, which do nothing with them. A handler may remove its own
-// chip, so the successor is taken first.
-static void nut_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
+// display chip, which do nothing with them; nothing is sent while the chips
+// gathered for the current chip list hold no other chip. A handler may
+// remove its own chip, so the successor is taken first.
+[[gnu::noinline]] static void nut_send_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
+  cpu->bus_touched = true;
   for (chip_t* chip = sim->first_chip; chip;) {
     chip_t* next = chip->next;
     if (chip != cpu->chip && chip != cpu->lcd_chip && chip->descriptor && chip->descriptor->event)
       chip->descriptor->event(sim, chip, event, arg, 0, nullptr);
     chip = next;
   }
+}
+
+static inline void nut_select_event(sim_t* sim, nut_cpu_t* cpu, int event, int arg) {
+  if (cpu->step_list_changes == sim->chip_list_changes && cpu->step_list_valid && !cpu->select_listeners) return;
+  nut_send_select_event(sim, cpu, event, arg);
 }
 
 static void op_select_peripheral(sim_t* sim, nut_cpu_t* cpu, int opcode) {
@@ -304,22 +308,25 @@ enum { NUT_ARCH_VARIANT_CE = 0x100 };
 static inline int nut_opcode(int row, int column) { return row << 6 | column << 2; }
 
 // What each operation of the table reaches: the bank selects, power-off,
-// keyboard, peripherals, data registers (with their hooks and handlers) and
-// the selects that send events reach the bus; the operations that start a
+// keyboard and peripheral instructions reach the bus; the data-register
+// instructions and the register and peripheral-address selects reach it
+// only when a chip's handler, hook or event runs; the operations that start a
 // two-word instruction only say what the next word is; a pause or a
 // flag-out change reaches the sequence.
 static nut_op_reach_t nut_op_reach(nut_op_fn op) {
-  static const nut_op_fn bus[] = {op_enbank,    op_power_off,  nut_op_clear_key, nut_op_check_key,
-                                  op_select_peripheral, op_reg_eq_c, op_c_eq_reg, op_select_ram,
-                                  op_data_eq_c, op_select_pf_address};
+  static const nut_op_fn bus[] = {op_enbank, op_power_off, nut_op_clear_key, nut_op_check_key, op_select_peripheral};
+  static const nut_op_fn ram[] = {op_reg_eq_c, op_c_eq_reg, op_select_ram, op_data_eq_c, op_select_pf_address};
   static const nut_op_fn next_word[] = {op_long_first, op_load_immediate, op_rom_fetch};
   static const nut_op_fn sequence[] = {op_pause_second, op_pause_count, op_f_eq_sb, op_f_ex_sb};
   for (nut_op_fn f : bus)
     if (op == f) return NUT_REACH_BUS;
+  for (nut_op_fn f : ram)
+    if (op == f) return NUT_REACH_RAM;
   for (nut_op_fn f : next_word)
     if (op == f) return NUT_REACH_NEXT_WORD;
   for (nut_op_fn f : sequence)
     if (op == f) return NUT_REACH_SEQUENCE;
+  if (op == op_short_jump) return NUT_REACH_SHORT_JUMP;
   return NUT_REACH_REGISTERS;
 }
 

@@ -69,13 +69,20 @@ bool nut_ram_hook(nut_cpu_t* cpu, int reg, nut_ram_read_fn read, nut_ram_write_f
 
 static void nut_select_reg(nut_cpu_t* cpu, int n) { cpu->ram_addr = (uint16_t)((cpu->ram_addr & ~15u) | (unsigned)n); }
 
-void nut_reg_read(sim_t* sim, nut_cpu_t* cpu, int n) {
-  if (n) nut_select_reg(cpu, n);
+// The plain case of the three instructions: no peripheral at the selected
+// address, and a data register that is there without a hook.
+static inline bool nut_plain_register(const nut_cpu_t* cpu, int r) {
+  return !cpu->pf_present[cpu->pf_addr] && cpu->ram_present[r];
+}
+
+// A read that involves a peripheral, a hook or a missing register.
+[[gnu::noinline]] static void nut_reg_read_bus(sim_t* sim, nut_cpu_t* cpu, int n) {
   int r = cpu->ram_addr;
   int p = cpu->pf_addr;
   bool present = cpu->ram_present[r];
   memset(cpu->c, 0, NUT_WSIZE);
   if (cpu->pf_present[p] && cpu->pf_read[p]) {
+    cpu->bus_touched = true;
     bool handled = cpu->pf_read[p](cpu->chip, n, p);
     if (!present) {
       if (!handled) diag_trace("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
@@ -86,20 +93,33 @@ void nut_reg_read(sim_t* sim, nut_cpu_t* cpu, int n) {
     diag_trace("warning: stray read RAM %03x PF %02x reg %01x\n", r, p, n);
     return;
   }
-  if (cpu->ram_read_hook[r])
+  if (cpu->ram_read_hook[r]) {
+    cpu->bus_touched = true;
     cpu->ram_read_hook[r](sim, cpu, r, cpu->c);
-  else
+  } else {
     memcpy(cpu->c, cpu->ram[r], NUT_WSIZE);
+  }
+}
+
+void nut_reg_read(sim_t* sim, nut_cpu_t* cpu, int n) {
+  if (n) nut_select_reg(cpu, n);
+  int r = cpu->ram_addr;
+  if (nut_plain_register(cpu, r) && !cpu->ram_read_hook[r]) {
+    memcpy(cpu->c, cpu->ram[r], NUT_WSIZE);
+    return;
+  }
+  nut_reg_read_bus(sim, cpu, n);
 }
 
 // The common tail of the two write instructions: the peripheral at pf_addr
 // takes the write through `handler` (with `arg`), then the data register.
-static void nut_write_common(sim_t* sim, nut_cpu_t* cpu, nut_pf_fn handler, int arg, bool with_reg) {
+[[gnu::noinline]] static void nut_write_bus(sim_t* sim, nut_cpu_t* cpu, nut_pf_fn handler, int arg, bool with_reg) {
   int r = cpu->ram_addr;
   int p = cpu->pf_addr;
   bool present = cpu->ram_present[r];
   if (cpu->pf_present[p]) {
     if (handler) {
+      cpu->bus_touched = true;
       bool handled = handler(cpu->chip, arg, p);
       if (!present) return;
       if (handled) {
@@ -114,17 +134,26 @@ static void nut_write_common(sim_t* sim, nut_cpu_t* cpu, nut_pf_fn handler, int 
   } else if (!present) {
     return;
   }
-  if (cpu->ram_write_hook[r])
+  if (cpu->ram_write_hook[r]) {
+    cpu->bus_touched = true;
     cpu->ram_write_hook[r](sim, cpu, r, cpu->c);
-  else
+  } else {
     memcpy(cpu->ram[r], cpu->c, NUT_WSIZE);
+  }
+}
+
+static inline bool nut_write_plain(nut_cpu_t* cpu) {
+  int r = cpu->ram_addr;
+  if (!nut_plain_register(cpu, r) || cpu->ram_write_hook[r]) return false;
+  memcpy(cpu->ram[r], cpu->c, NUT_WSIZE);
+  return true;
 }
 
 void nut_reg_write(sim_t* sim, nut_cpu_t* cpu, int n) {
   nut_select_reg(cpu, n);
-  nut_write_common(sim, cpu, cpu->pf_write_reg[cpu->pf_addr], n, true);
+  if (!nut_write_plain(cpu)) nut_write_bus(sim, cpu, cpu->pf_write_reg[cpu->pf_addr], n, true);
 }
 
 void nut_data_write(sim_t* sim, nut_cpu_t* cpu) {
-  nut_write_common(sim, cpu, cpu->pf_write_data[cpu->pf_addr], cpu->pf_addr, false);
+  if (!nut_write_plain(cpu)) nut_write_bus(sim, cpu, cpu->pf_write_data[cpu->pf_addr], cpu->pf_addr, false);
 }

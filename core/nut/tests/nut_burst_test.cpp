@@ -156,6 +156,9 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
     c->step_list_valid = false;
     c->step_chip_count = 0;
     memset(c->step_chips, 0, sizeof c->step_chips);
+    c->select_listeners = false;
+    // Only the burst reads it, after clearing it itself.
+    c->bus_touched = false;
   }
   ASSERT_EQ(memcmp(&cx, &cy, sizeof cx), 0) << where << " at pc " << cpu_of(x)->pc << "/" << cpu_of(y)->pc;
   ASSERT_EQ(x->sim->cycle_count, y->sim->cycle_count) << where;
@@ -173,8 +176,9 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
     lx.built_chargen = ly.built_chargen = nullptr;
     ASSERT_EQ(memcmp(&lx, &ly, sizeof lx), 0) << where;
   }
-  if (lcd && lcd->descriptor->kind == CHIP_KIND_VOYAGER_LCD)
+  if (lcd && lcd->descriptor->kind == CHIP_KIND_VOYAGER_LCD) {
     ASSERT_EQ(memcmp(lcd->data, cpu_of(y)->lcd_chip->data, sizeof(voyager_lcd_t)), 0) << where;
+  }
 }
 
 // An HP-41-style calculator whose first four pages hold random words.
@@ -345,6 +349,48 @@ TEST(NutBurst, WritesIntoTheRunningPageMatchSingleSteps) {
   uint64_t a = nut_test_digits(cpu_of(&x)->a), c = nut_test_digits(cpu_of(&x)->c);
   EXPECT_GT(a, 1000u);
   EXPECT_GT(c, 0u);
+}
+
+// A peripheral whose register reads switch the running page to its other
+// bank, so that the word after a data-register read comes from there; on
+// every 64th read it also sleeps the processor (a key wakes it again).
+bool switch_bank_on_read(chip_t* cpu_chip, int reg, int pf_addr) {
+  nut_cpu_t* cpu = (nut_cpu_t*)cpu_chip->data;
+  nut_select_bank(cpu, 0, cpu->active_bank[0] ? 0 : 1);
+  if (++cpu->g[0] % 64 == 0) cpu->awake = 0;
+  return true;
+}
+
+// The read and select words are literal: 0x130 ldi, 0x270 sel ram, 0x3F0 sel
+// pfad, 0x078 c=reg 1 (register 0x201 does not exist, so the peripheral
+// alone answers).
+TEST(NutBurst, PeripheralHandlerThatSwitchesBanksMatchesSingleSteps) {
+  const nut_program_t bank0 = assemble(R"(
+          .word 0x130; .word 0x200   // ldi 0x200
+          .word 0x270                // sel ram
+          .word 0x130; .word 0x0AA   // ldi 0x0AA
+          .word 0x3F0                // sel pfad
+    loop: .word 0x078                // c=reg 1: the next word is in the other bank
+          a=a+1 x
+          goto loop
+  )", 0);
+  const nut_program_t bank1 = assemble(R"(
+          .org 6
+          .word 0x078
+          b=a w
+          c=c+1 m
+          golong 0x0006
+  )", 0);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, bank0, true));
+    write_words(s, 1, bank1);
+    ASSERT_TRUE(nut_pf_attach(cpu_of(s), 0xAA, switch_bank_on_read, nullptr, nullptr));
+  }
+  run_both(&x, &y, 1000000, 41, 0x20);
+  // Words of both banks ran: A counted in bank 0, B took it in bank 1.
+  EXPECT_NE(nut_test_digits(cpu_of(&x)->a), 0u);
+  EXPECT_NE(nut_test_digits(cpu_of(&x)->b), 0u);
 }
 
 // A wait of more than a display refresh period (about 40 steps).
