@@ -478,4 +478,5 @@ void woodstock_fill_kinds(woodstock_state_t* st) {
       if (fn == k.fn) kind = k.kind;
     st->op_kind[i] = kind;
   }
+  woodstock_decode_all(st);
 }

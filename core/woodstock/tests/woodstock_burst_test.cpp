@@ -42,8 +42,10 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   for (woodstock_state_t* s : {&sx, &sy}) {
     s->chip = s->crc_chip = s->pick_chip = nullptr;
     s->char_gen = nullptr;
-    // The burst's own tables (the predecoded words' opcodes stay compared).
-    for (woodstock_decoded_t& d : s->decoded) d.marks = 0;
+    // The burst's own tables (the predecoded words' opcodes and operands
+    // stay compared; their kinds and marks follow the breakpoints).
+    for (woodstock_decoded_t& d : s->decoded) d.kind = 0;
+    memset(s->decoded_marks, 0, sizeof s->decoded_marks);
     s->decoded_stops = false;
     s->decoded_stops_version = 0;
     s->decoded_idle = 0;
