@@ -285,6 +285,115 @@ TEST(WoodstockBurst, BankChangesReachTheNextWord) {
   }
 }
 
+// ROM words written as octal opcodes.
+struct rom_word_at_t {
+  int bank;
+  unsigned address, opcode;
+};
+
+bool open_words(side_t* s, const std::vector<rom_word_at_t>& words, const woodstock_options_t& options = {}) {
+  if (!open_side(s, "loop: go to loop\n", options)) return false;
+  for (const rom_word_at_t& w : words) {
+    rom_word_t word = (rom_word_t)w.opcode;
+    if (!s->fx.sim->ops->write_rom(s->fx.sim, (uint8_t)w.bank, w.address, &word)) return false;
+  }
+  return true;
+}
+
+// Programs written as literal words, each for its own path of the burst:
+// the display scan made up later (12 and 14 digits, quiet scans and A and B
+// changing while it shows, the exponent sign's minus), a delayed select
+// before a test and before a word for its handler, a jsb at the ROM's last
+// word and the program counter wrapping past it, and p's changes read by
+// "if p = 0" after a double increment. Burst and single steps must agree.
+TEST(WoodstockBurst, LiteralProgramsMatchSingleSteps) {
+  quiet_stdout_t quiet;  // the unexpected "if p = 0" notes
+  // Opcodes used below.
+  const unsigned reset_twf = 0320, display_toggle = 0210, c_plus_1_x = 0756, if_c_x_not_0 = 01556,
+                 c_plus_1_xs = 0752, if_c_xs_not_0 = 01552, a_plus_1_x = 0656, a_exchange_b_x = 0116,
+                 a_plus_1_w = 0672, ret = 01020, p_plus_1 = 0720, p_minus_1 = 0620, if_p_0 = 01344, nop = 0,
+                 set_s0 = 0004, clear_s0 = 0014, bank_toggle = 01060;
+  const struct {
+    const char* what;
+    std::vector<rom_word_at_t> words;
+    woodstock_options_t options;
+  } rows[] = {
+      {"12 digits, long quiet stretches",
+       {{0, 0, display_toggle}, {0, 1, c_plus_1_x}, {0, 2, if_c_x_not_0}, {0, 3, 1},
+        {0, 4, a_plus_1_x}, {0, 5, a_exchange_b_x}, {0, 6, 007}},  // go to 0001
+       {}},
+      {"14 digits, long quiet stretches",
+       {{0, 0, reset_twf}, {0, 1, display_toggle}, {0, 2, c_plus_1_x}, {0, 3, if_c_x_not_0}, {0, 4, 2},
+        {0, 5, a_plus_1_x}, {0, 6, a_exchange_b_x}, {0, 7, 013}},  // go to 0002
+       {}},
+      {"14 digits, A and B changing every few scans",
+       {{0, 0, reset_twf}, {0, 1, display_toggle}, {0, 2, c_plus_1_xs}, {0, 3, if_c_xs_not_0}, {0, 4, 2},
+        {0, 5, a_plus_1_x}, {0, 6, a_exchange_b_x}, {0, 7, a_plus_1_x}, {0, 010, display_toggle},
+        {0, 011, c_plus_1_xs}, {0, 012, display_toggle}, {0, 013, 013}},
+       {}},
+      {"a delayed select before a test, before a handler's word, before another select",
+       {{0, 0, display_toggle},
+        {0, 1, 0264},          // delayed rom 2
+        {0, 2, if_c_x_not_0},  // its target is fetched from 01003
+        {0, 01003, 5},         // then go to 0005
+        {0, 01004, 0064},      // delayed rom 0
+        {0, 01005, set_s0},    // for its handler: on to 0006
+        {0, 5, c_plus_1_x},
+        {0, 6, 0064},          // delayed rom 0
+        {0, 7, 0264},          // delayed rom 2, taking the one before: on to 01010
+        {0, 010, a_plus_1_w}, {0, 011, 0007},
+        {0, 01010, clear_s0}, {0, 01011, c_plus_1_x},
+        {0, 01012, 0040},      // select rom 0: on to 0013
+        {0, 013, 0007}},       // go to 0001
+       {}},
+      {"a jsb at the last word, and the count past it",
+       {{0, 0, 01740},           // select rom 15: on to 07401
+        {0, 07401, 01777},       // go to 07777
+        {0, 07777, 0011},        // jsb 0002, returning to 0000
+        {0, 2, a_plus_1_w}, {0, 3, ret}},
+       {}},
+      {"the count past the last word of bank 1 and of bank 3",
+       {{0, 0, 01740},  // select rom 15: on to 07401
+        {0, 07401, bank_toggle}, {1, 07402, 0200},  // bank 3 on
+        {0, 07402, 01777}, {1, 07403, 01777}, {3, 07403, 01777},  // go to 07777
+        {0, 07777, nop}, {1, 07777, nop}, {3, 07777, nop},
+        {0, 1, 0600}, {0, 2, a_plus_1_w}, {0, 3, 0003}},  // bank 3 off, go to 0000
+       [] {
+         woodstock_options_t o;
+         o.variant = WS_VARIANT_FOUR_BANKS;
+         return o;
+       }()},
+      {"a test at a page's last word, its target in bank 1 of the next page",
+       {{0, 0, 0740},  // select rom 7: on to 03401
+        {0, 03401, bank_toggle}, {0, 03402, 01773},  // go to 03776; page 1 has no bank 1
+        {0, 03776, c_plus_1_x}, {0, 03777, if_c_x_not_0},
+        {0, 04000, 0100}, {1, 04000, 0200},  // then go to 04100, or 04200 in bank 1
+        {0, 04001, a_plus_1_x}, {1, 04001, a_plus_1_x}, {0, 04002, 0040}, {1, 04002, 0040},
+        {0, 04100, a_plus_1_w}, {1, 04100, a_plus_1_w}, {0, 04101, 0040}, {1, 04101, 0040},
+        {0, 04200, a_exchange_b_x}, {1, 04200, a_exchange_b_x}, {0, 04201, 0040}, {1, 04201, 0040},
+        {0, 0003, 0003}, {0, 0102, 0003}, {0, 0202, 0003}},  // select rom 0, then go to 0000
+       {}},
+      {"if p = 0 after a double increment, and after other changes of p",
+       {{0, 0, 01440},  // select rom 12: on to 06001
+        {0, 06001, 0403},  // go to 06100
+        {0, 06100, p_plus_1}, {0, 06101, p_plus_1}, {0, 06102, if_p_0}, {0, 06103, 0106},
+        {0, 06104, p_minus_1}, {0, 06105, p_plus_1}, {0, 06106, p_plus_1}, {0, 06107, nop},
+        {0, 06110, if_p_0}, {0, 06111, 0100}, {0, 06112, 0040},  // select rom 0: on to 0113
+        {0, 0113, 0003}},  // go to 0000
+       {}},
+  };
+  uint32_t seed = 5;
+  for (const auto& row : rows) {
+    side_t x, y;
+    ASSERT_TRUE(open_words(&x, row.words, row.options)) << row.what;
+    ASSERT_TRUE(open_words(&y, row.words, row.options)) << row.what;
+    run_both(&x, &y, 300000, seed++);
+    EXPECT_FALSE(HasFailure()) << row.what;
+    woodstock_close(&x.fx);
+    woodstock_close(&y.fx);
+  }
+}
+
 // A breakpoint stops the burst before the marked word; one on a word never
 // reached changes nothing.
 TEST(WoodstockBurst, BreakpointsStopTheBurstBeforeTheWord) {
