@@ -19,6 +19,9 @@
 // - The sensed status bits only set bits that no word of the burst clears
 //   but the status-clearing words, which set them again at once.
 // - The changes of p are kept with the word count at which they were made.
+// - The PICK's countdowns are made up from the word count too; the inner
+//   loop stops at the word whose countdown prints a line. The PICK's tests
+//   and the CRC's flag words (without a card in the reader) run in the burst.
 // A word the burst does not run itself goes to its handler with the state
 // written back, and ends as the step function ends it.
 #include <cstring>
@@ -27,6 +30,7 @@
 #include "core/digit_packed.h"
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock.h"
+#include "core/woodstock/woodstock_crc.h"
 #include "core/woodstock/woodstock_pick.h"
 #include "core/woodstock/woodstock_scan.h"
 #include "core/woodstock/woodstock_state.h"
@@ -311,7 +315,23 @@ uint32_t p_change_pack(const woodstock_state_t* st) {
   return v;
 }
 
-bool pick_counting(const pick_state_t* ps) { return ps && (ps->cr_timer | ps->home_timer); }
+// The PICK's countdowns, which run at the start of every word while it
+// prints, made up from the word count: `from` is the first word whose
+// countdown has not run yet. No line prints in a stretch made up: the burst
+// runs the countdown of the word that prints one itself.
+struct pick_clock_t {
+  pick_state_t* ps;
+  uint64_t from;
+};
+
+void pick_catch_up(pick_clock_t* pk, uint64_t to) {
+  pick_state_t* ps = pk->ps;
+  if (!ps) return;
+  const uint64_t d = to - pk->from;
+  ps->cr_timer = ps->cr_timer > d ? (uint16_t)(ps->cr_timer - d) : 0;
+  if (ps->home_timer) ps->home_timer = (uint16_t)(ps->home_timer - d);  // d < home_timer
+  pk->from = to;
+}
 
 }  // namespace
 
@@ -412,8 +432,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   scan_load(&sc, st, cycles);
   sc.glyphs = scan_glyphs(st);
 
-  pick_state_t* ps = pick ? (pick_state_t*)pick->data : nullptr;
-  bool pick_busy = pick_counting(ps);
+  pick_clock_t pk = {pick ? (pick_state_t*)pick->data : nullptr, cycles};
 
   const woodstock_decoded_t* rom = st->decoded;
   bool rebank = true;     // find the bank in effect before the next word
@@ -444,7 +463,8 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
       &&op_m2_to_c, &&op_stack_to_a, &&op_down_rotate, &&op_y_to_a, &&op_c_to_stack, &&op_decimal,
       &&op_f_to_a, &&op_f_exchange_a, &&op_keys_to_rom, &&op_keys_to_a, &&op_a_to_rom, &&op_binary,
       &&op_rotate_left_a, &&op_p_minus_1, &&op_p_plus_1, &&op_return, &&op_bank_toggle,
-      &&op_c_to_data_address, &&op_clear_data_regs, &&op_c_to_data, &&op_exact, &&op_marked};
+      &&op_c_to_data_address, &&op_clear_data_regs, &&op_c_to_data, &&op_pick_home, &&op_pick_cr,
+      &&op_pick_key, &&op_crc_flag, &&op_exact, &&op_marked};
   static_assert(sizeof labels / sizeof labels[0] == WS_KIND_MARKED + 1, "a label for every kind");
 
   for (;;) {
@@ -457,6 +477,13 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     if (cycles != first) s |= sensed;
     if (cycles == sc.ends_at) scan_end(sim, &sc, a, b, r.display_enable, cycles);
     if (leave || *stopped || cycles >= end) break;
+    // Nothing of the next word starts before its breakpoint (the marks are
+    // on every bank).
+    pc &= WOODSTOCK_PC_MASK;
+    if (st->decoded_marks[pc] & WS_DECODED_STOP) {
+      *stopped = true;
+      break;
+    }
     limit = end < sc.ends_at ? end : sc.ends_at;
     // The sensed bits are set from the end of the first word on; words read
     // them only after that.
@@ -467,17 +494,19 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
       delayed = true;
       limit = cycles + 1;
     }
-    pc &= WOODSTOCK_PC_MASK;
     if (rebank) {
       rom = bank_rom(st, pc, &r.bank, s);
       rebank = false;
     }
-    if (pick_busy) {
-      // The PICK counts down at the start of every word while it prints.
-      sim->cycle_count = cycles;
-      pick_cycle(sim, pick);
-      pick_busy = pick_counting(ps);
-      limit = cycles + 1;
+    if (pk.ps && (pk.ps->cr_timer | pk.ps->home_timer)) {
+      pick_catch_up(&pk, cycles);
+      if (pk.ps->home_timer == 1) {
+        // This word's countdown prints the line.
+        sim->cycle_count = cycles;
+        pick_cycle(sim, pick);
+        pk.from = cycles + 1;
+      }
+      if (pk.ps->home_timer && pk.from + pk.ps->home_timer - 1 < limit) limit = pk.from + pk.ps->home_timer - 1;
     }
     if (state == 1) goto target;
 
@@ -819,12 +848,45 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     NEXT;
   }
   OP(c_to_data_address) { r.ram_addr = (int32_t)((digit_word_digit(c, 1) << 4) | digit_word_digit(c, 0)); NEXT; }
-  OP(clear_data_regs) { if (!(st->variant & WS_VARIANT_CMOS)) memset(st->ram[r.ram_addr & 0xF0], 0, 16 * sizeof(digit_reg_t)); NEXT; }
+  OP(clear_data_regs) {
+    if (!(st->variant & WS_VARIANT_CMOS)) memset(st->ram[r.ram_addr & 0xF0], 0, 16 * sizeof(digit_reg_t));
+    NEXT;
+  }
+  // The PICK's tests pulse external flag 6 when true, which the word's end
+  // senses as s3 (and clears).
+#define PICK_TEST(cond)               \
+  do {                                \
+    if (!pk.ps) goto run_handler;     \
+    pick_catch_up(&pk, cycles);       \
+    if (cond) s |= 1u << 3;           \
+    NEXT;                             \
+  } while (0)
+  OP(pick_home) { PICK_TEST(pk.ps->home_timer == 0); }
+  OP(pick_cr) { PICK_TEST(pk.ps->cr_timer == 0); }
+  OP(pick_key) { PICK_TEST(pk.ps->key_count != 0); }
+#undef PICK_TEST
+  OP(crc_flag) {
+    // "crc fs?c n" (bit 6 set) pulses external flag 6 when flag n is set or
+    // held, and clears it; "crc sf n" sets it. With a card in the reader the
+    // handler moves the card.
+    crc_state_t* cs = st->crc_chip ? (crc_state_t*)st->crc_chip->data : nullptr;
+    if (!cs || cs->card) goto run_handler;
+    const int n = e.opcode / 128 + ((e.opcode & 020) ? 8 : 0);
+    if ((e.opcode >> 6) & 1) {
+      if (cs->flags[n] || cs->levels[n]) s |= 1u << 3;
+      cs->flags[n] = 0;
+    } else {
+      cs->flags[n] = 1;
+    }
+    cs->flags[CRC_FLAG_MOVING] = 0;  // no card passes
+    NEXT;
+  }
   OP(exact) {
   run_handler:
     // The handler runs on the state, and the word ends as the step
     // function ends it; then the locals are read back.
     scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1);
+    pick_catch_up(&pk, cycles);
     carry = 0;
     state = 0;
     WS_STORE(cycles);
@@ -838,7 +900,6 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     WS_LOAD();
     scan_load(&sc, st, cycles);
     sc.glyphs = scan_glyphs(st);
-    pick_busy = pick_counting(ps);
     rebank = true;
     if (!woodstock_fast_ready(sim, st)) leave = true;
     continue;
@@ -857,6 +918,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
 #undef SHOWN_CHANGE
 
   scan_catch_up(sim, &sc, a, b, r.display_enable, cycles);
+  pick_catch_up(&pk, cycles);
   WS_STORE(cycles);
 #undef WS_LOAD
 #undef WS_STORE

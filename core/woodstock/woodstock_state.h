@@ -56,8 +56,8 @@ enum { WS_CHAR_COMMA = 44, WS_CHAR_MINUS = 45, WS_CHAR_POINT = 46 };
 
 // What the burst does with an opcode (woodstock_burst.cpp): the arithmetic
 // operations 0..31 of type 10, then the handlers it runs itself;
-// WS_KIND_EXACT calls the opcode's handler (illegal words, the words of the
-// PICK, the CRC and the HP-10, and the rare ones).
+// WS_KIND_EXACT calls the opcode's handler (illegal words, the printing and
+// card words of the PICK and the CRC, the HP-10's, and the rare ones).
 enum woodstock_kind_t : uint8_t {
   WS_KIND_ARITH_LAST = 31,
   WS_KIND_JSB,
@@ -103,6 +103,10 @@ enum woodstock_kind_t : uint8_t {
   WS_KIND_C_TO_DATA_ADDRESS,
   WS_KIND_CLEAR_DATA_REGS,
   WS_KIND_C_TO_DATA,
+  WS_KIND_PICK_HOME,  // the PICK's tests
+  WS_KIND_PICK_CR,
+  WS_KIND_PICK_KEY,
+  WS_KIND_CRC_FLAG,  // the CRC's flag words
   WS_KIND_EXACT,
   WS_KIND_MARKED,  // a word with marks: the burst looks at them first
 };

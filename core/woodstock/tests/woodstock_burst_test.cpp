@@ -13,6 +13,7 @@
 #include "core/testsupport/quiet_stdout.h"
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
+#include "core/woodstock/woodstock_crc.h"
 #include "core/woodstock/woodstock_pick.h"
 
 namespace {
@@ -63,6 +64,13 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
     px.char_gen = py.char_gen = nullptr;
     ASSERT_EQ(memcmp(&px, &py, sizeof px), 0) << where;
   }
+  if (x->fx.crc) {
+    const crc_state_t *cx = (const crc_state_t*)x->fx.crc->data, *cy = (const crc_state_t*)y->fx.crc->data;
+    ASSERT_EQ(memcmp(cx->flags, cy->flags, sizeof cx->flags), 0) << where;
+    ASSERT_EQ(memcmp(cx->levels, cy->levels, sizeof cx->levels), 0) << where;
+    ASSERT_EQ(cx->card == nullptr, cy->card == nullptr) << where;
+    ASSERT_EQ(cx->position, cy->position) << where;
+  }
   ASSERT_EQ(x->fx.lines, y->fx.lines) << where;
 }
 
@@ -99,6 +107,8 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, bool 
       if (r % 7 == 0) chip_event(s->fx.sim, act, EVENT_SET_FLAG, flags[(r >> 9) % 8], (r >> 5) & 1, nullptr);
       if (r % 13 == 0) chip_event(s->fx.sim, act, EVENT_EXT_FLAG, (r >> 6) & 1 ? 4 : 1, 0, nullptr);
       if (s->fx.pick && r % 53 == 0) chip_event(s->fx.sim, s->fx.pick, EVENT_KEY, (int)(r >> 10) & 0x3F, 1, nullptr);
+      if (s->fx.crc && r % 11 == 0)
+        chip_event(s->fx.sim, s->fx.crc, EVENT_SET_FLAG, (int)((r >> 12) % CRC_FLAGS), (r >> 3) & 1, nullptr);
     }
     // A random program soon settles into one loop; a jump to a random word
     // now and then keeps the whole ROM in play.
@@ -373,6 +383,31 @@ TEST(WoodstockBurst, LiteralProgramsMatchSingleSteps) {
         {0, 04200, a_exchange_b_x}, {1, 04200, a_exchange_b_x}, {0, 04201, 0040}, {1, 04201, 0040},
         {0, 0003, 0003}, {0, 0102, 0003}, {0, 0202, 0003}},  // select rom 0, then go to 0000
        {}},
+      {"the PICK's tests, with keys coming and lines printing",
+       {{0, 0, display_toggle},
+        {0, 1, 0314},   // 0 -> s 3
+        {0, 2, 01320},  // pick key?
+        {0, 3, 0324},   // if s 3 = 1
+        {0, 4, 030},    // then go to 0030
+        {0, 5, 0314}, {0, 6, 01120}, {0, 7, 0324}, {0, 010, 050},   // pick print home?: print
+        {0, 011, 0314}, {0, 012, 01220}, {0, 013, 0324}, {0, 014, 040},  // pick print cr?
+        // A loop one word longer now and then, so that the tests meet the
+        // countdowns at every value.
+        {0, 015, 0652}, {0, 016, 0007}, {0, 017, nop}, {0, 020, 0007},  // a + 1 -> a[xs]
+        {0, 030, a_plus_1_w}, {0, 031, 0007},
+        {0, 040, a_exchange_b_x}, {0, 041, 0007},
+        {0, 050, 0432}, {0, 051, 01420}, {0, 052, 0007}},  // 0 -> c[w], pick print 0
+       with_pick_crc()},
+      {"the CRC's flag words",
+       {{0, 0, display_toggle},
+        {0, 1, 0314},   // 0 -> s 3
+        {0, 2, 00300},  // crc fs?c 1
+        {0, 3, 0324},   // if s 3 = 1
+        {0, 4, 010},    // then go to 0010
+        {0, 5, 0652}, {0, 6, 0007},  // a + 1 -> a[xs], now and then on to:
+        {0, 7, 00200},  // crc sf 1
+        {0, 010, 00060}, {0, 011, 00160}, {0, 012, 0116}, {0, 013, 0007}},  // crc sf 8, crc fs?c 8
+       with_pick_crc()},
       {"if p = 0 after a double increment, and after other changes of p",
        {{0, 0, 01440},  // select rom 12: on to 06001
         {0, 06001, 0403},  // go to 06100
@@ -411,6 +446,32 @@ TEST(WoodstockBurst, BreakpointsStopTheBurstBeforeTheWord) {
   EXPECT_EQ(x.fx.st->pc, 1);
   EXPECT_EQ(x.fx.sim->cycle_count, 1u);
   woodstock_close(&x.fx);
+}
+
+// A burst that stops before a word leaves that word's start undone: a bank
+// bit set below 1K is still set at a breakpoint on the next word, and a
+// delayed select is still pending.
+TEST(WoodstockBurst, BreakpointsLeaveTheWordUnstarted) {
+  const struct {
+    const char* what;
+    std::vector<rom_word_at_t> words;
+  } rows[] = {
+      {"a bank toggle below 1K", {{0, 0, 01060}, {0, 1, 0}}},
+      {"a delayed select", {{0, 0, 0264}, {0, 1, 0}}},
+  };
+  for (const auto& row : rows) {
+    side_t x, y;
+    ASSERT_TRUE(open_words(&x, row.words));
+    ASSERT_TRUE(open_words(&y, row.words));
+    sim_set_breakpoint(x.fx.sim, 1);
+    sim_start(x.fx.sim);
+    sim_advance(x.fx.sim, 100);
+    y.fx.sim->ops->execute_cycle(y.fx.sim);
+    EXPECT_FALSE(sim_running(x.fx.sim)) << row.what;
+    expect_same_state(&x, &y, row.what);
+    woodstock_close(&x.fx);
+    woodstock_close(&y.fx);
+  }
 }
 
 }  // namespace
