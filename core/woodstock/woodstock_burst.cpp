@@ -197,10 +197,11 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sc->g_point = st->char_gen[WS_CHAR_POINT];
 }
 
-// The scan's last step done: the words after the last one stored cleared,
-// handed over at word count `cycles`, and the next scan begun.
-void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles) {
-  for (int k = sc->word; k < SIM_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
+// The scan's last step done: the words after the last one stored cleared
+// (unless they are known to be clear), handed over at word count `cycles`,
+// and the next scan begun.
+void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) {
+  for (int k = sc->word; clear && k < SIM_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
   sim->display_word_count = SIM_DISPLAY_WORDS;
   sim->display_changed = 1;
   sim->cycle_count = cycles;
@@ -257,7 +258,7 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
     // Where the steps would have left the scan.
     sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
     sc->made = cycles;
-    scan_hand_over(sim, sc, cycles);
+    scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
   } else {
     scan_catch_up(sim, sc, a, b, shown, cycles);
   }
