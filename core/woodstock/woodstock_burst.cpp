@@ -611,10 +611,20 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   } while (0)
 #define ADD(dst, x, y, cin) ADD_OR_SUB(add, dst, x, y, cin)
 #define SUB(dst, x, y, cin) ADD_OR_SUB(sub, dst, x, y, cin)
-#define TEST(cond)         \
-  do {                     \
-    carry = (cond) ? 1 : 0; \
-    goto target;           \
+// A test: its carry, then its target word (the target path for a marked
+// word or the inner loop's end).
+#define TEST(cond)                                                  \
+  do {                                                              \
+    carry = (cond) ? 1 : 0;                                         \
+    if (cycles == limit) goto target;                               \
+    const woodstock_decoded_t t_ = rom[pc];                         \
+    if (t_.kind == WS_KIND_MARKED) goto target;                     \
+    inst_address = pc;                                              \
+    cycles++;                                                       \
+    prev_carry = carry;                                             \
+    carry = 0;                                                      \
+    pc = prev_carry ? pc + 1 : t_.opcode + (pc & 0xC00);            \
+    NEXT;                                                           \
   } while (0)
 
     ARITH(0, AB_CHANGE(); a &= ~m)
