@@ -429,6 +429,40 @@ TEST(WoodstockBurst, LiteralProgramsMatchSingleSteps) {
   }
 }
 
+// The PICK's countdowns, made up from the word count, read by its tests at
+// every value: a loop of five to nine words that asks "pick print cr?" (or
+// "pick print home?") until it is done, then a wait of fixed length, in one
+// burst against single steps.
+TEST(WoodstockBurst, PickTestsMeetTheCountdownsAtEveryValue) {
+  for (const unsigned test : {01220u, 01120u}) {
+    for (int nops = 0; nops < 5; nops++) {
+      // Two characters a line: 0 -> c[w], p <- 2, load constant 15, pick print 0;
+      // as many no-operations before the loop as in it.
+      std::vector<rom_word_at_t> words = {{0, 0, 0432}, {0, 1, 0574}, {0, 2, 01730}, {0, 3, 01420}};
+      unsigned at = 4;
+      for (int k = 0; k < nops; k++) words.push_back({0, at++, 0});
+      const unsigned loop = at;
+      for (unsigned w : {0314u, test, 0324u, 040u}) words.push_back({0, at++, w});  // if s 3 = 1, then go to 0040
+      for (int k = 0; k < nops; k++) words.push_back({0, at++, 0});
+      words.push_back({0, at, loop << 2 | 3});  // go to the loop
+      // 0 -> a[x], then a + 1 -> a[x] until a[xs] # 0, then go to 0000.
+      for (const rom_word_at_t& w : std::vector<rom_word_at_t>{
+               {0, 040, 0016}, {0, 041, 0656}, {0, 042, 01512}, {0, 043, 0100}, {0, 044, 0207}, {0, 0100, 0003}})
+        words.push_back(w);
+      side_t x, y;
+      ASSERT_TRUE(open_words(&x, words, with_pick_crc()));
+      ASSERT_TRUE(open_words(&y, words, with_pick_crc()));
+      sim_start(x.fx.sim);
+      sim_advance(x.fx.sim, 20000);
+      for (int i = 0; i < 20000; i++) y.fx.sim->ops->execute_cycle(y.fx.sim);
+      expect_same_state(&x, &y, test == 01220u ? "pick print cr?" : "pick print home?");
+      EXPECT_GT(x.fx.lines.size(), 10u);
+      woodstock_close(&x.fx);
+      woodstock_close(&y.fx);
+    }
+  }
+}
+
 // A breakpoint stops the burst before the marked word; one on a word never
 // reached changes nothing.
 TEST(WoodstockBurst, BreakpointsStopTheBurstBeforeTheWord) {
