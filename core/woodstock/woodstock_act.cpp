@@ -158,7 +158,7 @@ static bool woodstock_write_rom(sim_t* sim, uint8_t bank, uint32_t address, cons
   uint32_t i = bank * WOODSTOCK_ROM_WORDS + address;
   st->rom_words[i] = *word & 01777;
   st->rom_present[i] = 1;
-  st->decoded[i].opcode = st->rom_words[i];
+  woodstock_decode_word(st, (int)i);
   return true;
 }
 

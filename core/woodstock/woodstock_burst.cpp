@@ -1,16 +1,36 @@
 // The Woodstock burst: words run from the predecoded ROM of the bank in
 // effect with the ACT's registers in locals (the digit registers packed one
 // digit per nibble), exactly as the step function runs them one at a time.
-// The bank in effect is found again only when the 1K page or a bank select
-// changes; the breakpoint marks and the idle address are marks of the
-// predecoded words. A word the burst does not run itself goes to its handler
-// with the state written back, and ends as the step function ends it.
+//
+// The words run in an inner loop that does per word only what the word
+// itself needs: one fetch, one jump to the kind's code, the program counter,
+// the carries and the word count. Everything else happens at a boundary
+// between words, where the inner loop stops only when it must: a display
+// scan complete, a bank select or a page change, a delayed ROM select, the
+// PICK counting down, a word that goes to its handler, the end of the burst.
+// - The bank in effect is found again at those boundaries and at the first
+//   word of a 1K page (a mark of the predecoded word).
+// - Breakpoints and the idle address are marks of the predecoded words too.
+// - The display scan is made up later from the cycle count: its steps are
+//   run only before a word changes A, B or the display switch (while the
+//   display shows), at the end of a scan and at the end of the burst. A scan
+//   during which nothing the display shows changed, after a scan that was
+//   just as quiet, gives the words already there.
+// - The sensed status bits only set bits that no word of the burst clears
+//   but the status-clearing words, which set them again at once.
+// - The changes of p are kept with the word count at which they were made.
+// - The PICK's countdowns are made up from the word count too; the inner
+//   loop stops at the word whose countdown prints a line. The PICK's tests
+//   and the CRC's flag words (without a card in the reader) run in the burst.
+// A word the burst does not run itself goes to its handler with the state
+// written back, and ends as the step function ends it.
 #include <cstring>
 #include <utility>
 
 #include "core/digit_packed.h"
 #include "core/sim/sim.h"
 #include "core/woodstock/woodstock.h"
+#include "core/woodstock/woodstock_crc.h"
 #include "core/woodstock/woodstock_pick.h"
 #include "core/woodstock/woodstock_scan.h"
 #include "core/woodstock/woodstock_state.h"
@@ -21,131 +41,58 @@ namespace {
 constexpr digit_field_masks_t field_masks = digit_field_masks(
     {{DIGIT_FIELD_P, DIGIT_FIELD_P}, {0, DIGIT_FIELD_P}, {2, 2}, {0, 2}, {13, 13}, {3, 12}, {0, 13}, {3, 13}});
 
+// The same as one table indexed by field x 16 + p.
+struct flat_masks_t {
+  digit_word_t m[128];
+};
+constexpr flat_masks_t flatten(const digit_field_masks_t& t) {
+  flat_masks_t f{};
+  for (int i = 0; i < 128; i++) f.m[i] = t.m[i / 16][i % 16];
+  return f;
+}
+constexpr flat_masks_t flat_field_masks = flatten(field_masks);
+constexpr const digit_word_t* field_mask = flat_field_masks.m;
+
 // Test values of "if p = n" and "if p # n", and values of "p <- n", by n.
 const uint8_t p_test_values[16] = {4, 8, 12, 2, 9, 1, 6, 3, 1, 13, 5, 0, 11, 10, 7, 4};
 const uint8_t p_set_values[16] = {14, 4, 7, 8, 11, 2, 10, 12, 1, 3, 13, 6, 0, 9, 5, 14};
 
-// The state the burst keeps in locals. p_change holds the three changes of
-// p as bytes, newest in the low byte.
-struct ws_regs_t {
-  digit_word_t a, b, c, y, z, t, m1, m2;
-  uint32_t s;
-  uint32_t p_change;
-  uint16_t pc, stack[2];
-  int32_t sp, ram_addr, inst_state;
-  uint8_t p, f, carry, prev_carry, decimal, del_rom_flag, del_rom, bank, display_enable;
-};
-
-void regs_load(ws_regs_t* r, const woodstock_state_t* st) {
-  r->a = digit_word_pack(st->a);
-  r->b = digit_word_pack(st->b);
-  r->c = digit_word_pack(st->c);
-  r->y = digit_word_pack(st->y);
-  r->z = digit_word_pack(st->z);
-  r->t = digit_word_pack(st->t);
-  r->m1 = digit_word_pack(st->m1);
-  r->m2 = digit_word_pack(st->m2);
-  r->s = 0;
-  for (int i = 0; i < WOODSTOCK_STATUS_BITS; i++) r->s |= (uint32_t)(st->s[i] & 1) << i;
-  r->p_change = 0;
-  for (int i = 0; i < 3; i++) r->p_change |= (uint32_t)(uint8_t)st->p_change[i] << (8 * i);
-  r->pc = st->pc;
-  r->stack[0] = st->stack[0];
-  r->stack[1] = st->stack[1];
-  r->sp = st->sp;
-  r->ram_addr = st->ram_addr;
-  r->inst_state = st->inst_state;
-  r->p = st->p;
-  r->f = st->f;
-  r->carry = st->carry;
-  r->prev_carry = st->prev_carry;
-  r->decimal = st->decimal;
-  r->del_rom_flag = st->del_rom_flag;
-  r->del_rom = st->del_rom;
-  r->bank = st->bank;
-  r->display_enable = st->display_enable;
-}
-
-void regs_store(const ws_regs_t* r, woodstock_state_t* st) {
-  digit_word_unpack(st->a, r->a);
-  digit_word_unpack(st->b, r->b);
-  digit_word_unpack(st->c, r->c);
-  digit_word_unpack(st->y, r->y);
-  digit_word_unpack(st->z, r->z);
-  digit_word_unpack(st->t, r->t);
-  digit_word_unpack(st->m1, r->m1);
-  digit_word_unpack(st->m2, r->m2);
-  for (int i = 0; i < WOODSTOCK_STATUS_BITS; i++) st->s[i] = (uint8_t)((r->s >> i) & 1);
-  for (int i = 0; i < 3; i++) st->p_change[i] = (int8_t)(uint8_t)(r->p_change >> (8 * i));
-  st->pc = r->pc;
-  st->stack[0] = r->stack[0];
-  st->stack[1] = r->stack[1];
-  st->sp = r->sp;
-  st->ram_addr = r->ram_addr;
-  st->inst_state = r->inst_state;
-  st->p = r->p;
-  st->f = r->f;
-  st->carry = r->carry;
-  st->prev_carry = r->prev_carry;
-  st->decimal = r->decimal;
-  st->del_rom_flag = r->del_rom_flag;
-  st->del_rom = r->del_rom;
-  st->bank = r->bank;
-  st->display_enable = r->display_enable;
-}
-
-// a + b or a - b into *dst over the field in the processor's base; false
-// when a decimal operand digit is above 9 (the handler then runs).
-inline bool add(ws_regs_t* r, digit_word_t* dst, digit_word_t a, digit_word_t b, digit_word_t m) {
-  if (r->decimal) return digit_word_add_dec(dst, a, b, m, &r->carry);
-  digit_word_add_bin(dst, a, b, m, &r->carry);
-  return true;
-}
-
-inline bool sub(ws_regs_t* r, digit_word_t* dst, digit_word_t a, digit_word_t b, digit_word_t m) {
-  if (r->decimal) return digit_word_sub_dec(dst, a, b, m, &r->carry);
-  digit_word_sub_bin(dst, a, b, m, &r->carry);
-  return true;
-}
-
-// Type-10 arithmetic on the field m.
-[[gnu::always_inline]] inline bool run_arith(ws_regs_t* r, unsigned op, digit_word_t m) {
-  uint8_t* cy = &r->carry;
-  switch (op) {
-    case 0: r->a &= ~m; return true;
-    case 1: r->b &= ~m; return true;
-    case 2: digit_word_exchange(&r->a, &r->b, m); return true;
-    case 3: r->b = digit_word_copy(r->b, r->a, m); return true;
-    case 4: digit_word_exchange(&r->a, &r->c, m); return true;
-    case 5: r->a = digit_word_copy(r->a, r->c, m); return true;
-    case 6: r->c = digit_word_copy(r->c, r->b, m); return true;
-    case 7: digit_word_exchange(&r->b, &r->c, m); return true;
-    case 8: r->c &= ~m; return true;
-    case 9: return add(r, &r->a, r->a, r->b, m);
-    case 10: return add(r, &r->a, r->a, r->c, m);
-    case 11: return add(r, &r->c, r->c, r->c, m);
-    case 12: return add(r, &r->c, r->a, r->c, m);
-    case 13: *cy = 1; return add(r, &r->a, r->a, 0, m);
-    case 14: r->a = digit_word_shift_left(r->a, m); return true;
-    case 15: *cy = 1; return add(r, &r->c, r->c, 0, m);
-    case 16: return sub(r, &r->a, r->a, r->b, m);
-    case 17: return sub(r, &r->c, r->a, r->c, m);
-    case 18: *cy = 1; return sub(r, &r->a, r->a, 0, m);
-    case 19: *cy = 1; return sub(r, &r->c, r->c, 0, m);
-    case 20: return sub(r, &r->c, 0, r->c, m);
-    case 21: *cy = 1; return sub(r, &r->c, 0, r->c, m);
-    case 22: *cy = (r->b & m) != 0; r->inst_state = 1; return true;  // if b[f] = 0
-    case 23: *cy = (r->c & m) != 0; r->inst_state = 1; return true;  // if c[f] = 0
-    case 24: *cy = digit_word_less(r->a, r->c, m); r->inst_state = 1; return true;
-    case 25: *cy = digit_word_less(r->a, r->b, m); r->inst_state = 1; return true;
-    case 26: *cy = (r->a & m) == 0; r->inst_state = 1; return true;  // if a[f] # 0
-    case 27: *cy = (r->c & m) == 0; r->inst_state = 1; return true;  // if c[f] # 0
-    case 28: return sub(r, &r->a, r->a, r->c, m);
-    case 29: r->a = digit_word_shift_right(r->a, m); return true;
-    case 30: r->b = digit_word_shift_right(r->b, m); return true;
-    default: r->c = digit_word_shift_right(r->c, m); return true;
+// The operand byte of an opcode in its predecoded word.
+uint8_t decoded_operand(unsigned opcode) {
+  switch (opcode & 3) {
+    case 2: return (uint8_t)(((opcode >> 2) & 7) << 4);  // field x 16
+    case 0: return (uint8_t)(opcode >> 6);
+    default: return (uint8_t)(opcode >> 2);  // jsb, go to
   }
 }
+
+woodstock_decoded_t decoded_word(const woodstock_state_t* st, unsigned opcode) {
+  return {(uint16_t)opcode, st->op_kind[opcode], decoded_operand(opcode)};
+}
+
+}  // namespace
+
+void woodstock_decode_word(woodstock_state_t* st, int i) {
+  const unsigned opcode = i < WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS ? st->rom_words[i] : 0;
+  st->decoded[i] = decoded_word(st, opcode);
+  if (st->decoded_marks[i]) st->decoded[i].kind = WS_KIND_MARKED;
+}
+
+void woodstock_decode_all(woodstock_state_t* st) {
+  for (int i = 0; i <= WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS; i += WOODSTOCK_PAGE_WORDS)
+    st->decoded_marks[i] |= WS_DECODED_PAGE;
+  for (int i = 0; i <= WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS; i++) woodstock_decode_word(st, i);
+}
+
+namespace {
+
+// The registers the burst keeps in memory (the ones few words touch).
+struct ws_rest_t {
+  digit_word_t y, z, t, m1, m2;
+  uint16_t stack[2];
+  int32_t sp, ram_addr;
+  uint8_t f, decimal, del_rom_flag, del_rom, bank, display_enable;
+};
 
 // Data register access through the plain operations only.
 inline bool ram_plain_load(const woodstock_state_t* st, int address) {
@@ -155,166 +102,11 @@ inline bool ram_plain_store(const woodstock_state_t* st, int address) {
   return st->ram_present[address] && st->ram_write[address] == woodstock_ram_store_plain;
 }
 
-// A type-00 word the burst runs itself; false when it needs its handler.
-// *rebank is set when the bank in effect may have changed: a bank select,
-// or a program counter that may have left its 1K page (the jumps and calls
-// stay within their 256 words).
-[[gnu::always_inline]] inline bool run_other(ws_regs_t* r, woodstock_state_t* st, unsigned kind, unsigned opcode,
-                                             bool* rebank) {
-  const unsigned n = opcode >> 6;
-  switch (kind) {
-    case WS_KIND_JSB:
-      r->stack[r->sp & 1] = r->pc;
-      r->sp = 1 - (r->sp & 1);
-      r->pc = (uint16_t)((r->pc & 0xF00) | (opcode >> 2));
-      return true;
-    case WS_KIND_GOTO:
-      if (!r->prev_carry) r->pc = (uint16_t)((r->pc & 0xF00) | (opcode >> 2));
-      return true;
-    case WS_KIND_NOP: return true;
-    case WS_KIND_SET_S:
-      if (n == 0 && !(r->s & 1)) return false;  // s0 changes: the chips hear of it
-      r->s |= 1u << n;
-      return true;
-    case WS_KIND_CLEAR_S:
-      if (n == 0 && (r->s & 1)) return false;
-      r->s &= ~(1u << n);
-      return true;
-    case WS_KIND_IF_S_SET:
-      r->carry = !((r->s >> n) & 1);
-      r->inst_state = 1;
-      return true;
-    case WS_KIND_IF_S_CLEAR:
-      r->carry = (uint8_t)((r->s >> n) & 1);
-      r->inst_state = 1;
-      return true;
-    case WS_KIND_LOAD_CONSTANT:
-      if (r->p >= DIGIT_REG_DIGITS) return false;
-      r->c = (r->c & ~digit_word_field(r->p, r->p)) | ((digit_word_t)n << (4 * r->p));
-      r->p = r->p == 0 ? 13 : (uint8_t)(r->p - 1);
-      return true;
-    case WS_KIND_SELECT_ROM:
-      r->pc = (uint16_t)((n << 8) | (r->pc & 0xFF));
-      *rebank = true;
-      return true;
-    case WS_KIND_IF_P_EQUAL:
-    case WS_KIND_IF_P_NOT_EQUAL: {
-      const unsigned v = p_test_values[n];
-      if (v == 0 && ((r->p_change >> 8) & 0xFFFF) == 0x0101) return false;  // after a double increment
-      const uint8_t differs = r->p != v;
-      r->carry = kind == WS_KIND_IF_P_EQUAL ? differs : !differs;
-      r->inst_state = 1;
-      return true;
-    }
-    case WS_KIND_C_TO_REGISTER: {
-      const int address = (r->ram_addr & 0xF0) | (int)n;
-      if (!ram_plain_store(st, address)) return false;
-      r->ram_addr = address;
-      digit_word_unpack(st->ram[address], r->c);
-      return true;
-    }
-    case WS_KIND_REGISTER_TO_C: {
-      const int address = (r->ram_addr & 0xF0) | (int)n;
-      if (!ram_plain_load(st, address)) return false;
-      r->ram_addr = address;
-      r->c = digit_word_pack(st->ram[address]);
-      return true;
-    }
-    case WS_KIND_DATA_TO_C:
-      if (!ram_plain_load(st, r->ram_addr)) return false;
-      r->c = digit_word_pack(st->ram[r->ram_addr]);
-      return true;
-    case WS_KIND_C_TO_DATA:
-      if (!ram_plain_store(st, r->ram_addr)) return false;
-      digit_word_unpack(st->ram[r->ram_addr], r->c);
-      return true;
-    case WS_KIND_DELAYED_ROM:
-      r->del_rom = (uint8_t)n;
-      r->del_rom_flag = 1;
-      return true;
-    case WS_KIND_SET_P:
-      if (p_set_values[n] > 13 && !(st->variant & WS_VARIANT_HP10)) return false;  // the handler reports it
-      r->p = p_set_values[n];
-      return true;
-    case WS_KIND_CLEAR_REGS: r->a = r->b = r->c = r->y = r->z = r->t = 0; return true;
-    case WS_KIND_CLEAR_STATUS:
-      if (r->s & 1) return false;
-      r->s &= ~((1u << 3) | (1u << 4) | 0x7FC0u | ((st->variant & WS_VARIANT_HP10) ? 1u << 5 : 0));
-      return true;
-    case WS_KIND_DISPLAY_TOGGLE: r->display_enable = !r->display_enable; return true;
-    case WS_KIND_DISPLAY_OFF: r->display_enable = 0; return true;
-    case WS_KIND_M1_EXCHANGE_C: std::swap(r->m1, r->c); return true;
-    case WS_KIND_M1_TO_C: r->c = r->m1; return true;
-    case WS_KIND_M2_EXCHANGE_C: std::swap(r->m2, r->c); return true;
-    case WS_KIND_M2_TO_C: r->c = r->m2; return true;
-    case WS_KIND_STACK_TO_A:
-      r->a = r->y;
-      r->y = r->z;
-      r->z = r->t;
-      return true;
-    case WS_KIND_DOWN_ROTATE: {
-      const digit_word_t old_c = r->c;
-      r->c = r->y;
-      r->y = r->z;
-      r->z = r->t;
-      r->t = old_c;
-      return true;
-    }
-    case WS_KIND_Y_TO_A: r->a = r->y; return true;
-    case WS_KIND_C_TO_STACK:
-      r->t = r->z;
-      r->z = r->y;
-      r->y = r->c;
-      return true;
-    case WS_KIND_DECIMAL: r->decimal = 1; return true;
-    case WS_KIND_BINARY: r->decimal = 0; return true;
-    case WS_KIND_F_TO_A: r->a = (r->a & ~(digit_word_t)15) | r->f; return true;
-    case WS_KIND_F_EXCHANGE_A: {
-      const uint8_t old = (uint8_t)(r->a & 15);
-      r->a = (r->a & ~(digit_word_t)15) | r->f;
-      r->f = old;
-      return true;
-    }
-    case WS_KIND_KEYS_TO_ROM:
-      if (st->key_buf < 0) return false;
-      r->pc = (uint16_t)(((r->pc & 0xF00) + st->key_buf) & WOODSTOCK_PC_MASK);
-      *rebank = true;
-      return true;
-    case WS_KIND_KEYS_TO_A:
-      if (st->key_buf < 0) return false;
-      r->a = (r->a & ~digit_word_field(1, 2)) | ((digit_word_t)((st->key_buf >> 4) & 15) << 8) |
-             ((digit_word_t)(st->key_buf & 15) << 4);
-      return true;
-    case WS_KIND_A_TO_ROM:
-      r->pc = (uint16_t)(((r->pc & 0xF00) + 16 * digit_word_digit(r->a, 2) + digit_word_digit(r->a, 1)) &
-                         WOODSTOCK_PC_MASK);
-      return true;
-    case WS_KIND_ROTATE_LEFT_A: r->a = ((r->a << 4) | (r->a >> 52)) & DIGIT_WORD_ALL; return true;
-    case WS_KIND_P_MINUS_1:
-      r->p_change = (r->p_change & ~0xFFu) | 0xFFu;
-      r->p = r->p == 0 ? 13 : (uint8_t)(r->p - 1);
-      return true;
-    case WS_KIND_P_PLUS_1:
-      r->p_change = (r->p_change & ~0xFFu) | 1u;
-      r->p = r->p == 13 ? 0 : (uint8_t)((r->p + 1) & 15);
-      return true;
-    case WS_KIND_RETURN:
-      r->sp = r->sp <= 0 ? 1 : r->sp - 1;
-      r->pc = r->stack[r->sp] & WOODSTOCK_PC_MASK;
-      *rebank = true;
-      return true;
-    case WS_KIND_BANK_TOGGLE:
-      r->bank ^= 1;
-      *rebank = true;
-      return true;
-    case WS_KIND_C_TO_DATA_ADDRESS:
-      r->ram_addr = (int32_t)((digit_word_digit(r->c, 1) << 4) | digit_word_digit(r->c, 0));
-      return true;
-    case WS_KIND_CLEAR_DATA_REGS:
-      if (!(st->variant & WS_VARIANT_CMOS)) memset(st->ram[r->ram_addr & 0xF0], 0, 16 * sizeof(digit_reg_t));
-      return true;
-    default: return false;
-  }
+// Sets or clears one mark of a predecoded word.
+void set_mark(woodstock_state_t* st, int i, uint8_t mark, bool on) {
+  const uint8_t before = st->decoded_marks[i];
+  st->decoded_marks[i] = on ? (uint8_t)(before | mark) : (uint8_t)(before & ~mark);
+  if (st->decoded_marks[i] != before) woodstock_decode_word(st, i);
 }
 
 // The marks of the predecoded words: breakpoints from the stop map (on every
@@ -326,14 +118,14 @@ void sync_marks(sim_t* sim, woodstock_state_t* st, const uint8_t* stop_map) {
   if (!same) {
     for (int k = 0; k < st->decoded_stop_count; k++)
       for (int bank = 0; bank < WOODSTOCK_BANKS; bank++)
-        st->decoded[bank * WOODSTOCK_ROM_WORDS + st->decoded_stop_list[k]].marks &= (uint8_t)~WS_DECODED_STOP;
+        set_mark(st, bank * WOODSTOCK_ROM_WORDS + st->decoded_stop_list[k], WS_DECODED_STOP, false);
     st->decoded_stop_count = 0;
     for (int byte = 0; stop_map && byte < WOODSTOCK_ROM_WORDS / 8; byte++) {
       for (int bit = 0; stop_map[byte] && bit < 8; bit++) {
         if (!((stop_map[byte] >> bit) & 1)) continue;
         const int address = byte * 8 + bit;
         for (int bank = 0; bank < WOODSTOCK_BANKS; bank++)
-          st->decoded[bank * WOODSTOCK_ROM_WORDS + address].marks |= WS_DECODED_STOP;
+          set_mark(st, bank * WOODSTOCK_ROM_WORDS + address, WS_DECODED_STOP, true);
         st->decoded_stop_list[st->decoded_stop_count++] = (uint16_t)address;
       }
     }
@@ -344,8 +136,8 @@ void sync_marks(sim_t* sim, woodstock_state_t* st, const uint8_t* stop_map) {
   if (sim->idle_address >= 0 && sim->idle_address < WOODSTOCK_ROM_WORDS && sim->idle_bank < WOODSTOCK_BANKS)
     idle = sim->idle_bank * WOODSTOCK_ROM_WORDS + sim->idle_address;
   if (idle != st->decoded_idle) {
-    if (st->decoded_idle >= 0) st->decoded[st->decoded_idle].marks &= (uint8_t)~WS_DECODED_IDLE;
-    if (idle >= 0) st->decoded[idle].marks |= WS_DECODED_IDLE;
+    if (st->decoded_idle >= 0) set_mark(st, st->decoded_idle, WS_DECODED_IDLE, false);
+    if (idle >= 0) set_mark(st, idle, WS_DECODED_IDLE, true);
     st->decoded_idle = idle;
   }
 }
@@ -372,6 +164,106 @@ const uint64_t* scan_glyphs(woodstock_state_t* st) {
   return st->scan_glyphs;
 }
 
+// The display scan of a burst: its position as of word count `made` (the
+// steps of the words before it are done), the count at which the running
+// scan ends, and what tells whether a scan may keep the words it finds.
+enum : uint64_t { SCAN_UNKNOWN = ~0ull };
+struct scan_t {
+  uint64_t made;
+  uint64_t ends_at;   // the word count after the scan's last step
+  uint64_t began_at;  // the word count at the running scan's first step (or unknown)
+  uint64_t previous_began_at;  // the same for the scan before it
+  uint64_t changed_at;  // the word count of the last change of what the display shows
+  int digit, word, start, end;
+  bool d14;
+  const uint64_t* glyphs;
+  uint64_t g_minus, g_point;
+  const uint64_t* char_gen;
+};
+
+void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
+  sc->made = cycles;
+  sc->digit = st->scan_digit;
+  sc->word = st->scan_word;
+  sc->start = st->scan_start;
+  sc->end = st->scan_end;
+  sc->d14 = st->display_14_digit != 0;
+  sc->ends_at = cycles + (uint64_t)(sc->digit - sc->end + 1);
+  // The running scan began before the burst.
+  sc->began_at = sc->previous_began_at = SCAN_UNKNOWN;
+  sc->changed_at = cycles;
+  sc->char_gen = st->char_gen;
+  sc->g_minus = st->char_gen[WS_CHAR_MINUS];
+  sc->g_point = st->char_gen[WS_CHAR_POINT];
+}
+
+// The scan's last step done: the words after the last one stored cleared
+// (unless they are known to be clear), handed over at word count `cycles`,
+// and the next scan begun.
+void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) {
+  for (int k = sc->word; clear && k < SIM_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
+  sim->display_word_count = SIM_DISPLAY_WORDS;
+  sim->display_changed = 1;
+  sim->cycle_count = cycles;
+  sim_send_display(sim);
+  sc->word = 0;
+  sc->digit = sc->start;
+  sc->previous_began_at = sc->began_at;
+  sc->began_at = cycles;
+  sc->ends_at = cycles + (uint64_t)(sc->start - sc->end + 1);
+}
+
+// The scan steps of the words from sc->made up to `to`, with the registers
+// as they are now.
+[[gnu::noinline]] void scan_catch_up(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown,
+                                     uint64_t to) {
+  uint64_t* words = sim->display_words;
+  const uint64_t* glyphs = sc->glyphs + (shown << 8);
+  const bool d14 = sc->d14;
+  while (sc->made < to) {
+    // The steps up to the scan's end or to `to`, whichever comes first.
+    int digit = sc->digit, word = sc->word;
+    const uint64_t left = (uint64_t)(digit - sc->end + 1);
+    const int steps = (int)(to - sc->made < left ? to - sc->made : left);
+    if (d14 && word == 0) {
+      words[0] = 0;
+      word = 1;
+    }
+    // The digits from `digit` down, each at the top of its word in turn.
+    digit_word_t at = a << (4 * (15 - digit)), bt = b << (4 * (15 - digit));
+    const int stop = word + steps;
+    if (d14 && shown && word <= 12 && stop > 12) {
+      for (; word < 12; word++, at <<= 4, bt <<= 4) words[word] = glyphs[(bt >> 60) << 4 | (at >> 60)];
+      // The exponent sign's place lends its minus to the sign word.
+      const unsigned ad = (unsigned)(at >> 60), fd = (unsigned)(bt >> 60);
+      const uint64_t g = (fd & 2) ? ((ad >= 2 && (ad & 7) != 7) ? sc->g_minus : 0) : sc->char_gen[ad];
+      if (g & 0x10) words[0] = sc->g_minus;
+      words[word++] = (g & sc->g_minus) | ((fd & 1) ? sc->g_point : 0);
+      at <<= 4;
+      bt <<= 4;
+    }
+    for (; word < stop; word++, at <<= 4, bt <<= 4) words[word] = glyphs[(bt >> 60) << 4 | (at >> 60)];
+    sc->made += (uint64_t)steps;
+    sc->digit = digit - steps;
+    sc->word = word;
+    if (sc->digit < sc->end) scan_hand_over(sim, sc, sc->made);
+  }
+}
+
+// The end of a scan at word count `cycles`: the words already there when
+// nothing the display shows changed since the previous scan began (that
+// scan ran whole in this burst and gave the same words), else the steps.
+void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown, uint64_t cycles) {
+  if (sc->previous_began_at != SCAN_UNKNOWN && sc->changed_at <= sc->previous_began_at) {
+    // Where the steps would have left the scan.
+    sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
+    sc->made = cycles;
+    scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
+  } else {
+    scan_catch_up(sim, sc, a, b, shown, cycles);
+  }
+}
+
 // The sensed status bits forced at the end of each word, for s0 clear and
 // set, from the external flags and the key (flags 3 and 6 are pulses, which
 // the burst leaves to the step function's sensing).
@@ -386,6 +278,12 @@ void sense_masks(const woodstock_state_t* st, uint32_t* clear, uint32_t* set) {
   }
 }
 
+uint32_t sense_mask(const woodstock_state_t* st, uint32_t s) {
+  uint32_t m[2];
+  sense_masks(st, &m[0], &m[1]);
+  return m[s & 1];
+}
+
 // The bank in effect at a page with the bank bit and s0 given, as
 // woodstock_bank_at finds it.
 inline int bank_in_effect(const woodstock_state_t* st, int bank_bit, int s0, unsigned page) {
@@ -395,6 +293,45 @@ inline int bank_in_effect(const woodstock_state_t* st, int bank_bit, int s0, uns
   if (st->bank3 && (mask & 8)) return 3;
   if (st->bank2 && (mask & 4)) return 2;
   return (mask >> bank) & 1 ? bank : 0;
+}
+
+// The predecoded ROM of the bank in effect for a word at pc (< 4096), the
+// bank bit cleared first where bank 1 does not reach.
+inline const woodstock_decoded_t* bank_rom(const woodstock_state_t* st, uint32_t pc, uint8_t* bank, uint32_t s) {
+  if (pc < st->bank_low || pc >= st->bank_high) *bank = 0;
+  return st->decoded + bank_in_effect(st, *bank, (int)(s & 1), pc >> 10) * WOODSTOCK_ROM_WORDS;
+}
+
+// The changes of p as the step function keeps them (newest in the low
+// byte), at word count `at`, from the ones at count `made`: every word
+// between makes them one place older.
+inline uint32_t p_change_at(uint32_t changes, uint64_t made, uint64_t at) {
+  const uint64_t d = at - made;
+  return d >= 3 ? 0 : (changes << (8 * d)) & 0xFFFFFFu;
+}
+
+uint32_t p_change_pack(const woodstock_state_t* st) {
+  uint32_t v = 0;
+  for (int i = 0; i < 3; i++) v |= (uint32_t)(uint8_t)st->p_change[i] << (8 * i);
+  return v;
+}
+
+// The PICK's countdowns, which run at the start of every word while it
+// prints, made up from the word count: `from` is the first word whose
+// countdown has not run yet. No line prints in a stretch made up: the burst
+// runs the countdown of the word that prints one itself.
+struct pick_clock_t {
+  pick_state_t* ps;
+  uint64_t from;
+};
+
+void pick_catch_up(pick_clock_t* pk, uint64_t to) {
+  pick_state_t* ps = pk->ps;
+  if (!ps) return;
+  const uint64_t d = to - pk->from;
+  ps->cr_timer = ps->cr_timer > d ? (uint16_t)(ps->cr_timer - d) : 0;
+  if (ps->home_timer) ps->home_timer = (uint16_t)(ps->home_timer - d);  // d < home_timer
+  pk->from = to;
 }
 
 }  // namespace
@@ -410,220 +347,595 @@ bool woodstock_fast_ready(const sim_t*, const woodstock_state_t* st) {
          !(st->ext_flag[3] && st->sense_s5);
 }
 
-namespace {
-
-// The burst for a 14-digit scan (D14) or a 12-digit one.
-template <bool D14>
-int64_t fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, chip_t* pick, bool* stopped) {
-  ws_regs_t r;
-  regs_load(&r, st);
-  const pick_state_t* ps = pick ? (const pick_state_t*)pick->data : nullptr;
-  bool pick_busy = ps && (ps->cr_timer | ps->home_timer);
-  // The sensed bits by s0 (the ROM checksum's state, 2, is left to the step
-  // function: woodstock_fast_ready refuses it, at the start and after every
-  // handler, and no word the burst runs itself enters it).
-  uint32_t sense[2];
-  sense_masks(st, &sense[0], &sense[1]);
-
-  // The display scan in locals (woodstock_fast_ready saw that the scan
-  // stays within the display words).
-  uint64_t* words = sim->display_words;
-  const uint64_t* glyphs = scan_glyphs(st);
-  uint64_t g_minus = st->char_gen[WS_CHAR_MINUS], g_point = st->char_gen[WS_CHAR_POINT];
-  int scan_digit = st->scan_digit, scan_word = st->scan_word;
-  int scan_start = st->scan_start, scan_end = st->scan_end;
-
-  uint64_t cycles = sim->cycle_count;
-  // The bank in effect is found again when the program counter may have left
-  // its 1K page (a return, a ROM select, a delayed select, the next word
-  // across a page boundary) or a bank select may have changed it.
-  bool out_of_range = false, rebank = true;
-  const woodstock_decoded_t* rom = st->decoded;
-  unsigned inst_address = st->inst_address;
-  int64_t i = 0;
-  for (; i < n; i++) {
-    if (rebank) [[unlikely]] {
-      const unsigned page = r.pc >> 10;
-      out_of_range = r.pc < st->bank_low || r.pc >= st->bank_high;
-      rom = st->decoded + bank_in_effect(st, out_of_range ? 0 : r.bank, (int)(r.s & 1), page) * WOODSTOCK_ROM_WORDS;
-      rebank = false;
-    }
-    const woodstock_decoded_t e = rom[r.pc];
-    if (e.marks) [[unlikely]] {
-      if (e.marks & WS_DECODED_STOP) {
-        *stopped = true;
-        break;
-      }
-      if (r.inst_state == 0) {
-        sim->idle_seen_at = (int64_t)cycles;
-        if (sim->stop_at_idle) n = i + 1;  // this word is the burst's last
-      }
-    }
-    if (pick_busy) [[unlikely]] {
-      sim->cycle_count = cycles;
-      pick_cycle(sim, pick);
-      pick_busy = ps->cr_timer | ps->home_timer;
-    }
-    r.p_change = (r.p_change << 8) & 0xFFFF00u;
-    if (out_of_range) r.bank = 0;
-    inst_address = r.pc;
-
-    const int state = r.inst_state;
-    if (state == 1) r.inst_state = 0;
-    r.prev_carry = r.carry;
-    r.carry = 0;
-    const bool delayed = r.del_rom_flag;
-    r.del_rom_flag = 0;
-    r.pc = (r.pc + 1) & WOODSTOCK_PC_MASK;
-    rebank = !(r.pc & (WOODSTOCK_PAGE_WORDS - 1));
-
-    const unsigned opcode = e.opcode;
-    bool done = true;
-    if (state == 1) {
-      // The word after a test is its target: a jump within the target's 1K block.
-      if (!r.prev_carry) r.pc = (uint16_t)(opcode + (inst_address & 0xC00));
-    } else {
-      // Every kind has its own label, so that one jump reaches its code.
-#define WS_ARITH_CASE(k)                                                \
-  case k: {                                                             \
-    const digit_word_t m = field_masks.m[(opcode >> 2) & 7][r.p];       \
-    done = m && run_arith(&r, k, m);                                    \
-    break;                                                              \
-  }
-#define WS_ARITH_CASES(k) WS_ARITH_CASE(k) WS_ARITH_CASE(k + 1) WS_ARITH_CASE(k + 2) WS_ARITH_CASE(k + 3)
-#define WS_OTHER_CASE(k) \
-  case k: done = run_other(&r, st, k, opcode, &rebank); break;
-      switch (st->op_kind[opcode]) {
-        WS_ARITH_CASES(0)
-        WS_ARITH_CASES(4)
-        WS_ARITH_CASES(8)
-        WS_ARITH_CASES(12)
-        WS_ARITH_CASES(16)
-        WS_ARITH_CASES(20)
-        WS_ARITH_CASES(24)
-        WS_ARITH_CASES(28)
-        WS_OTHER_CASE(WS_KIND_JSB)
-        WS_OTHER_CASE(WS_KIND_GOTO)
-        WS_OTHER_CASE(WS_KIND_NOP)
-        WS_OTHER_CASE(WS_KIND_SET_S)
-        WS_OTHER_CASE(WS_KIND_CLEAR_S)
-        WS_OTHER_CASE(WS_KIND_IF_S_SET)
-        WS_OTHER_CASE(WS_KIND_IF_S_CLEAR)
-        WS_OTHER_CASE(WS_KIND_LOAD_CONSTANT)
-        WS_OTHER_CASE(WS_KIND_SELECT_ROM)
-        WS_OTHER_CASE(WS_KIND_IF_P_EQUAL)
-        WS_OTHER_CASE(WS_KIND_IF_P_NOT_EQUAL)
-        WS_OTHER_CASE(WS_KIND_C_TO_REGISTER)
-        WS_OTHER_CASE(WS_KIND_REGISTER_TO_C)
-        WS_OTHER_CASE(WS_KIND_DATA_TO_C)
-        WS_OTHER_CASE(WS_KIND_DELAYED_ROM)
-        WS_OTHER_CASE(WS_KIND_SET_P)
-        WS_OTHER_CASE(WS_KIND_CLEAR_REGS)
-        WS_OTHER_CASE(WS_KIND_CLEAR_STATUS)
-        WS_OTHER_CASE(WS_KIND_DISPLAY_TOGGLE)
-        WS_OTHER_CASE(WS_KIND_DISPLAY_OFF)
-        WS_OTHER_CASE(WS_KIND_M1_EXCHANGE_C)
-        WS_OTHER_CASE(WS_KIND_M1_TO_C)
-        WS_OTHER_CASE(WS_KIND_M2_EXCHANGE_C)
-        WS_OTHER_CASE(WS_KIND_M2_TO_C)
-        WS_OTHER_CASE(WS_KIND_STACK_TO_A)
-        WS_OTHER_CASE(WS_KIND_DOWN_ROTATE)
-        WS_OTHER_CASE(WS_KIND_Y_TO_A)
-        WS_OTHER_CASE(WS_KIND_C_TO_STACK)
-        WS_OTHER_CASE(WS_KIND_DECIMAL)
-        WS_OTHER_CASE(WS_KIND_F_TO_A)
-        WS_OTHER_CASE(WS_KIND_F_EXCHANGE_A)
-        WS_OTHER_CASE(WS_KIND_KEYS_TO_ROM)
-        WS_OTHER_CASE(WS_KIND_KEYS_TO_A)
-        WS_OTHER_CASE(WS_KIND_A_TO_ROM)
-        WS_OTHER_CASE(WS_KIND_BINARY)
-        WS_OTHER_CASE(WS_KIND_ROTATE_LEFT_A)
-        WS_OTHER_CASE(WS_KIND_P_MINUS_1)
-        WS_OTHER_CASE(WS_KIND_P_PLUS_1)
-        WS_OTHER_CASE(WS_KIND_RETURN)
-        WS_OTHER_CASE(WS_KIND_BANK_TOGGLE)
-        WS_OTHER_CASE(WS_KIND_C_TO_DATA_ADDRESS)
-        WS_OTHER_CASE(WS_KIND_CLEAR_DATA_REGS)
-        WS_OTHER_CASE(WS_KIND_C_TO_DATA)
-        default: done = false; break;
-      }
-#undef WS_OTHER_CASE
-#undef WS_ARITH_CASES
-#undef WS_ARITH_CASE
-    }
-    if (!done) [[unlikely]] {
-      // The handler runs on the state, and the word ends as the step
-      // function ends it; then the locals are read back.
-      r.carry = 0;
-      regs_store(&r, st);
-      st->inst_address = (uint16_t)inst_address;
-      st->scan_digit = scan_digit;
-      st->scan_word = scan_word;
-      sim->cycle_count = cycles;
-      st->op_table[opcode](sim, st, (int)opcode);
-      if (delayed) st->pc = (uint16_t)(((st->del_rom << 8) | (st->pc & 0xFF)) & WOODSTOCK_PC_MASK);
-      sim->cycle_count = ++cycles;
-      woodstock_word_tail(sim, st);
-      regs_load(&r, st);
-      scan_digit = st->scan_digit, scan_word = st->scan_word;
-      scan_start = st->scan_start, scan_end = st->scan_end;
-      pick_busy = ps && (ps->cr_timer | ps->home_timer);
-      sense_masks(st, &sense[0], &sense[1]);
-      rebank = true;
-      if (!woodstock_fast_ready(sim, st) || (bool)st->display_14_digit != D14) {
-        i++;
-        break;
-      }
-      glyphs = scan_glyphs(st);
-      g_minus = st->char_gen[WS_CHAR_MINUS], g_point = st->char_gen[WS_CHAR_POINT];
-      continue;
-    }
-    if (delayed) {
-      r.pc = (uint16_t)(((r.del_rom << 8) | (r.pc & 0xFF)) & WOODSTOCK_PC_MASK);
-      rebank = true;
-    }
-    cycles++;
-
-    // The Woodstock display scan step.
-    if (D14 && scan_word == 0) {
-      words[0] = 0;
-      scan_word = 1;
-    }
-    const unsigned a = digit_word_digit(r.a, scan_digit), f = digit_word_digit(r.b, scan_digit);
-    uint64_t word = glyphs[((unsigned)r.display_enable << 8) | f << 4 | a];
-    if (D14 && scan_word == 12 && r.display_enable) [[unlikely]] {
-      // The exponent sign's place lends its minus to the sign word.
-      uint64_t w = (f & 2) ? ((a >= 2 && (a & 7) != 7) ? g_minus : 0) : st->char_gen[a];
-      if (w & 0x10) words[0] = g_minus;
-      word = (w & g_minus) | ((f & 1) ? g_point : 0);
-    }
-    words[scan_word++] = word;
-    if (--scan_digit < scan_end) [[unlikely]] {
-      for (int k = scan_word; k < SIM_DISPLAY_WORDS; k++) words[k] = 0;
-      sim->display_word_count = SIM_DISPLAY_WORDS;
-      sim->display_changed = 1;
-      sim->cycle_count = cycles;
-      sim_send_display(sim);
-      scan_word = 0;
-      scan_digit = scan_start;
-    }
-
-    // Flag sensing: these only set bits.
-    r.s |= sense[r.s & 1];
-  }
-  regs_store(&r, st);
-  st->inst_address = (uint16_t)inst_address;
-  st->scan_digit = scan_digit;
-  st->scan_word = scan_word;
-  sim->cycle_count = cycles;
-  return i;
-}
-
-}  // namespace
-
 int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick,
                              bool* stopped) {
   *stopped = false;
   sync_marks(sim, st, stop_map);
-  return st->display_14_digit ? fast_burst<true>(sim, st, n, pick, stopped) : fast_burst<false>(sim, st, n, pick, stopped);
+
+  digit_word_t a, b, c;
+  uint32_t s, p, carry, prev_carry, pc;
+  uint32_t p_changes;
+  uint64_t p_changes_made;
+  ws_rest_t r;
+  int state;
+  uint32_t sensed;
+
+  // The registers from the state into the locals, and back (the step
+  // function's view: p's changes as of word count `at`).
+#define WS_LOAD()                                                                   \
+  do {                                                                              \
+    a = digit_word_pack(st->a);                                                     \
+    b = digit_word_pack(st->b);                                                     \
+    c = digit_word_pack(st->c);                                                     \
+    r.y = digit_word_pack(st->y);                                                   \
+    r.z = digit_word_pack(st->z);                                                   \
+    r.t = digit_word_pack(st->t);                                                   \
+    r.m1 = digit_word_pack(st->m1);                                                 \
+    r.m2 = digit_word_pack(st->m2);                                                 \
+    s = 0;                                                                          \
+    for (int k_ = 0; k_ < WOODSTOCK_STATUS_BITS; k_++) s |= (uint32_t)(st->s[k_] & 1) << k_; \
+    p_changes = p_change_pack(st);                                                  \
+    p_changes_made = cycles;                                                        \
+    pc = st->pc;                                                                    \
+    r.stack[0] = st->stack[0];                                                      \
+    r.stack[1] = st->stack[1];                                                      \
+    r.sp = st->sp;                                                                  \
+    r.ram_addr = st->ram_addr;                                                      \
+    state = st->inst_state;                                                         \
+    p = st->p;                                                                      \
+    r.f = st->f;                                                                    \
+    carry = st->carry;                                                              \
+    prev_carry = st->prev_carry;                                                    \
+    r.decimal = st->decimal;                                                        \
+    r.del_rom_flag = st->del_rom_flag;                                              \
+    r.del_rom = st->del_rom;                                                        \
+    r.bank = st->bank;                                                              \
+    r.display_enable = st->display_enable;                                          \
+    sensed = sense_mask(st, s);                                                     \
+  } while (0)
+#define WS_STORE(at)                                                                               \
+  do {                                                                                             \
+    digit_word_unpack(st->a, a);                                                                   \
+    digit_word_unpack(st->b, b);                                                                   \
+    digit_word_unpack(st->c, c);                                                                   \
+    digit_word_unpack(st->y, r.y);                                                                 \
+    digit_word_unpack(st->z, r.z);                                                                 \
+    digit_word_unpack(st->t, r.t);                                                                 \
+    digit_word_unpack(st->m1, r.m1);                                                               \
+    digit_word_unpack(st->m2, r.m2);                                                               \
+    for (int k_ = 0; k_ < WOODSTOCK_STATUS_BITS; k_++) st->s[k_] = (uint8_t)((s >> k_) & 1);      \
+    const uint32_t pch_ = p_change_at(p_changes, p_changes_made, (at));                           \
+    for (int k_ = 0; k_ < 3; k_++) st->p_change[k_] = (int8_t)(uint8_t)(pch_ >> (8 * k_));        \
+    st->pc = (uint16_t)(pc & WOODSTOCK_PC_MASK);                                                   \
+    st->stack[0] = r.stack[0];                                                                     \
+    st->stack[1] = r.stack[1];                                                                     \
+    st->sp = r.sp;                                                                                 \
+    st->ram_addr = r.ram_addr;                                                                     \
+    st->inst_state = state;                                                                        \
+    st->p = (uint8_t)p;                                                                            \
+    st->f = r.f;                                                                                   \
+    st->carry = (uint8_t)carry;                                                                    \
+    st->prev_carry = (uint8_t)prev_carry;                                                          \
+    st->decimal = r.decimal;                                                                       \
+    st->del_rom_flag = r.del_rom_flag;                                                             \
+    st->del_rom = r.del_rom;                                                                       \
+    st->bank = r.bank;                                                                             \
+    st->display_enable = r.display_enable;                                                         \
+  } while (0)
+
+  const uint64_t first = sim->cycle_count;
+  const uint64_t end = first + (uint64_t)n;
+  uint64_t cycles = first;
+  WS_LOAD();
+  unsigned inst_address = st->inst_address;
+
+  scan_t sc;
+  scan_load(&sc, st, cycles);
+  sc.glyphs = scan_glyphs(st);
+
+  pick_clock_t pk = {pick ? (pick_state_t*)pick->data : nullptr, cycles};
+
+  const woodstock_decoded_t* rom = st->decoded;
+  bool rebank = true;     // find the bank in effect before the next word
+  bool delayed = false;   // the word just run took a delayed ROM select
+  bool leave = false;     // the burst ends at the next boundary
+  uint64_t limit = cycles;
+  woodstock_decoded_t e;
+
+  // A word's own display change: the steps of the words before it first.
+#define SHOWN_CHANGE()                                         \
+  do {                                                         \
+    if (sc.made != cycles - 1) scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1); \
+    sc.changed_at = cycles;                                    \
+  } while (0)
+#define AB_CHANGE() \
+  do {              \
+    if (r.display_enable) SHOWN_CHANGE(); \
+  } while (0)
+
+  static const void* const labels[] = {
+      &&op_0,  &&op_1,  &&op_2,  &&op_3,  &&op_4,  &&op_5,  &&op_6,  &&op_7,  &&op_8,  &&op_9,  &&op_10,
+      &&op_11, &&op_12, &&op_13, &&op_14, &&op_15, &&op_16, &&op_17, &&op_18, &&op_19, &&op_20, &&op_21,
+      &&op_22, &&op_23, &&op_24, &&op_25, &&op_26, &&op_27, &&op_28, &&op_29, &&op_30, &&op_31,
+      &&op_jsb, &&op_goto, &&op_nop, &&op_set_s, &&op_clear_s, &&op_if_s_set, &&op_if_s_clear,
+      &&op_load_constant, &&op_select_rom, &&op_if_p_equal, &&op_if_p_not_equal, &&op_c_to_register,
+      &&op_register_to_c, &&op_data_to_c, &&op_delayed_rom, &&op_set_p, &&op_clear_regs, &&op_clear_status,
+      &&op_display_toggle, &&op_display_off, &&op_m1_exchange_c, &&op_m1_to_c, &&op_m2_exchange_c,
+      &&op_m2_to_c, &&op_stack_to_a, &&op_down_rotate, &&op_y_to_a, &&op_c_to_stack, &&op_decimal,
+      &&op_f_to_a, &&op_f_exchange_a, &&op_keys_to_rom, &&op_keys_to_a, &&op_a_to_rom, &&op_binary,
+      &&op_rotate_left_a, &&op_p_minus_1, &&op_p_plus_1, &&op_return, &&op_bank_toggle,
+      &&op_c_to_data_address, &&op_clear_data_regs, &&op_c_to_data, &&op_pick_home, &&op_pick_cr,
+      &&op_pick_key, &&op_crc_flag, &&op_exact, &&op_marked};
+  static_assert(sizeof labels / sizeof labels[0] == WS_KIND_MARKED + 1, "a label for every kind");
+
+  for (;;) {
+    // ---- a boundary between words ----
+    if (delayed) {
+      pc = ((uint32_t)r.del_rom << 8 | (pc & 0xFF)) & WOODSTOCK_PC_MASK;
+      delayed = false;
+      rebank = true;
+    }
+    if (cycles != first) s |= sensed;
+    if (cycles == sc.ends_at) scan_end(sim, &sc, a, b, r.display_enable, cycles);
+    if (leave || *stopped || cycles >= end) break;
+    // Nothing of the next word starts before its breakpoint (the marks are
+    // on every bank).
+    pc &= WOODSTOCK_PC_MASK;
+    if (st->decoded_marks[pc] & WS_DECODED_STOP) {
+      *stopped = true;
+      break;
+    }
+    limit = end < sc.ends_at ? end : sc.ends_at;
+    // The sensed bits are set from the end of the first word on; words read
+    // them only after that.
+    if ((s | sensed) != s) limit = cycles + 1;
+    if (r.del_rom_flag) {
+      // The next word takes the select; it applies after that word.
+      r.del_rom_flag = 0;
+      delayed = true;
+      limit = cycles + 1;
+    }
+    if (rebank) {
+      rom = bank_rom(st, pc, &r.bank, s);
+      rebank = false;
+    }
+    if (pk.ps && (pk.ps->cr_timer | pk.ps->home_timer)) {
+      pick_catch_up(&pk, cycles);
+      if (pk.ps->home_timer == 1) {
+        // This word's countdown prints the line.
+        sim->cycle_count = cycles;
+        pick_cycle(sim, pick);
+        pk.from = cycles + 1;
+      }
+      if (pk.ps->home_timer && pk.from + pk.ps->home_timer - 1 < limit) limit = pk.from + pk.ps->home_timer - 1;
+    }
+    if (state == 1) goto target;
+
+    // ---- the words ----
+  word:
+    if (cycles == limit) [[unlikely]] {
+      state = 0;
+      continue;
+    }
+    e = rom[pc];
+    goto* labels[e.kind];
+
+  target:
+    // The word after a test is its target: a jump within its 1K block.
+    if (cycles == limit) [[unlikely]] {
+      state = 1;
+      continue;
+    }
+    e = rom[pc];
+    if (e.kind == WS_KIND_MARKED) [[unlikely]] {
+      if (pc > WOODSTOCK_PC_MASK) {
+        pc = 0;
+        goto target;
+      }
+      const uint8_t marks = st->decoded_marks[(rom - st->decoded) + pc];
+      if (marks & WS_DECODED_STOP) {
+        *stopped = true;
+        state = 1;
+        continue;
+      }
+      if (marks & WS_DECODED_PAGE) {
+        rom = bank_rom(st, pc, &r.bank, s);
+        e = rom[pc];
+      }
+    }
+    inst_address = pc;
+    pc++;
+    cycles++;
+    prev_carry = carry;
+    carry = 0;
+    if (!prev_carry) pc = e.opcode + (inst_address & 0xC00);
+    goto word;
+
+  op_marked: {
+    // Nothing of the word has run yet.
+    if (pc > WOODSTOCK_PC_MASK) {
+      pc = 0;
+      goto word;
+    }
+    uint8_t marks = st->decoded_marks[(rom - st->decoded) + pc];
+    if (marks & WS_DECODED_STOP) {
+      *stopped = true;
+      state = 0;
+      continue;
+    }
+    if (marks & WS_DECODED_PAGE) {
+      rom = bank_rom(st, pc, &r.bank, s);
+      marks = st->decoded_marks[(rom - st->decoded) + pc];
+    }
+    if (marks & WS_DECODED_IDLE) {
+      sim->idle_seen_at = (int64_t)cycles;
+      if (sim->stop_at_idle) {
+        // This word is the burst's last.
+        limit = cycles + 1;
+        leave = true;
+      }
+    }
+    e = decoded_word(st, rom[pc].opcode);
+    goto* labels[e.kind];
+  }
+
+#define BEGIN()         \
+  inst_address = pc;    \
+  pc++;                 \
+  cycles++;             \
+  prev_carry = carry;   \
+  carry = 0
+#define NEXT goto word
+#define OP(name) op_##name : BEGIN();
+
+    // Type-10 arithmetic on the field in the operand and p.
+#define ARITH(k, body)                                              \
+  op_##k : {                                                        \
+    BEGIN();                                                        \
+    const digit_word_t m = field_mask[e.operand | p];               \
+    if (!m) goto run_handler;                                       \
+    body;                                                           \
+    NEXT;                                                           \
+  }
+// dst = x + y or x - y over the field in the processor's base, with the
+// carry in given; a decimal operand digit above 9 goes to the handler.
+#define ADD_OR_SUB(op, dst, x, y, cin)                                     \
+  do {                                                                     \
+    uint8_t cy_ = (cin);                                                   \
+    if (r.decimal) {                                                       \
+      if (!digit_word_##op##_dec(&dst, x, y, m, &cy_)) goto run_handler;   \
+    } else {                                                               \
+      digit_word_##op##_bin(&dst, x, y, m, &cy_);                          \
+    }                                                                      \
+    carry = cy_;                                                           \
+  } while (0)
+#define ADD(dst, x, y, cin) ADD_OR_SUB(add, dst, x, y, cin)
+#define SUB(dst, x, y, cin) ADD_OR_SUB(sub, dst, x, y, cin)
+// A test: its carry, then its target word (the target path for a marked
+// word or the inner loop's end).
+#define TEST(cond)                                                  \
+  do {                                                              \
+    carry = (cond) ? 1 : 0;                                         \
+    if (cycles == limit) goto target;                               \
+    const woodstock_decoded_t t_ = rom[pc];                         \
+    if (t_.kind == WS_KIND_MARKED) goto target;                     \
+    inst_address = pc;                                              \
+    cycles++;                                                       \
+    prev_carry = carry;                                             \
+    carry = 0;                                                      \
+    pc = prev_carry ? pc + 1 : t_.opcode + (pc & 0xC00);            \
+    NEXT;                                                           \
+  } while (0)
+
+    ARITH(0, AB_CHANGE(); a &= ~m)
+    ARITH(1, AB_CHANGE(); b &= ~m)
+    ARITH(2, AB_CHANGE(); digit_word_exchange(&a, &b, m))
+    ARITH(3, AB_CHANGE(); b = digit_word_copy(b, a, m))
+    ARITH(4, AB_CHANGE(); digit_word_exchange(&a, &c, m))
+    ARITH(5, AB_CHANGE(); a = digit_word_copy(a, c, m))
+    ARITH(6, c = digit_word_copy(c, b, m))
+    ARITH(7, AB_CHANGE(); digit_word_exchange(&b, &c, m))
+    ARITH(8, c &= ~m)
+    ARITH(9, AB_CHANGE(); ADD(a, a, b, 0))
+    ARITH(10, AB_CHANGE(); ADD(a, a, c, 0))
+    ARITH(11, ADD(c, c, c, 0))
+    ARITH(12, ADD(c, a, c, 0))
+    ARITH(13, AB_CHANGE(); ADD(a, a, 0, 1))
+    ARITH(14, AB_CHANGE(); a = digit_word_shift_left(a, m))
+    ARITH(15, ADD(c, c, 0, 1))
+    ARITH(16, AB_CHANGE(); SUB(a, a, b, 0))
+    ARITH(17, SUB(c, a, c, 0))
+    ARITH(18, AB_CHANGE(); SUB(a, a, 0, 1))
+    ARITH(19, SUB(c, c, 0, 1))
+    ARITH(20, SUB(c, 0, c, 0))
+    ARITH(21, SUB(c, 0, c, 1))
+    ARITH(22, TEST((b & m) != 0))  // if b[f] = 0
+    ARITH(23, TEST((c & m) != 0))  // if c[f] = 0
+    ARITH(24, TEST(digit_word_less(a, c, m)))
+    ARITH(25, TEST(digit_word_less(a, b, m)))
+    ARITH(26, TEST((a & m) == 0))  // if a[f] # 0
+    ARITH(27, TEST((c & m) == 0))  // if c[f] # 0
+    ARITH(28, AB_CHANGE(); SUB(a, a, c, 0))
+    ARITH(29, AB_CHANGE(); a = digit_word_shift_right(a, m))
+    ARITH(30, AB_CHANGE(); b = digit_word_shift_right(b, m))
+    ARITH(31, c = digit_word_shift_right(c, m))
+
+    // The type-00 words (and jsb, go to). A word that may leave the 1K page
+    // ends the inner loop, so that the bank in effect is found again.
+#define PAGE_LEFT()                                   \
+  do {                                                \
+    if ((pc ^ inst_address) & 0xC00) {                \
+      rebank = true;                                  \
+      limit = cycles;                                 \
+    }                                                 \
+  } while (0)
+
+  OP(jsb) {
+    r.stack[r.sp & 1] = (uint16_t)(pc & WOODSTOCK_PC_MASK);
+    r.sp = 1 - (r.sp & 1);
+    pc = (pc & 0xF00) | e.operand;
+    NEXT;
+  }
+  OP(goto) { if (!prev_carry) pc = (pc & 0xF00) | e.operand; NEXT; }
+  OP(nop) { NEXT; }
+  OP(set_s) {
+    if (e.operand == 0 && !(s & 1)) goto run_handler;  // s0 changes: the chips hear of it
+    s |= 1u << e.operand;
+    NEXT;
+  }
+  OP(clear_s) {
+    if (e.operand == 0 && (s & 1)) goto run_handler;
+    s = (s & ~(1u << e.operand)) | sensed;
+    NEXT;
+  }
+  OP(if_s_set) { TEST(!((s >> e.operand) & 1)); }
+  OP(if_s_clear) { TEST((s >> e.operand) & 1); }
+  OP(load_constant) {
+    if (p >= DIGIT_REG_DIGITS) goto run_handler;
+    c = (c & ~digit_word_field((int)p, (int)p)) | ((digit_word_t)e.operand << (4 * p));
+    p = p == 0 ? 13 : p - 1;
+    NEXT;
+  }
+  OP(select_rom) {
+    pc = ((uint32_t)e.operand << 8) | (pc & 0xFF);
+    PAGE_LEFT();
+    NEXT;
+  }
+  OP(if_p_equal) {
+    const unsigned v = p_test_values[e.operand];
+    if (v == 0 && ((p_change_at(p_changes, p_changes_made, cycles) >> 8) & 0xFFFF) == 0x0101) goto run_handler;
+    TEST(p != v);
+  }
+  OP(if_p_not_equal) {
+    const unsigned v = p_test_values[e.operand];
+    if (v == 0 && ((p_change_at(p_changes, p_changes_made, cycles) >> 8) & 0xFFFF) == 0x0101) goto run_handler;
+    TEST(p == v);
+  }
+  OP(c_to_register) {
+    const int address = (r.ram_addr & 0xF0) | (int)e.operand;
+    if (!ram_plain_store(st, address)) goto run_handler;
+    r.ram_addr = address;
+    digit_word_unpack(st->ram[address], c);
+    NEXT;
+  }
+  OP(register_to_c) {
+    const int address = (r.ram_addr & 0xF0) | (int)e.operand;
+    if (!ram_plain_load(st, address)) goto run_handler;
+    r.ram_addr = address;
+    c = digit_word_pack(st->ram[address]);
+    NEXT;
+  }
+  OP(data_to_c) {
+    if (!ram_plain_load(st, r.ram_addr)) goto run_handler;
+    c = digit_word_pack(st->ram[r.ram_addr]);
+    NEXT;
+  }
+  OP(c_to_data) {
+    if (!ram_plain_store(st, r.ram_addr)) goto run_handler;
+    digit_word_unpack(st->ram[r.ram_addr], c);
+    NEXT;
+  }
+  OP(delayed_rom) {
+    r.del_rom = e.operand;
+    r.del_rom_flag = 1;
+    limit = cycles;
+    NEXT;
+  }
+  OP(set_p) {
+    const unsigned v = p_set_values[e.operand];
+    if (v > 13 && !(st->variant & WS_VARIANT_HP10)) goto run_handler;  // the handler reports it
+    p = v;
+    NEXT;
+  }
+  OP(clear_regs) {
+    AB_CHANGE();
+    a = b = c = r.y = r.z = r.t = 0;
+    NEXT;
+  }
+  OP(clear_status) {
+    if (s & 1) goto run_handler;
+    s = (s & ~((1u << 3) | (1u << 4) | 0x7FC0u | ((st->variant & WS_VARIANT_HP10) ? 1u << 5 : 0))) | sensed;
+    NEXT;
+  }
+  OP(display_toggle) {
+    SHOWN_CHANGE();
+    r.display_enable = !r.display_enable;
+    NEXT;
+  }
+  OP(display_off) {
+    SHOWN_CHANGE();
+    r.display_enable = 0;
+    NEXT;
+  }
+  OP(m1_exchange_c) { std::swap(r.m1, c); NEXT; }
+  OP(m1_to_c) { c = r.m1; NEXT; }
+  OP(m2_exchange_c) { std::swap(r.m2, c); NEXT; }
+  OP(m2_to_c) { c = r.m2; NEXT; }
+  OP(stack_to_a) {
+    AB_CHANGE();
+    a = r.y;
+    r.y = r.z;
+    r.z = r.t;
+    NEXT;
+  }
+  OP(down_rotate) {
+    const digit_word_t old_c = c;
+    c = r.y;
+    r.y = r.z;
+    r.z = r.t;
+    r.t = old_c;
+    NEXT;
+  }
+  OP(y_to_a) {
+    AB_CHANGE();
+    a = r.y;
+    NEXT;
+  }
+  OP(c_to_stack) {
+    r.t = r.z;
+    r.z = r.y;
+    r.y = c;
+    NEXT;
+  }
+  OP(decimal) { r.decimal = 1; NEXT; }
+  OP(binary) { r.decimal = 0; NEXT; }
+  OP(f_to_a) {
+    AB_CHANGE();
+    a = (a & ~(digit_word_t)15) | r.f;
+    NEXT;
+  }
+  OP(f_exchange_a) {
+    AB_CHANGE();
+    const uint8_t old = (uint8_t)(a & 15);
+    a = (a & ~(digit_word_t)15) | r.f;
+    r.f = old;
+    NEXT;
+  }
+  OP(keys_to_rom) {
+    if (st->key_buf < 0) goto run_handler;
+    pc = ((pc & 0xF00) + (uint32_t)st->key_buf) & WOODSTOCK_PC_MASK;
+    PAGE_LEFT();
+    NEXT;
+  }
+  OP(keys_to_a) {
+    if (st->key_buf < 0) goto run_handler;
+    AB_CHANGE();
+    a = (a & ~digit_word_field(1, 2)) | ((digit_word_t)((st->key_buf >> 4) & 15) << 8) |
+        ((digit_word_t)(st->key_buf & 15) << 4);
+    NEXT;
+  }
+  OP(a_to_rom) {
+    pc = ((pc & 0xF00) + 16 * digit_word_digit(a, 2) + digit_word_digit(a, 1)) & WOODSTOCK_PC_MASK;
+    PAGE_LEFT();
+    NEXT;
+  }
+  OP(rotate_left_a) {
+    AB_CHANGE();
+    a = ((a << 4) | (a >> 52)) & DIGIT_WORD_ALL;
+    NEXT;
+  }
+  OP(p_minus_1) {
+    p_changes = p_change_at(p_changes, p_changes_made, cycles) | 0xFFu;
+    p_changes_made = cycles;
+    p = p == 0 ? 13 : p - 1;
+    NEXT;
+  }
+  OP(p_plus_1) {
+    p_changes = p_change_at(p_changes, p_changes_made, cycles) | 1u;
+    p_changes_made = cycles;
+    p = p == 13 ? 0 : (p + 1) & 15;
+    NEXT;
+  }
+  OP(return) {
+    r.sp = r.sp <= 0 ? 1 : r.sp - 1;
+    pc = r.stack[r.sp] & WOODSTOCK_PC_MASK;
+    PAGE_LEFT();
+    NEXT;
+  }
+  OP(bank_toggle) {
+    r.bank ^= 1;
+    rebank = true;
+    limit = cycles;
+    NEXT;
+  }
+  OP(c_to_data_address) { r.ram_addr = (int32_t)((digit_word_digit(c, 1) << 4) | digit_word_digit(c, 0)); NEXT; }
+  OP(clear_data_regs) {
+    if (!(st->variant & WS_VARIANT_CMOS)) memset(st->ram[r.ram_addr & 0xF0], 0, 16 * sizeof(digit_reg_t));
+    NEXT;
+  }
+  // The PICK's tests pulse external flag 6 when true, which the word's end
+  // senses as s3 (and clears).
+#define PICK_TEST(cond)               \
+  do {                                \
+    if (!pk.ps) goto run_handler;     \
+    pick_catch_up(&pk, cycles);       \
+    if (cond) s |= 1u << 3;           \
+    NEXT;                             \
+  } while (0)
+  OP(pick_home) { PICK_TEST(pk.ps->home_timer == 0); }
+  OP(pick_cr) { PICK_TEST(pk.ps->cr_timer == 0); }
+  OP(pick_key) { PICK_TEST(pk.ps->key_count != 0); }
+#undef PICK_TEST
+  OP(crc_flag) {
+    // "crc fs?c n" (bit 6 set) pulses external flag 6 when flag n is set or
+    // held, and clears it; "crc sf n" sets it. With a card in the reader the
+    // handler moves the card.
+    crc_state_t* cs = st->crc_chip ? (crc_state_t*)st->crc_chip->data : nullptr;
+    if (!cs || cs->card) goto run_handler;
+    const int n = e.opcode / 128 + ((e.opcode & 020) ? 8 : 0);
+    if ((e.opcode >> 6) & 1) {
+      if (cs->flags[n] || cs->levels[n]) s |= 1u << 3;
+      cs->flags[n] = 0;
+    } else {
+      cs->flags[n] = 1;
+    }
+    cs->flags[CRC_FLAG_MOVING] = 0;  // no card passes
+    NEXT;
+  }
+  OP(exact) {
+  run_handler:
+    // The handler runs on the state, and the word ends as the step
+    // function ends it; then the locals are read back.
+    scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1);
+    pick_catch_up(&pk, cycles);
+    carry = 0;
+    state = 0;
+    WS_STORE(cycles);
+    st->inst_address = (uint16_t)inst_address;
+    st->scan_digit = sc.digit;
+    st->scan_word = sc.word;
+    sim->cycle_count = cycles - 1;
+    st->op_table[e.opcode](sim, st, (int)e.opcode);
+    sim->cycle_count = cycles;
+    woodstock_word_tail(sim, st);
+    WS_LOAD();
+    scan_load(&sc, st, cycles);
+    sc.glyphs = scan_glyphs(st);
+    rebank = true;
+    if (!woodstock_fast_ready(sim, st)) leave = true;
+    continue;
+  }
+  }
+#undef OP
+#undef BEGIN
+#undef NEXT
+#undef ARITH
+#undef ADD
+#undef SUB
+#undef ADD_OR_SUB
+#undef TEST
+#undef PAGE_LEFT
+#undef AB_CHANGE
+#undef SHOWN_CHANGE
+
+  scan_catch_up(sim, &sc, a, b, r.display_enable, cycles);
+  pick_catch_up(&pk, cycles);
+  WS_STORE(cycles);
+#undef WS_LOAD
+#undef WS_STORE
+  st->inst_address = (uint16_t)inst_address;
+  st->scan_digit = sc.digit;
+  st->scan_word = sc.word;
+  sim->cycle_count = cycles;
+  return (int64_t)(cycles - first);
 }

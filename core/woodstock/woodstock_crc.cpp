@@ -81,6 +81,8 @@ static void op_crc_flag(sim_t* sim, woodstock_state_t* st, int opcode) {
   crc_update(sim, st->crc_chip, cs);
 }
 
+const woodstock_op_fn crc_flag_handler = op_crc_flag;
+
 static bool card_passing(const crc_state_t* cs, bool writing) {
   return cs->card && cs->flags[CRC_FLAG_WRITE] == writing && cs->flags[CRC_FLAG_MOTOR] &&
          cs->position < CARD_TRACK_WORDS;

@@ -28,5 +28,9 @@ struct crc_state_t {
   woodstock_op_fn saved_ops[CRC_OPCODE_COUNT];  // the ACT's handlers before the CRC came
 };
 
+// The handler of "crc sf n" and "crc fs?c n", which the ACT's burst runs
+// itself while the reader holds no card.
+extern const woodstock_op_fn crc_flag_handler;
+
 // Frees the card the reader holds (the simulator is being shut down).
 void crc_drop_card(chip_t* chip);

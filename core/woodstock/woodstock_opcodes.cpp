@@ -6,6 +6,8 @@
 
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
+#include "core/woodstock/woodstock_crc.h"
+#include "core/woodstock/woodstock_pick.h"
 #include "core/woodstock/woodstock_state.h"
 
 // The address of the word being executed, with its bank, for messages.
@@ -469,6 +471,10 @@ void woodstock_fill_kinds(woodstock_state_t* st) {
       {op_c_to_data_address, WS_KIND_C_TO_DATA_ADDRESS},
       {op_clear_data_registers, WS_KIND_CLEAR_DATA_REGS},
       {op_c_to_data, WS_KIND_C_TO_DATA},
+      {pick_test_handlers[0], WS_KIND_PICK_HOME},
+      {pick_test_handlers[1], WS_KIND_PICK_CR},
+      {pick_test_handlers[2], WS_KIND_PICK_KEY},
+      {crc_flag_handler, WS_KIND_CRC_FLAG},
   };
   for (int i = 0; i < WOODSTOCK_OPCODES; i++) {
     woodstock_op_fn fn = st->op_table[i];
@@ -478,4 +484,5 @@ void woodstock_fill_kinds(woodstock_state_t* st) {
       if (fn == k.fn) kind = k.kind;
     st->op_kind[i] = kind;
   }
+  woodstock_decode_all(st);
 }

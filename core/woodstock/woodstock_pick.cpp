@@ -97,6 +97,8 @@ static void op_pick_print_6(sim_t*, woodstock_state_t* st, int) {
   }
 }
 
+const woodstock_op_fn pick_test_handlers[3] = {op_pick_home, op_pick_cr, op_pick_key};
+
 static const woodstock_op_fn pick_handlers[PICK_OPCODE_COUNT] = {
     op_pick_home,         op_pick_cr,           op_pick_key,          op_pick_print_digits,
     op_pick_print_digits, op_pick_print_digits, op_pick_print_digits, op_pick_print_6};

@@ -23,3 +23,7 @@ struct pick_state_t {
   const uint64_t* char_gen;  // "pick": 7 rows of 5 bits per character code
   woodstock_op_fn saved_ops[PICK_OPCODE_COUNT];  // the ACT's handlers before the PICK came
 };
+
+// The handlers of "pick print home?", "pick print cr?" and "pick key?",
+// which the ACT's burst runs itself.
+extern const woodstock_op_fn pick_test_handlers[3];

@@ -56,8 +56,8 @@ enum { WS_CHAR_COMMA = 44, WS_CHAR_MINUS = 45, WS_CHAR_POINT = 46 };
 
 // What the burst does with an opcode (woodstock_burst.cpp): the arithmetic
 // operations 0..31 of type 10, then the handlers it runs itself;
-// WS_KIND_EXACT calls the opcode's handler (illegal words, the words of the
-// PICK, the CRC and the HP-10, and the rare ones).
+// WS_KIND_EXACT calls the opcode's handler (illegal words, the printing and
+// card words of the PICK and the CRC, the HP-10's, and the rare ones).
 enum woodstock_kind_t : uint8_t {
   WS_KIND_ARITH_LAST = 31,
   WS_KIND_JSB,
@@ -103,17 +103,26 @@ enum woodstock_kind_t : uint8_t {
   WS_KIND_C_TO_DATA_ADDRESS,
   WS_KIND_CLEAR_DATA_REGS,
   WS_KIND_C_TO_DATA,
+  WS_KIND_PICK_HOME,  // the PICK's tests
+  WS_KIND_PICK_CR,
+  WS_KIND_PICK_KEY,
+  WS_KIND_CRC_FLAG,  // the CRC's flag words
   WS_KIND_EXACT,
+  WS_KIND_MARKED,  // a word with marks: the burst looks at them first
 };
 
-// One predecoded ROM word of one bank: its opcode and marks
-// (WS_DECODED_STOP: a burst stops before it; WS_DECODED_IDLE: the
-// simulator's idle address in its idle bank).
+// One predecoded ROM word of one bank: its opcode, its kind (WS_KIND_MARKED
+// while it has marks) and its operand: the field x 16 for the arithmetic,
+// bits 9..2 for jsb and go to, bits 9..6 for the other words.
 struct woodstock_decoded_t {
   uint16_t opcode;
-  uint8_t marks;
+  uint8_t kind;
+  uint8_t operand;
 };
-enum { WS_DECODED_STOP = 1, WS_DECODED_IDLE = 2 };
+// Marks of a predecoded word: a burst stops before it (a breakpoint); the
+// simulator's idle address in its idle bank; the first word of a 1K page,
+// where the bank in effect is found again.
+enum { WS_DECODED_STOP = 1, WS_DECODED_IDLE = 2, WS_DECODED_PAGE = 4 };
 
 struct woodstock_state_t {
   // --- registers the instruction loop touches on every word ---
@@ -182,7 +191,10 @@ struct woodstock_state_t {
   // --- the burst's tables (woodstock_burst.cpp) ---
   // The kind of every opcode, remade whenever op_table changes.
   uint8_t op_kind[WOODSTOCK_OPCODES];
-  woodstock_decoded_t decoded[WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS];
+  // One past the last bank: a marked word, reached by the word after the
+  // last one of bank 3 (the program counter wraps there).
+  woodstock_decoded_t decoded[WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS + 1];
+  uint8_t decoded_marks[WOODSTOCK_BANKS * WOODSTOCK_ROM_WORDS + 1];
   // The breakpoint map and idle address copied into the decoded marks.
   bool decoded_stops;
   uint32_t decoded_stops_version;
@@ -221,8 +233,12 @@ inline int woodstock_bank_at(const woodstock_state_t* st, uint32_t address) {
 // --- instruction set (woodstock_opcodes.cpp) ---
 void woodstock_build_op_table(woodstock_state_t* st);
 // The burst's kind of every opcode, read back from op_table (after every
-// change of op_table).
+// change of op_table); the predecoded ROM is made again from it.
 void woodstock_fill_kinds(woodstock_state_t* st);
+// The predecoded word of ROM index i (bank x 4096 + address) made again
+// from the ROM word, its kind and its marks; and every word at once.
+void woodstock_decode_word(woodstock_state_t* st, int i);
+void woodstock_decode_all(woodstock_state_t* st);
 void op_illegal(sim_t* sim, woodstock_state_t* st, int opcode);
 void woodstock_set_status(sim_t* sim, woodstock_state_t* st, int n, uint8_t value);
 void woodstock_return(sim_t* sim, woodstock_state_t* st);

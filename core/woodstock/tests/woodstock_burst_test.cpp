@@ -13,6 +13,7 @@
 #include "core/testsupport/quiet_stdout.h"
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
+#include "core/woodstock/woodstock_crc.h"
 #include "core/woodstock/woodstock_pick.h"
 
 namespace {
@@ -42,8 +43,10 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
   for (woodstock_state_t* s : {&sx, &sy}) {
     s->chip = s->crc_chip = s->pick_chip = nullptr;
     s->char_gen = nullptr;
-    // The burst's own tables (the predecoded words' opcodes stay compared).
-    for (woodstock_decoded_t& d : s->decoded) d.marks = 0;
+    // The burst's own tables (the predecoded words' opcodes and operands
+    // stay compared; their kinds and marks follow the breakpoints).
+    for (woodstock_decoded_t& d : s->decoded) d.kind = 0;
+    memset(s->decoded_marks, 0, sizeof s->decoded_marks);
     s->decoded_stops = false;
     s->decoded_stops_version = 0;
     s->decoded_idle = 0;
@@ -60,6 +63,13 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
     pick_state_t px = *(pick_state_t*)x->fx.pick->data, py = *(pick_state_t*)y->fx.pick->data;
     px.char_gen = py.char_gen = nullptr;
     ASSERT_EQ(memcmp(&px, &py, sizeof px), 0) << where;
+  }
+  if (x->fx.crc) {
+    const crc_state_t *cx = (const crc_state_t*)x->fx.crc->data, *cy = (const crc_state_t*)y->fx.crc->data;
+    ASSERT_EQ(memcmp(cx->flags, cy->flags, sizeof cx->flags), 0) << where;
+    ASSERT_EQ(memcmp(cx->levels, cy->levels, sizeof cx->levels), 0) << where;
+    ASSERT_EQ(cx->card == nullptr, cy->card == nullptr) << where;
+    ASSERT_EQ(cx->position, cy->position) << where;
   }
   ASSERT_EQ(x->fx.lines, y->fx.lines) << where;
 }
@@ -97,6 +107,8 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, bool 
       if (r % 7 == 0) chip_event(s->fx.sim, act, EVENT_SET_FLAG, flags[(r >> 9) % 8], (r >> 5) & 1, nullptr);
       if (r % 13 == 0) chip_event(s->fx.sim, act, EVENT_EXT_FLAG, (r >> 6) & 1 ? 4 : 1, 0, nullptr);
       if (s->fx.pick && r % 53 == 0) chip_event(s->fx.sim, s->fx.pick, EVENT_KEY, (int)(r >> 10) & 0x3F, 1, nullptr);
+      if (s->fx.crc && r % 11 == 0)
+        chip_event(s->fx.sim, s->fx.crc, EVENT_SET_FLAG, (int)((r >> 12) % CRC_FLAGS), (r >> 3) & 1, nullptr);
     }
     // A random program soon settles into one loop; a jump to a random word
     // now and then keeps the whole ROM in play.
@@ -283,6 +295,174 @@ TEST(WoodstockBurst, BankChangesReachTheNextWord) {
   }
 }
 
+// ROM words written as octal opcodes.
+struct rom_word_at_t {
+  int bank;
+  unsigned address, opcode;
+};
+
+bool open_words(side_t* s, const std::vector<rom_word_at_t>& words, const woodstock_options_t& options = {}) {
+  if (!open_side(s, "loop: go to loop\n", options)) return false;
+  for (const rom_word_at_t& w : words) {
+    rom_word_t word = (rom_word_t)w.opcode;
+    if (!s->fx.sim->ops->write_rom(s->fx.sim, (uint8_t)w.bank, w.address, &word)) return false;
+  }
+  return true;
+}
+
+// Programs written as literal words, each for its own path of the burst:
+// the display scan made up later (12 and 14 digits, quiet scans and A and B
+// changing while it shows, the exponent sign's minus), a delayed select
+// before a test and before a word for its handler, a jsb at the ROM's last
+// word and the program counter wrapping past it, and p's changes read by
+// "if p = 0" after a double increment. Burst and single steps must agree.
+TEST(WoodstockBurst, LiteralProgramsMatchSingleSteps) {
+  quiet_stdout_t quiet;  // the unexpected "if p = 0" notes
+  // Opcodes used below.
+  const unsigned reset_twf = 0320, display_toggle = 0210, c_plus_1_x = 0756, if_c_x_not_0 = 01556,
+                 c_plus_1_xs = 0752, if_c_xs_not_0 = 01552, a_plus_1_x = 0656, a_exchange_b_x = 0116,
+                 a_plus_1_w = 0672, ret = 01020, p_plus_1 = 0720, p_minus_1 = 0620, if_p_0 = 01344, nop = 0,
+                 set_s0 = 0004, clear_s0 = 0014, bank_toggle = 01060;
+  const struct {
+    const char* what;
+    std::vector<rom_word_at_t> words;
+    woodstock_options_t options;
+  } rows[] = {
+      {"12 digits, long quiet stretches",
+       {{0, 0, display_toggle}, {0, 1, c_plus_1_x}, {0, 2, if_c_x_not_0}, {0, 3, 1},
+        {0, 4, a_plus_1_x}, {0, 5, a_exchange_b_x}, {0, 6, 007}},  // go to 0001
+       {}},
+      {"14 digits, long quiet stretches",
+       {{0, 0, reset_twf}, {0, 1, display_toggle}, {0, 2, c_plus_1_x}, {0, 3, if_c_x_not_0}, {0, 4, 2},
+        {0, 5, a_plus_1_x}, {0, 6, a_exchange_b_x}, {0, 7, 013}},  // go to 0002
+       {}},
+      {"14 digits, A and B changing every few scans",
+       {{0, 0, reset_twf}, {0, 1, display_toggle}, {0, 2, c_plus_1_xs}, {0, 3, if_c_xs_not_0}, {0, 4, 2},
+        {0, 5, a_plus_1_x}, {0, 6, a_exchange_b_x}, {0, 7, a_plus_1_x}, {0, 010, display_toggle},
+        {0, 011, c_plus_1_xs}, {0, 012, display_toggle}, {0, 013, 013}},
+       {}},
+      {"a delayed select before a test, before a handler's word, before another select",
+       {{0, 0, display_toggle},
+        {0, 1, 0264},          // delayed rom 2
+        {0, 2, if_c_x_not_0},  // its target is fetched from 01003
+        {0, 01003, 5},         // then go to 0005
+        {0, 01004, 0064},      // delayed rom 0
+        {0, 01005, set_s0},    // for its handler: on to 0006
+        {0, 5, c_plus_1_x},
+        {0, 6, 0064},          // delayed rom 0
+        {0, 7, 0264},          // delayed rom 2, taking the one before: on to 01010
+        {0, 010, a_plus_1_w}, {0, 011, 0007},
+        {0, 01010, clear_s0}, {0, 01011, c_plus_1_x},
+        {0, 01012, 0040},      // select rom 0: on to 0013
+        {0, 013, 0007}},       // go to 0001
+       {}},
+      {"a jsb at the last word, and the count past it",
+       {{0, 0, 01740},           // select rom 15: on to 07401
+        {0, 07401, 01777},       // go to 07777
+        {0, 07777, 0011},        // jsb 0002, returning to 0000
+        {0, 2, a_plus_1_w}, {0, 3, ret}},
+       {}},
+      {"the count past the last word of bank 1 and of bank 3",
+       {{0, 0, 01740},  // select rom 15: on to 07401
+        {0, 07401, bank_toggle}, {1, 07402, 0200},  // bank 3 on
+        {0, 07402, 01777}, {1, 07403, 01777}, {3, 07403, 01777},  // go to 07777
+        {0, 07777, nop}, {1, 07777, nop}, {3, 07777, nop},
+        {0, 1, 0600}, {0, 2, a_plus_1_w}, {0, 3, 0003}},  // bank 3 off, go to 0000
+       [] {
+         woodstock_options_t o;
+         o.variant = WS_VARIANT_FOUR_BANKS;
+         return o;
+       }()},
+      {"a test at a page's last word, its target in bank 1 of the next page",
+       {{0, 0, 0740},  // select rom 7: on to 03401
+        {0, 03401, bank_toggle}, {0, 03402, 01773},  // go to 03776; page 1 has no bank 1
+        {0, 03776, c_plus_1_x}, {0, 03777, if_c_x_not_0},
+        {0, 04000, 0100}, {1, 04000, 0200},  // then go to 04100, or 04200 in bank 1
+        {0, 04001, a_plus_1_x}, {1, 04001, a_plus_1_x}, {0, 04002, 0040}, {1, 04002, 0040},
+        {0, 04100, a_plus_1_w}, {1, 04100, a_plus_1_w}, {0, 04101, 0040}, {1, 04101, 0040},
+        {0, 04200, a_exchange_b_x}, {1, 04200, a_exchange_b_x}, {0, 04201, 0040}, {1, 04201, 0040},
+        {0, 0003, 0003}, {0, 0102, 0003}, {0, 0202, 0003}},  // select rom 0, then go to 0000
+       {}},
+      {"the PICK's tests, with keys coming and lines printing",
+       {{0, 0, display_toggle},
+        {0, 1, 0314},   // 0 -> s 3
+        {0, 2, 01320},  // pick key?
+        {0, 3, 0324},   // if s 3 = 1
+        {0, 4, 030},    // then go to 0030
+        {0, 5, 0314}, {0, 6, 01120}, {0, 7, 0324}, {0, 010, 050},   // pick print home?: print
+        {0, 011, 0314}, {0, 012, 01220}, {0, 013, 0324}, {0, 014, 040},  // pick print cr?
+        // A loop one word longer now and then, so that the tests meet the
+        // countdowns at every value.
+        {0, 015, 0652}, {0, 016, 0007}, {0, 017, nop}, {0, 020, 0007},  // a + 1 -> a[xs]
+        {0, 030, a_plus_1_w}, {0, 031, 0007},
+        {0, 040, a_exchange_b_x}, {0, 041, 0007},
+        {0, 050, 0432}, {0, 051, 01420}, {0, 052, 0007}},  // 0 -> c[w], pick print 0
+       with_pick_crc()},
+      {"the CRC's flag words",
+       {{0, 0, display_toggle},
+        {0, 1, 0314},   // 0 -> s 3
+        {0, 2, 00300},  // crc fs?c 1
+        {0, 3, 0324},   // if s 3 = 1
+        {0, 4, 010},    // then go to 0010
+        {0, 5, 0652}, {0, 6, 0007},  // a + 1 -> a[xs], now and then on to:
+        {0, 7, 00200},  // crc sf 1
+        {0, 010, 00060}, {0, 011, 00160}, {0, 012, 0116}, {0, 013, 0007}},  // crc sf 8, crc fs?c 8
+       with_pick_crc()},
+      {"if p = 0 after a double increment, and after other changes of p",
+       {{0, 0, 01440},  // select rom 12: on to 06001
+        {0, 06001, 0403},  // go to 06100
+        {0, 06100, p_plus_1}, {0, 06101, p_plus_1}, {0, 06102, if_p_0}, {0, 06103, 0106},
+        {0, 06104, p_minus_1}, {0, 06105, p_plus_1}, {0, 06106, p_plus_1}, {0, 06107, nop},
+        {0, 06110, if_p_0}, {0, 06111, 0100}, {0, 06112, 0040},  // select rom 0: on to 0113
+        {0, 0113, 0003}},  // go to 0000
+       {}},
+  };
+  uint32_t seed = 5;
+  for (const auto& row : rows) {
+    side_t x, y;
+    ASSERT_TRUE(open_words(&x, row.words, row.options)) << row.what;
+    ASSERT_TRUE(open_words(&y, row.words, row.options)) << row.what;
+    run_both(&x, &y, 300000, seed++);
+    EXPECT_FALSE(HasFailure()) << row.what;
+    woodstock_close(&x.fx);
+    woodstock_close(&y.fx);
+  }
+}
+
+// The PICK's countdowns, made up from the word count, read by its tests at
+// every value: a loop of five to nine words that asks "pick print cr?" (or
+// "pick print home?") until it is done, then a wait of fixed length, in one
+// burst against single steps.
+TEST(WoodstockBurst, PickTestsMeetTheCountdownsAtEveryValue) {
+  for (const unsigned test : {01220u, 01120u}) {
+    for (int nops = 0; nops < 5; nops++) {
+      // Two characters a line: 0 -> c[w], p <- 2, load constant 15, pick print 0;
+      // as many no-operations before the loop as in it.
+      std::vector<rom_word_at_t> words = {{0, 0, 0432}, {0, 1, 0574}, {0, 2, 01730}, {0, 3, 01420}};
+      unsigned at = 4;
+      for (int k = 0; k < nops; k++) words.push_back({0, at++, 0});
+      const unsigned loop = at;
+      for (unsigned w : {0314u, test, 0324u, 040u}) words.push_back({0, at++, w});  // if s 3 = 1, then go to 0040
+      for (int k = 0; k < nops; k++) words.push_back({0, at++, 0});
+      words.push_back({0, at, loop << 2 | 3});  // go to the loop
+      // 0 -> a[x], then a + 1 -> a[x] until a[xs] # 0, then go to 0000.
+      for (const rom_word_at_t& w : std::vector<rom_word_at_t>{
+               {0, 040, 0016}, {0, 041, 0656}, {0, 042, 01512}, {0, 043, 0100}, {0, 044, 0207}, {0, 0100, 0003}})
+        words.push_back(w);
+      side_t x, y;
+      ASSERT_TRUE(open_words(&x, words, with_pick_crc()));
+      ASSERT_TRUE(open_words(&y, words, with_pick_crc()));
+      sim_start(x.fx.sim);
+      sim_advance(x.fx.sim, 20000);
+      for (int i = 0; i < 20000; i++) y.fx.sim->ops->execute_cycle(y.fx.sim);
+      expect_same_state(&x, &y, test == 01220u ? "pick print cr?" : "pick print home?");
+      EXPECT_GT(x.fx.lines.size(), 10u);
+      woodstock_close(&x.fx);
+      woodstock_close(&y.fx);
+    }
+  }
+}
+
 // A breakpoint stops the burst before the marked word; one on a word never
 // reached changes nothing.
 TEST(WoodstockBurst, BreakpointsStopTheBurstBeforeTheWord) {
@@ -300,6 +480,32 @@ TEST(WoodstockBurst, BreakpointsStopTheBurstBeforeTheWord) {
   EXPECT_EQ(x.fx.st->pc, 1);
   EXPECT_EQ(x.fx.sim->cycle_count, 1u);
   woodstock_close(&x.fx);
+}
+
+// A burst that stops before a word leaves that word's start undone: a bank
+// bit set below 1K is still set at a breakpoint on the next word, and a
+// delayed select is still pending.
+TEST(WoodstockBurst, BreakpointsLeaveTheWordUnstarted) {
+  const struct {
+    const char* what;
+    std::vector<rom_word_at_t> words;
+  } rows[] = {
+      {"a bank toggle below 1K", {{0, 0, 01060}, {0, 1, 0}}},
+      {"a delayed select", {{0, 0, 0264}, {0, 1, 0}}},
+  };
+  for (const auto& row : rows) {
+    side_t x, y;
+    ASSERT_TRUE(open_words(&x, row.words));
+    ASSERT_TRUE(open_words(&y, row.words));
+    sim_set_breakpoint(x.fx.sim, 1);
+    sim_start(x.fx.sim);
+    sim_advance(x.fx.sim, 100);
+    y.fx.sim->ops->execute_cycle(y.fx.sim);
+    EXPECT_FALSE(sim_running(x.fx.sim)) << row.what;
+    expect_same_state(&x, &y, row.what);
+    woodstock_close(&x.fx);
+    woodstock_close(&y.fx);
+  }
 }
 
 }  // namespace
