@@ -188,7 +188,9 @@ def paint_times(path):
     return times
 
 
-def time_probe(args, work, log):
+def run_probe(args, work, log):
+    """The probe's time to its first paint, or (None, exit code) when it did
+    not paint and exit."""
     path = os.path.join(work, "probe-paint.log")
     if os.path.exists(path):
         os.remove(path)
@@ -197,8 +199,26 @@ def time_probe(args, work, log):
     code = probe.wait(60)
     t = paint_times(path).get("probe-first-paint")
     if code != 0 or t is None:
+        return None, code
+    return t - probe.started, code
+
+
+def time_probe(args, work, log):
+    t, code = run_probe(args, work, log)
+    if t is None:
         fail("the probe program did not paint and exit (exit code %s)" % code)
-    return t - probe.started
+    return t
+
+
+def start_session(args, work, log):
+    """The first program of a Wine session also waits for the session. Right
+    after the prefix was made, Wine's start of that first program can fail
+    ("ShellExecuteEx failed"), so it gets a few tries; only the probes that
+    are timed must succeed at once."""
+    for _ in range(3):
+        if run_probe(args, work, log)[0] is not None:
+            return
+        time.sleep(1)
 
 
 def gui_test_arguments(*extra):
@@ -256,7 +276,7 @@ def main():
     work, appdata, local, log = fresh_work(args)
     paint_log = os.path.join(work, "paint.log")
 
-    time_probe(args, work, log)  # the first program of a Wine session also waits for the session
+    start_session(args, work, log)
     probe_before = time_probe(args, work, log)
 
     old_windows = windows_titled(TITLE)
