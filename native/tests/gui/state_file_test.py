@@ -10,14 +10,14 @@ usage: state_file_test.py --program-dir DIR --work-dir DIR --wine-run SCRIPT
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sample_window_test import (L, Program, TITLE, click_key, close_and_wait, digit_segments, fail,  # noqa: E402
-                                find_face, find_window, gui_test_arguments, screenshot, wait_for, windows_path)
+from sample_window_test import (L, Program, TITLE, click_key, digit_segments, fail, find_face,  # noqa: E402
+                                fresh_work, gui_test_arguments, screenshot, wait_for, windows_path,
+                                work_and_close)
 from menus_window_test import keys, open_and_dismiss  # noqa: E402
 
 # Positions in File of the sample's menu (New Window, Choose Calculator,
@@ -40,21 +40,13 @@ def file_dialog(window, downs, title, path):
 
 def main():
     args = gui_test_arguments()
-    work = os.path.abspath(args.work_dir)
-    shutil.rmtree(work, ignore_errors=True)
-    appdata, local = os.path.join(work, "appdata"), os.path.join(work, "localappdata")
-    os.makedirs(appdata)
-    os.makedirs(local)
-    log = open(os.path.join(work, "wine.log"), "w")
+    work, appdata, local, log = fresh_work(args)
     speed_key = r"HKCU\Software\VantrelPlus\ModelSpeed"
     env = {"APPDATA": windows_path(appdata), "LOCALAPPDATA": windows_path(local)}
     program = Program(args.wine_run, os.path.join(args.program_dir, "vantrel.exe"), ["sample"], env, log)
     saved = os.path.join(work, "seven.vst")
-    code = None
-    try:
-        window = find_window(TITLE, 60, set())
-        if not window:
-            fail("no window titled %r within 60 s" % TITLE)
+
+    def steps(window):
         face = wait_for(lambda: find_face(window), 15)
         if not face:
             fail("no calculator display in the window within 15 s")
@@ -87,12 +79,7 @@ def main():
         keys(window, "alt+v", "Right", "Down", "Down", "Down", "Down", "Return")
         time.sleep(0.5)
 
-        code = close_and_wait(window, program)
-    finally:
-        if program.process.poll() is None:
-            program.process.kill()
-    if code != 0:
-        fail("vantrel.exe ended with exit code %s" % code)
+    work_and_close(program, TITLE, set(), steps)
     query = subprocess.run([args.wine_run, "reg", "query", speed_key, "/v", "sample"], capture_output=True, text=True)
     if not re.search(r"sample\s+REG_SZ\s+4\s*$", query.stdout, re.M):
         fail("View > Emulation speed > 4x stored no speed 4 for the model: %r" % query.stdout)
