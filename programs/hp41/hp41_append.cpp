@@ -12,22 +12,7 @@
 
 namespace {
 
-enum { LINK_MAX = 3583, STATUS_RUNNING = 13 };
-
-bool say(char* message, size_t capacity, const char* text) {
-  if (message && capacity) snprintf(message, capacity, "%s", text);
-  return false;
-}
-
-void release_keys(const hp41_calc_t* calc) {
-  if (calc->host && calc->host->release_all_keys) calc->host->release_all_keys(calc->owner);
-}
-
-// The two link bytes of a chain element at distance d.
-void link_bytes(uint32_t d, uint8_t* first, uint8_t* second) {
-  *first = (uint8_t)(0xC0 | (d % 7) * 2 | ((d / 7) >> 8));
-  *second = (uint8_t)((d / 7) & 0xFF);
-}
+enum { LINK_MAX = 3583 };
 
 bool present_at(const hp41_ram_snapshot_t* s, int64_t position) {
   return position >= 0 && position < 7 * HP41_REGISTERS && s->present[position / 7];
@@ -45,7 +30,7 @@ bool hp41_status_bits(sim_t* sim, uint64_t* out) {
 
 bool hp41_ready_for_edit(const hp41_calc_t* calc) {
   uint64_t s = 0;
-  if (!hp41_status_bits(calc->sim, &s) || (s >> STATUS_RUNNING) & 1) return false;
+  if (!hp41_status_bits(calc->sim, &s) || (s >> HP41_STATUS_RUNNING) & 1) return false;
   return !(calc->host && calc->host->key_held && calc->host->key_held(calc->owner));
 }
 
@@ -106,7 +91,7 @@ bool hp41_write_program(const hp41_calc_t* calc, const uint8_t* bytes, size_t le
         d = have_prev ? (uint32_t)(prev - p) : 0;
         if (d > LINK_MAX) return false;
         uint8_t second;
-        link_bytes(d, &b, &second);
+        hp41_link_bytes(d, &b, &second);
         have_prev = true;
         prev = p;
         break;
@@ -132,12 +117,12 @@ bool hp41_write_program(const hp41_calc_t* calc, const uint8_t* bytes, size_t le
   if (r < f) return false;
   uint32_t link = have_prev ? (uint32_t)(prev - (7 * (int64_t)r + 2)) : 0;
   if (link > LINK_MAX) return false;
-  link_bytes(link, &s->bytes[7 * r + 2], &s->bytes[7 * r + 1]);
+  hp41_link_bytes(link, &s->bytes[7 * r + 2], &s->bytes[7 * r + 1]);
   s->bytes[7 * r] = 0x2D;
   s->bytes[7 * HP41_REG_CHAIN] = (uint8_t)(r & 0xFF);
   s->bytes[7 * HP41_REG_CHAIN + 1] = (uint8_t)((s->bytes[7 * HP41_REG_CHAIN + 1] & 0xF0) | ((r >> 8) & 15));
   if (!write) return true;
-  release_keys(calc);
+  hp41_release_keys(calc);
   return hp41_write_back(calc, before.get(), s);
 }
 
@@ -221,8 +206,8 @@ bool hp41_append_program(const hp41_calc_t* calc, const uint8_t* bytes, size_t l
                          size_t capacity) {
   if (message && capacity) message[0] = 0;
   if (!calc || !calc->sim || !bytes || length < 3 || length > HP41_MAX_CODE)
-    return say(message, capacity, "Missing or oversized HP-41 program.");
-  if (const char* refusal = name_refusal(calc, bytes, length)) return say(message, capacity, refusal);
+    return hp41_say(message, capacity, "Missing or oversized HP-41 program.");
+  if (const char* refusal = name_refusal(calc, bytes, length)) return hp41_say(message, capacity, refusal);
   size_t pos = 0;
   bool ok = false;
   while (pos < length) {
@@ -234,10 +219,10 @@ bool hp41_append_program(const hp41_calc_t* calc, const uint8_t* bytes, size_t l
     }
     pos += n;
   }
-  if (!ok) return say(message, capacity, "Finish the new program with one END.");
+  if (!ok) return hp41_say(message, capacity, "Finish the new program with one END.");
   if (write && !hp41_ready_for_edit(calc))
-    return say(message, capacity, "Stop the HP-41 user program and release the keyboard before editing.");
+    return hp41_say(message, capacity, "Stop the HP-41 user program and release the keyboard before editing.");
   if (!hp41_append_raw(calc, bytes, length, write))
-    return say(message, capacity, "Cannot append the program. Check that the calculator is initialized and has room.");
+    return hp41_say(message, capacity, "Cannot append the program. Check that the calculator is initialized and has room.");
   return true;
 }

@@ -25,6 +25,9 @@ enum {
   HP41_LISTING_LINES = 2304,
   HP41_NAME_MAX = 64,
   HP41_LISTING_TEXT = 96,
+  HP41_STREAM_MAX = 512 * 7,  // the program area below the highest curtain
+  HP41_STATUS_POINTER_ROM = 10,  // bits of the "s" register
+  HP41_STATUS_RUNNING = 13,
 };
 
 // What the program tools need of the calculator window around a simulator;
@@ -154,6 +157,15 @@ bool hp41_write_register_bytes(const hp41_calc_t* calc, int reg, const uint8_t b
 bool hp41_status_bits(sim_t* sim, uint64_t* out);
 // True when no user program runs and no key is held.
 bool hp41_ready_for_edit(const hp41_calc_t* calc);
+
+// --- shared by the readers and writers ---
+// Writes text into the caller's message buffer (when there is one); false.
+bool hp41_say(char* message, size_t capacity, const char* text);
+// Releases every held calculator key through the host (when it can).
+void hp41_release_keys(const hp41_calc_t* calc);
+// The two link bytes of a global label or END at distance d (in bytes) from
+// the previous one.
+void hp41_link_bytes(uint32_t d, uint8_t* first, uint8_t* second);
 
 // --- replacement and packing ---
 bool hp41_replace_program(const hp41_calc_t* calc, size_t n, const uint8_t* bytes, size_t length, char* message,

@@ -10,12 +10,6 @@
 
 namespace {
 
-enum { STREAM_MAX = 512 * 7 };
-
-void release_keys(const hp41_calc_t* calc) {
-  if (calc->host && calc->host->release_all_keys) calc->host->release_all_keys(calc->owner);
-}
-
 // Whether a stream's scanner stops between instructions.
 bool scan_complete(const hp41_scan_state_t& s) {
   if (s.pending) return false;
@@ -61,10 +55,10 @@ void first_label_name(const uint8_t* bytes, size_t length, char* out, size_t cap
 size_t hp41_program_memory_bytes(const hp41_calc_t* calc, uint8_t* out, bool keep_keys, bool* out_end_added) {
   if (out_end_added) *out_end_added = false;
   if (!out || !hp41_is_calculator(calc)) return 0;
-  if (!keep_keys) release_keys(calc);
+  if (!keep_keys) hp41_release_keys(calc);
   hp41_snapshot_ptr s = hp41_ram_snapshot(calc);
   if (!hp41_snapshot_valid(s.get())) return 0;
-  uint8_t stream[STREAM_MAX];
+  uint8_t stream[HP41_STREAM_MAX];
   size_t total = hp41_memory_stream(s.get(), stream, sizeof stream);
   if (total < 3) return 0;
   size_t area = total - 3;  // down to just above the .END.
@@ -134,7 +128,7 @@ size_t hp41_all_program_bytes(const hp41_calc_t* calc, uint8_t* out, size_t capa
 
 bool hp41_program_extract(const hp41_ram_snapshot_t* s, size_t n, hp41_program_span_t* out) {
   if (!s || !out) return false;
-  uint8_t stream[STREAM_MAX];
+  uint8_t stream[HP41_STREAM_MAX];
   size_t total = hp41_memory_stream(s, stream, sizeof stream);
   if (total < 3) return false;
   std::vector<size_t> ends;
@@ -168,7 +162,7 @@ int hp41_program_listing_ex(const hp41_calc_t* calc, size_t n, hp41_listing_t* l
   hp41_snapshot_ptr s = hp41_ram_snapshot(calc);
   hp41_program_span_t span;
   if (!hp41_snapshot_valid(s.get()) || !hp41_program_extract(s.get(), n, &span)) return -1;
-  uint8_t stream[STREAM_MAX];
+  uint8_t stream[HP41_STREAM_MAX];
   hp41_memory_stream(s.get(), stream, sizeof stream);
   size_t start = span.start;
   if (n == 0)
@@ -211,7 +205,7 @@ char* hp41_program_export_text(const hp41_calc_t* calc, size_t n) {
   hp41_snapshot_ptr s = hp41_ram_snapshot(calc);
   hp41_program_span_t span;
   if (!hp41_snapshot_valid(s.get()) || !hp41_program_extract(s.get(), n, &span)) return nullptr;
-  uint8_t stream[STREAM_MAX];
+  uint8_t stream[HP41_STREAM_MAX];
   hp41_memory_stream(s.get(), stream, sizeof stream);
   return hp41_bytes_to_listing(stream + span.start, span.end - span.start, true,
                                span.has_previous ? &span.previous_end : nullptr, true);

@@ -20,15 +20,6 @@ bool is_listing_name(const char* path) {
   return n >= 4 && (strcasecmp(path + n - 4, ".lst") == 0 || strcasecmp(path + n - 4, ".txt") == 0);
 }
 
-void release_keys(const hp41_calc_t* calc) {
-  if (calc && calc->host && calc->host->release_all_keys) calc->host->release_all_keys(calc->owner);
-}
-
-bool say(char* message, size_t capacity, const char* text) {
-  if (message && capacity) snprintf(message, capacity, "%s", text);
-  return false;
-}
-
 }  // namespace
 
 size_t hp41_read_program_file(const char* path, uint8_t* out, size_t capacity) {
@@ -53,7 +44,7 @@ size_t hp41_read_program_file(const char* path, uint8_t* out, size_t capacity) {
 
 bool hp41_export_program(const hp41_calc_t* calc, const char* path, size_t n) {
   if (!path) return false;
-  release_keys(calc);
+  hp41_release_keys(calc);
   std::vector<uint8_t> code(HP41_MAX_CODE);
   size_t length = hp41_program_bytes(calc, n, code.data(), code.size());
   return length && save_file_atomic(path, code.data(), length);
@@ -108,14 +99,14 @@ bool hp41_import_programs(const hp41_calc_t* calc, const uint8_t* bytes, size_t 
   hp41_check_raw(calc, bytes, length, &check);
   size_t before = hp41_list_programs(calc, nullptr, 0);
   if (!bytes || length == 0 || check.code.status == 2)
-    return say(message, capacity, "The file contains no usable HP-41 program.");
+    return hp41_say(message, capacity, "The file contains no usable HP-41 program.");
   if (check.registers_needed > 0) {
     if (message && capacity)
       snprintf(message, capacity, "Not enough program memory: %d more register(s) needed.", check.registers_needed);
     return false;
   }
   if (!hp41_append_raw(calc, bytes, length, true))
-    return say(message, capacity, "Could not import programs. Check calculator initialization and free memory.");
+    return hp41_say(message, capacity, "Could not import programs. Check calculator initialization and free memory.");
   size_t after = hp41_list_programs(calc, nullptr, 0);
   char head[64];
   if (after > before) {
@@ -144,7 +135,7 @@ bool hp41_import_programs_file(const hp41_calc_t* calc, const char* path, char* 
       length = hp41_import_listing(data, code.data(), code.size(), message, capacity);
     free(data);
     if (!length) {
-      if (message && capacity && !message[0]) say(message, capacity, "The file contains no usable HP-41 program.");
+      if (message && capacity && !message[0]) hp41_say(message, capacity, "The file contains no usable HP-41 program.");
       return false;
     }
   } else {

@@ -16,19 +16,7 @@
 
 namespace {
 
-enum { STATUS_RUNNING = 13, STATUS_POINTER_ROM = 10, STREAM_MAX = 512 * 7 };
-
 typedef std::vector<uint8_t> bytes_t;
-
-bool say(char* message, size_t capacity, const char* text) {
-  if (message && capacity) snprintf(message, capacity, "%s", text);
-  return false;
-}
-
-void link_bytes(uint32_t d, uint8_t* first, uint8_t* second) {
-  *first = (uint8_t)(0xC0 | (d % 7) * 2 | ((d / 7) >> 8));
-  *second = (uint8_t)((d / 7) & 0xFF);
-}
 
 bool same_step(const uint8_t* a, size_t alen, size_t i, const uint8_t* b, size_t blen, size_t j, size_t* la,
                size_t* lb) {
@@ -116,7 +104,7 @@ bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t poin
     bool end = n == 3 && hp41_is_end(stream.data(), pos, stream.size());
     bool last = pos + n == stream.size();
     if (last) {
-      if (!end) return say(message, capacity, "The listing must end with END.");
+      if (!end) return hp41_say(message, capacity, "The listing must end with END.");
       r->end_byte = (uint8_t)(stream[pos + 2] | 0x20);
       if (pointer >= (int64_t)pos) r->pointer = (int64_t)r->out.size() + (pointer - (int64_t)pos);
       return true;
@@ -125,7 +113,7 @@ bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t poin
     r->out.insert(r->out.end(), stream.begin() + (long)pos, stream.begin() + (long)(pos + n));
     if (hp41_is_chain_byte(stream[pos]) && n >= 3) {
       uint32_t d = r->last_chain >= 0 ? (uint32_t)((int64_t)at - r->last_chain) : 0;
-      link_bytes(d, &r->out[at], &r->out[at + 1]);
+      hp41_link_bytes(d, &r->out[at], &r->out[at + 1]);
       r->last_chain = (int64_t)at;
     }
     if (end) {
@@ -157,7 +145,7 @@ bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t poin
     null_since_number = false;
     pos += n;
   }
-  return say(message, capacity, "Missing HP-41 END.");
+  return hp41_say(message, capacity, "Missing HP-41 END.");
 }
 
 }  // namespace
@@ -189,12 +177,12 @@ bool hp41_replace_program(const hp41_calc_t* calc, size_t n, const uint8_t* byte
                           size_t capacity) {
   if (message && capacity) message[0] = 0;
   bool valid_args = bytes ? length >= 1 && length <= HP41_MAX_CODE : length == 0;
-  if (!calc || !calc->sim || !valid_args) return say(message, capacity, "Missing or oversized HP-41 program.");
+  if (!calc || !calc->sim || !valid_args) return hp41_say(message, capacity, "Missing or oversized HP-41 program.");
   hp41_snapshot_ptr before = hp41_ram_snapshot(calc);
   hp41_program_span_t span;
   if (!hp41_snapshot_valid(before.get()) || !hp41_program_extract(before.get(), n, &span))
-    return say(message, capacity, "Cannot locate this program in HP-41 RAM.");
-  uint8_t old_stream[STREAM_MAX];
+    return hp41_say(message, capacity, "Cannot locate this program in HP-41 RAM.");
+  uint8_t old_stream[HP41_STREAM_MAX];
   hp41_memory_stream(before.get(), old_stream, sizeof old_stream);
   const size_t P = span.start, K = span.end, T = span.total;
   const uint8_t* old_code = old_stream + P;
@@ -209,14 +197,14 @@ bool hp41_replace_program(const hp41_calc_t* calc, size_t n, const uint8_t* byte
     }
     bool end = len == 3 && hp41_is_end(bytes, pos, length);
     if (end && (bytes[pos + 2] & 0x20) && pos + len != length)
-      return say(message, capacity, "The permanent .END. must be last in memory.");
+      return hp41_say(message, capacity, "The permanent .END. must be last in memory.");
     new_ends_end = end;
     new_ends_permanent = end && (bytes[pos + 2] & 0x20);
     pos += len;
   }
   if (bytes) {
     if (length == old_len && memcmp(bytes, old_code, length) == 0) return true;
-    if (!new_ends_end) return say(message, capacity, "The listing must finish with END.");
+    if (!new_ends_end) return hp41_say(message, capacity, "The listing must finish with END.");
     char* text = hp41_bytes_to_listing(old_code, old_len, true, span.has_previous ? &span.previous_end : nullptr, true);
     if (text) {
       bytes_t back(HP41_MAX_CODE);
@@ -226,16 +214,16 @@ bool hp41_replace_program(const hp41_calc_t* calc, size_t n, const uint8_t* byte
     }
   }
   uint64_t status = 0;
-  if (!hp41_status_bits(calc->sim, &status)) return say(message, capacity, "Cannot read the HP-41 execution state.");
-  if (((status >> STATUS_RUNNING) & 1) || (calc->host && calc->host->key_held && calc->host->key_held(calc->owner)))
-    return say(message, capacity, "Stop the HP-41 user program and release the keyboard before editing.");
+  if (!hp41_status_bits(calc->sim, &status)) return hp41_say(message, capacity, "Cannot read the HP-41 execution state.");
+  if (((status >> HP41_STATUS_RUNNING) & 1) || (calc->host && calc->host->key_held && calc->host->key_held(calc->owner)))
+    return hp41_say(message, capacity, "Stop the HP-41 user program and release the keyboard before editing.");
 
   hp41_snapshot_ptr image(new hp41_ram_snapshot_t(*before));
   hp41_ram_snapshot_t* s = image.get();
   size_t v = K;
   if (bytes && new_ends_permanent && K != T) {
     for (size_t i = K; i + 3 < T; i++)
-      if (old_stream[i]) return say(message, capacity, "Another program follows this one. Use END here and .END. at the end of memory.");
+      if (old_stream[i]) return hp41_say(message, capacity, "Another program follows this one. Use END here and .END. at the end of memory.");
     v = T;
   }
   bool append_end = v == T && !new_ends_permanent;
@@ -307,7 +295,7 @@ bool hp41_replace_program(const hp41_calc_t* calc, size_t n, const uint8_t* byte
     }
     int len = b[5];
     if (len == 0 || r + len > e_old)
-      return say(message, capacity, "Invalid HP-41 I/O buffer length below program memory.");
+      return hp41_say(message, capacity, "Invalid HP-41 I/O buffer length below program memory.");
     if (b[6] >= 0x10)
       for (int q = 0; q < len; q++) kept.push_back(r + q);
     r += len;
@@ -331,15 +319,15 @@ bool hp41_replace_program(const hp41_calc_t* calc, size_t n, const uint8_t* byte
   for (int64_t i = 0; i < L; i++) s->bytes[Z - i] = r.out[(size_t)i];
   const int end_reg = (int)((Z - L - 2) / 7);
   const int64_t end_pos = 7 * (int64_t)end_reg + 2;
-  uint32_t d = r.last_chain >= 0 ? (uint32_t)(end_pos - (Z - r.last_chain)) : 0;
-  link_bytes(d, &s->bytes[end_pos], &s->bytes[end_pos - 1]);
+  uint32_t d = r.last_chain >= 0 ? (uint32_t)((Z - r.last_chain) - end_pos) : 0;
+  hp41_link_bytes(d, &s->bytes[end_pos], &s->bytes[end_pos - 1]);
   s->bytes[end_pos - 2] = r.end_byte;
   s->bytes[7 * HP41_REG_CHAIN] = (uint8_t)(end_reg & 0xFF);
   s->bytes[7 * HP41_REG_CHAIN + 1] = (uint8_t)((s->bytes[7 * HP41_REG_CHAIN + 1] & 0xF0) | ((end_reg >> 8) & 15));
 
   // The program pointer, the returns and the line number.
   uint64_t pointer_bits = b_reg & 0xFFFF;
-  if (!((status >> STATUS_POINTER_ROM) & 1) && ptr_in_memory && r.pointer >= 0) {
+  if (!((status >> HP41_STATUS_POINTER_ROM) & 1) && ptr_in_memory && r.pointer >= 0) {
     int64_t position = r.pointer < L ? Z - r.pointer : end_pos - (r.pointer - L < 2 ? r.pointer - L : 2);
     pointer_bits = (uint64_t)(position / 7) | ((uint64_t)(position % 7) << 12);
   }
@@ -347,17 +335,17 @@ bool hp41_replace_program(const hp41_calc_t* calc, size_t n, const uint8_t* byte
   hp41_set_register_value(s, HP41_REG_RETURNS, 0);
   hp41_set_register_value(s, HP41_REG_LINE, (hp41_register_value(s, HP41_REG_LINE) & ~0xFFFull) | 0xFFF);
   if (!hp41_write_back(calc, before.get(), s))
-    return say(message, capacity, "HP-41 RAM write failed; the prior image was restored.");
+    return hp41_say(message, capacity, "HP-41 RAM write failed; the prior image was restored.");
   return true;
 }
 
 bool hp41_delete_selected_program(const hp41_calc_t* calc, size_t n, char* message, size_t capacity) {
-  if (n >= hp41_list_programs(calc, nullptr, 0)) return say(message, capacity, "No HP-41 program selected.");
+  if (n >= hp41_list_programs(calc, nullptr, 0)) return hp41_say(message, capacity, "No HP-41 program selected.");
   return hp41_replace_program(calc, n, nullptr, 0, message, capacity);
 }
 
 bool hp41_replace_selected_program(const hp41_calc_t* calc, size_t n, const uint8_t* bytes, size_t length,
                                    char* message, size_t capacity) {
-  if (!bytes) return say(message, capacity, "Missing HP-41 program.");
+  if (!bytes) return hp41_say(message, capacity, "Missing HP-41 program.");
   return hp41_replace_program(calc, n, bytes, length, message, capacity);
 }
