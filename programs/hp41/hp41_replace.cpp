@@ -79,6 +79,22 @@ struct rebuild_t {
   uint8_t end_byte = 0x2D;   // the final .END.'s third byte
 };
 
+// Clears the compiled jump distances of the program at out[from, to).
+void clear_compiled(bytes_t* out, size_t from, size_t to) {
+  size_t q = from;
+  while (q < to) {
+    size_t len = hp41_step_length(out->data(), q, to);
+    if (len == 0) break;
+    uint8_t b = (*out)[q];
+    if (b >= 0xB0 && b <= 0xBF && len == 2) (*out)[q + 1] = 0;
+    if (b >= 0xD0 && b <= 0xEF && len == 3) {
+      (*out)[q] &= 0xF0;
+      (*out)[q + 1] = 0;
+    }
+    q += len;
+  }
+}
+
 // The stream without nulls and with fresh links; the .END. is left out.
 bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t pointer, rebuild_t* r, char* message,
              size_t capacity) {
@@ -104,8 +120,13 @@ bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t poin
     bool end = n == 3 && hp41_is_end(stream.data(), pos, stream.size());
     bool last = pos + n == stream.size();
     if (last) {
+      // The final .END. closes the last program like any END; it is placed
+      // by the caller.
       if (!end) return hp41_say(message, capacity, "The listing must end with END.");
-      r->end_byte = (uint8_t)(stream[pos + 2] | 0x20);
+      uint8_t e = stream[pos + 2];
+      if (dropped_inside || (pos >= new_from && pos < new_to) || ((e & 0x99) == 9 && (e & 0x02)))
+        clear_compiled(&r->out, program_start_out, r->out.size());
+      r->end_byte = (uint8_t)(((e & 0x99) == 9 ? e & 0xF9 : e) | 0x20);
       if (pointer >= (int64_t)pos) r->pointer = (int64_t)r->out.size() + (pointer - (int64_t)pos);
       return true;
     }
@@ -120,20 +141,7 @@ bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t poin
       uint8_t e = stream[pos + 2];
       bool odd = (e & 0x99) == 9;
       bool in_new = pos >= new_from && pos < new_to;
-      if (dropped_inside || in_new || (odd && (e & 0x02))) {
-        size_t q = program_start_out;
-        while (q < at) {
-          size_t len = hp41_step_length(r->out.data(), q, at);
-          if (len == 0) break;
-          uint8_t b = r->out[q];
-          if (b >= 0xB0 && b <= 0xBF && len == 2) r->out[q + 1] = 0;
-          if (b >= 0xD0 && b <= 0xEF && len == 3) {
-            r->out[q] &= 0xF0;
-            r->out[q + 1] = 0;
-          }
-          q += len;
-        }
-      }
+      if (dropped_inside || in_new || (odd && (e & 0x02))) clear_compiled(&r->out, program_start_out, at);
       if (odd) r->out[at + 2] = (uint8_t)(e & 0xF9);
       program_start_out = r->out.size();
       dropped_inside = false;

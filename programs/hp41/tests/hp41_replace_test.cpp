@@ -75,7 +75,7 @@ TEST_F(Hp41Replace, ReplaceThenDeleteGivesTheHandWorkedImage) {
   // key 0x0A, which LBL "EF" loses; GTO 15 has its distance cleared, as its
   // END had the compiled bit (0x0F -> 0x09); GTO 01 keeps its own.
   EXPECT_EQ(registers(201, 207), (std::vector<uint64_t>{
-                                     0x00000000C2012Dull,  // .END., link 8
+                                     0x00000000C20129ull,  // .END., link 8, packed
                                      0x0FCF0FC8010900ull,
                                      0x00F3004546D000ull,
                                      0x105B85C80109C6ull,
@@ -100,7 +100,7 @@ TEST_F(Hp41Replace, ReplaceThenDeleteGivesTheHandWorkedImage) {
   // with its program.
   ASSERT_TRUE(hp41_delete_selected_program(&m.calc, 0, message, sizeof message)) << message;
   EXPECT_EQ(registers(203, 207), (std::vector<uint64_t>{
-                                     0x00000000C0012Dull,  // .END., link 7
+                                     0x00000000C00129ull,  // .END., link 7
                                      0x000FCF0FC80109ull,
                                      0xC600F3004546D0ull,
                                      0x91105B85C80109ull,
@@ -177,5 +177,33 @@ TEST_F(Hp41Replace, RoomForThePackedPrograms) {
       EXPECT_STREQ(message, "Program memory needs 1 more register(s). Reduce SIZE or shorten the listing.");
       EXPECT_EQ(m.image(), before);
     }
+  }
+}
+
+TEST(Hp41ReplaceLastPiece, TheFinalEndClosesTheLastProgram) {
+  // The last program ends at the .END. itself: it is packed like the others
+  // (distances cleared when it is new, the .END. marked packed), and deleting
+  // it puts a new .END. behind the program before it.
+  const struct {
+    const char* stream;  // from the top of memory, curtain 0x100
+    size_t n;
+    const char* code;    // none: delete
+    uint64_t top, below, chain;
+  } rows[] = {
+      {"00 00 00 77 C0 00 2D", 0, "02 77 B2 C0 C0 00 2D", 0x0277B200C00029ull, 0, 0x1000FF},
+      {"00 00 00 77 C0 00 0D 00 00 00 59 C0 01 2D", 1, nullptr, 0x77C00009C60029ull, 0, 0x1000FF},
+      {"00 00 00 77 C0 00 0D 00 00 00 59 C0 01 2D", 0, nullptr, 0x59000000C00029ull, 0, 0x1000FF},
+  };
+  for (const auto& row : rows) {
+    hp41_test_machine_t m;
+    m.set_stream(0x100, hp41_hex(row.stream));
+    char message[256] = "";
+    std::vector<uint8_t> code = row.code ? hp41_hex(row.code) : std::vector<uint8_t>();
+    ASSERT_TRUE(hp41_replace_program(&m.calc, row.n, row.code ? code.data() : nullptr, code.size(), message,
+                                     sizeof message))
+        << row.stream << ": " << message;
+    EXPECT_EQ(m.get(0xFF), row.top) << row.stream;
+    EXPECT_EQ(m.get(0xFE), row.below) << row.stream;
+    EXPECT_EQ(m.get(HP41_REG_CHAIN), row.chain) << row.stream;
   }
 }
