@@ -1,5 +1,5 @@
 // The HP-41 listing-text reader in both modes, and the canonical listing of
-// what it reads.
+// what it reads, which must read back to bytes again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,7 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char message[128];
   for (int mode = 0; mode < 2; mode++) {
     size_t n = hp41_listing_to_bytes(text.c_str(), out.data(), out.size(), message, sizeof message, mode);
-    if (n) free(hp41_listing_canonical(out.data(), n));
+    if (!n) continue;
+    char* listing = hp41_listing_canonical(out.data(), n);
+    if (!listing) continue;
+    std::vector<uint8_t> back(HP41_MAX_CODE);
+    size_t got = hp41_read_listing(listing, back.data(), back.size(), nullptr, 0);
+    free(listing);
+    if (got == 0 && n + 3 <= HP41_MAX_CODE) abort();
   }
   return 0;
 }

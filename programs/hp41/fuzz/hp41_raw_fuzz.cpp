@@ -1,5 +1,6 @@
 // Raw HP-41 user code as a program file holds it: the check, the decoder
-// over every position, and the canonical listing read back.
+// over every position, and the canonical listing, which must read back
+// (room left for the END the reader may add).
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -21,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* listing = hp41_listing_canonical(data, size);
   if (listing) {
     std::vector<uint8_t> back(HP41_MAX_CODE);
-    hp41_read_listing(listing, back.data(), back.size(), nullptr, 0);
+    size_t got = hp41_read_listing(listing, back.data(), back.size(), nullptr, 0);
     free(listing);
+    if (got == 0 && size + 3 <= HP41_MAX_CODE) abort();
   }
   return 0;
 }

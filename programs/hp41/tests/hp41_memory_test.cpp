@@ -253,3 +253,47 @@ TEST_F(Hp41Memory, RawFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Hp41Memory, PointerStep) {
+  // CLX END | 12, null, 3, STO 16, .END. (the .END. register 0xFE).
+  m.set_stream(0x100, hp41_hex("00 77 C0 00 0D 11 12 00 13 91 10 C0 00 2D"));
+  const struct {
+    uint64_t pointer;  // register 12: register, byte in bits 12-15
+    uint32_t exact, loose, program;
+  } rows[] = {
+      {0x50FF, 1, 1, 0},  // CLX
+      {0x40FF, 2, 2, 0},  // END
+      {0x30FF, 0, 2, 0},  // inside the END
+      {0x10FF, 1, 1, 1},  // the number 12
+      {0x00FF, 0, 1, 1},  // its second digit
+      {0x60FE, 0, 0, 1},  // the null between the numbers
+      {0x30FE, 0, 3, 1},  // the operand of STO 16
+      {0x20FE, 4, 4, 1},  // the .END.
+      {0x60FF, 0, 0, 0},  // the leading null
+      {0x0100, 0, 0, 0},  // the curtain register
+      {0x60FD, 0, 0, 0},  // below the .END. register
+      {0x70FF, 0, 0, 0},  // byte 7
+  };
+  for (const auto& row : rows) {
+    m.set(HP41_REG_POINTER, row.pointer | 0xABC0000ull);  // return addresses above
+    uint32_t program = 99;
+    EXPECT_EQ(hp41_pointer_step(m.sim, &program, true), row.exact) << std::hex << row.pointer;
+    EXPECT_EQ(hp41_pointer_step(m.sim, &program, false), row.loose) << std::hex << row.pointer;
+    if (row.loose) {
+      EXPECT_EQ(program, row.program) << std::hex << row.pointer;
+    }
+  }
+  // The highest curtain, 512, holds; one above it does not.
+  m.set_stream(0x200, hp41_hex("00 00 00 77 C0 00 2D"));
+  m.set(HP41_REG_POINTER, 0x31FF);
+  EXPECT_EQ(hp41_pointer_step(m.sim, nullptr, true), 1u);
+  m.set(HP41_REG_CHAIN, 0x1FF | (0x201ull << 12));
+  EXPECT_EQ(hp41_pointer_step(m.sim, nullptr, false), 0u);
+  m.set(HP41_REG_POINTER, 0x50FF);
+  m.set(HP41_REG_CHAIN, 0xBF | (0x100ull << 12));  // .END. below main memory
+  EXPECT_EQ(hp41_pointer_step(m.sim, nullptr, false), 0u);
+}
+
+}  // namespace
