@@ -323,10 +323,13 @@ int parse_text_forms(const char* b, const char* e, uint8_t* out) {
     return n + 2;
   }
   if (b < e && *b == '"') {
+    // At most 15 characters, or the append sign and 14 more.
     uint8_t chars[16];
-    int n = quoted_chars(b, e, chars, 15);
+    int n = quoted_chars(b, e, chars, 16);
     if (n < 1) return -1;
-    if (n >= 2 && chars[0] == '|' && chars[1] == '-') {
+    bool append = n >= 2 && chars[0] == '|' && chars[1] == '-';
+    if (n > (append ? 16 : 15)) return -1;
+    if (append) {
       out[0] = (uint8_t)(0xF0 + (n - 2) + 1);
       out[1] = 0x7F;
       memcpy(out + 2, chars + 2, (size_t)(n - 2));

@@ -141,6 +141,11 @@ TEST(Hp41Code, AssembledLines) {
       {"BYTES ", "error"},             {"bytes 00", "error"},         {"◆ CLX", "77"},
       {"♦ 1", "11"},                   {"STO", "error"},              {"STO 100", "error"},
       {"FOO 1", "error"},              {"RCL T", "90 70"},            {"VIEW Q", "98 79"},
+      // An append text holds up to 14 characters after its sign, in either form.
+      {"|-\"ABCDEFGHIJKLMN\"", "FF 7F 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E"},
+      {"|-\"ABCDEFGHIJKLMNO\"", "error"},
+      {"\"|-ABCDEFGHIJKLMN\"", "FF 7F 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E"},
+      {"\"|-ABCDEFGHIJKLMNO\"", "error"},
   };
   for (const auto& r : rows) EXPECT_EQ(bytes_of(r.line), r.bytes) << r.line;
   bool number = false;

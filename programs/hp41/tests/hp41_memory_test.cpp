@@ -107,6 +107,82 @@ TEST_F(Hp41Memory, AppendLayoutInTheEndRegister) {
   EXPECT_EQ(m.key_releases, 1);
 }
 
+TEST_F(Hp41Memory, AppendedImages) {
+  // Empty memory below the curtain 0x100: the .END. alone in register 0xFF.
+  const struct {
+    const char* code;
+    uint64_t r255, r254, r253, chain;
+  } rows[] = {
+      // ends at byte 3: the .END. fits below it in the same register
+      {"77 C0 00 0D", 0x77C0000DC6002Dull, 0, 0, 0x1000FF},
+      // bytes after the last END are dropped
+      {"77 C0 00 0D 59", 0x77C0000DC6002Dull, 0, 0, 0x1000FF},
+      // a wrong compiled distance and a key assignment are cleared; the
+      // program ends at byte 2, so the .END. goes one register lower
+      {"C0 00 F2 11 41 B2 35 77 02 C0 00 0D", 0xC000F20041B200ull, 0x7702C4010D0000ull, 0xC4012Dull, 0x1000FD},
+  };
+  for (const auto& row : rows) {
+    m.set_empty(0x100);
+    std::vector<uint8_t> code = hp41_hex(row.code);
+    ASSERT_TRUE(hp41_append_raw(&m.calc, code.data(), code.size(), true)) << row.code;
+    EXPECT_EQ(m.get(0xFF), row.r255) << row.code;
+    EXPECT_EQ(m.get(0xFE), row.r254) << row.code;
+    EXPECT_EQ(m.get(0xFD), row.r253) << row.code;
+    EXPECT_EQ(m.get(HP41_REG_CHAIN), row.chain) << row.code;
+  }
+  hp41_user_code_check_t check;
+  std::vector<uint8_t> wrong = hp41_hex(rows[2].code);
+  EXPECT_EQ(hp41_check_user_code(wrong.data(), wrong.size(), &check), 1u);
+  EXPECT_FALSE(check.consistent);
+  std::vector<uint8_t> open = hp41_hex("77 59");
+  EXPECT_EQ(hp41_check_user_code(open.data(), open.size(), &check), 2u);
+  EXPECT_FALSE(hp41_append_raw(&m.calc, open.data(), open.size(), true));
+}
+
+TEST_F(Hp41Memory, FiguresForExtraBytes) {
+  m.set_empty(0x100);  // bytes 6-3 of the .END. register are free
+  const struct {
+    int32_t extra, needed;
+  } rows[] = {{0, 0}, {4, 0}, {5, 1}, {11, 1}, {12, 2}};
+  for (const auto& row : rows) {
+    hp41_memory_info_t info;
+    ASSERT_TRUE(hp41_memory_info(&m.calc, row.extra, &info));
+    EXPECT_EQ(info.registers_needed, row.needed) << row.extra;
+    EXPECT_EQ(info.bytes_to_top, (511 - 192) * 7);
+  }
+  // One free register (0xC0) below the .END. in 0xC1: 7 bytes fit, 8 do not.
+  m.set_stream(0xC2, hp41_hex("00 00 00 00 C0 00 2D"));
+  hp41_raw_check_t check;
+  for (size_t size : {7u, 8u}) {
+    std::vector<uint8_t> code(size - 3, 0x77);
+    code.insert(code.end(), {0xC0, 0x00, 0x0D});
+    ASSERT_TRUE(hp41_check_raw(&m.calc, code.data(), code.size(), &check));
+    EXPECT_EQ(check.registers_needed, size == 7 ? 0 : 1) << size;
+  }
+  EXPECT_TRUE(hp41_check_raw(nullptr, hp41_hex("77 C0 00 0D").data(), 4, &check));
+  EXPECT_EQ(check.registers_needed, -1);
+}
+
+TEST_F(Hp41Memory, UniqueNamesSkipTheUsedOnes) {
+  m.set_empty(0x100);
+  for (const char* name : {"TWOAAAA", "TWOAAAB"}) {
+    uint8_t label[11];
+    hp41_make_global_label(name, label);
+    std::vector<uint8_t> code(label, label + 11);
+    code.insert(code.end(), {0xC0, 0x00, 0x0D});
+    ASSERT_TRUE(hp41_append_raw(&m.calc, code.data(), code.size(), true)) << name;
+  }
+  uint8_t label[11];
+  hp41_make_global_label("TWOAAAA", label);
+  EXPECT_EQ(std::vector<uint8_t>(label, label + 11),
+            std::vector<uint8_t>({0xC0, 0x00, 0xF8, 0x00, 0x54, 0x57, 0x4F, 0x41, 0x41, 0x41, 0x41}));
+  char name[8];
+  hp41_unique_program_name(&m.calc, "TWO", 0, name);
+  EXPECT_STREQ(name, "TWOAAAC");
+  hp41_unique_program_name(&m.calc, "TWO", 0x1234, name);
+  EXPECT_STREQ(name, "TWOBCDE");
+}
+
 TEST_F(Hp41Memory, FailedWriteLeavesRamAsItWas) {
   m.set_empty(0x100);
   ASSERT_TRUE(hp41_append_raw(&m.calc, hp41_hex("77 C0 00 0D").data(), 4, true));

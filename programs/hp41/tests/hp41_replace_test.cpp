@@ -138,6 +138,27 @@ TEST_F(Hp41Replace, RefusalsLeaveRamAsItWas) {
   EXPECT_EQ(m.image(), before);
 }
 
+TEST_F(Hp41Replace, UnchangedProgramsWriteNothing) {
+  const std::vector<uint64_t> before = m.image();
+  const std::vector<std::vector<uint8_t>> same[] = {
+      // program 1 byte for byte
+      {{0xC6, 0x00, 0xF3, 0x00, 0x43, 0x44, 0x59, 0x5A, 0x5B, 0x85, 0xC6, 0x01, 0x09}},
+      // program 0 without its leading null and with a plain END, as its
+      // canonical listing reads back (the compiled GTO 01 stays as it is)
+      {{0xC0, 0x00, 0xF3, 0x11, 0x41, 0x42, 0xB2, 0x10, 0x77, 0x02, 0xC0, 0x00, 0x0D}},
+  };
+  for (size_t n = 0; n < 2; n++) {
+    const std::vector<uint8_t>& code = same[n][0];
+    EXPECT_TRUE(hp41_replace_program(&m.calc, 1 - n, code.data(), code.size(), message, sizeof message)) << message;
+  }
+  EXPECT_EQ(m.memory_changes, 0);
+  EXPECT_EQ(m.image(), before);
+  // The distance cleared is a change.
+  std::vector<uint8_t> cleared = {0xC0, 0x00, 0xF3, 0x11, 0x41, 0x42, 0xB2, 0x00, 0x77, 0x02, 0xC0, 0x00, 0x0D};
+  EXPECT_TRUE(hp41_replace_program(&m.calc, 0, cleared.data(), cleared.size(), message, sizeof message)) << message;
+  EXPECT_EQ(m.memory_changes, 1);
+}
+
 TEST_F(Hp41Replace, BufferLengthsBelowProgramMemory) {
   const struct {
     int reg;
