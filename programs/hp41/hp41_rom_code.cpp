@@ -95,22 +95,20 @@ int rom_program_labels(sim_t* sim, int bank, int page, rom_program_fn callback, 
     uint32_t address = p + offset;
     if (address > 0xFFFF) continue;
     if (offset >= 0x1000 && !same_module(sim, bank, page, page + 1)) continue;
+    // A word that cannot be read ends the walk.
     uint8_t first = 0, third = 0;
-    if (!read_byte(sim, bank, address, &first) || !hp41_is_chain_byte(first)) continue;
-    if (!read_byte(sim, bank, address + 2, &third) || (third & 0xF0) != 0xF0 || !((third & 15) & 0xE)) continue;
+    if (!read_byte(sim, bank, address, &first)) break;
+    if (!hp41_is_chain_byte(first)) continue;
+    if (!read_byte(sim, bank, address + 2, &third)) break;
+    if ((third & 0xF0) != 0xF0 || !((third & 15) & 0xE)) continue;
     size_t n = (size_t)(third & 15);
     char name[16];
-    bool ok = true;
-    for (size_t k = 0; k + 1 < n; k++) {
-      uint8_t c = 0;
-      if (!read_byte(sim, bank, address + 4 + (uint32_t)k, &c)) {
-        ok = false;
-        break;
-      }
+    size_t k = 0;
+    for (uint8_t c = 0; k + 1 < n && read_byte(sim, bank, address + 4 + (uint32_t)k, &c); k++)
       name[k] = c >= 32 && c <= 126 ? (char)c : '?';
-    }
+    if (k + 1 < n) break;
     name[n - 1] = 0;
-    if (ok && callback) callback(data, hp41_rom_key(bank, address), name);
+    if (callback) callback(data, hp41_rom_key(bank, address), name);
   }
   return (int)count;
 }

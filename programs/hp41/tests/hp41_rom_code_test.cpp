@@ -74,6 +74,18 @@ TEST_F(Hp41RomCode, RefusedTables) {
   rom_program_labels(sim, 0, 8, collect, &found);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], std::to_string(0x18010) + " ?B");
+  // A first entry whose name runs past the page (page 9 is absent) ends the
+  // walk before the second entry.
+  const rom_word_t table[] = {0x20F, 0xFC, 0x200, 0x010};
+  for (uint32_t i = 0; i < 4; i++) word(0x8002 + i, table[i]);
+  const rom_word_t label[] = {0xC0, 0x00, 0xF4, 0x00};
+  for (uint32_t i = 0; i < 4; i++) word(0x8FFC + i, label[i]);
+  found.clear();
+  EXPECT_EQ(rom_program_labels(sim, 0, 8, collect, &found), 2);
+  EXPECT_TRUE(found.empty());
+  word(0x8FFE, 0xF1);  // no name at all: skipped, and the walk goes on
+  EXPECT_EQ(rom_program_labels(sim, 0, 8, collect, &found), 2);
+  EXPECT_EQ(found.size(), 1u);
 }
 
 }  // namespace
