@@ -142,8 +142,10 @@ void append_bytes_line(strbuf_t* sb, const char* head, const uint8_t* bytes, siz
                        const char* comment) {
   strbuf_append_str(sb, lead_null ? "BYTES 00" : "BYTES");
   char tmp[8];
-  for (size_t i = 0; i < n; i++) {
-    if (i && i % 128 == 0) {
+  size_t on_line = lead_null ? 1 : 0;
+  for (size_t i = 0; i < n; i++, on_line++) {
+    if (on_line == HP41_LINE_BYTES) {
+      on_line = 0;
       strbuf_append_str(sb, "\n");
       strbuf_append_str(sb, head);
       strbuf_append_str(sb, "BYTES");

@@ -59,6 +59,15 @@ TEST(Hp41Listing, CanonicalLines) {
   EXPECT_EQ(canonical(hp41_hex("F2 7F 41 C0 00 F2 05 41 C0 02 0D")),
             "01 |-\"A\"\n02 BYTES C0 00 F2 05 41 ; global label\n03 BYTES C0 02 0D ; END\n");
   EXPECT_EQ(canonical(hp41_hex("F3 41")), "<none>");
+  // A long digit run after a BYTES number goes on over further BYTES lines
+  // of at most 128 bytes each, the null in front counted.
+  for (size_t digits : {127u, 128u, 129u, 300u}) {
+    std::vector<uint8_t> b = hp41_hex("11 1A 1A 00");
+    b.insert(b.end(), digits, 0x11);
+    b.insert(b.end(), {0xC0, 0x00, 0x0D});
+    std::string text = canonical(b);
+    EXPECT_EQ(read(text.c_str(), HP41_LISTING_OWN), b) << digits << "\n" << text;
+  }
   std::vector<uint8_t> big(HP41_MAX_CODE + 1, 0x77);
   EXPECT_EQ(hp41_listing_canonical(big.data(), big.size()), nullptr);
   // The first link is checked against the END before the program.
