@@ -74,7 +74,10 @@ void set_key_bit(hp41_ram_snapshot_t* s, int k, bool on) {
 
 struct rebuild_t {
   bytes_t out;
-  int64_t pointer = -1;      // output offset of the pointer, -1 when none
+  // The output offset of the pointer; -1 is the byte before the first
+  // program (the top of memory).
+  int64_t pointer = -1;
+  bool pointer_found = false;
   int64_t last_chain = -1;   // output offset of the last label or END
   uint8_t end_byte = 0x2D;   // the final .END.'s third byte
 };
@@ -98,11 +101,15 @@ void clear_compiled(bytes_t* out, size_t from, size_t to) {
 // The stream without nulls and with fresh links; the .END. is left out.
 bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t pointer, rebuild_t* r, char* message,
              size_t capacity) {
+  if (pointer == -1) r->pointer_found = true;  // the byte before the first instruction
   size_t pos = 0, program_start_out = 0;
   bool dropped_inside = false, last_number = false, null_since_number = false, started = false;
   while (pos < stream.size()) {
     if (stream[pos] == 0) {
-      if ((int64_t)pos == pointer) r->pointer = (int64_t)r->out.size() - 1;
+      if ((int64_t)pos == pointer) {
+        r->pointer = (int64_t)r->out.size() - 1;
+        r->pointer_found = true;
+      }
       if (started) dropped_inside = true;
       if (last_number) null_since_number = true;
       pos++;
@@ -115,8 +122,10 @@ bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t poin
     }
     bool number = hp41_is_digit_byte(stream[pos]);
     if (number && last_number && null_since_number) r->out.push_back(0);
-    if (pointer >= (int64_t)pos && pointer < (int64_t)(pos + n))
+    if (pointer >= (int64_t)pos && pointer < (int64_t)(pos + n)) {
       r->pointer = (int64_t)r->out.size() + (pointer - (int64_t)pos);
+      r->pointer_found = true;
+    }
     bool end = n == 3 && hp41_is_end(stream.data(), pos, stream.size());
     bool last = pos + n == stream.size();
     if (last) {
@@ -127,7 +136,10 @@ bool rebuild(const bytes_t& stream, size_t new_from, size_t new_to, int64_t poin
       if (dropped_inside || (pos >= new_from && pos < new_to) || ((e & 0x99) == 9 && (e & 0x02)))
         clear_compiled(&r->out, program_start_out, r->out.size());
       r->end_byte = (uint8_t)(((e & 0x99) == 9 ? e & 0xF9 : e) | 0x20);
-      if (pointer >= (int64_t)pos) r->pointer = (int64_t)r->out.size() + (pointer - (int64_t)pos);
+      if (pointer >= (int64_t)pos) {
+        r->pointer = (int64_t)r->out.size() + (pointer - (int64_t)pos);
+        r->pointer_found = true;
+      }
       return true;
     }
     size_t at = r->out.size();
@@ -335,7 +347,7 @@ bool hp41_replace_program(const hp41_calc_t* calc, size_t n, const uint8_t* byte
 
   // The program pointer, the returns and the line number.
   uint64_t pointer_bits = b_reg & 0xFFFF;
-  if (!((status >> HP41_STATUS_POINTER_ROM) & 1) && ptr_in_memory && r.pointer >= 0) {
+  if (!((status >> HP41_STATUS_POINTER_ROM) & 1) && ptr_in_memory && r.pointer_found) {
     int64_t position = r.pointer < L ? Z - r.pointer : end_pos - (r.pointer - L < 2 ? r.pointer - L : 2);
     pointer_bits = (uint64_t)(position / 7) | ((uint64_t)(position % 7) << 12);
   }

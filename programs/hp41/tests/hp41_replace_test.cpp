@@ -113,6 +113,20 @@ TEST_F(Hp41Replace, ReplaceThenDeleteGivesTheHandWorkedImage) {
   EXPECT_EQ(m.get(HP41_REG_LINE), 0x200FFFu);
 }
 
+TEST_F(Hp41Replace, PointerOfADeletedProgram) {
+  // On CLX of the first program, which goes: the pointer lands on the byte
+  // before the new first program, byte 0 of the curtain register.
+  m.set(HP41_REG_POINTER, 0x40CE);
+  ASSERT_TRUE(hp41_delete_selected_program(&m.calc, 0, message, sizeof message)) << message;
+  EXPECT_EQ(m.get(HP41_REG_POINTER), 0x00D0u);
+  // On LBL "EF" of the third program, which goes: the last byte of the END
+  // before it (register 204, byte 2, once the leading null is squeezed out).
+  SetUp();
+  m.set(HP41_REG_POINTER, 0x00CC);
+  ASSERT_TRUE(hp41_delete_selected_program(&m.calc, 2, message, sizeof message)) << message;
+  EXPECT_EQ(m.get(HP41_REG_POINTER), 0x20CCu);
+}
+
 TEST_F(Hp41Replace, RefusalsLeaveRamAsItWas) {
   const std::vector<uint64_t> before = m.image();
   std::vector<uint8_t> ends_permanent = {0x59, 0xC0, 0x00, 0x2D};
