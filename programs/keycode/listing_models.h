@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-enum { LISTING_MODEL_COUNT = 15 };
+enum { LISTING_MODEL_COUNT = 15, MNEMONIC_WORD_MAX = 96 };
 
 // One key: its code and its legends unshifted, f, g and h ("" for none).
 struct key_legend_t {
@@ -54,5 +54,9 @@ bool model_is_hp15c(const char* model);
 bool model_is_hp41(const char* model);
 // 'A' to 'E' for the codes "11" to "15", else 0.
 char hp15c_matrix_letter(const char* code);
+// The comparison form of an instruction's words (f TEST (x≠y) gives
+// "X!=Y?", ENTER↑ gives "ENTER"), at most 95 characters; false when it is
+// empty or cannot be made.
+bool mnemonic_normalise(const char* text, char out[MNEMONIC_WORD_MAX]);
 // Hands out the first free label of "abcde0123456789" and marks it; 0 when all are taken.
 char translate_next_local_label(uint32_t* used_mask);

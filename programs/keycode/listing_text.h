@@ -32,6 +32,24 @@ struct program_listing_t {
   listing_step_t steps[LISTING_MAX_STEPS];
 };
 
+enum { DISPLAY_STEP_CODES = 8 };
+
+// A program step as the calculator's display shows it.
+struct display_step_t {
+  int32_t number;
+  int32_t code_count;  // 0 to 8
+  char codes[DISPLAY_STEP_CODES][4];
+  uint8_t user;
+  char letter;  // 0, or the program letter 'A' to 'D' (the HP-95C)
+};
+
+struct keycode_desc_t;
+
+// Parses a displayed step ("001-42,21,11", "A-012 61 22 6", the HP-55's
+// "    12. 33"); the model's descriptor (may be null) tells whether steps
+// carry a program letter and whether they are shown with a point.
+bool parse_display_step(const keycode_desc_t* descriptor, const char* text, display_step_t* step);
+
 // Parses a listing; false with one message in error (when it has room) at
 // the first fault, the listing then holding the steps before it. allow_empty
 // accepts a model without steps; default_model (may be null) presets the

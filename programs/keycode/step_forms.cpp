@@ -209,11 +209,11 @@ void voyager_keycode_normalise(const char* base, const keycode_step_t* step, int
   snprintf(out, KEYCODE_CODE_MAX, "%s", c);
   int n = step->code_count;
   if (eq(base, "10c") && n == 2 && index == 1 && eq(step->codes[0], "22")) {
-    if (single_digit(c)) snprintf(out, KEYCODE_CODE_MAX, "0%s", c);
+    if (single_digit(c)) snprintf(out, KEYCODE_CODE_MAX, "0%c", c[0]);
     return;
   }
   if (eq(base, "12c") && n == 3 && index == 2 && eq(step->codes[0], "43") && eq(step->codes[1], "33")) {
-    if (single_digit(c)) snprintf(out, KEYCODE_CODE_MAX, "0%s", c);
+    if (single_digit(c)) snprintf(out, KEYCODE_CODE_MAX, "0%c", c[0]);
     return;
   }
   if (c[0] == '0' && is_digit(c[1]) && !c[2]) snprintf(out, KEYCODE_CODE_MAX, "%c", c[1]);
