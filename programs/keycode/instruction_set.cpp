@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/keycode/instruction_words.h"
 #include "programs/keycode/keycode_step.h"
 #include "programs/keycode/listing_models.h"
 #include "programs/keycode/listing_text.h"
@@ -170,7 +171,6 @@ bool model_instruction(const char* model, int32_t index, const char** codes, boo
 
 static bool single_digit(const char* c) { return c[0] >= '0' && c[0] <= '9' && !c[1]; }
 static bool zero_digit(const char* c) { return c[0] == '0' && c[1] >= '0' && c[1] <= '9' && !c[2]; }
-static int digit_value(const char* c) { return single_digit(c) ? c[0] - '0' : zero_digit(c) ? c[1] - '0' : -1; }
 
 bool keycode_canonical_text(const char* model, const keycode_step_t* step, char* out, int size) {
   if (!step || !out || size <= 0 || step->code_count < 1 || step->code_count > KEYCODE_STEP_CODES) return false;
@@ -193,7 +193,7 @@ bool keycode_canonical_text(const char* model, const keycode_step_t* step, char*
           (strcmp(step->codes[0], "12") == 0 || strcmp(step->codes[0], "13") == 0))
         two_digit = true;
       if (is_word(model, "38e 38c") && step->code_count == 3 && i == 2 && strcmp(step->codes[0], "25") == 0 &&
-          digit_value(step->codes[1]) == 7)
+          keycode_digit(step->codes[1]) == 7)
         two_digit = true;
       if (two_digit && single_digit(c)) snprintf(code, sizeof code, "0%c", c[0]);
       else if (!two_digit && zero_digit(c)) snprintf(code, sizeof code, "%c", c[1]);

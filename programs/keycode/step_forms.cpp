@@ -7,17 +7,13 @@
 #include "programs/keycode/keycode_step.h"
 #include "programs/keycode/listing_models.h"
 #include "programs/keycode/listing_text.h"
+#include "programs/keycode/instruction_words.h"
 #include "programs/keycode/step_text.h"
 
 namespace {
 
 bool eq(const char* a, const char* b) { return strcmp(a, b) == 0; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-int digit_value(const char* c) {
-  if (is_digit(c[0]) && !c[1]) return c[0] - '0';
-  if (c[0] == '0' && is_digit(c[1]) && !c[2]) return c[1] - '0';
-  return -1;
-}
 bool single_digit(const char* c) { return is_digit(c[0]) && !c[1]; }
 bool in(const char* model, const char* list) { return word_in_list(list, model); }
 // The code 11 to 15 as 0 to 4, else -1.
@@ -72,9 +68,9 @@ bool fixed_form(const char* model, const keycode_step_t* s, char* out, size_t si
                                {"16 45", "f PRT Σ"}, {"16 65", "f PRT STK"}, {"25 65", "g SPACE"}};
     if (const char* t = find_form(FORMS(f), j)) return put(t);
   }
-  if (in(model, "19c") && n == 3 && eq(c1, "16") && (eq(c2, "13") || eq(c2, "14") || eq(c2, "15")) && digit_value(c3) >= 0) {
+  if (in(model, "19c") && n == 3 && eq(c1, "16") && (eq(c2, "13") || eq(c2, "14") || eq(c2, "15")) && keycode_digit(c3) >= 0) {
     static const char* const names[3] = {"FIX", "SCI", "ENG"};
-    return snprintf(out, size, "f %s %d", names[c2[1] - '3'], digit_value(c3)) < (int)size;
+    return snprintf(out, size, "f %s %d", names[c2[1] - '3'], keycode_digit(c3)) < (int)size;
   }
   if (in(model, "29c") && n == 2) {
     static const form_t f[] = {{"12 22", "GSB i"}, {"13 22", "GTO i"}, {"24 25", "RCL Σ+"}};
@@ -97,7 +93,7 @@ bool fixed_form(const char* model, const keycode_step_t* s, char* out, size_t si
     if (const char* t = find_form(FORMS(f), k)) return put(t);
   }
   if (in(model, "34c") && n == 2) {
-    int v = digit_value(c2);
+    int v = keycode_digit(c2);
     bool f = eq(c1, "14"), g = eq(c1, "15");
     static const char* const trig_f[3] = {"f SIN", "f COS", "f TAN"};
     static const char* const trig_g[3] = {"g SIN⁻¹", "g COS⁻¹", "g TAN⁻¹"};
@@ -108,17 +104,17 @@ bool fixed_form(const char* model, const keycode_step_t* s, char* out, size_t si
     if (v == 1 && eq(c1, "25")) return put("h x!");
   }
   if (in(model, "38e 38c")) {
-    if (n == 3 && eq(c1, "25") && digit_value(c2) == 7)
+    if (n == 3 && eq(c1, "25") && keycode_digit(c2) == 7)
       return snprintf(out, size, "g GTO %s%s", single_digit(c3) ? "0" : "", c3) < (int)size;
     if (n == 3 && eq(c1, "22") && eq(c2, "25")) {
       static const form_t f[] = {{"11", "RCL 12×"}, {"12", "RCL 12÷"}, {"14", "RCL CFj"}, {"15", "RCL Nj"}};
       if (const char* t = find_form(FORMS(f), c3)) return put(t);
     }
-    if (n == 2 && eq(c1, "24") && digit_value(c2) >= 0) return snprintf(out, size, "f FIX %d", digit_value(c2)) < (int)size;
+    if (n == 2 && eq(c1, "24") && keycode_digit(c2) >= 0) return snprintf(out, size, "f FIX %d", keycode_digit(c2)) < (int)size;
     if (n == 2 && eq(c1, "24") && eq(c2, "73")) return put("f SCI");
     bool sto = eq(c1, "21"), rcl = eq(c1, "22");
-    if ((sto || rcl) && n == 3 && eq(c2, "73") && digit_value(c3) >= 0)
-      return snprintf(out, size, "%s .%d", sto ? "STO" : "RCL", digit_value(c3)) < (int)size;
+    if ((sto || rcl) && n == 3 && eq(c2, "73") && keycode_digit(c3) >= 0)
+      return snprintf(out, size, "%s .%d", sto ? "STO" : "RCL", keycode_digit(c3)) < (int)size;
     if ((sto || rcl) && n == 2 && letter_key(c2) >= 0)
       return snprintf(out, size, "%s %s", sto ? "STO" : "RCL", financial[letter_key(c2)]) < (int)size;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "programs/keycode/instruction_words.h"
 #include "programs/keycode/keycode_step.h"
 #include "programs/keycode/listing_models.h"
 #include "programs/keycode/listing_text.h"
@@ -13,13 +14,6 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool decimal(const char* c) { return c && *c && strspn(c, "0123456789") == strlen(c); }
-// The value 0 to 9 of one digit or '0' and one digit, else -1.
-int digit_value(const char* c) {
-  if (!c) return -1;
-  if (is_digit(c[0]) && !c[1]) return c[0] - '0';
-  if (c[0] == '0' && is_digit(c[1]) && !c[2]) return c[1] - '0';
-  return -1;
-}
 bool eq(const char* a, const char* b) { return a && b && strcmp(a, b) == 0; }
 
 // The legend entry of a code: by its decimal value, else through the PC key
@@ -31,7 +25,7 @@ const key_legend_t* code_legend(const listing_model_t* row, const char* model, c
   if (!map || !code) return nullptr;
   char single[2] = {0, 0};
   const char* text = code;
-  if (digit_value(code) >= 0) single[0] = (char)('0' + digit_value(code)), text = single;
+  if (keycode_digit(code) >= 0) single[0] = (char)('0' + keycode_digit(code)), text = single;
   for (int i = 0; i < map->entry_count; i++)
     if (map->entries[i].label && strcmp(map->entries[i].label, text) == 0)
       return listing_model_legend(row, map->entries[i].code);
@@ -67,7 +61,7 @@ void add(text_t* t, const char* format, const char* a, int v = 0) {
 bool plain_form(const char* model, const char* const* codes, int count, text_t* t) {
   for (int i = 0; i < count; i++) {
     if (i) add(t, "%s", " ");
-    int v = digit_value(codes[i]);
+    int v = keycode_digit(codes[i]);
     const char* label = map_label(model, codes[i]);
     if (v >= 0) add(t, "%d", nullptr, v);
     else add(t, "%s", label ? label : codes[i]);
@@ -136,7 +130,7 @@ bool keycode_step_text(const char* model, const char* const* codes, int count, c
   for (int i = operands; i < count; i++) {
     const char* c = codes[i];
     add(&t, "%s", " ");
-    int v = digit_value(c);
+    int v = keycode_digit(c);
     if (v < 0 && decimal(c) && strlen(c) <= 2 && atoi(c) <= 9) v = atoi(c);
     if (v >= 0) {
       add(&t, two_digit ? "%02d" : "%d", nullptr, v);
