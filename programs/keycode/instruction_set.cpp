@@ -180,6 +180,7 @@ bool keycode_canonical_text(const char* model, const keycode_step_t* step, char*
   }
   const voyager_set_t* voyager = voyager_instruction_set(model);
   bool drops_zero = model_is_hp15c(model) || is_word(model, "33e 33c 34c 38e 38c");
+  int family = keycode_model_family(model);
   int n = 0;
   out[0] = 0;
   for (int i = 0; i < step->code_count; i++) {
@@ -188,13 +189,8 @@ bool keycode_canonical_text(const char* model, const keycode_step_t* step, char*
     if (voyager) {
       voyager_keycode_normalise(voyager->base, step, i, code);
     } else {
-      bool two_digit = !drops_zero;
-      if (is_word(model, "33e 33c") && step->code_count == 2 && i == 1 &&
-          (strcmp(step->codes[0], "12") == 0 || strcmp(step->codes[0], "13") == 0))
-        two_digit = true;
-      if (is_word(model, "38e 38c") && step->code_count == 3 && i == 2 && strcmp(step->codes[0], "25") == 0 &&
-          keycode_digit(step->codes[1]) == 7)
-        two_digit = true;
+      // Branch addresses keep two digits where other operands drop the '0'.
+      bool two_digit = !drops_zero || keycode_address_field(family, step, i);
       if (two_digit && single_digit(c)) snprintf(code, sizeof code, "0%c", c[0]);
       else if (!two_digit && zero_digit(c)) snprintf(code, sizeof code, "%c", c[1]);
       else snprintf(code, sizeof code, "%s", c);
