@@ -192,7 +192,9 @@ TEST(InstructionDictionary, LongestMatchAndItsTies) {
 TEST(InstructionDictionary, Hp65Words) {
   instruction_dictionary_ptr d = model_dictionary_build("65");
   ASSERT_TRUE(d);
-  EXPECT_LE(d->count, d->capacity);
+  // 51 single codes (59 with a text, less 8 prefix keys), 42 two-key words,
+  // 15 LBL and 15 GTO, 10 SCI and 10 FIX, STO9 and RCL9, 36 STO arithmetic.
+  EXPECT_EQ(d->count, 181);
   EXPECT_EQ(d->capacity, 194);
   struct row_t {
     const char* steps;
@@ -269,6 +271,11 @@ TEST(InstructionDictionary, EveryModelFitsItsCapacity) {
     ASSERT_TRUE(d) << model;
     EXPECT_GT(d->count, 0) << model;
     EXPECT_LE(d->count, d->capacity) << model;
+    // Every instruction of a list or table has a word: the dictionary is
+    // full (the HP-55 and HP-65 get room to spare for their merged steps).
+    if (!model_is_hp55(model) && !model_is_hp65(model)) {
+      EXPECT_EQ(d->count, d->capacity) << model;
+    }
     for (int32_t i = 0; i < d->count; i++) {
       const instruction_entry_t& e = d->entries[i];
       EXPECT_TRUE(e.word[0]) << model << " entry " << i;
