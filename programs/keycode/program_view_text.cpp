@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/util/strbuf.h"
-#include "programs/keycode/hp41_listing_bytes.h"
+#include "programs/hp41/hp41_listing.h"
 #include "programs/keycode/program_view.h"
 
 namespace {

@@ -142,10 +142,17 @@ TEST(ProgramView, ExportsAndTabRows) {
   char size[64];
   program_view_size_text(&view, size);
   EXPECT_STREQ(size, "1 step");
+  // An HP-41 view adds the byte count of its listing assembled as user code:
+  // STO 01 and RCL 01 take one byte each, and the END the assembler appends three.
+  program_row_t hp41_rows[] = {{(char*)"", (char*)"STO 01"}, {(char*)"", (char*)"RCL 01"}};
+  snprintf(view.model, sizeof view.model, "41c");
   view.kind = PROGRAM_KIND_HP41;
-  view.rows = {rows, 2, false};
+  view.rows = {hp41_rows, 2, false};
   program_view_size_text(&view, size);
-  EXPECT_STREQ(size, "2 steps");  // no byte count while the assembler answers none
+  EXPECT_STREQ(size, "2 steps, 5 bytes");
+  view.rows = {hp41_rows, 1, false};
+  program_view_size_text(&view, size);
+  EXPECT_STREQ(size, "1 step, 4 bytes");
 }
 
 }  // namespace
