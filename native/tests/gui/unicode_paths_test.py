@@ -53,7 +53,7 @@ def main():
 
     old_windows = windows_titled(TITLE)
     kml = os.path.join(skin_dir, "sample.kml")
-    program = Program(args.wine_run, exe, ['"%s"' % windows_path(kml)], env, log)
+    program = Program(args.wine_run, exe, [windows_path(kml)], env, log)
     work_and_close(program, TITLE, old_windows, lambda window: key_seven_shows(window, True))
     print("the face skin opened from %s, and key 7 shows 7." % skin_dir)
     print("PASS")
