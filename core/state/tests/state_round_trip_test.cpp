@@ -88,7 +88,7 @@ void expect_round_trip(sim_t* sim, sim_t* fresh, const char* model, const char* 
   EXPECT_EQ(first, state_text_of(fresh, dir + "/b.vst"));
 }
 
-// The HP-75 on a small system ROM that counts in RAM and sleeps.
+// The HP-75 on a small system ROM that counts a byte of RAM round.
 TEST(StateRoundTrip, Hp75WritesReadsAndWritesTheSameBytes) {
   std::vector<uint8_t> image;
   ASSERT_TRUE(hp75_test_rom(R"(
