@@ -21,7 +21,7 @@ if(WIN32)
   # The toolchain re-roots searches under the mingw sysroot; this prefix is not there.
   find_library(VL_LIBXML2 NAMES libxml2.a libxml2s.a PATHS ${VL_DEPS_PREFIX}/lib
                NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  target_include_directories(vl_deps INTERFACE ${VL_DEPS_PREFIX}/include/libxml2)
+  target_include_directories(vl_deps SYSTEM INTERFACE ${VL_DEPS_PREFIX}/include/libxml2)
   target_link_libraries(vl_deps INTERFACE ${VL_LIBXML2} ws2_32 bcrypt winmm)
   # stb ships as headers in the system include folder; expose only that folder.
   target_include_directories(vl_deps SYSTEM INTERFACE ${VL_DEPS_PREFIX}/include/stb-headers)

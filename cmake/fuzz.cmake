@@ -56,6 +56,8 @@ function(vl_add_subsystem_fuzz sub)
       target_link_libraries(${exe} PRIVATE vl_${owner}_testsupport)
     endif()
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    # Where a harness finds the files of the tree it needs (fonts).
+    target_compile_definitions(${exe} PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     vl_apply_warnings(${exe})
     add_dependencies(vl_fuzz ${exe})
   endforeach()

@@ -127,6 +127,13 @@ inline uint8_t reg_digit_addsub(int sub, uint8_t a, uint8_t b, uint8_t* carry, i
 
 // dst[i] = a[i] - b[i] (a none: 0, b none: 0) with the borrow chained; with no
 // destination only the final borrow is produced.
+// GCC's optimised Windows build, inlining this into the Nut's exact field
+// loops, reports the digit stores as writes past a register although first
+// and last stay within it there; the warning is off for this function only.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 [[gnu::always_inline]] inline void reg_sub(uint8_t* dst, const uint8_t* a, const uint8_t* b, int first, int last,
                                            uint8_t* carry, int base) {
   if (digit_lanes_fit(first, last) && digit_lanes_sub(dst, a, b, first, last, carry, base)) return;
@@ -148,6 +155,9 @@ inline uint8_t reg_digit_addsub(int sub, uint8_t a, uint8_t b, uint8_t* carry, i
   }
   *carry = (uint8_t)c;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 inline void reg_copy(uint8_t* dst, const uint8_t* src, int first, int last) {
   for (int i = first; i <= last; i++) dst[i] = src[i];

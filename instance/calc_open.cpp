@@ -6,6 +6,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/lp_board/panamatik.h"
+#include "core/util/file_read.h"
 #include "core/util/strings.h"
 #include "instance/calc.h"
 #include "instance/calc_open.h"
@@ -118,13 +119,6 @@ void say_missing_definition(const kml_skin_t* skin, const char* looked_at, const
   set_reason(why);
 }
 
-bool readable(const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  fclose(f);
-  return true;
-}
-
 calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
   set_error(CALC_OPEN_FAILED);
   if (!skin_path || !skin_path[0] || strlen(skin_path) > CALC_SKIN_PATH_MAX) return nullptr;
@@ -169,8 +163,8 @@ calc_t* open_build(const char* skin_path, const char* fallback, bool shown) {
       say_about(skin_path, "no definition file name can be made for the skin.");
       break;
     }
-    if (!readable(calc->definition_path)) {
-      if (!fallback || strlen(fallback) >= CALC_PATH_MAX || !readable(fallback)) {
+    if (!file_readable(calc->definition_path)) {
+      if (!fallback || strlen(fallback) >= CALC_PATH_MAX || !file_readable(fallback)) {
         say_missing_definition(skin, calc->definition_path, fallback);
         break;
       }

@@ -9,7 +9,8 @@
 # Before them it checks the includes against the layers (cmake/layers.txt),
 # and after the native build it prints the link cycles between folders.
 # A failing build or test does not stop the others; the exit status is
-# non-zero when anything failed. Logs go to build/<preset>/*.log; each step
+# non-zero when anything failed, also when a build printed a warning in the
+# project's own code (third-party headers are left out). Logs go to build/<preset>/*.log; each step
 # prints a line as it starts and as it ends, with its time.
 #   VL_JOBS   build and test parallelism (default: the number of processors)
 set -euo pipefail
@@ -105,6 +106,25 @@ run_benchmarks() {
   [ "$any" = 1 ] || echo "-- no benchmarks yet"
 }
 
+# The warnings of a build log in the project's own files: lines "FILE:LINE:COL:
+# warning:" whose file lies in the source tree (relative to the build folder
+# or by the tree's absolute path). Warnings in third-party and system
+# headers stay out.
+own_warnings() {
+  grep -E "^(\.\./\.\./|$repo/)[^: ]+:[0-9]+:[0-9]+: warning:" "$1" | sort -u || true
+}
+
+# A new warning in the project's own code fails the run.
+check_warnings() {
+  local preset=$1 log=$2 found n
+  found=$(own_warnings "$log")
+  [ -z "$found" ] && return 0
+  n=$(printf '%s\n' "$found" | wc -l)
+  printf '%s\n' "$found"
+  fail "$preset: $n warning(s) in the project's own code"
+  summary+=("$preset: $n build warning(s) in the project's own code")
+}
+
 build_and_test() {
   local preset=$1 dir=build/$1
   echo
@@ -122,6 +142,7 @@ build_and_test() {
     fail "$preset: build failed"; summary+=("$preset: build failed"); return
   fi
   step_end "$preset" build done
+  check_warnings "$preset" "$dir/build.log"
   step_start "$preset" test
   if ! ctest --test-dir "$dir" -j "$jobs" -LE gui --output-on-failure --no-tests=error \
          </dev/null 2>&1 | tee "$dir/ctest.log"; then
@@ -184,6 +205,7 @@ else
   summary+=("fuzz: failed (see build/fuzz/runs/)")
 fi
 echo "fuzzed in $(since "$t")"
+[ -f build/fuzz/build.log ] && check_warnings fuzz build/fuzz/build.log
 
 echo
 echo "== summary ($(since "$start"))"

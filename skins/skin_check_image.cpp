@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/util/platform_file.h"
 #include "render/png/png_decode.h"
 #include "skins/skin_image_name.h"
 #include "skins/skin_validate.h"
@@ -51,7 +52,7 @@ bool skin_check_image(skin_validate_ctx_t* ctx, const char* name, uint64_t* pixe
   memcpy(full, path, dir_len);
   memcpy(full + dir_len, name, name_len + 1);
 
-  FILE* f = fopen(full, "rb");
+  FILE* f = platform_file_open_read(full);
   if (f == nullptr) return skin_fail(ctx, "A referenced skin image is missing.");
   long size = -1;
   if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);

@@ -470,7 +470,7 @@ static bool check_memory(calcdef_t* c, xmlNode*) {
   return true;
 }
 
-static bool handle_loc(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
+static bool handle_loc(calcdef_t* c, xmlNode* node, const calcdef_attrs_t* attrs) {
   calcdef_memory_t* mem = c->chips->memories;
   const calcdef_attr_t* addr = nullptr;
   const calcdef_attr_t* data = nullptr;
@@ -498,7 +498,14 @@ static bool handle_loc(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs) {
     return false;
   }
   if (!mem->words) mem->words = (uint16_t*)alloc_zeroed(mem->size * sizeof(uint16_t));
-  mem->words[a - mem->base_addr] = (uint16_t)data->number;
+  if (!mem->given) mem->given = (uint8_t*)alloc_zeroed(mem->size / 8 + 1);
+  uint32_t at = (uint32_t)(a - mem->base_addr);
+  uint8_t bit = (uint8_t)(1u << (at % 8));
+  // A second word for one address is kept (the later one stands), but said.
+  if (mem->given[at / 8] & bit)
+    report_warning("duplicate loc element for address %03x at line %ld\n", (unsigned)a, (long)xmlGetLineNo(node));
+  mem->given[at / 8] |= bit;
+  mem->words[at] = (uint16_t)data->number;
   if (mem->space == CALCDEF_SPACE_INST) c->rom_locs++;
   return true;
 }

@@ -138,6 +138,7 @@ static void free_memories(calcdef_memory_t* m) {
     calcdef_memory_t* next = m->next;
     free(m->space_name);
     free(m->words);
+    free(m->given);
     free(m);
     m = next;
   }

@@ -40,6 +40,7 @@ struct calcdef_memory_t {
   uint32_t size;
   uint32_t banks;  // bit n: bank n
   uint16_t* words;  // size words, or none
+  uint8_t* given;   // one bit per word: a loc set it (allocated with words)
 };
 
 struct calcdef_chargen_t {

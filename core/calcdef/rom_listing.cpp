@@ -6,6 +6,7 @@
 
 #include "core/sim/sim.h"
 #include "core/util/diagnostics.h"
+#include "core/util/platform_file.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
 
@@ -93,7 +94,7 @@ static void check_line(sim_t* sim, const char* line) {
 }
 
 bool sim_check_listing(sim_t* sim, const char* path) {
-  FILE* f = fopen(path, "r");
+  FILE* f = platform_file_open_read(path);
   if (!f) {
     diag_error("error opening listing file\n");
     return false;

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/util/file_read.h"
+#include "core/util/platform_file.h"
+
 struct variant_t {
   const char* key;
   const char* label;
@@ -92,10 +95,7 @@ int variant_available_of_path(const char* definition_path, int* indices) {
     const char* key = variant_table[family][i].key;
     char path[VARIANT_PATH_MAX];
     if (!key || !variant_path_of(definition_path, key, path, sizeof path)) continue;
-    FILE* f = fopen(path, "rb");
-    if (!f) continue;
-    fclose(f);
-    indices[count++] = i;
+    if (file_readable(path)) indices[count++] = i;
   }
   return count;
 }
@@ -171,7 +171,7 @@ enum { STATE_CHUNK = 4096, STATE_READ_MAX = 16 * 1024 * 1024 };
 // The "vcd" attribute of a state file's root element "state" (read only as
 // far as the root's start tag); false when there is none.
 static bool state_file_vcd(const char* state_path, char* base) {
-  FILE* f = fopen(state_path, "rb");
+  FILE* f = platform_file_open_read(state_path);
   if (!f) return false;
   xmlParserCtxt* ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, state_path);
   bool found = false;

@@ -23,13 +23,6 @@ void say(char* msg, size_t cap, const char* format, ...) {
   va_end(args);
 }
 
-bool can_open(const char* path) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return false;
-  fclose(f);
-  return true;
-}
-
 bool join(char* out, size_t cap, const char* folder, const char* name) {
   int n = snprintf(out, cap, "%s/%s", folder, name);
   return n > 0 && (size_t)n < cap;
@@ -135,7 +128,7 @@ bool hp75_find_rom_folder(const char* definition_path, char* folder, size_t cap)
   if (env && env[0] && strlen(env) < HP75_FOLDER_MAX) snprintf(candidates[count++], HP75_FOLDER_MAX, "%s", env);
   for (int i = 0; i < count; i++) {
     char probe[HP75_FOLDER_MAX + 16];
-    if (join(probe, sizeof probe, candidates[i], "SYSROM_D.BIN") && can_open(probe)) {
+    if (join(probe, sizeof probe, candidates[i], "SYSROM_D.BIN") && file_readable(probe)) {
       snprintf(folder, cap, "%s", candidates[i]);
       return true;
     }

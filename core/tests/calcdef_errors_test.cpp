@@ -6,6 +6,7 @@
 
 #include "core/tests/calcdef_test_util.h"
 #include "core/chips/chip.h"
+#include "core/util/diagnostics.h"
 
 namespace {
 
@@ -408,4 +409,103 @@ TEST(CalcdefErrors, Files) {
     EXPECT_EQ(calcdef_load(nullptr, path.c_str()), nullptr) << path;
     EXPECT_EQ(std::string(calcdef_last_error()), "invalid XML or unreadable/oversized VCD (8 MiB limit): " + path);
   }
+}
+
+namespace {
+
+struct warnings_t {
+  std::vector<std::string> lines;
+};
+
+void keep_warning(void* data, diag_level_t level, const char* text) {
+  if (level == DIAG_WARNING) static_cast<warnings_t*>(data)->lines.push_back(text);
+}
+
+// A Classic definition as a user writes one: a processor with its ROM and
+// RAM, and the display's character generator.
+std::string classic_file(const std::string& head_attrs, const std::string& chip_type, const std::string& locs) {
+  return "<?xml version=\"1.0\"?>\n"
+         "<calcdef version=\"1.0\" " + head_attrs + " model=\"mine\">\n"
+         "  <chip id=\"ctc\" type=\"" + chip_type + "\">\n"
+         "    <inst_clock freq=\"196000\"/>\n"
+         "    <memory addr_space=\"inst\" banks=\"0\" base_addr=\"0\" size=\"256\">\n" + locs +
+         "    </memory>\n"
+         "    <memory addr_space=\"data\" banks=\"0\" base_addr=\"0\" size=\"10\"/>\n"
+         "  </chip>\n"
+         "  <chip id=\"anode_driver\" type=\"classic_anode_driver\"><chargen type=\"segment\" count=\"8\"/></chip>\n"
+         "</calcdef>\n";
+}
+
+}  // namespace
+
+// The mistakes a user makes in a definition of their own, read from files as
+// the program reads them: each gives its message; a second word for one
+// address only draws a warning, and the later word stands.
+TEST(CalcdefErrors, UserMistakesInADefinitionFile) {
+  const std::string arch = "arch=\"classic\" platform=\"classic\"";
+  const std::string words = "      <loc addr=\"0\" data=\"01777\"/>\n      <loc addr=\"0377\" data=\"0x3FF\"/>\n";
+  std::string good = classic_file(arch, "classic_ctc", words);
+  std::string binary = good;
+  binary.insert(binary.find("<chip"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  struct row_t {
+    const char* what;
+    std::string text;
+    const char* error;  // "{path}": the file's path; none: the file loads
+  } rows[] = {
+      {"as written", good, nullptr},
+      {"no arch", classic_file("platform=\"classic\"", "classic_ctc", words),
+       "calcdef element doesn't have arch attribute"},
+      {"an unknown chip name", classic_file(arch, "classic_cpu", words),
+       "unsupported chip type or index for architecture"},
+      {"a word of 11 bits", classic_file(arch, "classic_ctc", "      <loc addr=\"1\" data=\"1024\"/>\n"),
+       "invalid numeric attribute '1024'"},
+      {"a word of 10 bits", classic_file(arch, "classic_ctc", "      <loc addr=\"1\" data=\"1023\"/>\n"), nullptr},
+      {"an address past the memory", classic_file(arch, "classic_ctc", "      <loc addr=\"256\" data=\"1\"/>\n"),
+       "address 100 out of range"},
+      {"the memory's last address", classic_file(arch, "classic_ctc", "      <loc addr=\"255\" data=\"1\"/>\n"),
+       nullptr},
+      {"a truncated file", good.substr(0, good.find("</memory>")),
+       "invalid XML or unreadable/oversized VCD (8 MiB limit): {path}"},
+      {"a binary file", binary, "invalid XML or unreadable/oversized VCD (8 MiB limit): {path}"},
+  };
+  temp_dir_t dir;
+  int n = 0;
+  for (const row_t& r : rows) {
+    std::string path = dir.file("case" + std::to_string(n++) + ".vcd", r.text);
+    calcdef_t* def = calcdef_load(nullptr, path.c_str());
+    if (!r.error) {
+      EXPECT_NE(def, nullptr) << r.what << ": " << calcdef_last_error();
+    } else {
+      std::string expected = r.error;
+      if (expected.find("{path}") != std::string::npos) expected.replace(expected.find("{path}"), 6, path);
+      EXPECT_EQ(def, nullptr) << r.what;
+      EXPECT_EQ(std::string(calcdef_last_error()), expected) << r.what;
+    }
+    calcdef_free(def);
+  }
+}
+
+TEST(CalcdefErrors, ADuplicateWordAddressIsAWarningAndTheLaterWordStands) {
+  temp_dir_t dir;
+  std::string path = dir.file("dup.vcd", classic_file("arch=\"classic\" platform=\"classic\"", "classic_ctc",
+                                                      "      <loc addr=\"0\" data=\"1\"/>\n"
+                                                      "      <loc addr=\"017\" data=\"2\"/>\n"
+                                                      "      <loc addr=\"0x0F\" data=\"3\"/>\n"
+                                                      "      <loc addr=\"16\" data=\"4\"/>\n"));
+  warnings_t got;
+  diag_sink_fn before = diag_set_sink(keep_warning, &got);
+  calcdef_t* def = calcdef_load(nullptr, path.c_str());
+  diag_set_sink(before, nullptr);
+  ASSERT_NE(def, nullptr) << calcdef_last_error();
+  EXPECT_STREQ(calcdef_last_error(), "");
+  // 017 and 0x0F are one address: the second, on line 8, is named.
+  ASSERT_EQ(got.lines.size(), 1u);
+  EXPECT_EQ(got.lines[0], "warning: duplicate loc element for address 00f at line 8\n");
+  const calcdef_chip_t* ctc = def->chips->next;  // the newest chip is listed first
+  ASSERT_STREQ(ctc->id, "ctc");
+  const calcdef_memory_t* rom = ctc->memories->next;
+  EXPECT_EQ(rom->words[0], 1);
+  EXPECT_EQ(rom->words[15], 3);
+  EXPECT_EQ(rom->words[16], 4);
+  calcdef_free(def);
 }

@@ -5,6 +5,13 @@
 
 #include "core/util/platform_file.h"
 
+bool file_readable(const char* path) {
+  FILE* f = path ? platform_file_open_read(path) : nullptr;
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
 file_read_status_t file_read_all(const char* path, size_t max_size, char** data, size_t* size) {
   *data = nullptr;
   *size = 0;

@@ -31,6 +31,9 @@ bool platform_file_commit(FILE* stream);
 // replace an existing target is replaced, without it the move refuses one.
 platform_move_t platform_file_move(const char* from, const char* to, bool replace);
 bool platform_file_remove(const char* path);
+// A "rb" stream on a plain file; none when the path is missing, unreadable or
+// names anything else (a FIFO, a device, a folder), which is refused without
+// waiting and before anything is read.
 FILE* platform_file_open_read(const char* path);
 platform_path_kind_t platform_path_kind(const char* path);
 bool platform_make_directory(const char* path);

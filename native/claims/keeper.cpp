@@ -73,9 +73,9 @@ void keeper_take(keeper_t* keeper, const char* model, unsigned refused_devices, 
     }
     char devices[KEEPER_TEXT_MAX];
     keeper_refused_text(refused_devices, devices, sizeof devices);
-    const size_t length = strlen(text);
-    if (devices[0] && length <= 399)
-      snprintf(text + length, sizeof text - length, "%s%s", length ? "\n" : "", devices);
+    // Both texts together may pass the limit; the end is then cut off.
+    if (devices[0] && text[0]) str_append_bounded(text, "\n", sizeof text);
+    if (devices[0]) str_append_bounded(text, devices, sizeof text);
   }
   snprintf(out, size, "%s", text);
 }

@@ -62,13 +62,7 @@ void name_list_append(char list[NAME_LIST_MAX], bool* closed, const char* name) 
   *closed = true;
 }
 
-bool readable_file(const std::string& path) {
-  if (!is_regular_file(path.c_str())) return false;
-  FILE* f = platform_file_open_read(path.c_str());
-  if (!f) return false;
-  fclose(f);
-  return true;
-}
+bool readable_file(const std::string& path) { return file_readable(path.c_str()); }
 
 int listed_names(const std::string& folder, char (*names)[JSON_NAME_MAX]) {
   char* text = nullptr;

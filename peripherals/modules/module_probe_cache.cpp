@@ -45,7 +45,8 @@ bool cache_append(const char* path, uint64_t size, int64_t time, const module_fi
 bool file_size_and_time(const char* path, int64_t* time, uint64_t* size) {
   if (!path) return false;
   std::error_code ec;
-  std::filesystem::path p(path);
+  // The path is UTF-8: a narrow path would be read in the system code page.
+  std::filesystem::path p(std::u8string(path, path + strlen(path)));
   uint64_t n = std::filesystem::file_size(p, ec);
   if (ec) return false;
   auto t = std::filesystem::last_write_time(p, ec);

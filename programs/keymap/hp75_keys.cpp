@@ -60,10 +60,10 @@ char_key_table_t build_char_keys() {
   t.keys[29] = key_with("=", HP75_SHIFT_CTL);
   t.keys[30] = key_with(";", HP75_SHIFT_CTL);
   t.keys[31] = key_with("8", HP75_SHIFT_CTL);
-  t.keys[' '] = key_with("SPACE", 0);
+  t.keys[(uint8_t)' '] = key_with("SPACE", 0);
   for (int d = 0; d <= 9; d++) {
     const char digit[2] = {(char)('0' + d), 0};
-    t.keys['0' + d] = key_with(digit, 0);
+    t.keys[(uint8_t)('0' + d)] = key_with(digit, 0);
   }
   const char* plain = "*+,-./;=";
   for (const char* p = plain; *p; p++) {
@@ -75,21 +75,21 @@ char_key_table_t build_char_keys() {
     const char digit[2] = {(char)('1' + i), 0};
     t.keys[(uint8_t)shifted_digits[i]] = key_with(digit, HP75_SHIFT_SHIFT);
   }
-  t.keys['['] = key_with("0", HP75_SHIFT_SHIFT);
-  t.keys[']'] = key_with("−", HP75_SHIFT_SHIFT);
-  t.keys['^'] = key_with("*", HP75_SHIFT_SHIFT);
-  t.keys['@'] = key_with("+", HP75_SHIFT_SHIFT);
-  t.keys[':'] = key_with(";", HP75_SHIFT_SHIFT);
-  t.keys['<'] = key_with(",", HP75_SHIFT_SHIFT);
-  t.keys['>'] = key_with(".", HP75_SHIFT_SHIFT);
-  t.keys['?'] = key_with("/", HP75_SHIFT_SHIFT);
-  t.keys['|'] = key_with("=", HP75_SHIFT_SHIFT);
-  t.keys['\\'] = key_with("/", HP75_SHIFT_CTL);
-  t.keys['_'] = key_with("−", HP75_SHIFT_CTL);
-  t.keys['`'] = key_with("7", HP75_SHIFT_CTL);
-  t.keys['{'] = key_with(",", HP75_SHIFT_CTL);
-  t.keys['}'] = key_with(".", HP75_SHIFT_CTL);
-  t.keys['~'] = key_with("*", HP75_SHIFT_CTL);
+  t.keys[(uint8_t)'['] = key_with("0", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)']'] = key_with("−", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)'^'] = key_with("*", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)'@'] = key_with("+", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)':'] = key_with(";", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)'<'] = key_with(",", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)'>'] = key_with(".", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)'?'] = key_with("/", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)'|'] = key_with("=", HP75_SHIFT_SHIFT);
+  t.keys[(uint8_t)'\\'] = key_with("/", HP75_SHIFT_CTL);
+  t.keys[(uint8_t)'_'] = key_with("−", HP75_SHIFT_CTL);
+  t.keys[(uint8_t)'`'] = key_with("7", HP75_SHIFT_CTL);
+  t.keys[(uint8_t)'{'] = key_with(",", HP75_SHIFT_CTL);
+  t.keys[(uint8_t)'}'] = key_with(".", HP75_SHIFT_CTL);
+  t.keys[(uint8_t)'~'] = key_with("*", HP75_SHIFT_CTL);
   t.keys[127] = key_with("9", HP75_SHIFT_CTL);
   for (int i = 0; i < 15; i++) {
     t.keys[128 + i] = key_with(k_special_keys[i], HP75_SHIFT_NONE);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/util/file_read.h"
+#include "core/util/save_temp.h"
 #include "render/deflate/byte_buffer.h"
 #include "render/png/png_decode.h"
 #include "render/png/png_encode.h"
@@ -21,11 +22,7 @@ unsigned png_read_file(uint8_t** out, size_t* size, const char* path) {
 }
 
 unsigned png_write_file(const char* path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return 79;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? 0 : 79;
+  return path && save_file_atomic(path, data, size) ? 0 : 79;
 }
 
 unsigned png_decode_file(uint8_t** pixels, uint32_t* width, uint32_t* height, const char* path, uint32_t color_type,

@@ -168,7 +168,9 @@ TEST(TextFit, NormalisingLabels) {
   for (const normal_case_t& c : cases) {
     char out[256];
     EXPECT_EQ(label_normalize(c.in.c_str(), out), c.ok) << c.in;
-    if (c.ok && c.out) EXPECT_STREQ(out, c.out);
+    if (c.ok && c.out) {
+      EXPECT_STREQ(out, c.out);
+    }
   }
   fake_measure_t f;
   text_fit_t fit;

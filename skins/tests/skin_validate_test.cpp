@@ -325,6 +325,8 @@ TEST(SkinCatalog, FaceplateDefinitionPathRefusesDeviceModelIds) {
     char out[512];
     bool ok = faceplate_definition_path(r.kml, r.model, out, sizeof out);
     EXPECT_EQ(ok, r.expected != nullptr) << r.model;
-    if (r.expected) EXPECT_STREQ(out, r.expected) << r.model;
+    if (r.expected) {
+      EXPECT_STREQ(out, r.expected) << r.model;
+    }
   }
 }

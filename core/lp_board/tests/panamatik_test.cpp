@@ -13,6 +13,7 @@
 #include "core/chips/chip.h"
 #include "core/lp_board/panamatik.h"
 #include "core/lp_board/panamatik_board.h"
+#include "core/lp_board/testsupport/panamatik_images.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
 #include "core/sound/beeper.h"
@@ -22,23 +23,6 @@
 #include <filesystem>
 
 namespace {
-
-// A synthetic family image: the PIC program words, then flash bytes with a
-// key-code table for model 2 and a model name.
-std::vector<uint8_t> synthetic_image(const std::vector<uint16_t>& program) {
-  std::vector<uint8_t> image(PANAMATIK_IMAGE_BYTES, 0xFF);
-  for (size_t i = 0; i < PIC16F1_PROGRAM_WORDS; i++) {
-    uint16_t w = i < program.size() ? program[i] : 0x3FFF;
-    image[2 * i] = static_cast<uint8_t>(w);
-    image[2 * i + 1] = static_cast<uint8_t>(w >> 8);
-  }
-  uint8_t* flash = image.data() + PANAMATIK_PROGRAM_BYTES;
-  flash[2 * 128 + 7] = 34;   // key code 34 at row 1, column 3
-  flash[2 * 128 + 39] = 12;  // key code 12 at row 7, column 5
-  std::memcpy(flash + 0x37D5C, " HP-00C     ", 12);
-  flash[0x4000 + 2] = 0x25;
-  return image;
-}
 
 // The program of the image: strobes digit 3 (LATA = 0x80) with LATD = 0x5A,
 // changes LATD once (the second store), then sleeps.
@@ -55,31 +39,13 @@ const std::vector<uint16_t> strobe_program = {
 };
 
 struct board_fixture_t {
-  std::string folder;
+  panamatik_image_folder_t images;
   woodstock_fixture_t fx;
   panamatik_t* board = nullptr;
 
   explicit board_fixture_t(const char* model = "25", const char* platform = "woodstock",
-                           const std::vector<uint16_t>& program = strobe_program, bool with_image = true) {
-    static int serial = 0;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("vl_panamatik_" + std::to_string(serial++) + "_" + std::to_string(std::random_device{}()));
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    folder = dir.string();
-    panamatik_forget_images();
-    panamatik_set_image_folder(folder.c_str());
-    if (with_image) {
-      std::vector<uint8_t> image = synthetic_image(program);
-      for (int family = 0; family < PANAMATIK_FAMILIES; family++) {
-        std::string path = folder + "/" + panamatik_image_file_name(family);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (f) {
-          std::fwrite(image.data(), 1, image.size(), f);
-          std::fclose(f);
-        }
-      }
-    }
+                           const std::vector<uint16_t>& program = strobe_program, bool with_image = true)
+      : images(program, with_image) {
     woodstock_options_t options;
     options.model = model;
     options.platform = platform;
@@ -88,13 +54,7 @@ struct board_fixture_t {
                           "<key user_keycode=\"22\" hw_keycode=\"99\"/></keyboard>";
     if (woodstock_open(&fx, "loop: go to loop\n", options)) board = fx.sim->lp_board;
   }
-  ~board_fixture_t() {
-    woodstock_close(&fx);
-    panamatik_forget_images();
-    panamatik_set_image_folder(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
+  ~board_fixture_t() { woodstock_close(&fx); }
   pic16f1_t* pic() { return &board->pic; }
   void steps(int n) {
     for (int i = 0; i < n; i++) fx.sim->ops->execute_instruction(fx.sim);
@@ -150,7 +110,7 @@ TEST(PanamatikBoard, MissingFirmwareRefusesWithTheFileName) {
 TEST(PanamatikBoard, DefinitionHashMustMatchTheImage) {
   board_fixture_t t;
   ASSERT_NE(t.board, nullptr);
-  std::vector<uint8_t> image = synthetic_image(strobe_program);
+  std::vector<uint8_t> image = panamatik_synthetic_image(strobe_program);
   uint8_t digest[32];
   char hex[65];
   sha256_hex(sha256_digest(digest, image.data(), image.size()), hex);

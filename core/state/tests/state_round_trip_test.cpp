@@ -4,11 +4,16 @@
 
 #include <cstring>
 
+#include <vector>
+
+#include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
+#include "core/lp_board/testsupport/panamatik_images.h"
 #include "core/sim/sim.h"
 #include "core/state/state_reader.h"
 #include "core/state/tests/state_fixtures.h"
+#include "core/woodstock/testsupport/woodstock_fixture.h"
 
 namespace {
 
@@ -67,6 +72,67 @@ TEST(StateRoundTrip, EachFamilyWritesReadsAndWritesTheSameBytes) {
     sim_quit(fresh);
     sim_quit(sim);
   }
+}
+
+// Writes the machine, reads the file into the fresh one and writes that: the
+// two files are the same bytes. The Cricket's host-clock registers are the
+// one difference a round trip allows; these machines have none.
+void expect_round_trip(sim_t* sim, sim_t* fresh, const char* model, const char* name) {
+  std::string dir = state_test_folder(name);
+  stir(sim);
+  std::string first = state_text_of(sim, dir + "/a.vst");
+  ASSERT_FALSE(first.empty());
+  state_read_result_t result;
+  ASSERT_TRUE(state_read(fresh, (dir + "/a.vst").c_str(), model, nullptr, &result)) << result.message;
+  state_read_result_free(&result);
+  EXPECT_EQ(first, state_text_of(fresh, dir + "/b.vst"));
+}
+
+// The HP-75 on a small system ROM that counts a byte of RAM round.
+TEST(StateRoundTrip, Hp75WritesReadsAndWritesTheSameBytes) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(hp75_test_rom(R"(
+      .org 0
+      .word start
+      .org 0x100
+start: LDM R6,=9000H
+      LDB R22,=0
+loop: ICB R22
+      STBD R22,=8400H
+      JMP loop
+)", &image));
+  sim_t* sim = hp75_test_sim(image);
+  sim_t* fresh = hp75_test_sim(image);
+  ASSERT_NE(sim, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  expect_round_trip(sim, fresh, "75c", "hp75");
+  sim_quit(fresh);
+  sim_quit(sim);
+}
+
+// A Woodstock with the Panamatik LP board fitted, on a synthetic board image
+// that strobes a digit and sleeps: the board's own registers and flash are
+// in the file too.
+TEST(StateRoundTrip, LpBoardWritesReadsAndWritesTheSameBytes) {
+  panamatik_image_folder_t images({
+      0x0022,  // movlb 2
+      0x305A,  // movlw 0x5A
+      0x008F,  // movwf LATD
+      0x3080,  // movlw 0x80
+      0x008C,  // movwf LATA
+      0x0063,  // sleep
+      0x2805,  // goto 5
+  });
+  woodstock_options_t options;
+  options.model = "25";
+  options.variant = 0x80;
+  woodstock_fixture_t a, b;
+  ASSERT_TRUE(woodstock_open(&a, "loop: go to loop\n", options));
+  ASSERT_TRUE(woodstock_open(&b, "loop: go to loop\n", options));
+  ASSERT_NE(a.sim->lp_board, nullptr);
+  expect_round_trip(a.sim, b.sim, "25", "lp");
+  woodstock_close(&b);
+  woodstock_close(&a);
 }
 
 TEST(StateRoundTrip, LayoutOfTheDocument) {

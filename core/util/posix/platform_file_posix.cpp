@@ -56,7 +56,23 @@ platform_move_t platform_file_move(const char* from, const char* to, bool replac
 
 bool platform_file_remove(const char* path) { return unlink(native_path(path).c_str()) == 0; }
 
-FILE* platform_file_open_read(const char* path) { return fopen(native_path(path).c_str(), "rb"); }
+// Opened without blocking, so that a FIFO without a writer cannot hold the
+// caller; anything but a plain file is then refused before a byte is read.
+FILE* platform_file_open_read(const char* path) {
+  if (!path) return nullptr;
+  int fd = open(native_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int flags = -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (flags = fcntl(fd, F_GETFL)) < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
+}
 
 platform_path_kind_t platform_path_kind(const char* path) {
   struct stat st;

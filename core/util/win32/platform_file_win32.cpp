@@ -61,10 +61,28 @@ bool platform_file_remove(const char* path) {
   return ok;
 }
 
+// Only a plain file on a disk is opened: a pipe, a device or a folder is
+// refused before anything is read from it.
 FILE* platform_file_open_read(const char* path) {
-  wchar_t* w = wide_path(path);
-  FILE* f = w ? _wfopen(w, L"rb") : nullptr;
+  wchar_t* w = path ? wide_path(path) : nullptr;
+  HANDLE h = w ? CreateFileW(w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)
+               : INVALID_HANDLE_VALUE;
   free(w);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  int fd = _open_osfhandle((intptr_t)h, _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  FILE* f = _fdopen(fd, "rb");
+  if (!f) _close(fd);  // also closes the handle
   return f;
 }
 

@@ -89,7 +89,7 @@ TEST(CardManifest, RulesRefuseTheWholeFile) {
   for (const row_t& r : rows) EXPECT_EQ(loads(r.text), r.accepted) << r.name;
 
   std::string many;
-  for (int i = 0; i < CARD_COLLECTION_CARDS_MAX; i++) many += card_xml("p", "c" + std::to_string(i));
+  for (int i = 0; i < CARD_COLLECTION_CARDS_MAX; i++) many += card_xml("p", std::string("c").append(std::to_string(i)));
   EXPECT_TRUE(loads(manifest(many)));
   EXPECT_FALSE(loads(manifest(many + card_xml("p", "last"))));
 }
@@ -137,7 +137,9 @@ TEST(ModelsJson, ListsTheIdsOfTheCollections) {
     char names[4][JSON_NAME_MAX];
     int n = card_pacs_read_ids(r.text, strlen(r.text), names, 4);
     EXPECT_EQ(n, r.count) << r.name;
-    if (r.first && n > 0) EXPECT_STREQ(names[0], r.first) << r.name;
+    if (r.first && n > 0) {
+      EXPECT_STREQ(names[0], r.first) << r.name;
+    }
   }
   std::string id63(63, 'i'), id64(64, 'i');
   std::string text = "{\"card_pacs\": {\"collections\": [{\"id\": \"" + id64 + "\"}, {\"id\": \"" + id63 + "\"}]}}";

@@ -34,7 +34,7 @@ class RomNames : public ::testing::Test {
   void SetUp() override { sim = nut_test_sim(PLATFORM_COCONUT); }
   void TearDown() override { sim_quit(sim); }
   plugged_module_t* plug(mod_build_t build, int port, const std::string& symbols = "") {
-    std::string path = dir.write("m" + std::to_string(port) + ".mod", mod_build_bytes(build));
+    std::string path = dir.write(std::string("m").append(std::to_string(port)) + ".mod", mod_build_bytes(build));
     if (!symbols.empty()) {
       FILE* f = fopen(path.c_str(), "rb");
       char digest[65];
@@ -74,9 +74,9 @@ TEST_F(RomNames, EntryPointsAndSymbols) {
 
 TEST_F(RomNames, FindIsUniqueUnlessAPortIsNamed) {
   mod_build_t a, b;
-  a.title = "A";
+  a.title = std::string("A");
   a.pages = {fat_page(5)};
-  b.title = "B";
+  b.title = std::string("B");
   b.pages = {fat_page(6)};
   ASSERT_NE(plug(a, 1), nullptr);
   int bank = -1;

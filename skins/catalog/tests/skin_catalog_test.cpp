@@ -229,7 +229,7 @@ TEST(SkinCatalog, VersionNumbers) {
 
 TEST(SkinCatalog, DefinitionPlatformPeek) {
   skin_files files("catalog_peek");
-  std::string long_comment = "<!--" + std::string(9000, 'c') + "-->";
+  std::string long_comment = std::string("<!--").append(9000, 'c') + "-->";
   std::string name63(63, 'p'), name64(64, 'p');
   struct {
     const char* label;
@@ -242,7 +242,7 @@ TEST(SkinCatalog, DefinitionPlatformPeek) {
       {"neither", "<calcdef model=\"15c\"/>", ""},
       {"another root", "<skin platform=\"voyager\"/>", ""},
       {"root after 9000 bytes", "<?xml version=\"1.0\"?>" + long_comment + "<calcdef platform=\"spice\"/>", "Spice"},
-      {"63 characters", "<calcdef platform=\"" + name63 + "\"/>", "P" + name63.substr(1)},
+      {"63 characters", "<calcdef platform=\"" + name63 + "\"/>", std::string("P").append(name63, 1)},
       {"64 characters", "<calcdef platform=\"" + name64 + "\"/>", ""},
       {"declaration", "<?xml version=\"1.0\"?><!DOCTYPE calcdef [<!ENTITY e \"nut\">]><calcdef arch=\"&e;\"/>", ""},
       {"empty declaration", "<!DOCTYPE calcdef><calcdef platform=\"voyager\"/>", ""},
