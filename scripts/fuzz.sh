@@ -28,7 +28,7 @@ declare -A harness
 while IFS= read -r f; do
   name=$(basename "$f" _fuzz.cpp)
   harness[$name]=$f
-done < <(find core skins render peripherals programs hp75 hpil debugger instance native \
+done < <(find core image skins render peripherals programs hp75 hpil debugger instance native \
            -path '*/fuzz/*_fuzz.cpp' -type f 2>/dev/null | sort)
 if [ "$target" = all ]; then
   mapfile -t names < <(printf '%s\n' "${!harness[@]}" | sort)

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/png/png_decode.h"
+#include "image/png/png_decode.h"
 #include "skins/skin_image_name.h"
 #include "skins/skin_validate.h"
 
