@@ -1,4 +1,4 @@
-#include "render/win32/buffered_paint.h"
+#include "native/win32/buffered_paint.h"
 
 HDC begin_buffered_paint(HDC dc, int width, int height, HBITMAP* bitmap, HGDIOBJ* previous) {
   if (bitmap) *bitmap = nullptr;

@@ -1,4 +1,4 @@
-#include "render/win32/buffered_paint.h"
+#include "native/win32/buffered_paint.h"
 
 #include <gtest/gtest.h>
 

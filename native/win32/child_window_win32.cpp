@@ -1,4 +1,4 @@
-#include "core/util/win32/child_window.h"
+#include "native/win32/child_window.h"
 
 #include <cstdint>
 
