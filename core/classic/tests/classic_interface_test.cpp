@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/chips/chip.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_fixture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
-#include "core/testsupport/classic_bench_program.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_bench_program.h"
+#include "core/classic/testsupport/classic_fixture.h"
 #include "core/testsupport/handover_log.h"
 #include "core/testsupport/quiet_stdout.h"
 

@@ -1,4 +1,4 @@
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 #include <algorithm>
 #include <cstdio>

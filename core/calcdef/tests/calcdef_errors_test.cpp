@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/calcdef_test_util.h"
+#include "core/calcdef/tests/calcdef_test_util.h"
+#include "core/calcdef/calcdef_record.h"
 #include "core/chips/chip.h"
+#include "core/util/diagnostics.h"
 
 namespace {
 
@@ -386,6 +388,38 @@ TEST(CalcdefErrors, NextLoadClearsTheText) {
   ASSERT_NE(def, nullptr);
   EXPECT_STREQ(calcdef_last_error(), "");
   calcdef_free(def);
+}
+
+void keep_message(void* data, diag_level_t level, const char* text) {
+  static_cast<std::vector<std::string>*>(data)->push_back(std::to_string(level) + ":" + text);
+}
+
+// A message and the line end it gets go to the sink as one, and nothing of
+// it to standard error around the sink.
+TEST(CalcdefErrors, MessageAndLineEndGoToTheSinkTogether) {
+  const struct {
+    const char* given;
+    const char* sent;
+    const char* kept;
+  } rows[] = {
+      {"no line end", "1:no line end\n", "no line end"},
+      {"its own line end\n", "1:its own line end\n", "its own line end"},
+      {"", "1:\n", ""},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> sent;
+    diag_sink_fn previous = diag_set_sink(keep_message, &sent);
+    testing::internal::CaptureStderr();
+    calcdef_clear_error();
+    calcdef_set_error(nullptr, "%s", r.given);
+    std::string leaked = testing::internal::GetCapturedStderr();
+    diag_set_sink(previous, nullptr);
+    EXPECT_EQ(leaked, "") << r.given;
+    ASSERT_EQ(sent.size(), 1u) << r.given;
+    EXPECT_EQ(sent[0], r.sent);
+    EXPECT_STREQ(calcdef_last_error(), r.kept);
+  }
+  calcdef_clear_error();
 }
 
 TEST(CalcdefErrors, Files) {

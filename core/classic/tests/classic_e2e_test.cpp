@@ -10,8 +10,8 @@
 #include "core/chips/chip.h"
 #include "core/classic/classic_state.h"
 #include "core/sim/sim_init.h"
-#include "core/testsupport/classic_asm.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/classic/testsupport/classic_asm.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/calcdef/rom_listing.h"
 #include "core/calcdef/variant.h"
 #include "core/sim/sim.h"
-#include "core/tests/calcdef_test_util.h"
+#include "core/calcdef/tests/calcdef_test_util.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/testsupport/classic_asm.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_asm.h"
+#include "core/classic/testsupport/classic_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/tests/calcdef_test_util.h"
+#include "core/calcdef/tests/calcdef_test_util.h"
 #include "core/chips/chip.h"
 #include "core/sim/arch.h"
 

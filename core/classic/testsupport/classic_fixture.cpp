@@ -1,8 +1,8 @@
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_fixture.h"
 
 #include <cstdio>
 
-#include "core/testsupport/classic_asm.h"
+#include "core/classic/testsupport/classic_asm.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void classic_fixture_open(classic_fixture_t* fx, uint32_t variant) {
   fx->sim->display_callback = record_display;
   fx->sim->display_data = fx;
   fx->sim->ops->new_processor(fx->sim);
-  fx->cpu = classic_cpu_of_sim(fx->sim);
+  fx->cpu = classic_state_of(fx->sim);
 }
 
 void classic_fixture_close(classic_fixture_t* fx) {

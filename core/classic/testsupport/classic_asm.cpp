@@ -1,4 +1,4 @@
-#include "core/testsupport/classic_asm.h"
+#include "core/classic/testsupport/classic_asm.h"
 
 #include <cctype>
 #include <cstdlib>

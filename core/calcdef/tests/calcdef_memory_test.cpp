@@ -11,7 +11,7 @@
 
 #include "core/calcdef/calcdef_record.h"
 #include "core/sim/sim_init.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/chips/chip.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/testsupport/classic_bench_program.h"
+#include "core/classic/testsupport/classic_bench_program.h"
 
 const char* const classic_bench_program =
     "       display toggle\n"

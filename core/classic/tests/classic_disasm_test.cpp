@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/debug/disasm_style.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_fixture.h"
 #include "core/util/log_text.h"
 
 namespace {
