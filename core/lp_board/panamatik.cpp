@@ -47,7 +47,7 @@ const model_row_t* find_model(const char* name) {
   return nullptr;
 }
 
-panamatik_t* board_of(sim_t* sim) { return sim ? sim->lp_board : nullptr; }
+panamatik_t* panamatik_state_of(sim_t* sim) { return sim ? sim->lp_board : nullptr; }
 
 bool same_hex(const char* a, const char* b) {
   size_t i = 0;
@@ -102,7 +102,7 @@ void full_reset(panamatik_t* b, const panamatik_family_t* f) {
 }
 
 bool board_execute(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   pic16f1_t* pic = &b->pic;
   uint32_t step = b->cycles_per_step;
@@ -133,7 +133,7 @@ bool board_transfer_target(sim_t*, uint32_t, uint32_t*) { return false; }
 bool board_boundary(sim_t*) { return true; }
 
 void board_free(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   const processor_ops_t* woodstock = woodstock_processor_ops();
   if (woodstock && woodstock->free_processor) woodstock->free_processor(sim);
   if (!b) return;
@@ -409,33 +409,33 @@ void panamatik_buzzer(panamatik_t* b, bool on, double hz) {
   if (on && hz > 0) b->tone_request = beeper_tone_shaped(hz, 0.1, 0, beeper_square_wave, 2);
 }
 
-bool panamatik_present(sim_t* sim) { return board_of(sim) != nullptr; }
+bool panamatik_present(sim_t* sim) { return panamatik_state_of(sim) != nullptr; }
 
 bool panamatik_sleeping(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   return b && (b->pic.flags & PIC16F1_FLAG_ASLEEP);
 }
 
 bool panamatik_switched_on(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   return b && b->switched_on;
 }
 
 uint64_t panamatik_image_generation(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return 0;
   panamatik_family_t* f = panamatik_loaded_family(b->family);
   return f ? f->generation : 0;
 }
 
 bool panamatik_model_in_family(sim_t* sim, int number) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   int family = b ? b->family : 0;
   return number >= family_first[family] && number < family_end[family];
 }
 
 bool panamatik_image_current(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   return b && panamatik_image_generation(sim) == b->generation && panamatik_model_in_family(sim, b->type);
 }
 
@@ -447,7 +447,7 @@ void panamatik_set_output_callback(chip_t* chip, panamatik_output_fn callback, v
 }
 
 bool panamatik_display(sim_t* sim, uint64_t* words) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   for (int i = 0; i < SIM_DISPLAY_WORDS; i++) words[i] = i < PANAMATIK_DIGITS ? b->display_words[i] : 0;
   if (b->family == 1) words[0] = words[0] ? 64 : 0;
@@ -455,7 +455,7 @@ bool panamatik_display(sim_t* sim, uint64_t* words) {
 }
 
 bool panamatik_key(sim_t* sim, int32_t code, bool pressed) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   int hw = 0, n1 = -1, n2 = -1;
   chip_t *c1 = nullptr, *c2 = nullptr;
@@ -475,7 +475,7 @@ bool panamatik_key(sim_t* sim, int32_t code, bool pressed) {
 }
 
 bool panamatik_set_switch(sim_t* sim, int sw, int position) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   if (sw == 0) {
     bool on = position != 0;
@@ -497,7 +497,7 @@ bool panamatik_set_switch(sim_t* sim, int sw, int position) {
 }
 
 bool panamatik_model_name(sim_t* sim, int number, char* text, int size) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b || number < 0 || number > 16 || size <= 12) return false;
   char name[13];
   std::memcpy(name, b->flash + 0x37D5C, 12);
@@ -553,7 +553,7 @@ bool panamatik_register_pristine(sim_t* sim, chip_t* chip, int reg) {
 }
 
 void panamatik_claim_clock(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return;
   panamatik_family_t* f = panamatik_loaded_family(b->family);
   if (f) f->rtc_owner = b;

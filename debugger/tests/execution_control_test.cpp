@@ -7,7 +7,7 @@
 #include "core/debug/sim_recorder.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_test_sim.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_fixture.h"
 #include "core/testsupport/fake_processor.h"
 #include "debugger/execution_control.h"
 
@@ -45,7 +45,7 @@ const char* const nested_calls =
 
 struct NutControl : ::testing::Test {
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  nut_cpu_t* cpu = nut_state_of(sim);
   debug_target_t target;
   void SetUp() override {
     target.sim = sim;

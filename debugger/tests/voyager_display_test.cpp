@@ -7,7 +7,7 @@
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "debugger/voyager_display.h"
 
 namespace {
@@ -181,7 +181,7 @@ TEST(VoyagerDisplay, DecodesA15cFromItsRegisters) {
   std::string text = vcd_text(&b);
   sim_t* sim = sim_init_memory("15c.vcd", text.data(), text.size(), nullptr, nullptr);
   ASSERT_NE(sim, nullptr);
-  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  nut_cpu_t* cpu = nut_state_of(sim);
   cpu->g[1] = 2;  // ENG
   cpu->g[0] = 3;
   uint64_t x = 0x01234500000004ull;

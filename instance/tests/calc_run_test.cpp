@@ -13,7 +13,7 @@
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim_idle.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 #include "instance/calc_keys.h"
 #include "instance/calc_run.h"
@@ -334,7 +334,7 @@ TEST(CalcRun, UnchangedDisplayWordsRepaintTheDotMatrixOnlyAsleep) {
   };
   for (const auto& r : rows) {
     calc->render.dm = r.dm ? dm_cache_new() : nullptr;
-    nut_cpu_of_sim(calc->sim)->awake = r.awake;
+    nut_state_of(calc->sim)->awake = r.awake;
     uint64_t words[SIM_DISPLAY_WORDS] = {};
     if (!r.blank) memcpy(words, shown, sizeof words);
     update_display_words(calc, SIM_DISPLAY_WORDS, words);  // the blank row's change

@@ -7,7 +7,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_asm.h"
 #include "core/sim/sim.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 sim_t* nut_test_sim(int32_t platform, uint32_t arch_variant) {
   sim_t* sim = sim_alloc(ARCH_NUT, nut_processor_ops());
@@ -56,7 +56,7 @@ bool nut_test_load(sim_t* sim, const std::string& source, uint32_t origin) {
 }
 
 bool nut_test_run_to(sim_t* sim, uint32_t address, int limit) {
-  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+  nut_cpu_t* cpu = nut_state_of(sim);
   for (int i = 0; i < limit; i++) {
     if (cpu->pc == address && cpu->inst_state == 0) return true;
     sim->ops->execute_instruction(sim);
