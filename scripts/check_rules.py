@@ -57,8 +57,6 @@ PROCESS_TEXT_SITES = {
     "core/state/state_reader.cpp": "state_error: the one last-load notice of the state reader and the V41 import",
 }
 
-SOURCE_TOPS = ("core", "image", "skins", "render", "peripherals", "programs", "hp75", "hpil", "debugger",
-               "instance", "native")
 THIRD_PARTY = ("stb_truetype",)
 ASIDE = re.compile(r"(^|/)(tests|testsupport|bench|fuzz|tools)/")
 
@@ -109,8 +107,21 @@ def code_lines(text):
     return "".join(out).split("\n")
 
 
+def top_folders(root):
+    """The top-level folders of the layers (cmake/layers.txt), in its order."""
+    tops = []
+    for line in open(os.path.join(root, "cmake", "layers.txt"), encoding="utf-8"):
+        line = line.split("#", 1)[0].strip()
+        if line:
+            for folder in line.split(":")[1].split():
+                top = folder.split("/")[0]
+                if top not in tops:
+                    tops.append(top)
+    return tops
+
+
 def sources(root):
-    for top in SOURCE_TOPS:
+    for top in top_folders(root):
         for folder, dirs, files in os.walk(os.path.join(root, top)):
             dirs.sort()
             for name in sorted(files):

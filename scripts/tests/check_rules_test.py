@@ -13,6 +13,10 @@ SCRIPT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 # Code that keeps every rule: the words only in comments and strings, the
 # allowed places, and the code the rules leave aside.
 CLEAN = {
+    "cmake/layers.txt": "# name : folders : below\ncore : core : -\nrender : render : core\n"
+                        "peripherals : peripherals : render\nskins : skins : core\nprograms : programs : core\n"
+                        "hpil : hpil : core\ndebugger : debugger : core\ninstance : instance : peripherals\n"
+                        "native : native : instance\n",
     "core/util/words.cpp": '// throw, try and catch are words here; so is printf(stderr)\n'
                            'const char* again = "Stop and try again (printf, std::cerr, stderr).";\n'
                            "char quote = '\"';\n"
