@@ -22,4 +22,4 @@ bool cpu_is_awake(const calc_t* calc) {
   return cpu_register_index(calc, "awake") >= 0 && cpu_register_value(calc, "awake", 0) != 0;
 }
 
-nut_cpu_t* nut_cpu_of_calc(const calc_t* calc) { return calc ? nut_state_of(calc->sim) : nullptr; }
+nut_cpu_t* nut_cpu_of_calc(const calc_t* calc) { return calc ? nut_cpu_of_sim(calc->sim) : nullptr; }

@@ -33,7 +33,7 @@ typedef bool (*change_fn)(hp75_machine_t* m, const void* arg, char* msg, size_t 
 // Turns the HP-75 off (unless `keep_on`), makes the change, switches it on
 // and lets it settle.
 bool with_power_cycle(calc_t* calc, bool keep_on, change_fn change, const void* arg, char* msg, size_t cap) {
-  hp75_machine_t* m = capricorn_state_of(calc->sim);
+  hp75_machine_t* m = capricorn_machine(calc->sim);
   if (!keep_on && !hp75_turn_off_for_change(calc, msg, cap)) return false;
   if (!change(m, arg, msg, cap)) return false;
   if (m->deep_sleep) hp75_power_on(m);
@@ -71,7 +71,7 @@ void hp75_run_until_idle(calc_t* calc, int rounds) {
 }
 
 bool hp75_turn_off_for_change(calc_t* calc, char* msg, size_t cap) {
-  hp75_machine_t* m = is_hp75(calc) ? capricorn_state_of(calc->sim) : nullptr;
+  hp75_machine_t* m = is_hp75(calc) ? capricorn_machine(calc->sim) : nullptr;
   if (!m) return say(msg, cap, "This calculator has no HP-75 ports.");
   if (m->diagnostic_rom) return say(msg, cap, "Remove the Diagnostic ROM before changing other modules.");
   if (m->deep_sleep) return true;
@@ -84,7 +84,7 @@ bool hp75_turn_off_for_change(calc_t* calc, char* msg, size_t cap) {
 }
 
 bool hp75_port_command(calc_t* calc, int port, const char* name, char* msg, size_t cap) {
-  hp75_machine_t* m = is_hp75(calc) ? capricorn_state_of(calc->sim) : nullptr;
+  hp75_machine_t* m = is_hp75(calc) ? capricorn_machine(calc->sim) : nullptr;
   if (!m) return say(msg, cap, "This calculator has no HP-75 ports.");
   bool running_diag = port >= 1 && port <= 3 && m->diagnostic_rom;
   port_arg_t arg = {port, name};
@@ -92,22 +92,22 @@ bool hp75_port_command(calc_t* calc, int port, const char* name, char* msg, size
 }
 
 bool hp75_memory_module_command(calc_t* calc, bool in, char* msg, size_t cap) {
-  if (!is_hp75(calc) || !capricorn_state_of(calc->sim)) return say(msg, cap, "This calculator has no HP-75 memory slot.");
+  if (!is_hp75(calc) || !capricorn_machine(calc->sim)) return say(msg, cap, "This calculator has no HP-75 memory slot.");
   return with_power_cycle(calc, false, change_memory, &in, msg, cap);
 }
 
 bool hp75_expansion_pod_command(calc_t* calc, uint32_t kb, char* msg, size_t cap) {
-  if (!is_hp75(calc) || !capricorn_state_of(calc->sim))
+  if (!is_hp75(calc) || !capricorn_machine(calc->sim))
     return say(msg, cap, "This calculator takes no HP-75 Expansion Pod.");
   return with_power_cycle(calc, false, change_pod, &kb, msg, cap);
 }
 
 uint32_t hp75_expansion_pod_kb(const calc_t* calc) {
-  hp75_machine_t* m = is_hp75(calc) ? capricorn_state_of(calc->sim) : nullptr;
+  hp75_machine_t* m = is_hp75(calc) ? capricorn_machine(calc->sim) : nullptr;
   return m ? m->pod_kb : 0;
 }
 
 const char* hp75_port_module_name(sim_t* sim, int port) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   return m ? hp75_machine_port_name(m, port) : "";
 }

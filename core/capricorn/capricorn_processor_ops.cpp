@@ -110,7 +110,7 @@ bool capricorn_new(sim_t* sim) {
 }
 
 void capricorn_free(sim_t* sim) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   if (!m) return;
   hp75_beeper_stop(m);
   hp75_free_modules(m);
@@ -135,7 +135,7 @@ bool page_info(sim_t*, uint8_t, uint8_t, plugged_module_t** module, bool* ram, b
 }
 
 hp75_machine_t* up_machine(sim_t* sim) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   return m && m->up ? m : nullptr;
 }
 
@@ -153,17 +153,17 @@ bool create_ram(sim_t*, int, int) { return true; }
 bool ram_present(sim_t*, int position) { return position >= 0 && position < HP75_STATE_PRESENT; }
 
 bool read_ram(sim_t* sim, int position, uint64_t* value) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   return m && hp75_state_read(m, position, value);
 }
 
 bool write_ram(sim_t* sim, int position, const uint64_t* value) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   return m && hp75_state_write(m, position, *value);
 }
 
 void set_pc(sim_t* sim, uint32_t address) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   if (!m) return;
   hp75_set_pc(m, (uint16_t)address);
   m->step_countdown = 0;
@@ -237,7 +237,7 @@ bool disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len) {
 }
 
 void print_state(sim_t* sim) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   if (!m) return;
   diag_trace("PC=%04X SP=%04X ARP=%02o DRP=%02o E=%X flags=%02X\n", hp75_pc(m), hp75_sp(m), m->arp, m->drp, m->e & 15,
          m->flags);
@@ -284,10 +284,11 @@ const processor_ops_t capricorn_ops = {
 
 const processor_ops_t* capricorn_processor_ops() { return &capricorn_ops; }
 
-hp75_machine_t* capricorn_state_of(sim_t* sim) {
+hp75_machine_t* capricorn_machine(sim_t* sim) {
   if (!sim || sim->arch != ARCH_CAPRICORN || !sim->first_chip) return nullptr;
   chip_t* chip = sim->first_chip;
   if (!chip->descriptor || chip->descriptor->kind != CHIP_KIND_CAPRICORN_CPU) return nullptr;
   return (hp75_machine_t*)chip->data;
 }
 
+hp75_machine_t* capricorn_cpu_state(sim_t* sim) { return capricorn_machine(sim); }

@@ -192,8 +192,9 @@ struct hp75_machine_t {
   chip_t* chip;
 };
 
-// --- the machine in a simulator (none without the Capricorn processor) ---
-hp75_machine_t* capricorn_state_of(sim_t* sim);
+// --- the machine in a simulator ---
+hp75_machine_t* capricorn_machine(sim_t* sim);
+hp75_machine_t* capricorn_cpu_state(sim_t* sim);
 
 // --- registers ---
 inline uint16_t hp75_pc(const hp75_machine_t* m) { return (uint16_t)(m->r[4] | m->r[5] << 8); }

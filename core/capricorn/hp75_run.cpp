@@ -218,7 +218,7 @@ void hp75_key_event(hp75_machine_t* m, int32_t code, bool pressed) {
 }
 
 bool capricorn_execute_cycle(sim_t* sim) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   if (!m) return false;
   sim->cycle_count++;
   hp75_display_poll(sim, m);
@@ -252,7 +252,7 @@ bool capricorn_execute_cycle(sim_t* sim) {
 }
 
 bool capricorn_execute_instruction(sim_t* sim) {
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   if (!m || !m->up) return false;
   capricorn_disasm_ctx_t ctx;
   capricorn_live_context(m, &ctx);

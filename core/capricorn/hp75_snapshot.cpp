@@ -47,7 +47,7 @@ void hp75_snapshot(const hp75_machine_t* m, hp75_display_t* out) {
 
 bool capricorn_read_display(sim_t* sim, hp75_display_t* out) {
   blank(out);
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   if (!m) return false;
   if (!m->up) {
     char text[40];

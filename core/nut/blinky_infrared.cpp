@@ -110,7 +110,7 @@ void after_register_write(nut_cpu_t* cpu, blinky_t* bl, int b) {
 }
 
 bool blinky_peripheral(sim_t* sim, int word) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   blinky_t* bl = blinky_of_cpu(cpu);
   if (!bl) return false;
   cpu->carry = 0;
@@ -165,7 +165,7 @@ void unhook(nut_cpu_t* cpu, chip_t* chip, blinky_t* bl) {
 
 int blinky_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
   blinky_t* bl = (blinky_t*)chip->data;
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!bl || !cpu) return 0;
   switch (event) {
     case EVENT_CYCLE: step(sim, cpu, bl); break;
@@ -211,7 +211,7 @@ const chip_descriptor_t blinky_descriptor = {
 }  // namespace
 
 chip_t* blinky_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT || cpu->infrared_chip) return nullptr;
   if (cpu->printer_chip) {
     diag_error("Blinky infrared not added: the printer module holds peripheral 9\n");

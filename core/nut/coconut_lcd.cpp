@@ -226,7 +226,7 @@ static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
 
 chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32_t index, int32_t flags) {
   if (index != 0) return nullptr;
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return nullptr;
   if (sim->calcdef) {
     const uint64_t* chargen = calcdef_get_chargen(sim->calcdef, "coconut_lcd_0");

@@ -42,7 +42,7 @@ void set_status_bit(helios_t* h, int k, bool on) {
 }
 
 helios_t* helios_of_sim(sim_t* sim, chip_t** chip) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !cpu->printer_chip) return nullptr;
   *chip = cpu->printer_chip;
   return (helios_t*)cpu->printer_chip->data;
@@ -161,7 +161,7 @@ void send_byte(sim_t* sim, chip_t* chip, helios_t* h, uint8_t b) {
 bool helios_peripheral(sim_t* sim, int word) {
   chip_t* chip = nullptr;
   helios_t* h = helios_of_sim(sim, &chip);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!h || !cpu) return false;
   if ((word & 0x3f) == FLAG_TEST) {
     int n = (word >> 6) & 15;
@@ -211,7 +211,7 @@ void set_mode(helios_t* h, int m) {
 int helios_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
   helios_t* h = (helios_t*)chip->data;
   if (event == EVENT_CYCLE || !h) return 0;
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   switch (event) {
     case EVENT_RESET: helios_reset(h); break;
     case EVENT_PRINTER_MODE: set_mode(h, arg1); break;
@@ -259,7 +259,7 @@ helios_t* helios_of_chip(chip_t* chip) {
 }
 
 chip_t* helios_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT) {
     diag_error("Helios only supports Nut architecture\n");
     return nullptr;

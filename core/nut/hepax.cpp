@@ -99,7 +99,7 @@ void unhook(nut_cpu_t* cpu, chip_t* chip, hepax_t* hx) {
 
 int hepax_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
   hepax_t* hx = (hepax_t*)chip->data;
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!hx || !cpu) return 0;
   switch (event) {
     case EVENT_RESET: hepax_restore_home(sim); break;
@@ -145,7 +145,7 @@ int home_of_module_ram(const nut_cpu_t* cpu, const plugged_module_t* module) {
 }  // namespace
 
 chip_t* hepax_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT) {
     diag_error("HEPAX only supports Nut architecture\n");
     return nullptr;
@@ -174,19 +174,19 @@ chip_t* hepax_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg
 }
 
 bool hepax_page_intact(sim_t* sim, int page) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   return page_intact(cpu, hepax_of_cpu(cpu), page);
 }
 
 bool hepax_move(sim_t* sim, int page) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   hepax_t* hx = hepax_of_cpu(cpu);
   if (!page_intact(cpu, hx, page)) return false;
   return move_rom(cpu, hx, page);
 }
 
 bool hepax_place_free(sim_t* sim, bool keep) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (keep || !hepax_of_cpu(cpu)) return true;
   for (int page = FREE_FIRST; page < NUT_PAGES; page++)
     if (!cpu->pages[0][page]) return hepax_move(sim, page);
@@ -194,13 +194,13 @@ bool hepax_place_free(sim_t* sim, bool keep) {
 }
 
 void hepax_restore_home(sim_t* sim) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   hepax_t* hx = hepax_of_cpu(cpu);
   if (hx && hx->rom_page != hx->home_page) hepax_move(sim, hx->home_page);
 }
 
 bool hepax_take_pages(sim_t* sim, hepax_saved_pages_t* saved) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   hepax_t* hx = hepax_of_cpu(cpu);
   if (!hx || !saved) return false;
   for (int bank = 0; bank < HEPAX_ROM_BANKS; bank++)
@@ -215,7 +215,7 @@ bool hepax_take_pages(sim_t* sim, hepax_saved_pages_t* saved) {
 }
 
 bool hepax_restore_pages(sim_t* sim, hepax_saved_pages_t* saved) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   hepax_t* hx = hepax_of_cpu(cpu);
   if (!hx || !saved || saved->page < 0 || saved->page >= NUT_PAGES) return false;
   for (int bank = 0; bank < HEPAX_ROM_BANKS; bank++) {

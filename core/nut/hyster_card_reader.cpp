@@ -107,7 +107,7 @@ bool hyster_write_data(chip_t* cpu_chip, int reg, int pf_addr) {
 
 int hyster_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data) {
   hyster_t* hy = (hyster_t*)chip->data;
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!hy || !cpu) return 0;
   switch (event) {
     case EVENT_RESET:
@@ -153,7 +153,7 @@ bool refuse(char* message, size_t size, const char* text) {
 }  // namespace
 
 chip_t* hyster_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT || cpu->card_reader_chip) return nullptr;
   hyster_t* hy = (hyster_t*)alloc_zeroed(sizeof(hyster_t));
   chip_t* chip = install_chip_record(sim, module, &hyster_descriptor, hy);
@@ -162,11 +162,11 @@ chip_t* hyster_create(sim_t* sim, plugged_module_t* module, int type, int32_t ar
   return chip;
 }
 
-const hyster_t* reader_chip_state(sim_t* sim) { return hyster_of_cpu(nut_state_of(sim)); }
+const hyster_t* reader_chip_state(sim_t* sim) { return hyster_of_cpu(nut_cpu_of_sim(sim)); }
 
 bool insert_card_track(sim_t* sim, const uint32_t* words, size_t count, bool writable, char* message,
                        size_t message_size) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   hyster_t* hy = hyster_of_cpu(cpu);
   if (!hy) return refuse(message, message_size, "This calculator has no card reader.");
   if (hy->inserted || hy->motor) return refuse(message, message_size, "A card is already moving through the reader.");

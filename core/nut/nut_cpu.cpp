@@ -82,7 +82,7 @@ bool nut_new(sim_t* sim) {
 }
 
 void nut_free(sim_t* sim) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return;
   nut_tone_expire(cpu);  // a tone of this machine does not outlive it
   nut_free_pages(cpu);

@@ -179,7 +179,7 @@ struct nut_cpu_t {
 
 // --- finding the state ---
 // The state of a simulator whose first chip is the "Nut", else none.
-inline nut_cpu_t* nut_state_of(sim_t* sim) {
+inline nut_cpu_t* nut_cpu_of_sim(sim_t* sim) {
   if (!sim || !sim->first_chip || !sim->first_chip->descriptor) return nullptr;
   if (sim->first_chip->descriptor->kind != CHIP_KIND_NUT) return nullptr;
   return (nut_cpu_t*)sim->first_chip->data;

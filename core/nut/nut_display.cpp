@@ -10,6 +10,6 @@ void nut_display_announce(sim_t* sim, uint8_t enable) {
 }
 
 void nut_display_sleep_carry(sim_t* sim, uint8_t enable) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!enable && cpu) cpu->carry = 1;
 }

@@ -161,7 +161,7 @@ static inline bool nut_step_awake(sim_t* sim, nut_cpu_t* cpu) {
 }
 
 bool nut_execute_cycle(sim_t* sim) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return false;
   nut_step_event(sim, cpu);
   if (!cpu->awake) {
@@ -452,7 +452,7 @@ static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t
 // LCD on an HP-41, a Voyager LCD on any other Nut); when there is none, only
 // the processor's own share is left.
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->instruction_hook || (sim->debug_flags & 1)) return 0;
   if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
   if (cpu->step_list_valid && cpu->step_chip_count == 0) return nut_burst_on<BUS_QUIET>(sim, cpu, n, stop_map, nullptr);
@@ -472,7 +472,7 @@ int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
 bool nut_execute_instruction(sim_t* sim) {
   for (int steps = 0; steps <= NUT_ROM_SPACE; steps++) {
     if (!nut_execute_cycle(sim)) return true;
-    nut_cpu_t* cpu = nut_state_of(sim);
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
     if (cpu->inst_state == NUT_INST_NORMAL) return true;
   }
   return true;

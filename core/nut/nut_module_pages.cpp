@@ -6,7 +6,7 @@
 #include "core/sim/sim.h"
 
 static nut_page_t* nut_slot_head(sim_t* sim, int slot, int page) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || slot < 0 || slot >= NUT_BANKS || page < 0 || page >= NUT_PAGES) return nullptr;
   return cpu->pages[slot][page];
 }
@@ -22,7 +22,7 @@ bool nut_page_set_bank_group(sim_t* sim, int slot, int page, int group) {
   nut_page_t* head = nut_slot_head(sim, slot, page);
   if (!head) return false;
   head->bank_group = (uint32_t)group;
-  sync_page_bank(nut_state_of(sim), page);
+  sync_page_bank(nut_cpu_of_sim(sim), page);
   return true;
 }
 
@@ -33,7 +33,7 @@ int nut_page_file_index(sim_t* sim, int slot, int page) {
 }
 
 bool nut_page_record_find(sim_t* sim, const plugged_module_t* module, int index, int* slot, int* page) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !module || index < 0 || index > 254) return false;
   for (int s = 0; s < NUT_BANKS; s++)
     for (int p = 0; p < NUT_PAGES; p++)
@@ -47,7 +47,7 @@ bool nut_page_record_find(sim_t* sim, const plugged_module_t* module, int index,
 }
 
 void nut_remove_module_pages(sim_t* sim, const plugged_module_t* module) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !module) return;
   for (int p = 0; p < NUT_PAGES; p++) {
     bool removed = false;

@@ -29,7 +29,7 @@ void nut_select_bank(nut_cpu_t* cpu, int page, int bank) {
 }
 
 bool nut_set_bank_group(sim_t* sim, int group, uint32_t address) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || address >= NUT_ROM_SPACE || address % NUT_PAGE_SIZE) return false;
   int page = (int)(address / NUT_PAGE_SIZE);
   cpu->bank_group[page] = (uint32_t)group;
@@ -50,7 +50,7 @@ static nut_page_t* nut_push_page(nut_cpu_t* cpu, int bank, int page, bool ram, p
 }
 
 bool nut_create_page(sim_t* sim, uint8_t bank, uint8_t page, bool ram, plugged_module_t* module) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !nut_slot_valid(bank, page)) return false;
   nut_page_t* top = cpu->pages[bank][page];
   if (top && !nut_module_is_type8(top->module)) {
@@ -62,7 +62,7 @@ bool nut_create_page(sim_t* sim, uint8_t bank, uint8_t page, bool ram, plugged_m
 }
 
 bool nut_remove_page(sim_t* sim, uint8_t bank, uint8_t page) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !nut_slot_valid(bank, page)) return false;
   nut_page_t* top = cpu->pages[bank][page];
   if (!top) return false;
@@ -77,7 +77,7 @@ bool nut_remove_page(sim_t* sim, uint8_t bank, uint8_t page) {
 
 bool nut_page_info(sim_t* sim, uint8_t bank, uint8_t page, plugged_module_t** module, bool* ram,
                    bool* write_enable) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !nut_slot_valid(bank, page) || !cpu->pages[bank][page]) return false;
   const nut_page_t* top = cpu->pages[bank][page];
   if (module) *module = top->module;
@@ -93,14 +93,14 @@ static nut_page_t* nut_rom_slot(nut_cpu_t* cpu, uint8_t bank, uint32_t address) 
 }
 
 bool nut_read_rom(sim_t* sim, uint8_t bank, uint32_t address, rom_word_t* word) {
-  const nut_page_t* record = nut_rom_slot(nut_state_of(sim), bank, address);
+  const nut_page_t* record = nut_rom_slot(nut_cpu_of_sim(sim), bank, address);
   if (!record) return false;
   *word = record->words[address % NUT_PAGE_SIZE];
   return true;
 }
 
 bool nut_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t* word) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || address >= NUT_ROM_SPACE || bank >= NUT_BANKS) return false;
   int page = (int)(address / NUT_PAGE_SIZE);
   nut_page_t* record = cpu->pages[bank][page];
@@ -110,7 +110,7 @@ bool nut_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t*
 }
 
 bool nut_write_enable(sim_t* sim, uint8_t bank, uint32_t address, bool enable) {
-  nut_page_t* record = nut_rom_slot(nut_state_of(sim), bank, address);
+  nut_page_t* record = nut_rom_slot(nut_cpu_of_sim(sim), bank, address);
   if (!record) return false;
   if (enable && !record->ram) {
     diag_error("attempting to write enable ROM in page %x bank %d", (unsigned)(address / NUT_PAGE_SIZE), bank);
@@ -186,12 +186,12 @@ void nut_banks_power_off(nut_cpu_t* cpu) {
 }
 
 int nut_effective_bank(sim_t* sim, uint32_t address) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   return cpu ? cpu->active_bank[(address >> 12) & (NUT_PAGES - 1)] : 0;
 }
 
 bool page_is_type8(sim_t* sim, int bank, int page) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT || bank < 0 || bank > 4 || page < 0 || page > 15) return false;
   const nut_page_t* top = cpu->pages[bank][page];
   return top && module_hardware(top->module) == MODULE_HARDWARE_BANKED;

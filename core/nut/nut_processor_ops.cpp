@@ -16,19 +16,19 @@ static int nut_rom_space(sim_t* sim) { return NUT_ROM_SPACE; }
 static int nut_ram_registers(sim_t* sim) { return NUT_RAM_MAX; }
 
 static void nut_set_pc(sim_t* sim, uint32_t address) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return;
   cpu->pc = (uint16_t)address;
   cpu->xq_nop_return = 0;
 }
 
 static bool nut_at_boundary(sim_t* sim) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   return cpu && cpu->inst_state == NUT_INST_NORMAL;
 }
 
 bool nut_transfer_target(sim_t* sim, uint32_t word, uint32_t* target) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return false;
   switch (word) {
     case 0x000:

@@ -8,14 +8,14 @@
 #include "core/util/diagnostics.h"
 
 bool nut_create_ram(sim_t* sim, int first, int count) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || first < 0 || count < 0 || count > NUT_RAM_MAX - first) return false;
   for (int r = first; r < first + count; r++) cpu->ram_present[r] = true;
   return true;
 }
 
 void nut_remove_ram(sim_t* sim, int first, int count) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || first < 0 || count < 0 || count > NUT_RAM_MAX - first) return;
   for (int r = first; r < first + count; r++) cpu->ram_present[r] = false;
 }
@@ -25,7 +25,7 @@ void nut_remove_ram(sim_t* sim, int first, int count) {
 static bool nut_ram_index_valid(int address) { return address >= 0 && address < NUT_RAM_MAX; }
 
 bool nut_read_ram(sim_t* sim, int address, uint64_t* value) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !nut_ram_index_valid(address) || !cpu->ram_present[address]) return false;
   uint64_t v = 0;
   for (int i = NUT_WSIZE - 1; i >= 0; i--) v = (v << 4) | (cpu->ram[address][i] & 15u);
@@ -34,7 +34,7 @@ bool nut_read_ram(sim_t* sim, int address, uint64_t* value) {
 }
 
 bool nut_write_ram(sim_t* sim, int address, const uint64_t* value) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !nut_ram_index_valid(address) || !cpu->ram_present[address]) return false;
   for (int i = 0; i < NUT_WSIZE; i++) cpu->ram[address][i] = (uint8_t)((*value >> (4 * i)) & 15u);
   return true;

@@ -7,7 +7,7 @@
 #include "core/util/log_text.h"
 
 void nut_print_state(sim_t* sim) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return;
   log_printf(sim, "cycle %5lld  ", (long long)sim->cycle_count);
   log_printf(sim, "%c=%x ", cpu->q_sel ? 'p' : 'P', cpu->p);

@@ -39,7 +39,7 @@ void raise_status_bit(phineas_t* ph, int k) {
 }
 
 phineas_t* phineas_of_sim(sim_t* sim) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   return cpu && cpu->clock_chip ? (phineas_t*)cpu->clock_chip->data : nullptr;
 }
 
@@ -51,7 +51,7 @@ bool service_request(const phineas_t* ph) {
 }
 
 bool update_flags(phineas_t* ph) {
-  nut_cpu_t* cpu = nut_state_of(ph->sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(ph->sim);
   bool request = service_request(ph);
   if (!cpu) return request;
   cpu->ext_flag[13] = request;
@@ -201,7 +201,7 @@ bool phineas_write(chip_t* cpu_chip, int n, int pf_addr) {
 bool phineas_data_write(chip_t* cpu_chip, int reg, int pf_addr) { return false; }
 
 void phineas_unhook(sim_t* sim, chip_t* chip) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || cpu->clock_chip != chip) return;
   cpu->clock_chip = nullptr;
   cpu->counting_clock = nullptr;
@@ -215,7 +215,7 @@ int phineas_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void*
     return 0;
   }
   if (!ph) return 0;
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   switch (event) {
     case EVENT_RESET:
       set_status_bit(ph, PHINEAS_POWER_ON, true);
@@ -287,7 +287,7 @@ void bcd_store(uint64_t value, uint8_t* digits, int n) {
 }
 
 chip_t* phineas_create(sim_t* sim, plugged_module_t* module, int type, int32_t arg1, int32_t arg2) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || sim->arch != ARCH_NUT) return nullptr;
   phineas_t* ph = (phineas_t*)alloc_zeroed(sizeof(phineas_t));
   ph->sim = sim;
@@ -320,7 +320,7 @@ bool phineas_advance(sim_t* sim, uint64_t steps) {
 void phineas_set_frozen(sim_t* sim, bool on) {
   phineas_t* ph = phineas_of_sim(sim);
   if (ph) ph->frozen = on;
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (cpu && ph) cpu->counting_clock = on ? nullptr : ph;
 }
 

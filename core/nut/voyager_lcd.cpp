@@ -34,7 +34,7 @@ static voyager_lcd_t* lcd_of(nut_cpu_t* cpu) { return (voyager_lcd_t*)nut_displa
 static bool lcd_shown(const voyager_lcd_t* lcd) { return lcd->enable && (!lcd->blink || lcd->blink_state); }
 
 static void lcd_build_words(sim_t* sim, const voyager_lcd_t* lcd) {
-  const nut_cpu_t* cpu = nut_state_of(sim);
+  const nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   bool shown = cpu && lcd_shown(lcd);
   for (int r = 0; r < VOYAGER_LCD_DIGITS; r++) {
     uint64_t word = 0;
@@ -51,7 +51,7 @@ static void lcd_build_words(sim_t* sim, const voyager_lcd_t* lcd) {
 // Whether the display words already show what the registers hold; when not,
 // what they will be made from is noted.
 static bool lcd_words_current(sim_t* sim, voyager_lcd_t* lcd) {
-  const nut_cpu_t* cpu = nut_state_of(sim);
+  const nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || lcd->watched_count < 0) return false;
   bool shown = lcd_shown(lcd);
   bool same = lcd->built && lcd->built_shown == shown;
@@ -183,7 +183,7 @@ static void lcd_build_map(sim_t* sim, voyager_lcd_t* lcd) {
 }
 
 chip_t* voyager_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32_t index, int32_t flags) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || index < 0 || index * 16 + VOYAGER_LCD_FIRST_REG + 2 >= NUT_RAM_MAX) return nullptr;
   chip_t* chip = nullptr;
   if (index == 0) {

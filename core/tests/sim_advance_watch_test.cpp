@@ -36,7 +36,7 @@ TEST(SimAdvanceWatch, EndsAtTheFirstWaitingTestAfterTheIdleAddress) {
     sim_apply_idle_rows(sim, "41cx");
     ASSERT_EQ(sim->idle_address, 412);
     ASSERT_TRUE(nut_test_load(sim, "nop"));
-    nut_state_of(sim)->pc = (uint16_t)r.start;
+    nut_cpu_of_sim(sim)->pc = (uint16_t)r.start;
     sim->cycle_count = 1;
     sim->quiet_until = r.quiet_until;
     if (r.steps) {

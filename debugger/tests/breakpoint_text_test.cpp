@@ -114,14 +114,14 @@ TEST(Hp41FunctionTable, NamesAndFirstNameByAddress) {
 }
 
 TEST_F(Hp41Breakpoints, AddTextReportsWhetherTheEntryIsInTheList) {
-  nut_state_of(sim)->pc = 0x0400;
+  nut_cpu_of_sim(sim)->pc = 0x0400;
   EXPECT_TRUE(breakpoint_add_text(&target, "  "));  // the program counter
   EXPECT_EQ(sim_breakpoint_count(sim), 1);
   for (uint32_t a = 1; sim_breakpoint_count(sim) < BREAKPOINT_MAX; a++) sim_set_breakpoint(sim, a);
   EXPECT_FALSE(breakpoint_add_text(&target, "2#5100"));
-  nut_state_of(sim)->pc = 0x0500;
+  nut_cpu_of_sim(sim)->pc = 0x0500;
   EXPECT_FALSE(breakpoint_add_text(&target, ""));  // full list: not added, not reported as added
-  nut_state_of(sim)->pc = 0x0400;
+  nut_cpu_of_sim(sim)->pc = 0x0400;
   sim_breakpoint_set_enabled(sim, 0, false);
   EXPECT_TRUE(breakpoint_add_text(&target, ""));  // an existing entry is enabled again
   bool on = false;

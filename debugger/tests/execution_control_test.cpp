@@ -45,7 +45,7 @@ const char* const nested_calls =
 
 struct NutControl : ::testing::Test {
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   debug_target_t target;
   void SetUp() override {
     target.sim = sim;

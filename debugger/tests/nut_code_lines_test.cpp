@@ -67,7 +67,7 @@ TEST_F(NutLines, TraceLinesKeepTheMnemonicColumnAligned) {
 }
 
 TEST_F(NutLines, StatusTexts) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   for (int page = 0; page < 16; page++) cpu->active_bank[page] = (uint8_t)(page % 4);
   for (int i = 0; i < 14; i++) cpu->s[i] = (0x2005 >> i) & 1;
   for (int i = 0; i < 14; i++) cpu->ext_flag[i] = i == 13 || i == 1;

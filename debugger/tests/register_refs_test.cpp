@@ -77,7 +77,7 @@ TEST(CpuReport, NutMidInstructionAndTheRegisterDump) {
   sim->ops->create_ram(sim, 0, 8);
   debug_target_t target;
   target.sim = sim;
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   cpu->inst_state = NUT_INST_LONG_SECOND;
   cpu->first_word = 0x349;
   uint64_t x = 0x01234567890005ull;

@@ -181,7 +181,7 @@ TEST(VoyagerDisplay, DecodesA15cFromItsRegisters) {
   std::string text = vcd_text(&b);
   sim_t* sim = sim_init_memory("15c.vcd", text.data(), text.size(), nullptr, nullptr);
   ASSERT_NE(sim, nullptr);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   cpu->g[1] = 2;  // ENG
   cpu->g[0] = 3;
   uint64_t x = 0x01234500000004ull;

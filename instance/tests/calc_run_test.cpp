@@ -334,7 +334,7 @@ TEST(CalcRun, UnchangedDisplayWordsRepaintTheDotMatrixOnlyAsleep) {
   };
   for (const auto& r : rows) {
     calc->render.dm = r.dm ? dm_cache_new() : nullptr;
-    nut_state_of(calc->sim)->awake = r.awake;
+    nut_cpu_of_sim(calc->sim)->awake = r.awake;
     uint64_t words[SIM_DISPLAY_WORDS] = {};
     if (!r.blank) memcpy(words, shown, sizeof words);
     update_display_words(calc, SIM_DISPLAY_WORDS, words);  // the blank row's change

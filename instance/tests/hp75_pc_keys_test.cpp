@@ -44,7 +44,7 @@ struct hp75_keys_t {
     std::ofstream(dir / "75c.vcd") << counting_definition("capricorn", "kangaroo", "75c", 614400);
     calc = calc_open_definition((dir / "75c.vcd").string().c_str());
     if (!calc) return;
-    m = capricorn_state_of(calc->sim);
+    m = capricorn_machine(calc->sim);
     const std::string skin = "global model \"75c\" end\n";
     calc->skin = kml_load_memory(skin.data(), skin.size());
   }

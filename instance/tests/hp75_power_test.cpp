@@ -54,7 +54,7 @@ struct hp75_calc_t {
     std::ofstream(dir / "SYSROM_D.BIN", std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
     std::ofstream(dir / "75c.vcd") << counting_definition("capricorn", "kangaroo", "75c", 614400);
     calc = calc_open_definition((dir / "75c.vcd").string().c_str());
-    if (calc) m = capricorn_state_of(calc->sim);
+    if (calc) m = capricorn_machine(calc->sim);
   }
   ~hp75_calc_t() {
     if (calc) calc_free(calc);

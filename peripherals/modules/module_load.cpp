@@ -184,7 +184,7 @@ static bool module_load_file(sim_t* sim, FILE* f, plugged_module_t* module, int 
 
 // Hardware-type-8 modules select their banks by their bank setting.
 static void module_refresh_rambox_banks(sim_t* sim) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return;
   for (int page = 0; page < NUT_PAGES; page++) {
     const nut_page_t* b0 = cpu->pages[0][page];
@@ -204,7 +204,7 @@ plugged_module_t* module_load(sim_t* sim, const char* path, int port) {
   if (!sim || !path || port < 0 || port > 4) return nullptr;
   if (plugged_module_t* there = module_at_port(sim, port))
     return there->path && strcmp(there->path, path) == 0 ? there : nullptr;
-  if (!nut_state_of(sim)) return nullptr;
+  if (!nut_cpu_of_sim(sim)) return nullptr;
   FILE* f = platform_file_open_read(path);
   if (!f) return nullptr;
   plugged_module_t* module = (plugged_module_t*)calloc(1, sizeof(plugged_module_t));
@@ -237,7 +237,7 @@ plugged_module_t* module_load(sim_t* sim, const char* path, int port) {
 
 bool module_page_info(sim_t* sim, const plugged_module_t* module, int index, int* slot, int* page, bool* ram,
                       bool* write_enable) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   int s = 0, p = 0;
   if (!cpu || !nut_page_record_find(sim, module, index, &s, &p)) return false;
   const nut_page_t* r = cpu->pages[s][p];
@@ -252,7 +252,7 @@ bool module_page_info(sim_t* sim, const plugged_module_t* module, int index, int
 
 // The record itself, so that a page covered by another still answers.
 static nut_page_t* module_page_record(sim_t* sim, const plugged_module_t* module, int index) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   int s = 0, p = 0;
   if (!cpu || !nut_page_record_find(sim, module, index, &s, &p)) return nullptr;
   for (nut_page_t* r = cpu->pages[s][p]; r; r = r->below)

@@ -12,7 +12,7 @@
 #include "peripherals/modules/module_load.h"
 #include "peripherals/modules/rom_page.h"
 
-static bool is_hp41(sim_t* sim) { return sim && sim->platform == PLATFORM_COCONUT && nut_state_of(sim); }
+static bool is_hp41(sim_t* sim) { return sim && sim->platform == PLATFORM_COCONUT && nut_cpu_of_sim(sim); }
 
 static bool read_word(sim_t* sim, int bank, uint32_t address, uint32_t* out) {
   rom_word_t w = 0;

@@ -57,7 +57,7 @@ void BM_CapricornBurstSlot4(benchmark::State& state) {
   std::vector<uint8_t> image;
   if (!hp75_test_rom(burst_program, &image)) abort();
   sim_t* sim = hp75_test_sim(image);
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   sim_start(sim);
   uint64_t start = m->instructions;
   for (auto _ : state) sim_advance(sim, BURST);

@@ -227,7 +227,7 @@ sub:  RTN
   args.address = 0x10000;
   EXPECT_FALSE(sim->ops->disassemble(sim, &args, text, sizeof text));
   // Slot 5 runs the LDM with its DRP prefix as one instruction.
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   ASSERT_EQ(hp75_pc(m), 0x100);
   EXPECT_TRUE(sim->ops->execute_instruction(sim));
   EXPECT_EQ(hp75_pc(m), 0x104);

@@ -139,7 +139,7 @@ TEST(Hp75Beeper, MelodyMakesOneToneRequest) {
   for (const auto& [address, byte] : page_program.bytes) page[address - 0x6000] = byte;
   beeper_take_request();
   sim_t* sim = hp75_test_sim(image);
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   ASSERT_TRUE(hp75_add_module(m, page.data(), page.size(), 0, "MELROM_D.BIN", nullptr, 0));
   hp75_build_pages(m);
   uint32_t before = beeper_publish(0, BEEPER_CLICKS);

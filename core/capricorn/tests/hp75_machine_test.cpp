@@ -57,7 +57,7 @@ struct ready_t {
     std::vector<uint8_t> image;
     EXPECT_TRUE(hp75_test_rom(ready_rom, &image));
     sim = hp75_test_sim(image);
-    m = capricorn_state_of(sim);
+    m = capricorn_machine(sim);
   }
   ~ready_t() { sim_quit(sim); }
   // Slot-4 calls until n of them returned true or the limit ran out.
@@ -281,7 +281,7 @@ TEST(Hp75Roms, MissingRomsSayWhyOnTheDisplay) {
   EXPECT_EQ(sim->ops->get_max_ram_addr(sim), 128951);
   EXPECT_TRUE(sim->ops->get_ram_address_present(sim, 38581));
   EXPECT_FALSE(sim->ops->get_ram_address_present(sim, 38582));
-  EXPECT_DOUBLE_EQ(capricorn_state_of(sim)->seconds_per_instruction, 0.00001);
+  EXPECT_DOUBLE_EQ(capricorn_machine(sim)->seconds_per_instruction, 0.00001);
   free_sim(sim);
 }
 
@@ -323,7 +323,7 @@ TEST(Hp75Roms, RomFolderBesideTheDefinitionAndItsPages) {
     alt.write(page.data(), (std::streamsize)page.size());
   }
   sim_t* sim = sim_for(f.definition());
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   ASSERT_TRUE(m->up);
   EXPECT_EQ(hp75_byte(m, 0x6000), 0x11);  // page 46 in the window
   rom_word_t w = 0;
@@ -377,7 +377,7 @@ TEST(Hp75Roms, StateFilePortNamesArePlainNamesInTheRomFolder) {
   std::filesystem::create_directories(f.dir / "sub");
   f.file("sub/EVIL.BIN", 8192, 0x33);
   sim_t* sim = sim_for(f.definition());
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   ASSERT_TRUE(m->up);
   snprintf(m->port_files[0], HP75_PORT_NAME, "MATH.BIN");
   snprintf(m->port_files[1], HP75_PORT_NAME, "sub/EVIL.BIN");

@@ -71,7 +71,7 @@ sim_t* hp75_test_sim(const std::vector<uint8_t>& image, double instruction_rate_
   sim->instruction_rate_us = instruction_rate_us;
   sim->definition_path = strdup("/nonexistent-hp75-folder/75c.xml");
   sim->ops->new_processor(sim);
-  hp75_machine_t* m = capricorn_state_of(sim);
+  hp75_machine_t* m = capricorn_machine(sim);
   hp75_install_system_rom(m, image.data());
   hp75_build_pages(m);
   m->up = true;

@@ -84,7 +84,7 @@ TEST_F(RecorderHooks, ProfileCountsWordsAndSkipsTheInstructionInProgress) {
 }
 
 TEST_F(RecorderHooks, ProfileSeparatesModulesByPort) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   plugged_module_t* two = (plugged_module_t*)calloc(1, sizeof(plugged_module_t));
   plugged_module_t* three = (plugged_module_t*)calloc(1, sizeof(plugged_module_t));
   two->port = 2;
@@ -107,7 +107,7 @@ TEST_F(RecorderHooks, ProfileSeparatesModulesByPort) {
 
 TEST_F(RecorderHooks, LongCallIsOneEntryOfTwoWords) {
   ASSERT_TRUE(nut_test_load(sim, "gosub 0x0100\n.org 0x0100\nrtn\n"));
-  nut_state_of(sim)->carry = 0;
+  nut_cpu_of_sim(sim)->carry = 0;
   ASSERT_TRUE(profile_start(sim));
   nut_test_run(sim, 1);
   EXPECT_EQ(rec->last_count, 1u);

@@ -18,7 +18,7 @@ class Blinky : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_COCONUT);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     ASSERT_TRUE(sim->ops->create_ram(sim, 0, 16));
     chip = blinky_create(sim, nullptr, CHIP_KIND_BLINKY, 0, 0);
     ASSERT_NE(chip, nullptr);

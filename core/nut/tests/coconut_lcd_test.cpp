@@ -64,7 +64,7 @@ TEST(CoconutLcdDefinition, ProgramWritesHelloAndTheDisplayReadsItBack) {
   EXPECT_EQ(display.count, 12);
   EXPECT_EQ(display.words[0], nut_test_lcd_pattern(0x08));  // H, leftmost
   EXPECT_EQ(display.words[5], 0u);
-  EXPECT_TRUE(nut_state_of(sim)->display_on);
+  EXPECT_TRUE(nut_cpu_of_sim(sim)->display_on);
   sim_quit(sim);
 }
 
@@ -74,7 +74,7 @@ class CoconutLcd : public ::testing::Test {
     for (int code = 0; code < 256; code++) chargen[code] = nut_test_lcd_pattern(code);
     sim = nut_test_sim(PLATFORM_COCONUT);
     sim->char_gen = chargen;
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     chip = coconut_lcd_create(sim, nullptr, 23, 0, 0);
     ASSERT_NE(chip, nullptr);
     lcd = (coconut_lcd_t*)chip->data;

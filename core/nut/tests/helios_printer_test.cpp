@@ -55,7 +55,7 @@ class Helios : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_COCONUT);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     chip = helios_create(sim, nullptr, CHIP_KIND_HELIOS, 0, 0);
     ASSERT_NE(chip, nullptr);
     h = helios_of_chip(chip);

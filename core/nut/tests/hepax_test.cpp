@@ -23,7 +23,7 @@ class Hepax : public ::testing::Test {
   // page of hardware type 7 at page 11.
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_COCONUT);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     module = new_module(0);
     other = new_module(HEPAX_RAM_HARDWARE);
     for (int bank = 0; bank < 4; bank++) ASSERT_TRUE(nut_create_page(sim, bank, ROM_PAGE, false, module));

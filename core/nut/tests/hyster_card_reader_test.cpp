@@ -25,7 +25,7 @@ class Hyster : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_COCONUT);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     chip = hyster_create(sim, nullptr, CHIP_KIND_HYSTER, 0, 0);
     ASSERT_NE(chip, nullptr);
     track.clear();

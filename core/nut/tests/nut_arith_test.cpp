@@ -75,7 +75,7 @@ class NutArith : public ::testing::TestWithParam<arith_case_t> {};
 TEST_P(NutArith, ComputesFieldAndCarry) {
   const arith_case_t& t = GetParam();
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   rom_word_t word = nut_enc_arith(t.op, t.field);
   ASSERT_TRUE(sim->ops->write_rom(sim, 0, 0, &word));
   cpu->pc = 0;
@@ -108,7 +108,7 @@ TEST(NutArithWord, PqFieldAroundQEqualP) {
   };
   for (const auto& r : rows) {
     sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-    nut_cpu_t* cpu = nut_state_of(sim);
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
     rom_word_t word = 0x052;
     ASSERT_TRUE(sim->ops->write_rom(sim, 0, 0, &word));
     cpu->pc = 0;
@@ -198,7 +198,7 @@ TEST(NutArithForms, LiteralWordsAtTheLimits) {
   };
   for (const row_t& t : rows) {
     sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-    nut_cpu_t* cpu = nut_state_of(sim);
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
     rom_word_t word = t.word;
     ASSERT_TRUE(sim->ops->write_rom(sim, 0, 0, &word));
     cpu->pc = 0;

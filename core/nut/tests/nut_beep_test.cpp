@@ -16,7 +16,7 @@ TEST(NutBeep, TogglePeriodSetsThePitchAndExpiryWithdrawsIt) {
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
   ASSERT_NE(sim, nullptr);
   sim->instruction_rate_us = 6300000.0 / (56 * 1e6);  // a 6.3 MHz clock
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   struct step_t {
     uint64_t cycle;
     uint8_t level;

@@ -65,7 +65,7 @@ void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
   s->handovers.push_back({s->sim->cycle_count, std::vector<uint64_t>(words, words + count)});
   if (!s->check_words) return;
-  const nut_cpu_t* cpu = nut_state_of(s->sim);
+  const nut_cpu_t* cpu = nut_cpu_of_sim(s->sim);
   const chip_t* chip = cpu->lcd_chip;
   if (chip->descriptor->kind == CHIP_KIND_VOYAGER_LCD) {
     for (int r = 0; r < VOYAGER_LCD_DIGITS && r < count; r++)
@@ -111,7 +111,7 @@ bool open_side(side_t* s, const nut_program_t& program, bool with_lcd, bool with
   return s->sim != nullptr;
 }
 
-nut_cpu_t* cpu_of(side_t* s) { return nut_state_of(s->sim); }
+nut_cpu_t* cpu_of(side_t* s) { return nut_cpu_of_sim(s->sim); }
 
 // Every register of every chip after the processor, read through the chips'
 // register descriptors.

@@ -26,7 +26,7 @@ TEST(NutBusChips, DefinitionChipTypesMakeTheChips) {
   std::string text = vcd_text(&b);
   sim_t* sim = sim_init_memory("chips.vcd", text.data(), text.size(), nullptr, nullptr);
   ASSERT_NE(sim, nullptr);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   const char* names[] = {"Phineas clock", "Helios printer", "Hyster card reader"};
   for (const char* name : names) EXPECT_NE(sim_find_chip(sim, name), nullptr) << name;
   EXPECT_EQ(cpu->clock_chip, sim_find_chip(sim, "Phineas clock"));

@@ -15,7 +15,7 @@ class NutBus : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_COCONUT);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     ASSERT_TRUE(sim->ops->create_ram(sim, 0x40, 0x10));
   }
   void TearDown() override { sim_quit(sim); }

@@ -96,7 +96,7 @@ class NutSpecial : public ::testing::TestWithParam<special_case_t> {};
 TEST_P(NutSpecial, Effect) {
   const special_case_t& t = GetParam();
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   std::string source = std::string("nop; ") + t.source + "; end: nop";
   ASSERT_TRUE(nut_test_load(sim, source));
   t.setup(cpu);
@@ -113,7 +113,7 @@ TEST(NutSpecialVariant, PauseOnlyOnTheCeVariant) {
   for (uint32_t variant : {0u, 0x100u}) {
     sim_t* sim = nut_test_sim(PLATFORM_VOYAGER, variant);
     sim->instruction_rate_us = 215000.0 / 56 / 1e6;  // 215 kHz clock
-    nut_cpu_t* cpu = nut_state_of(sim);
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
     ASSERT_TRUE(nut_test_load(sim, "nop; ldi 4; con 0x118; nop"));
     testing::internal::CaptureStdout();
     nut_test_run(sim, 3);

@@ -13,7 +13,7 @@ class NutControl : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_COCONUT);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
   }
   void TearDown() override { sim_quit(sim); }
   uint32_t label(const char* name) { return program.labels.at(name); }

@@ -52,7 +52,7 @@ TEST(NutInterface, ObjectFileLines) {
 
 TEST(NutInterface, TransferTargets) {
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   cpu->stack[0] = 0x4321;
   cpu->pc = 0x12FF;
   cpu->key_buf = 0x47;
@@ -85,7 +85,7 @@ TEST(NutInterface, TransferTargets) {
 
 TEST(NutInterface, ResetKeepsGDecimalStackAndRam) {
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   ASSERT_TRUE(sim->ops->create_ram(sim, 0, 2));
   cpu->a[3] = cpu->m[0] = 7;
   cpu->p = 5;
@@ -124,7 +124,7 @@ TEST(NutInterface, IdleAddressesAreNotedAtInstructionStarts) {
   sim_apply_idle_rows(sim, "41CX");
   ASSERT_EQ(sim->idle_address, 412);
   ASSERT_EQ(sim->idle_address2, 2975);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   ASSERT_TRUE(nut_test_load(sim, "nop"));
   cpu->pc = 412;
   sim->cycle_count = 1000;
@@ -140,7 +140,7 @@ void collect_text(void* data, const char* text) { *(std::string*)data += text; }
 
 TEST(NutInterface, StateTraceText) {
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   std::string text;
   sim_set_text_callback(sim, collect_text, &text);
   ASSERT_TRUE(nut_test_load(sim, "nop; a=a+1 w"));

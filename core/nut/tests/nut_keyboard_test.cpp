@@ -13,7 +13,7 @@ class NutKeys : public ::testing::Test {
  protected:
   void make(int32_t platform) {
     sim = nut_test_sim(platform);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     ASSERT_TRUE(nut_test_load(sim, "nop; powoff; nop"));
   }
   void TearDown() override { sim_quit(sim); }

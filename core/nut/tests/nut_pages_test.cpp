@@ -15,7 +15,7 @@ class NutPages : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_COCONUT);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
   }
   void TearDown() override { sim_quit(sim); }
   void write(int bank, uint32_t address, rom_word_t word) { ASSERT_TRUE(sim->ops->write_rom(sim, (uint8_t)bank, address, &word)); }

@@ -19,7 +19,7 @@ class Phineas : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_COCONUT);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     chip = phineas_create(sim, nullptr, CHIP_KIND_PHINEAS, 0, 0);
     ASSERT_NE(chip, nullptr);
     ph = (phineas_t*)chip->data;

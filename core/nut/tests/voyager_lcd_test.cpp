@@ -72,7 +72,7 @@ TEST(VoyagerLcdDefinition, ShowsANumberFromItsRegisters) {
   std::string text = vcd_text(&b);
   sim_t* sim = sim_init_memory("voyager.vcd", text.data(), text.size(), nullptr, nullptr);
   ASSERT_NE(sim, nullptr) << calcdef_last_error();
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   ASSERT_NE(sim_find_chip(sim, "Voyager LCD"), nullptr);
   ASSERT_TRUE(nut_test_run_to(sim, program.labels.at("loop"), 200));
   EXPECT_EQ(nut_test_digits(cpu->ram[9]), r9);
@@ -90,7 +90,7 @@ class VoyagerLcd : public ::testing::Test {
  protected:
   void SetUp() override {
     sim = nut_test_sim(PLATFORM_VOYAGER);
-    cpu = nut_state_of(sim);
+    cpu = nut_cpu_of_sim(sim);
     chip = voyager_lcd_create(sim, nullptr, 31, 0, 0);
     ASSERT_NE(chip, nullptr);
     lcd = (voyager_lcd_t*)chip->data;

@@ -56,7 +56,7 @@ bool nut_test_load(sim_t* sim, const std::string& source, uint32_t origin) {
 }
 
 bool nut_test_run_to(sim_t* sim, uint32_t address, int limit) {
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   for (int i = 0; i < limit; i++) {
     if (cpu->pc == address && cpu->inst_state == 0) return true;
     sim->ops->execute_instruction(sim);

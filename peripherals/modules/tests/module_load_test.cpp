@@ -56,7 +56,7 @@ class ModuleLoad : public ::testing::Test {
   }
   // Everything a load could change: page records, selections, RAM, chips, modules.
   std::string dump() {
-    nut_cpu_t* cpu = nut_state_of(sim);
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
     std::ostringstream o;
     for (int s = 0; s < NUT_BANKS; s++)
       for (int p = 0; p < NUT_PAGES; p++)
@@ -403,7 +403,7 @@ TEST_F(ModuleLoad, BankGroupsWriteEnableAndPageAccess) {
   build.pages = {b1, b2, ram};
   plugged_module_t* m = load(build, 1);
   ASSERT_NE(m, nullptr);
-  nut_cpu_t* cpu = nut_state_of(sim);
+  nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   ASSERT_NE(cpu->pages[0][8], nullptr);
   ASSERT_NE(cpu->pages[1][8], nullptr);
   EXPECT_NE(cpu->pages[0][8]->bank_group, 0u);
