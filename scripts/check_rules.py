@@ -66,7 +66,7 @@ FAMILY_BRANCH = re.compile(r"(==|!=)\s*ARCH_\w+|\bARCH_\w+\s*(==|!=)|\bcase\s+AR
 # Whether an architecture is named at all is no family's fact.
 ARCH_NAMED = re.compile(r"\barch\s*(==|!=)\s*ARCH_UNKNOWN\b|\bARCH_UNKNOWN\s*(==|!=)\s*(\w+(->|\.))*arch\b")
 DIRECT_OUTPUT = re.compile(r"\b(stderr|stdout)\b|\bstd::(cerr|cout|clog|print|println)\b|"
-                           r"(?<![\w:.>])(printf|vprintf|puts|putchar|perror)\s*\(")
+                           r"(?<![\w:.>])(std::)?(printf|vprintf|puts|putchar|perror)\s*\(")
 PROCESS_TEXT = re.compile(r"^(?:static\s+|thread_local\s+|inline\s+)*(?:char|std::string|wchar_t)\s+"
                           r"(\w*(?:error|message|msg|reason|notice|failure|problem|why)\w*)\s*[\[;={]", re.I)
 FUNCTION_STATIC_TEXT = re.compile(r"^\s+static\s+(?:thread_local\s+)?(?:char|std::string|wchar_t)\s+"

@@ -33,7 +33,9 @@ CLEAN = {
     "instance/tests/some_test.cpp": 'TEST(A, B) { printf("%d", sim->arch == ARCH_NUT); }\n',
     "native/tools/probe/probe.cpp": 'int main() { std::cout << "ok"; }\n',
     "debugger/raw.cpp": 'const char* r = R"(throw; printf("x"); case ARCH_NUT:)";\n',
-    "core/util/names.cpp": "static char text[80];\nvoid f() { std::string message = g(); }\n",
+    "core/util/names.cpp": "static char text[80];\nvoid f() { std::string message = g(); }\n"
+                           'void g(char* out) { std::snprintf(out, 8, "%d", 1); my::printf(out); }\n',
+    "skins/record.cpp": "struct result_t {\n  char message[256];\n};\n",
 }
 
 # One planted fault per row: file, code, the line it is on, the rule.
@@ -55,6 +57,8 @@ PLANTED = [
     ("skins/kml_report.cpp", 'void r() { std::cerr << "bad"; }\n', 1, "direct-output"),
     ("programs/listing.cpp", 'void l() {\n\n  printf("%d\\n", 3);\n}\n', 3, "direct-output"),
     ("hpil/loop.cpp", 'void l() { puts("frame"); }\n', 1, "direct-output"),
+    ("hpil/frame.cpp", 'void l() { std::printf("%d", 1); }\n', 1, "direct-output"),
+    ("render/trace.cpp", 'void t(const char* s) {\n  std::fputs(s,\n             stdout);\n}\n', 3, "direct-output"),
     ("instance/calc_other.cpp", "static char last_error[640];\n", 1, "process-text"),
     ("native/shell_text.cpp", "\nchar status_message[256];\n", 2, "process-text"),
     ("debugger/why.cpp", 'const char* w() {\n  static char reason[128];\n  return reason;\n}\n', 2, "process-text"),
