@@ -1,5 +1,6 @@
-// The Classic processor: creation, reset, the execute loop, the key latch,
-// the display scan, chip events and the memory operations of its table.
+// The Classic processor: reset, the execute loop and its bursts, the key
+// latch, the display scan and chip events (its table and memories are in
+// classic_processor_ops.cpp).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
