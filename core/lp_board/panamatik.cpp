@@ -1,5 +1,5 @@
 // The Panamatik LP board: fitting it to a Woodstock-family simulator, its
-// processor slots, keys, switches, display hand-off, chip events and the
+// step and its end, keys, switches, display hand-off, chip events and the
 // register table of the chip "Panamatik LP".
 #include "core/lp_board/panamatik.h"
 
@@ -101,7 +101,9 @@ void full_reset(panamatik_t* b, const panamatik_family_t* f) {
   panamatik_reset_pic(b);
 }
 
-bool board_execute(sim_t* sim) {
+}  // namespace
+
+bool panamatik_execute(sim_t* sim) {
   panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   pic16f1_t* pic = &b->pic;
@@ -127,12 +129,7 @@ bool board_execute(sim_t* sim) {
   return true;
 }
 
-void board_set_pc(sim_t*, uint32_t) {}
-bool board_transfer_target(sim_t*, uint32_t, uint32_t*) { return false; }
-// Every board step ends on a boundary of the emulated machine.
-bool board_boundary(sim_t*) { return true; }
-
-void board_free(sim_t* sim) {
+void panamatik_free(sim_t* sim) {
   panamatik_t* b = panamatik_state_of(sim);
   const processor_ops_t* woodstock = woodstock_processor_ops();
   if (woodstock && woodstock->free_processor) woodstock->free_processor(sim);
@@ -151,6 +148,8 @@ void board_free(sim_t* sim) {
   if (b->chip) chip_record_free(b->chip);
   std::free(b);
 }
+
+namespace {
 
 bool get_rtc_offset(sim_t*, chip_t* chip, const void*, size_t, uint64_t* value, int) {
   auto* b = static_cast<panamatik_t*>(chip->data);
@@ -366,20 +365,10 @@ bool panamatik_create(sim_t* sim) {
   double steps_per_second = calcdef_get_clock_frequency(sim->calcdef) / get_arch_info(ARCH_WOODSTOCK)->cycles_per_word;
   double per_step = steps_per_second > 0 ? static_cast<double>(PIC16F1_CYCLES_PER_SECOND) / steps_per_second : 1.0;
   b->cycles_per_step = static_cast<uint32_t>(std::lround(per_step * 65536.0));
-  const processor_ops_t* woodstock = woodstock_processor_ops();
-  if (!woodstock) {
+  if (!panamatik_processor_ops(&b->ops)) {
     std::free(b);
     return false;
   }
-  b->ops = *woodstock;
-  b->ops.free_processor = board_free;
-  b->ops.execute_cycle = board_execute;
-  b->ops.execute_instruction = board_execute;
-  b->ops.set_pc = board_set_pc;
-  b->ops.get_transfer_target = board_transfer_target;
-  b->ops.at_instruction_boundary = board_boundary;
-  // The ACT's burst would run the processor the board replaces.
-  b->ops.run_burst = nullptr;
   b->chip = install_chip_record(sim, nullptr, &board_descriptor, b);
   if (!b->chip) {
     std::free(b);
