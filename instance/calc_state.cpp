@@ -15,10 +15,6 @@
 #include "peripherals/modules/module_state.h"
 #include "skins/slide_switch.h"
 
-static char load_message[STATE_MESSAGE_MAX];
-
-const char* state_load_message() { return load_message; }
-
 bool state_save(calc_t* calc, const char* path) {
   if (!calc || !calc->sim || !path || !*path) return false;
   calc_release_all_keys(calc);
@@ -44,6 +40,7 @@ struct load_context_t {
   const char* chosen_path;
   const char* model;
   card_state_t cards;
+  char message[STATE_MESSAGE_MAX];
 };
 
 static bool fill_from_file(sim_t* fresh, void* data) {
@@ -57,13 +54,13 @@ static bool fill_from_file(sim_t* fresh, void* data) {
   bool ok = state_read_copy(fresh, ctx->path, ctx->chosen_path, ctx->model, &reader, &result);
   // The slide switches follow the processor's flag (the LP board keeps its own).
   if (ok && !fresh->lp_board) switch_sync_from_ext_flag(fresh);
-  snprintf(load_message, sizeof load_message, "%s", ok ? "" : result.message);
+  snprintf(ctx->message, sizeof ctx->message, "%s", ok ? "" : result.message);
   state_read_result_free(&result);
   return ok;
 }
 
-bool state_load_copy(calc_t* calc, const char* path, const char* chosen_path) {
-  load_message[0] = 0;
+bool state_load_copy(calc_t* calc, const char* path, const char* chosen_path, state_load_result_t* result) {
+  if (result) result->message[0] = 0;
   if (!calc || !path || !chosen_path) return false;
   char previous[CALC_PATH_MAX];
   snprintf(previous, sizeof previous, "%s", calc->definition_path);
@@ -79,7 +76,8 @@ bool state_load_copy(calc_t* calc, const char* path, const char* chosen_path) {
   bool ok = calc_rebuild_sim(calc, fill_from_file, &ctx);
   if (!ok) {
     if (switched) snprintf(calc->definition_path, sizeof calc->definition_path, "%s", previous);
-    if (!load_message[0]) snprintf(load_message, sizeof load_message, "The calculator could not be rebuilt.");
+    if (!ctx.message[0]) snprintf(ctx.message, sizeof ctx.message, "The calculator could not be rebuilt.");
+    if (result) snprintf(result->message, sizeof result->message, "%s", ctx.message);
   } else {
     card_slot_restore(calc, &ctx.cards);
   }
@@ -87,4 +85,6 @@ bool state_load_copy(calc_t* calc, const char* path, const char* chosen_path) {
   return ok;
 }
 
-bool state_load(calc_t* calc, const char* path) { return state_load_copy(calc, path, path); }
+bool state_load(calc_t* calc, const char* path, state_load_result_t* result) {
+  return state_load_copy(calc, path, path, result);
+}

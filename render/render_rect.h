@@ -1,4 +1,4 @@
 // A rectangle in pixels: corner and size (kept with the pixel helpers, below
 // the skins, so that layout code can take and give rectangles too).
 #pragma once
-#include "render/pixels/pixel_rect.h"
+#include "image/pixels/pixel_rect.h"

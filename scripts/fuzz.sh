@@ -28,8 +28,8 @@ declare -A harness
 while IFS= read -r f; do
   name=$(basename "$f" _fuzz.cpp)
   harness[$name]=$f
-done < <(find core skins render peripherals programs hp75 hpil debugger instance native \
-           -path '*/fuzz/*_fuzz.cpp' -type f 2>/dev/null | sort)
+done < <(find $(grep -E '^[a-z]' cmake/layers.txt | cut -d: -f2) \
+           -path '*/fuzz/*_fuzz.cpp' -type f 2>/dev/null | sort -u)
 if [ "$target" = all ]; then
   mapfile -t names < <(printf '%s\n' "${!harness[@]}" | sort)
 elif [ -n "${harness[$target]:-}" ]; then

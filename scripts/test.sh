@@ -6,7 +6,8 @@
 #   win64        mingw-w64; the tests run under Wine, then the GUI tests
 #   fuzz         clang with libFuzzer and the sanitizers: every fuzz target
 #                runs briefly (VL_FUZZ_SECONDS, default 20) from its seeds
-# Before them it checks the includes against the layers (cmake/layers.txt),
+# Before them it checks the includes against the layers (cmake/layers.txt)
+# and the house rules (scripts/check_rules.py),
 # and after the native build it prints the link cycles between folders.
 # A failing build or test does not stop the others; the exit status is
 # non-zero when anything failed, also when a build printed a warning in the
@@ -157,6 +158,11 @@ echo "== layers"
 if ! python3 scripts/check_layers.py; then
   fail "layers: a file includes a layer above its own"
   summary+=("layers: wrong-way includes")
+fi
+echo "== house rules"
+if ! python3 scripts/tests/check_rules_test.py 2>&1 | tail -n 3 || ! python3 scripts/check_rules.py; then
+  fail "rules: an exception, a family branch, a direct write or a process-wide text (see above)"
+  summary+=("rules: broken")
 fi
 
 step_start setup dependencies

@@ -6,9 +6,9 @@
 
 #include "core/util/diagnostics.h"
 #include "core/util/platform_file.h"
-#include "render/deflate/byte_buffer.h"
-#include "render/pixels/argb_composite.h"
-#include "render/png/png_file.h"
+#include "image/deflate/byte_buffer.h"
+#include "image/pixels/argb_composite.h"
+#include "image/png/png_file.h"
 #include "skins/paper_rect.h"
 #include "skins/skin_image_name.h"
 

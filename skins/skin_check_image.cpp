@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/util/platform_file.h"
-#include "render/png/png_decode.h"
+#include "image/png/png_decode.h"
 #include "skins/skin_image_name.h"
 #include "skins/skin_validate.h"
 

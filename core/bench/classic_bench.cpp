@@ -3,9 +3,9 @@
 // through the single-instruction request.
 #include <benchmark/benchmark.h>
 
-#include "core/testsupport/classic_bench_program.h"
+#include "core/classic/testsupport/classic_bench_program.h"
 #include "core/debug/breakpoint.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_fixture.h"
 
 namespace {
 

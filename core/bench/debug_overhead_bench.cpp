@@ -9,8 +9,8 @@
 #include "core/nut/testsupport/nut_asm.h"
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/sim/sim.h"
-#include "core/testsupport/classic_bench_program.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_bench_program.h"
+#include "core/classic/testsupport/classic_fixture.h"
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 

@@ -20,8 +20,8 @@ void calcdef_set_error(calcdef_t* calcdef, const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   size_t len = std::strlen(text);
-  diag_error("%s", text);
-  if (len == 0 || text[len - 1] != '\n') std::fputc('\n', stderr);
+  // The message and its line end go to the sink together.
+  diag_error("%s%s", text, len == 0 || text[len - 1] != '\n' ? "\n" : "");
   bool first = calcdef ? !calcdef->error : calcdef_error_text[0] == '\0';
   if (calcdef) calcdef->error = 1;
   if (!first) return;

@@ -178,7 +178,7 @@ bool classic_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len)
   if (args->continuation != 0 || !buf || len == 0) return false;
   rom_word_t word;
   if (!sim->ops->read_rom(sim, (uint8_t)args->bank, (uint32_t)args->address, &word)) return false;
-  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  classic_state_t* cpu = classic_state_of(sim);
   bool hp65 = cpu && cpu->hp65;
   int opcode = word & (CLASSIC_OPCODES - 1);
   int address = args->address;
@@ -271,7 +271,7 @@ bool classic_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len)
 }
 
 void classic_print_state(sim_t* sim) {
-  classic_state_t* cpu = classic_cpu_of_sim(sim);
+  classic_state_t* cpu = classic_state_of(sim);
   if (!cpu) return;
   log_printf(sim, "pc=%05o  p=%d  stat:", cpu->group * 4096u + cpu->rom * 512u + cpu->pc, cpu->p);
   for (int i = 0; i < CLASSIC_STATUS_BITS; i++)

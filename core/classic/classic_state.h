@@ -166,9 +166,16 @@ struct classic_state_t {
 };
 
 // The processor state of a Classic simulator (none when it has no CTC/ARC chip).
-classic_state_t* classic_cpu_of_sim(sim_t* sim);
+classic_state_t* classic_state_of(sim_t* sim);
 
 // --- classic_cpu.cpp ---
+// The code address: group, ROM and program counter joined.
+inline unsigned classic_address(const classic_state_t* cpu) {
+  return cpu->group * 2048u + cpu->rom * 256u + cpu->pc;
+}
+// Processor table slots 4 and 5 (one instruction), and 29.
+bool classic_execute(sim_t* sim);
+int64_t classic_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map);
 int classic_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
 void classic_reset(classic_state_t* cpu);
 // The end of a display scan: blanks the unused words and hands them over.

@@ -98,6 +98,8 @@ struct cricket_state_t {
 };
 
 int cricket_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
+// Processor table slot 0: the processor chip with its state.
+bool cricket_new(sim_t* sim);
 
 // The processor state, none without the Cricket processor. It is the first
 // chip: the family's new operation makes it before any other.

@@ -1,5 +1,5 @@
 // The Panamatik LP board: fitting it to a Woodstock-family simulator, its
-// processor slots, keys, switches, display hand-off, chip events and the
+// step and its end, keys, switches, display hand-off, chip events and the
 // register table of the chip "Panamatik LP".
 #include "core/lp_board/panamatik.h"
 
@@ -47,7 +47,7 @@ const model_row_t* find_model(const char* name) {
   return nullptr;
 }
 
-panamatik_t* board_of(sim_t* sim) { return sim ? sim->lp_board : nullptr; }
+panamatik_t* panamatik_state_of(sim_t* sim) { return sim ? sim->lp_board : nullptr; }
 
 bool same_hex(const char* a, const char* b) {
   size_t i = 0;
@@ -101,8 +101,10 @@ void full_reset(panamatik_t* b, const panamatik_family_t* f) {
   panamatik_reset_pic(b);
 }
 
-bool board_execute(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+}  // namespace
+
+bool panamatik_execute(sim_t* sim) {
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   pic16f1_t* pic = &b->pic;
   uint32_t step = b->cycles_per_step;
@@ -127,13 +129,8 @@ bool board_execute(sim_t* sim) {
   return true;
 }
 
-void board_set_pc(sim_t*, uint32_t) {}
-bool board_transfer_target(sim_t*, uint32_t, uint32_t*) { return false; }
-// Every board step ends on a boundary of the emulated machine.
-bool board_boundary(sim_t*) { return true; }
-
-void board_free(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+void panamatik_free(sim_t* sim) {
+  panamatik_t* b = panamatik_state_of(sim);
   const processor_ops_t* woodstock = woodstock_processor_ops();
   if (woodstock && woodstock->free_processor) woodstock->free_processor(sim);
   if (!b) return;
@@ -151,6 +148,8 @@ void board_free(sim_t* sim) {
   if (b->chip) chip_record_free(b->chip);
   std::free(b);
 }
+
+namespace {
 
 bool get_rtc_offset(sim_t*, chip_t* chip, const void*, size_t, uint64_t* value, int) {
   auto* b = static_cast<panamatik_t*>(chip->data);
@@ -366,20 +365,10 @@ bool panamatik_create(sim_t* sim) {
   double steps_per_second = calcdef_get_clock_frequency(sim->calcdef) / get_arch_info(ARCH_WOODSTOCK)->cycles_per_word;
   double per_step = steps_per_second > 0 ? static_cast<double>(PIC16F1_CYCLES_PER_SECOND) / steps_per_second : 1.0;
   b->cycles_per_step = static_cast<uint32_t>(std::lround(per_step * 65536.0));
-  const processor_ops_t* woodstock = woodstock_processor_ops();
-  if (!woodstock) {
+  if (!panamatik_processor_ops(&b->ops)) {
     std::free(b);
     return false;
   }
-  b->ops = *woodstock;
-  b->ops.free_processor = board_free;
-  b->ops.execute_cycle = board_execute;
-  b->ops.execute_instruction = board_execute;
-  b->ops.set_pc = board_set_pc;
-  b->ops.get_transfer_target = board_transfer_target;
-  b->ops.at_instruction_boundary = board_boundary;
-  // The ACT's burst would run the processor the board replaces.
-  b->ops.run_burst = nullptr;
   b->chip = install_chip_record(sim, nullptr, &board_descriptor, b);
   if (!b->chip) {
     std::free(b);
@@ -409,33 +398,33 @@ void panamatik_buzzer(panamatik_t* b, bool on, double hz) {
   if (on && hz > 0) b->tone_request = beeper_tone_shaped(hz, 0.1, 0, beeper_square_wave, 2);
 }
 
-bool panamatik_present(sim_t* sim) { return board_of(sim) != nullptr; }
+bool panamatik_present(sim_t* sim) { return panamatik_state_of(sim) != nullptr; }
 
 bool panamatik_sleeping(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   return b && (b->pic.flags & PIC16F1_FLAG_ASLEEP);
 }
 
 bool panamatik_switched_on(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   return b && b->switched_on;
 }
 
 uint64_t panamatik_image_generation(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return 0;
   panamatik_family_t* f = panamatik_loaded_family(b->family);
   return f ? f->generation : 0;
 }
 
 bool panamatik_model_in_family(sim_t* sim, int number) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   int family = b ? b->family : 0;
   return number >= family_first[family] && number < family_end[family];
 }
 
 bool panamatik_image_current(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   return b && panamatik_image_generation(sim) == b->generation && panamatik_model_in_family(sim, b->type);
 }
 
@@ -447,7 +436,7 @@ void panamatik_set_output_callback(chip_t* chip, panamatik_output_fn callback, v
 }
 
 bool panamatik_display(sim_t* sim, uint64_t* words) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   for (int i = 0; i < SIM_DISPLAY_WORDS; i++) words[i] = i < PANAMATIK_DIGITS ? b->display_words[i] : 0;
   if (b->family == 1) words[0] = words[0] ? 64 : 0;
@@ -455,7 +444,7 @@ bool panamatik_display(sim_t* sim, uint64_t* words) {
 }
 
 bool panamatik_key(sim_t* sim, int32_t code, bool pressed) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   int hw = 0, n1 = -1, n2 = -1;
   chip_t *c1 = nullptr, *c2 = nullptr;
@@ -475,7 +464,7 @@ bool panamatik_key(sim_t* sim, int32_t code, bool pressed) {
 }
 
 bool panamatik_set_switch(sim_t* sim, int sw, int position) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return false;
   if (sw == 0) {
     bool on = position != 0;
@@ -497,7 +486,7 @@ bool panamatik_set_switch(sim_t* sim, int sw, int position) {
 }
 
 bool panamatik_model_name(sim_t* sim, int number, char* text, int size) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b || number < 0 || number > 16 || size <= 12) return false;
   char name[13];
   std::memcpy(name, b->flash + 0x37D5C, 12);
@@ -553,7 +542,7 @@ bool panamatik_register_pristine(sim_t* sim, chip_t* chip, int reg) {
 }
 
 void panamatik_claim_clock(sim_t* sim) {
-  panamatik_t* b = board_of(sim);
+  panamatik_t* b = panamatik_state_of(sim);
   if (!b) return;
   panamatik_family_t* f = panamatik_loaded_family(b->family);
   if (f) f->rtc_owner = b;

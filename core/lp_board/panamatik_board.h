@@ -149,5 +149,15 @@ uint16_t panamatik_convert(void* user, int channel);
 uint16_t panamatik_reference_reading(double volts, double temperature);
 uint16_t panamatik_temperature_reading(double temperature, uint16_t reference);
 
+// --- processor table (panamatik_processor_ops.cpp, panamatik.cpp) ---
+// The board's table: the Woodstock family's with the board's step, end and
+// program-counter slots; false without the Woodstock table.
+bool panamatik_processor_ops(processor_ops_t* ops);
+// One board step (the microcontroller's share of a processor step); false
+// while it sleeps.
+bool panamatik_execute(sim_t* sim);
+// The Woodstock processor's end, then the board's; the family keeps its clock.
+void panamatik_free(sim_t* sim);
+
 // The microcontroller reset of the board (also at creation).
 void panamatik_reset_pic(panamatik_t* board);

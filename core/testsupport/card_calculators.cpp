@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/classic/classic_state.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 std::string hp67_card_definition() {
   vcd_builder_t b;

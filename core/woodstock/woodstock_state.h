@@ -209,6 +209,10 @@ struct woodstock_state_t {
 
 int woodstock_act_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
 woodstock_state_t* woodstock_state_lookup(sim_t* sim);
+// Processor table slots 0 and 1: the ACT with the processor's state, and
+// what the ACT holds beyond it.
+bool woodstock_new(sim_t* sim);
+void woodstock_free(sim_t* sim);
 
 // The processor state of a Woodstock simulator, none when it has no ACT. The
 // ACT is the first chip (the family's new operation makes it before any other).

@@ -7,7 +7,7 @@
 #include "core/debug/sim_recorder.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_test_sim.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_fixture.h"
 #include "core/testsupport/fake_processor.h"
 #include "debugger/execution_control.h"
 

@@ -5,7 +5,7 @@
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "instance/calc.h"
 #include "instance/calc_run.h"
 #include "instance/testsupport/counting_family.h"

@@ -2,7 +2,7 @@
 #include "instance/calc.h"
 #include "instance/frame/frame_compose.h"
 #include "render/frame/frame_paint.h"
-#include "render/pixels/argb_composite.h"
+#include "image/pixels/argb_composite.h"
 #include "skins/face_services.h"
 
 void frame_set_pixel(calc_t* calc, int32_t x, int32_t y, uint32_t color) {

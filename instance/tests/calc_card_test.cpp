@@ -13,7 +13,7 @@
 #include "core/chips/chip.h"
 #include "core/classic/classic_state.h"
 #include "core/classic/hp65_program.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "instance/calc.h"
 #include "instance/calc_card.h"
 #include "instance/calc_card_library.h"
@@ -181,7 +181,8 @@ TEST_F(CardSlot, Hp67StateKeepsACardThatStillTravels) {
   std::string text = test_file_text(state);
   EXPECT_NE(text.find("<card-slot model=\"67\""), std::string::npos);
   EXPECT_EQ(text.find("words="), std::string::npos);  // the card is in the reader's registers
-  ASSERT_TRUE(state_load(calc, state.c_str())) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(calc, state.c_str(), &why)) << why.message;
   EXPECT_TRUE(card_slot_moving(calc));
   EXPECT_STREQ(calc->card_slot.inserted.title, "Travel");
   EXPECT_EQ(calc->card_slot.inserted.side, 2);
@@ -247,7 +248,8 @@ TEST_F(CardSlot, Hp65StateCarriesTheCardText) {
   std::string text = test_file_text(state);
   EXPECT_NE(text.find("prog=\"PROTECT&#10;PROG 1&#10;71&#10;\""), std::string::npos) << text;
   card_remove(calc);
-  ASSERT_TRUE(state_load(calc, state.c_str())) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(calc, state.c_str(), &why)) << why.message;
   EXPECT_STREQ(calc->card_slot.hp65_text, "PROTECT\nPROG 1\n71\n");
   ASSERT_TRUE(state_save(calc, again.c_str()));
   EXPECT_EQ(test_file_text(again), text);

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "instance/calc.h"
 #include "instance/testsupport/counting_family.h"
 

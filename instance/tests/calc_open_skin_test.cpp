@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/calcdef/calcdef.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "instance/frame/frame_compose.h"
 #include "instance/testsupport/counting_family.h"
-#include "render/png/png_file.h"
+#include "image/png/png_file.h"
 #include "skins/kml_skin.h"
 
 namespace fs = std::filesystem;

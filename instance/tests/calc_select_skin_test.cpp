@@ -14,7 +14,7 @@
 #include "instance/face_skin/skin_state.h"
 #include "instance/tests/face_skin_fixture.h"
 #include "instance/testsupport/counting_family.h"
-#include "render/png/png_file.h"
+#include "image/png/png_file.h"
 #include "skins/kml_skin.h"
 
 namespace fs = std::filesystem;

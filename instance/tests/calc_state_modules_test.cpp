@@ -16,7 +16,7 @@
 #include "core/nut/testsupport/nut_asm.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/state/state_reader.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "instance/calc.h"
 #include "instance/calc_state.h"
 #include "peripherals/modules/module_load.h"
@@ -113,7 +113,8 @@ TEST_F(CalcStateModules, ModulesRamPagesCardAndXMemoryComeBackIntoAFreshMachine)
   EXPECT_NE(text.find("write_enable=\"1\" source_page=\"0\""), std::string::npos);
 
   sim_t* before = calc->sim;
-  ASSERT_TRUE(state_load(calc, first.c_str())) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(calc, first.c_str(), &why)) << why.message;
   ASSERT_NE(calc->sim, before);
   ASSERT_TRUE(state_save(calc, second.c_str()));
   EXPECT_EQ(test_file_text(second), text);
@@ -138,7 +139,8 @@ TEST_F(CalcStateModules, AModuleThatMovedIsFoundByItsDigestNotByItsName) {
   // module takes its name beside the state file.
   fs::rename(states + "ram.mod", moved);
   write_module(states + "ram.mod", ram_module(4));
-  ASSERT_TRUE(state_load(calc, state.c_str())) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(calc, state.c_str(), &why)) << why.message;
   plugged_module_t* m = module_at_port(calc->sim, 2);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(fs::path(module_path(m)).lexically_normal(), fs::path(moved).lexically_normal());
@@ -193,7 +195,8 @@ TEST_F(CalcStateModules, ConflictingPeripheralsKeepTheLowestPortWithANotice) {
   text.insert(at, "  <module port=\"3\" name=\"Test HP-IL\" path=\"" + hpil + "\"/>\n");
   write_bytes(state, text);
 
-  ASSERT_TRUE(state_load(calc, state.c_str())) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(calc, state.c_str(), &why)) << why.message;
   EXPECT_NE(module_at_port(calc->sim, 1), nullptr);
   EXPECT_EQ(module_at_port(calc->sim, 3), nullptr);
   EXPECT_STREQ(state_error(),
@@ -219,7 +222,8 @@ TEST_F(CalcStateModules, XMemoryCountOfTheFileIsAtMostThree) {
   write_bytes(state, four);
   EXPECT_FALSE(state_load(calc, state.c_str()));
   write_bytes(state, three);
-  ASSERT_TRUE(state_load(calc, state.c_str())) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(calc, state.c_str(), &why)) << why.message;
   EXPECT_EQ(memory_module_count(calc->sim), 3);
 }
 

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "core/testsupport/card_calculators.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "instance/calc.h"
 #include "instance/calc_state.h"
 #include "instance/testsupport/counting_family.h"
@@ -35,7 +36,8 @@ TEST(CalcState, SaveAndLoadBringBackRamAndTheCardInTheSlot) {
   value = 7;
   sim_write_unchecked_ram(calc->sim, 5, &value);
   card_slot_clear(&calc->card_slot);
-  ASSERT_TRUE(state_load(calc, path.c_str())) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(calc, path.c_str(), &why)) << why.message;
   ASSERT_TRUE(sim_read_unchecked_ram(calc->sim, 5, &out));
   EXPECT_EQ(out, 0x123456789u);
   ASSERT_NE(calc->card_slot.card, nullptr);
@@ -47,12 +49,19 @@ TEST(CalcState, SaveAndLoadBringBackRamAndTheCardInTheSlot) {
   value = 9;
   sim_write_unchecked_ram(calc->sim, 5, &value);
   std::ofstream(dir + "/bad.vst") << "<state version=\"1.0\" vcd=\"x.vcd\"/>";
-  EXPECT_FALSE(state_load(calc, (dir + "/bad.vst").c_str()));
-  EXPECT_NE(std::string(state_load_message()).find("another calculator"), std::string::npos) << state_load_message();
+  state_load_result_t refused;
+  EXPECT_FALSE(state_load(calc, (dir + "/bad.vst").c_str(), &refused));
+  EXPECT_NE(std::string(refused.message).find("another calculator"), std::string::npos) << refused.message;
   EXPECT_EQ(calc->sim, running);
   ASSERT_TRUE(sim_read_unchecked_ram(calc->sim, 5, &out));
   EXPECT_EQ(out, 9u);
   ASSERT_NE(calc->card_slot.card, nullptr);
+  // A later load fills its own record (cleared on success) and leaves the
+  // refusal where it was.
+  std::snprintf(why.message, sizeof why.message, "stale");
+  ASSERT_TRUE(state_load(calc, path.c_str(), &why)) << why.message;
+  EXPECT_STREQ(why.message, "");
+  EXPECT_NE(std::string(refused.message).find("another calculator"), std::string::npos) << refused.message;
   EXPECT_FALSE(state_save(nullptr, path.c_str()));
   EXPECT_FALSE(state_save(calc, ""));
   calc_free(calc);

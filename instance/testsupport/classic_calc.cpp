@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/testsupport/classic_asm.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/classic/testsupport/classic_asm.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 std::string classic_calc_definition(const char* source, const char* model, double clock_hz,
                                     const std::string& keyboard_xml) {

@@ -10,7 +10,7 @@
 #include "core/chips/chip.h"
 #include "core/sim/processor_ops.h"
 #include "core/sim/sim_init.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/util/diagnostics.h"
 
 std::vector<counting_event_t> counting_events;

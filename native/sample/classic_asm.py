@@ -5,7 +5,7 @@ One instruction per line ("a + c -> c[w]", "load constant 5", "jsb sub",
 ".org N" sets the 12-bit ROM address (group, rom, pc) of what follows;
 ".word N" emits a raw word; ";" starts a comment. Numbers use C notation, so
 a leading 0 means octal; jump targets are 8-bit addresses within the ROM.
-The syntax and encodings are those of core/testsupport/classic_asm.cpp, which
+The syntax and encodings are those of core/classic/testsupport/classic_asm.cpp, which
 the native tests use to check this script's output.
 """
 

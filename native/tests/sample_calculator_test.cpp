@@ -9,7 +9,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
 #include "core/sim/sim.h"
-#include "core/testsupport/classic_asm.h"
+#include "core/classic/testsupport/classic_asm.h"
 #include "native/tests/native_test_files.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
 #include "render/scale/scaled_image.h"
-#include "render/win32/buffered_paint.h"
+#include "native/win32/buffered_paint.h"
 #include "skins/kml_skin.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/util/diagnostics.h"
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
-#include "core/util/win32/child_window.h"
+#include "native/win32/child_window.h"
 #include "hp75/hp75_options.h"
 #include "hpil/hpil_defaults.h"
 #include "instance/calc.h"

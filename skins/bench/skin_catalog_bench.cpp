@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render/png/png_file.h"
+#include "image/png/png_file.h"
 #include "skins/catalog/skin_catalog.h"
 
 namespace fs = std::filesystem;

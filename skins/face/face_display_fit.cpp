@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/pixels/pixel_rect.h"
+#include "image/pixels/pixel_rect.h"
 #include "skins/face/face_layout.h"
 #include "skins/face_services.h"
 

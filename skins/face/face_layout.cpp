@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/pixels/pixel_rect.h"
+#include "image/pixels/pixel_rect.h"
 #include "skins/face_services.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
 #include "core/testsupport/fake_processor.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "skins/tests/switch_sim.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 // A classic calculator whose switch 0 sets power_off (ext_flag 2) at
 // position 0, clears it together with setting f1 at position 1, and clears it

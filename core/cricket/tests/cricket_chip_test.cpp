@@ -4,7 +4,7 @@
 
 #include "core/cricket/testsupport/cricket_fixture.h"
 #include "core/sim/sim_init.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/util/clock.h"
 #include "core/debug/disasm_style.h"
 #include "core/debug/sim_recorder.h"

@@ -4,7 +4,7 @@
 
 #include "core/cricket/testsupport/cricket_asm.h"
 #include "core/sim/sim_init.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 namespace {
 

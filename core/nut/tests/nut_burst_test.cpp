@@ -23,7 +23,7 @@
 #include "core/sim/sim_init.h"
 #include "core/testsupport/handover_log.h"
 #include "core/testsupport/quiet_stdout.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 namespace {
 

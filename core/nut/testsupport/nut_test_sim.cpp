@@ -7,7 +7,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_asm.h"
 #include "core/sim/sim.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 sim_t* nut_test_sim(int32_t platform, uint32_t arch_variant) {
   sim_t* sim = sim_alloc(ARCH_NUT, nut_processor_ops());

@@ -12,7 +12,7 @@
 #include "core/sim/sim_init.h"
 #include "core/state/state_reader.h"
 #include "core/state/state_writer.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 static std::string definition(int which, const char** path, const char** model) {
   vcd_builder_t b;

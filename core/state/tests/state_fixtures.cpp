@@ -14,7 +14,7 @@
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim_init.h"
 #include "core/state/state_writer.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 
 static std::string classic_text(uint32_t variant, const char* model, int ram) {
   vcd_builder_t b;

@@ -6,7 +6,7 @@
 
 #include "core/printer/printed_line.h"
 #include "core/sim/sim_init.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_asm.h"
 #include "core/woodstock/woodstock_state.h"
 

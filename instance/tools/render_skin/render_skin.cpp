@@ -21,8 +21,8 @@
 #include "instance/frame/frame_compose.h"
 #include "instance/testsupport/calc_scene.h"
 #include "render/frame/render_state.h"
-#include "render/png/png_color.h"
-#include "render/png/png_file.h"
+#include "image/png/png_color.h"
+#include "image/png/png_file.h"
 #include "render/scale/scaled_image.h"
 #include "skins/kml_skin.h"
 

@@ -91,7 +91,8 @@ TEST_F(Autosave, WritesALoadableSnapshot) {
   char path[AUTOSAVE_PATH_MAX];
   ASSERT_TRUE(autosave_path(&st, path, sizeof path));
   set_marker(1);
-  ASSERT_TRUE(state_load(st.calc, path)) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(st.calc, path, &why)) << why.message;
   EXPECT_EQ(marker(), 0x1234u);
 }
 

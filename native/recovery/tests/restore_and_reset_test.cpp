@@ -163,7 +163,8 @@ TEST_F(FactoryReset, OkClearsTheCalculatorAndKeepsItsState) {
   char path[AUTOSAVE_PATH_MAX];
   ASSERT_TRUE(factory_reset_path("sample", path, sizeof path, false));
   set_marker(0x44);
-  ASSERT_TRUE(state_load(st.calc, path)) << state_load_message();
+  state_load_result_t why;
+  ASSERT_TRUE(state_load(st.calc, path, &why)) << why.message;
   EXPECT_EQ(marker(), 0u) << "the cleared state was kept";
 }
 

@@ -15,7 +15,7 @@
 #include "core/sim/sim_init.h"
 #include "core/state/state_reader.h"
 #include "core/state/state_writer.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "peripherals/cards/card_slot_element.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "core/state/state_modules.h"
 #include "core/state/state_reader.h"
 #include "core/state/state_writer.h"
-#include "core/testsupport/vcd_builder.h"
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "peripherals/modules/module_load.h"
 #include "peripherals/modules/module_state.h"
 #include "peripherals/modules/testsupport/mod_builder.h"

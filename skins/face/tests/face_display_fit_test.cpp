@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "render/pixels/pixel_rect.h"
+#include "image/pixels/pixel_rect.h"
 #include "skins/face_services.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/pixels/pixel_rect.h"
+#include "image/pixels/pixel_rect.h"
 #include "skins/face/face_layout.h"
 #include "skins/face_services.h"
 #include "skins/face/tests/face_test_util.h"

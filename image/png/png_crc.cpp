@@ -1,0 +1,45 @@
+#include "image/png/png_crc.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the CRC loads little-endian words");
+
+namespace {
+
+// Slice-by-8 tables: row 0 is the byte-wise table; row k advances a byte's
+// CRC over k further zero bytes, so eight table look-ups take eight bytes.
+using crc_tables_t = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr crc_tables_t make_tables() {
+  crc_tables_t t{};
+  for (uint32_t n = 0; n < 256; n++) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[0][n] = c;
+  }
+  for (uint32_t n = 0; n < 256; n++) {
+    for (int k = 1; k < 8; k++) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+  }
+  return t;
+}
+
+constexpr crc_tables_t crc_tables = make_tables();
+
+}  // namespace
+
+uint32_t png_crc32(const uint8_t* data, size_t length) {
+  uint32_t crc = 0xFFFFFFFFu;
+  const auto& t = crc_tables;
+  for (; length >= 8; length -= 8, data += 8) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, data, 4);
+    std::memcpy(&hi, data + 4, 4);
+    lo ^= crc;  // little-endian words: the first byte is the lowest
+    crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+          t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+  }
+  for (; length > 0; length--, data++) crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
+  return ~crc;
+}

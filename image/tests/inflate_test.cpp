@@ -1,0 +1,516 @@
+#include <gtest/gtest.h>
+
+#include "image/deflate/inflate.h"
+#include "image/deflate/zlib_stream.h"
+#include "image/tests/codec_test_util.h"
+
+using namespace codec_test;
+
+namespace {
+
+struct decode_result_t {
+  unsigned error;
+  bytes_t out;
+};
+
+decode_result_t decode_zlib(const bytes_t& in, const zlib_decompress_settings_t* settings = nullptr) {
+  zlib_decompress_settings_t defaults;
+  zlib_decompress_settings_init(&defaults);
+  png_bytes_t out;
+  png_bytes_init(&out);
+  unsigned error = zlib_stream_decode(&out, in.data(), in.size(), settings ? settings : &defaults);
+  decode_result_t r{error, to_vector(out)};
+  png_bytes_free(&out);
+  return r;
+}
+
+unsigned decode_raw(const bytes_t& in, bytes_t* result = nullptr) {
+  zlib_decompress_settings_t s;
+  zlib_decompress_settings_init(&s);
+  png_bytes_t out;
+  png_bytes_init(&out);
+  unsigned error = deflate_decode(&out, in.data(), in.size(), &s);
+  if (result) *result = to_vector(out);
+  png_bytes_free(&out);
+  return error;
+}
+
+// One fixed-code block: the literal 'a', then matches (length symbols without
+// extra bits) at distance 1.
+bytes_t fixed_runs(const std::vector<unsigned>& length_symbols) {
+  bit_stream_t b;
+  b.put(1, 1);
+  b.put(1, 2);
+  b.fixed('a');
+  for (size_t i = 0; i < length_symbols.size(); i++) {
+    b.fixed(length_symbols[i]);
+    b.code(0, 5);  // distance 1
+  }
+  b.fixed(256);
+  return b.data;
+}
+
+// A dynamic block with literal/length lengths {97: 2, 256: 2, 257: 1} and a
+// single distance code (symbol 0, length 1). `data` writes the block's symbols.
+template <typename F>
+bytes_t single_distance_block(F data) {
+  bit_stream_t b;
+  b.put(1, 1);
+  b.put(2, 2);
+  b.put(1, 5);   // HLIT 258
+  b.put(0, 5);   // HDIST 1
+  b.put(14, 4);  // HCLEN 18: up to the length of code-length symbol 1
+  // Code-length code: 18 -> '0', 1 -> '10', 2 -> '11'.
+  const unsigned order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  unsigned cl[19] = {0};
+  cl[18] = 1;
+  cl[1] = 2;
+  cl[2] = 2;
+  for (unsigned i = 0; i < 18; i++) b.put(cl[order[i]], 3);
+  auto zeros = [&](unsigned n) {
+    b.code(0, 1);
+    b.put(n - 11, 7);
+  };
+  zeros(97);
+  b.code(3, 2);  // 97: 2
+  zeros(138);
+  zeros(20);
+  b.code(3, 2);  // 256: 2
+  b.code(2, 2);  // 257: 1
+  b.code(2, 2);  // distance 0: 1
+  data(b);
+  return b.data;
+}
+
+}  // namespace
+
+TEST(Inflate, EmptyStoredBlockWithAdlerOfNothing) {
+  decode_result_t r = decode_zlib({0x78, 0x01, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01});
+  EXPECT_EQ(r.error, 0u);
+  EXPECT_TRUE(r.out.empty());
+}
+
+TEST(Inflate, RawStreamMayEndRightAfterStoredHeader) {
+  // A final empty stored block fills the raw input exactly.
+  EXPECT_EQ(decode_raw({0x01, 0x00, 0x00, 0xFF, 0xFF}), 0u);
+  EXPECT_EQ(decode_raw({0x01, 0x00, 0x00, 0xFF}), 52u);
+}
+
+TEST(Inflate, MatchOf258AtDistanceOneRepeatsPreviousByte) {
+  bytes_t plain(1 + 258 * 2, 'a');
+  decode_result_t r = decode_zlib(zlib_wrap(fixed_runs({285, 285}), plain));
+  ASSERT_EQ(r.error, 0u);
+  EXPECT_EQ(r.out, plain);
+}
+
+// Fixed-code matches with their extra bits (RFC 1951 3.2.5), and the plain
+// bytes they stand for.
+struct match_stream_t {
+  bit_stream_t b;
+  bytes_t plain;
+  match_stream_t() {
+    b.put(1, 1);
+    b.put(1, 2);
+  }
+  void literal(uint8_t v) {
+    b.fixed(v);
+    plain.push_back(v);
+  }
+  void match(unsigned length, unsigned distance) {
+    static const unsigned length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                             31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const unsigned distance_base[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
+                                               33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+                                               1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    unsigned ls = 28;
+    while (length_base[ls] > length) ls--;
+    b.fixed(257 + ls);
+    const unsigned length_extra = ls < 8 || ls == 28 ? 0 : (ls - 4) / 4;
+    b.put(length - length_base[ls], length_extra);
+    unsigned ds = 29;
+    while (distance_base[ds] > distance) ds--;
+    b.code(ds, 5);
+    b.put(distance - distance_base[ds], ds < 4 ? 0 : (ds - 2) / 2);
+    for (unsigned i = 0; i < length; i++) plain.push_back(plain[plain.size() - distance]);
+  }
+  bytes_t finish() {
+    b.fixed(256);
+    return b.data;
+  }
+};
+
+TEST(Inflate, MatchCopiesAtShortAndWordDistances) {
+  const unsigned distances[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 15, 16, 17, 23, 24, 31, 32, 33, 39, 40, 41, 47, 48, 300};
+  const unsigned lengths[] = {3, 4, 7, 8, 9, 15, 16, 17, 31, 32, 33, 39, 40, 41, 47, 48, 49, 100, 257, 258};
+  // All of them in one long stream (mostly decoded by the fast loop), and
+  // each on its own (decoded near the end of the input).
+  match_stream_t all;
+  uint32_t seed = 7;
+  for (int i = 0; i < 300; i++) all.literal((uint8_t)next_random(&seed));
+  for (unsigned d : distances) {
+    for (unsigned len : lengths) {
+      all.match(len, d);
+      all.literal((uint8_t)next_random(&seed));
+      all.match(3, 1 + next_random(&seed) % 200);  // reads what the copy wrote past its end
+      match_stream_t one;
+      for (int i = 0; i < 300; i++) one.literal((uint8_t)(i * 7 + d));
+      one.match(len, d);
+      one.match(3, 1);
+      bytes_t out;
+      ASSERT_EQ(decode_raw(one.finish(), &out), 0u) << d << " " << len;
+      EXPECT_EQ(out, one.plain) << "distance " << d << ", length " << len;
+    }
+  }
+  bytes_t out;
+  ASSERT_EQ(decode_raw(all.finish(), &out), 0u);
+  EXPECT_EQ(out, all.plain);
+}
+
+TEST(Inflate, DynamicCountsBeyondTheAlphabetsAreRefused) {
+  // HLIT 286 and HDIST 30 are the largest allowed; 287, 288, 31 and 32 announce
+  // the unused codes and are refused at once, before any length is read.
+  struct row_t {
+    unsigned hlit, hdist, error;
+  };
+  const row_t rows[] = {{287, 1, 16}, {288, 1, 16}, {257, 31, 18}, {257, 32, 18}, {288, 32, 16}};
+  for (const row_t& r : rows) {
+    bit_stream_t b;
+    b.put(1, 1);
+    b.put(2, 2);
+    b.put(r.hlit - 257, 5);
+    b.put(r.hdist - 1, 5);
+    b.put(0, 4);
+    for (int i = 0; i < 8; i++) b.put(0, 8);
+    EXPECT_EQ(decode_raw(b.data), r.error) << r.hlit << " " << r.hdist;
+  }
+  // The largest allowed counts, as literal bytes: BFINAL 1, BTYPE 2, HLIT 29
+  // (286), HDIST 29 (30), HCLEN 0 (4 lengths: 16, 17, 18, 0 all zero) gives
+  // an empty code-length code, whose first symbol is invalid.
+  EXPECT_EQ(decode_raw({0xED, 0x1D, 0x00, 0x00, 0x00}), 16u);
+}
+
+TEST(Inflate, SingleDistanceCodeDecodesAndUnassignedOneFails) {
+  bytes_t good = single_distance_block([](bit_stream_t& b) {
+    b.code(2, 2);  // 'a'
+    b.code(0, 1);  // length 3
+    b.code(0, 1);  // distance 1
+    b.code(3, 2);  // end
+  });
+  bytes_t out;
+  ASSERT_EQ(decode_raw(good, &out), 0u);
+  EXPECT_EQ(out, bytes_t(4, 'a'));
+
+  bytes_t bad = single_distance_block([](bit_stream_t& b) {
+    b.code(2, 2);
+    b.code(0, 1);
+    b.code(1, 1);  // the unassigned distance code
+    b.code(3, 2);
+  });
+  EXPECT_EQ(decode_raw(bad), 16u);
+}
+
+TEST(Inflate, ZlibHeaders) {
+  const bytes_t body = {0x01, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x01};
+  struct {
+    uint8_t cmf, flg;
+    unsigned error;
+  } cases[] = {{0x78, 0x9C, 0}, {0x78, 0xDA, 0}, {0x08, 0x1D, 0}, {0x78, 0x9D, 24},
+               {0x77, 0x09, 25}, {0x88, 0x1C, 25}, {0x78, 0x20, 26}};
+  for (const auto& c : cases) {
+    bytes_t in = {c.cmf, c.flg};
+    in.insert(in.end(), body.begin(), body.end());
+    EXPECT_EQ(decode_zlib(in).error, c.error) << std::hex << int(c.cmf) << " " << int(c.flg);
+  }
+  EXPECT_EQ(decode_zlib({0x78}).error, 53u);
+}
+
+TEST(Inflate, OutputLimit) {
+  // 'a' then a 100-byte match at distance 1: length symbol 279 (base 99, extra 1).
+  bit_stream_t b;
+  b.put(1, 1);
+  b.put(1, 2);
+  b.fixed('a');
+  b.fixed(279);
+  b.put(1, 2);
+  b.code(0, 5);
+  b.fixed(256);
+  bytes_t stream = zlib_wrap(b.data, bytes_t(101, 'a'));
+  zlib_decompress_settings_t s;
+  zlib_decompress_settings_init(&s);
+  s.output_limit = 101;
+  EXPECT_EQ(decode_zlib(stream, &s).error, 0u);
+  s.output_limit = 100;
+  EXPECT_EQ(decode_zlib(stream, &s).error, 109u);
+}
+
+TEST(Inflate, MalformedStreams) {
+  auto fixed_header = [](bit_stream_t& b) {
+    b.put(1, 1);
+    b.put(1, 2);
+  };
+  struct case_t {
+    const char* what;
+    bytes_t raw;
+    unsigned error;
+  };
+  std::vector<case_t> cases;
+  cases.push_back({"empty input", {}, 52});
+  {
+    bit_stream_t b;
+    b.put(1, 1);
+    b.put(3, 2);
+    cases.push_back({"block type 3", b.data, 20});
+  }
+  cases.push_back({"NLEN not the complement", {0x01, 0x01, 0x00, 0x00, 0x00, 'a'}, 21});
+  cases.push_back({"stored data past the input", {0x01, 0x05, 0x00, 0xFA, 0xFF, 'a'}, 23});
+  {
+    bit_stream_t b;
+    fixed_header(b);
+    b.fixed('a');
+    b.fixed(257);
+    b.code(1, 5);  // distance 2 with one byte of output
+    b.fixed(256);
+    cases.push_back({"distance beyond the output", b.data, 52});
+  }
+  for (unsigned dsym : {30u, 31u}) {
+    bit_stream_t b;
+    fixed_header(b);
+    b.fixed('a');
+    b.fixed(257);
+    b.code(dsym, 5);
+    b.fixed(256);
+    cases.push_back({"distance symbol 30/31", b.data, 18});
+  }
+  for (unsigned sym : {286u, 287u}) {
+    bit_stream_t b;
+    fixed_header(b);
+    b.fixed(sym);
+    cases.push_back({"literal/length 286/287", b.data, 16});
+  }
+  {
+    bit_stream_t b;  // ends after the literal; the zero bits past the end read as the end code
+    fixed_header(b);
+    b.fixed('a');
+    cases.push_back({"symbols past the input", b.data, 51});
+  }
+  {
+    bit_stream_t b;
+    b.put(0, 1);
+    b.put(1, 2);
+    b.fixed(256);  // not final: the next block header lies past the input
+    cases.push_back({"missing final block", b.data, 52});
+  }
+  {
+    bit_stream_t b;
+    b.put(1, 1);
+    b.put(2, 2);
+    b.put(0, 5);
+    cases.push_back({"dynamic counts past the input", b.data, 49});
+  }
+  {
+    bit_stream_t b;
+    b.put(1, 1);
+    b.put(2, 2);
+    b.put(0, 5);
+    b.put(0, 5);
+    b.put(15, 4);  // 19 code-length lengths announced, none present
+    cases.push_back({"code-length lengths past the input", b.data, 50});
+  }
+  {
+    dynamic_stream_t d;
+    d.header(257, 1, {{18, 1}, {0, 1}});
+    d.zeros(138);  // and nothing more
+    cases.push_back({"code lengths past the input", d.b.data, 50});
+  }
+  {
+    dynamic_stream_t d;
+    d.header(257, 1, {{16, 1}, {0, 1}});
+    d.length(16, 0);
+    cases.push_back({"repeat as the first length", d.b.data, 54});
+  }
+  {
+    dynamic_stream_t d;
+    d.header(257, 1, {{18, 1}, {8, 2}, {16, 2}});
+    d.zeros(138);
+    d.zeros(118);
+    d.length(8);
+    d.length(16, 0);
+    cases.push_back({"repeat 16 past the lengths", d.b.data, 13});
+  }
+  {
+    dynamic_stream_t d;
+    d.header(257, 1, {{18, 1}, {17, 1}});
+    d.zeros(138);
+    d.zeros(119);
+    d.length(17, 0);
+    cases.push_back({"repeat 17 past the lengths", d.b.data, 14});
+  }
+  {
+    dynamic_stream_t d;
+    d.header(257, 1, {{18, 1}, {0, 1}});
+    d.zeros(138);
+    d.zeros(138);
+    cases.push_back({"repeat 18 past the lengths", d.b.data, 15});
+  }
+  {
+    dynamic_stream_t d;
+    d.header(257, 1, {{0, 1}});
+    d.b.code(1, 1);  // the only code is '0'
+    cases.push_back({"unassigned code-length code", d.b.data, 16});
+  }
+  {
+    dynamic_stream_t d;
+    d.header(257, 1, {{18, 1}, {0, 2}, {1, 2}});
+    d.zeros(138);
+    d.zeros(118);
+    d.length(0);  // end code
+    d.length(1);  // distance 0
+    cases.push_back({"end code without a length", d.b.data, 64});
+  }
+  {
+    dynamic_stream_t d;
+    std::initializer_list<std::pair<unsigned, unsigned>> all_one = {
+        {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1},
+        {10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}, {15, 1}, {16, 1}, {17, 1}, {18, 1}};
+    d.header(257, 1, all_one);
+    cases.push_back({"over-subscribed code-length code", d.b.data, 55});
+  }
+  {
+    dynamic_stream_t d;  // literal/length code of three 1-bit codes
+    d.header(257, 1, {{18, 1}, {1, 2}, {0, 2}});
+    d.length(1);
+    d.length(1);
+    d.length(1);
+    d.zeros(138);
+    d.zeros(115);
+    d.length(1);
+    d.length(1);
+    cases.push_back({"over-subscribed literal/length code", d.b.data, 55});
+  }
+  {
+    dynamic_stream_t d;  // two 2-bit literal codes: incomplete
+    d.header(257, 1, {{18, 1}, {2, 2}, {0, 2}});
+    d.length(2);
+    d.length(2);
+    d.zeros(138);
+    d.zeros(116);
+    d.length(2);
+    d.length(0);
+    cases.push_back({"incomplete literal/length code", d.b.data, 55});
+  }
+  for (const case_t& c : cases) EXPECT_EQ(decode_raw(c.raw), c.error) << c.what;
+}
+
+TEST(Inflate, ChecksAndTheirSwitches) {
+  bytes_t stream = {0x78, 0x01, 0x01, 0x01, 0x00, 0xFE, 0xFF, 'a', 0x00, 0x62, 0x00, 0x62};
+  EXPECT_EQ(decode_zlib(stream).error, 0u);
+  stream.back() ^= 1;
+  EXPECT_EQ(decode_zlib(stream).error, 58u);
+  zlib_decompress_settings_t s;
+  zlib_decompress_settings_init(&s);
+  s.skip_checksum = 1;
+  EXPECT_EQ(decode_zlib(stream, &s).error, 0u);
+  stream[5] ^= 1;  // NLEN
+  EXPECT_EQ(decode_zlib(stream, &s).error, 21u);
+  s.skip_length_check = 1;
+  decode_result_t r = decode_zlib(stream, &s);
+  EXPECT_EQ(r.error, 0u);
+  EXPECT_EQ(r.out, bytes_t{'a'});
+}
+
+namespace {
+unsigned inflate_nothing(png_bytes_t*, const uint8_t*, size_t, const zlib_decompress_settings_t*) { return 0; }
+unsigned inflate_fails(png_bytes_t* out, const uint8_t*, size_t, const zlib_decompress_settings_t*) {
+  png_bytes_resize(out, 10);
+  return 1;
+}
+}  // namespace
+
+TEST(Inflate, ShortInputHasNoTrailerToRead) {
+  // Inputs too short to hold header and trailer never read before their start.
+  zlib_decompress_settings_t s;
+  zlib_decompress_settings_init(&s);
+  s.custom_inflate = inflate_nothing;
+  for (size_t n = 2; n < 6; n++) {
+    uint8_t* in = new uint8_t[n]{0x78, 0x01};  // exact-size allocation so a sanitizer sees any stray read
+    png_bytes_t out;
+    png_bytes_init(&out);
+    EXPECT_EQ(zlib_stream_decode(&out, in, n, &s), 58u) << n;
+    png_bytes_free(&out);
+    delete[] in;
+  }
+  // The end code read from the zero bits past a 3-byte stream is an over-run.
+  EXPECT_EQ(decode_zlib({0x78, 0x01, 0x03}).error, 51u);
+  EXPECT_EQ(decode_zlib({0x78, 0x01, 0x03, 0x00}).error, 58u);
+}
+
+TEST(Inflate, ReplacementFunctionFailures) {
+  zlib_decompress_settings_t s;
+  zlib_decompress_settings_init(&s);
+  const bytes_t in = {0x78, 0x01, 0x03, 0x00, 0, 0, 0, 1};
+  s.custom_inflate = inflate_fails;
+  EXPECT_EQ(decode_zlib(in, &s).error, 110u);
+  s.output_limit = 9;
+  EXPECT_EQ(decode_zlib(in, &s).error, 109u);
+  s.custom_inflate = nullptr;
+  s.custom_decompress = inflate_fails;
+  EXPECT_EQ(decode_zlib(in, &s).error, 109u);
+  s.output_limit = 0;
+  EXPECT_EQ(decode_zlib(in, &s).error, 110u);
+}
+
+TEST(Adler32, KnownValuesAndRunBoundaries) {
+  const char* text = "Wikipedia";
+  EXPECT_EQ(adler32_compute(reinterpret_cast<const uint8_t*>(text), 9), 0x11E60398u);
+  EXPECT_EQ(adler32_compute(nullptr, 0), 1u);
+  // All 0xFF bytes drive both sums hardest; pieces must agree with the whole.
+  const bytes_t ff(5552 * 3 + 17, 0xFF);
+  uint32_t whole = adler32_compute(ff.data(), ff.size());
+  uint32_t pieces = 1;
+  for (size_t pos = 0, step = 1; pos < ff.size(); pos += step, step = step * 3 + 1) {
+    size_t n = std::min(step, ff.size() - pos);
+    pieces = adler32_update(pieces, ff.data() + pos, n);
+  }
+  EXPECT_EQ(pieces, whole);
+  // Byte by byte, as the definition reads.
+  uint32_t a = 1, b = 0;
+  for (uint8_t v : ff) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  EXPECT_EQ(whole, (b << 16) | a);
+}
+
+// Varied bytes, so that a weight given to the wrong position shows; lengths
+// on both sides of the vector block sizes and of the reduction run, through
+// every vector form this processor runs.
+TEST(Adler32, VariedBytesMatchTheDefinitionInEveryForm) {
+  bytes_t data(70000);
+  uint32_t seed = 99;
+  for (auto& v : data) {
+    seed = seed * 1103515245u + 12345u;
+    v = (uint8_t)(seed >> 23);
+  }
+  auto definition = [&](size_t from, size_t n) {
+    uint32_t a = 1, b = 0;
+    for (size_t i = from; i < from + n; i++) {
+      a = (a + data[i]) % 65521;
+      b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+  };
+  ASSERT_GE(adler32_form_count(), 1u);
+  for (unsigned form = 0; form < adler32_form_count(); form++) {
+    for (size_t n : {1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 128, 129, 191, 192, 255, 5503, 5504, 5505, 5552, 5553,
+                     11008, 69999}) {
+      EXPECT_EQ(adler32_update_form(form, 1, data.data(), n), definition(0, n)) << adler32_form_name(form) << " " << n;
+      EXPECT_EQ(adler32_update_form(form, 1, data.data() + 1, n), definition(1, n))
+          << adler32_form_name(form) << " " << n << " from an odd address";
+    }
+    // All 0xFF bytes drive the sums hardest.
+    const bytes_t ff(5504 * 2 + 130, 0xFF);
+    EXPECT_EQ(adler32_update_form(form, 1, ff.data(), ff.size()), adler32_compute(ff.data(), ff.size()))
+        << adler32_form_name(form);
+  }
+  EXPECT_EQ(adler32_update(1, data.data(), data.size()), definition(0, data.size()));
+}
