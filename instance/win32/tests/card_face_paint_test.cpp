@@ -1,0 +1,142 @@
+// The card in the face drawn with GDI into a 32-bit bitmap standing in for
+// the window: the picture through its one-bit mask, and the text form with
+// its name, title and labels on black.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "instance/calc.h"
+#include "instance/card_face.h"
+#include "instance/testsupport/calc_scene.h"
+#include "instance/win32/card_face_paint_win32.h"
+#include "peripherals/cards/card_slot.h"
+
+namespace {
+
+enum : uint32_t { FACE = 0x808080 };
+
+std::string skin_kml() {
+  std::string kml = "global model \"67\" end\ndisplay size 200 40 offset 10 10\nend\n";
+  for (int k = 0; k < 5; k++)
+    kml += "button " + std::to_string(11 + k) + " size 36 30 offset " + std::to_string(100 + 50 * k) + " 200 end\n";
+  return kml + "card offset 90 150 size 260 46 end\n";
+}
+
+// A 600 x 400 window of the face colour.
+struct window_t {
+  HDC dc = CreateCompatibleDC(nullptr);
+  uint32_t* bits = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  window_t() {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 600;
+    bi.bmiHeader.biHeight = -400;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    old = SelectObject(dc, bitmap);
+    for (int i = 0; i < 600 * 400; i++) bits[i] = FACE;
+  }
+  ~window_t() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  uint32_t at(int x, int y) {
+    GdiFlush();
+    return bits[y * 600 + x] & 0xFFFFFF;
+  }
+  // Pixels of the rectangle with red, green and blue above the limits.
+  int count(int l, int t, int r, int b, bool (*test)(uint32_t)) {
+    GdiFlush();
+    int n = 0;
+    for (int y = t; y < b; y++)
+      for (int x = l; x < r; x++) n += test(bits[y * 600 + x] & 0xFFFFFF);
+    return n;
+  }
+};
+
+bool whitish(uint32_t p) { return (p >> 16 & 0xFF) > 160 && (p >> 8 & 0xFF) > 160 && (p & 0xFF) > 160; }
+bool goldish(uint32_t p) { return (p >> 16 & 0xFF) > 110 && (p >> 8 & 0xFF) > 100 && (p & 0xFF) < 60; }
+
+class CardFacePaint : public ::testing::Test {
+ protected:
+  calc_scene scene{skin_kml(), 600, 400, 0xFF808080};
+  calc_t* calc = scene.calc();
+  void SetUp() override {
+    ASSERT_TRUE(scene.ok()) << scene.error();
+    card_face_picture_clear();
+    card_slot_take(&calc->card_slot, card_image_new());
+    card_info_t& info = calc->card_slot.inserted;
+    info.side = 1;
+    snprintf(info.name, sizeof info.name, "ROOT");
+    snprintf(info.title, sizeof info.title, "QUADRATIC");
+    snprintf(info.labels[0], sizeof info.labels[0], "SIN\nf: COS");
+    snprintf(info.labels[4], sizeof info.labels[4], "R/S");
+  }
+  void TearDown() override { card_face_picture_clear(); }
+};
+
+TEST_F(CardFacePaint, PictureThroughItsMaskKeepsTheFaceAroundTheCard) {
+  window_t w;
+  card_face_plan_t plan;
+  ASSERT_TRUE(card_face_plan(calc, {0, 0, 600, 400}, &plan));
+  ASSERT_EQ(plan.kind, CARD_FACE_MASKED);
+  card_face_paint(w.dc, calc, {0, 0, 600, 400});
+  int shown = 0, kept = 0;
+  for (int y = 150; y < 196; y++)
+    for (int x = 90; x < 350; x++) {
+      const uint32_t p = plan.pixels[size_t(y - 150) * 260 + size_t(x - 90)];
+      if (p >> 24) {
+        ASSERT_EQ(w.at(x, y), p & 0xFFFFFF) << x << "," << y;
+        shown++;
+      } else {
+        ASSERT_EQ(w.at(x, y), FACE) << x << "," << y;
+        kept++;
+      }
+    }
+  EXPECT_GT(shown, 0);
+  EXPECT_GT(kept, 0);
+  EXPECT_EQ(w.at(89, 170), FACE);
+  EXPECT_EQ(w.at(350, 170), FACE);
+}
+
+TEST_F(CardFacePaint, TextFormDrawsNameTitleAndLabels) {
+  card_face_picture_select(calc);
+  ASSERT_TRUE(card_face_click(calc, 100, 160));  // to text
+  window_t w;
+  card_face_paint(w.dc, calc, {0, 0, 600, 400});
+  card_band_layout_t l;
+  ASSERT_TRUE(card_face_band(calc, &l));
+  // The band is black where nothing is written; outside it the face stays.
+  EXPECT_EQ(w.at(92, 194), 0u);
+  EXPECT_EQ(w.at(89, 170), FACE);
+  const int title_top = l.title[1], title_bottom = l.title[1] + l.title[3];
+  const int mid = l.title[0] + l.title[2] / 2;
+  EXPECT_GT(w.count(mid, title_top, l.title[0] + l.title[2], title_bottom, whitish), 5) << "the name on the right";
+  EXPECT_GT(w.count(l.title[0], title_top, mid, title_bottom, whitish), 5) << "the title on the left";
+  const int32_t* a = l.labels[0];
+  EXPECT_GT(w.count(a[0], a[1], a[0] + a[2], a[1] + a[3], goldish), 3) << "f: COS in gold";
+  EXPECT_GT(w.count(a[0], a[1], a[0] + a[2], a[1] + a[3], whitish), 3) << "SIN in white";
+  const int32_t* e = l.labels[4];
+  EXPECT_GT(w.count(e[0], e[1], e[0] + e[2], e[1] + e[3], whitish), 3) << "R/S";
+  const int32_t* c = l.labels[2];
+  EXPECT_EQ(w.count(c[0], c[1], c[0] + c[2], c[1] + c[3], whitish), 0) << "no label on C";
+}
+
+TEST_F(CardFacePaint, NoFontFitsLeavesTheBandBlack) {
+  card_face_picture_select(calc);
+  ASSERT_TRUE(card_face_click(calc, 100, 160));
+  snprintf(calc->card_slot.inserted.name, sizeof calc->card_slot.inserted.name, "%s", std::string(31, 'W').c_str());
+  window_t w;
+  // The face drawn at a tenth of its width: the name fits at no height.
+  card_face_paint(w.dc, calc, {0, 0, 60, 400});
+  EXPECT_EQ(w.count(9, 150, 35, 196, [](uint32_t p) { return p != 0; }), 0);
+  EXPECT_EQ(w.at(8, 170), FACE);
+}
+
+}  // namespace
