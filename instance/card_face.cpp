@@ -16,7 +16,12 @@
 namespace {
 
 card_face_host_t host{};
-card_face_picture_t state{false, nullptr, -1, -1, {}, false, false};
+card_face_picture_t state{false, nullptr, nullptr, 0, -1, -1, {}, false, false};
+
+bool chosen_for(const calc_t* calc) {
+  return state.chosen && state.calc == calc && state.sim == calc->sim &&
+         state.rebuilds == calc->card_slot.rebuild_count;
+}
 
 render_rect_t button_rect(const kml_button_t* b) { return {b->offset.x, b->offset.y, b->size.w, b->size.h}; }
 
@@ -90,15 +95,18 @@ void card_face_picture_clear() {
   card_picture_clear(&state.picture);
   state.valid = false;
   state.chosen = false;
+  state.calc = nullptr;
   state.sim = nullptr;
 }
 
 void card_face_picture_select(calc_t* calc) {
   if (!calc) return;
-  if (state.chosen && state.sim == calc->sim) return;
+  if (chosen_for(calc)) return;
   card_face_picture_clear();
   state.chosen = true;
+  state.calc = calc;
   state.sim = calc->sim;
+  state.rebuilds = calc->card_slot.rebuild_count;
   state.collection = state.card = -1;
   state.text = host.text_by_default && host.text_by_default(host.ctx);
   const card_info_t* info = card_slot_info(calc);
@@ -112,7 +120,7 @@ void card_face_picture_select(calc_t* calc) {
 }
 
 bool card_face_click(calc_t* calc, int32_t x, int32_t y) {
-  if (!calc || !state.chosen || state.sim != calc->sim || !state.valid) return false;
+  if (!calc || !chosen_for(calc) || !state.valid) return false;
   card_band_layout_t layout;
   if (!card_face_band(calc, &layout) || !card_band_hit(&layout, x, y)) return false;
   state.text = !state.text;

@@ -36,10 +36,14 @@ bool card_band_for_window(const calc_t* calc, const render_rect_t keys[CARD_BAND
 // or when the band would cover a key, a slide switch or the display.
 bool card_face_band(const calc_t* calc, card_band_layout_t* out);
 
-// The face picture of the process: chosen once per simulator.
+// The face picture of the process: chosen once per simulator (the window's
+// calculator, its simulator and the slot's count of rebuilds, so that a new
+// simulator at the address of a freed one is still a new one).
 struct card_face_picture_t {
   bool chosen;
+  const calc_t* calc;
   const sim_t* sim;
+  uint32_t rebuilds;
   int32_t collection, card;  // the library card it came from, -1 when none
   card_picture_t picture;
   bool valid;

@@ -135,6 +135,13 @@ TEST_F(CardFace, PictureChoiceAndClick) {
   EXPECT_EQ(plan.kind, CARD_FACE_TEXT);
   EXPECT_TRUE(card_face_click(calc, 349, 195));
   EXPECT_FALSE(card_face_picture()->text);
+  // A rebuilt simulator (even at the old one's address) is chosen for again,
+  // and the new choice starts from the setting.
+  EXPECT_TRUE(card_face_click(calc, 150, 170));
+  calc->card_slot.rebuild_count++;
+  EXPECT_FALSE(card_face_click(calc, 150, 170));
+  ASSERT_TRUE(card_face_plan(calc, {0, 0, 600, 400}, &plan));
+  EXPECT_EQ(plan.kind, CARD_FACE_MASKED);
   // With the card pictures setting off a new choice starts as text.
   text_default = true;
   card_face_picture_clear();

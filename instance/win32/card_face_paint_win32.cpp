@@ -36,18 +36,20 @@ card_window_rect_t moved(const card_window_rect_t& r, int32_t dx, int32_t dy) {
 }
 
 // The clip polygon's bitmap: the fitted picture, or the text form drawn
-// into it, blended onto the window with its coverage.
-void paint_blended(HDC dc, const calc_t* calc, card_face_plan_t* plan) {
+// into it, blended onto the window with its coverage; false when the
+// bitmap could not be made.
+bool paint_blended(HDC dc, const calc_t* calc, card_face_plan_t* plan) {
   const card_window_rect_t& B = plan->band;
   const int32_t w = B.right - B.left, h = B.bottom - B.top;
   HDC memory = CreateCompatibleDC(dc);
-  if (!memory) return;
+  if (!memory) return false;
   BITMAPINFO bi = top_down_info(w, h);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) {
+    if (bitmap) DeleteObject(bitmap);
     DeleteDC(memory);
-    return;
+    return false;
   }
   HGDIOBJ old = SelectObject(memory, bitmap);
   const size_t bytes = plan->pixels.size() * sizeof(uint32_t);
@@ -61,10 +63,11 @@ void paint_blended(HDC dc, const calc_t* calc, card_face_plan_t* plan) {
     card_face_clip_outline(dc, B, plan->hp65, plan->clipped);
   }
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  GdiAlphaBlend(dc, B.left, B.top, w, h, memory, 0, 0, w, h, blend);
+  const bool drawn = GdiAlphaBlend(dc, B.left, B.top, w, h, memory, 0, 0, w, h, blend);
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
+  return drawn;
 }
 
 // The fitted picture copied where its alpha is not 0; false when a pass
@@ -126,7 +129,11 @@ void card_face_paint(HDC dc, calc_t* calc, const RECT& face) {
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, B.left, B.top, B.right, B.bottom);
   if (plan.kind == CARD_FACE_BLEND) {
-    paint_blended(dc, calc, &plan);
+    // Without the bitmap the text form goes straight into the card outline.
+    if (!paint_blended(dc, calc, &plan)) {
+      card_face_clip_outline(dc, B, plan.hp65, plan.clipped);
+      card_face_text(dc, calc, B, plan.face, plan.layout);
+    }
   } else {
     clip_polygon(dc, plan.clip, plan.clip_count);
     if (plan.kind != CARD_FACE_MASKED || !paint_masked(dc, plan)) card_face_text(dc, calc, B, plan.face, plan.layout);

@@ -9,6 +9,8 @@
 
 #include "instance/calc.h"
 #include "instance/card_face.h"
+#include "instance/face_skin/face_install.h"
+#include "instance/tests/face_skin_fixture.h"
 #include "instance/testsupport/calc_scene.h"
 #include "instance/win32/card_face_paint_win32.h"
 #include "peripherals/cards/card_slot.h"
@@ -137,6 +139,33 @@ TEST_F(CardFacePaint, NoFontFitsLeavesTheBandBlack) {
   card_face_paint(w.dc, calc, {0, 0, 60, 400});
   EXPECT_EQ(w.count(9, 150, 35, 196, [](uint32_t p) { return p != 0; }), 0);
   EXPECT_EQ(w.at(8, 170), FACE);
+}
+
+TEST(CardFacePaintHp97, ClipPolygonBlendsTheCardByItsCoverage) {
+  face_tree_t t;
+  std::string face = "face 1\nsize 600 400\nfont regular \"f.ttf\"\n"
+                     "color card_clip #40404000\npath card_clip M 90.5 150 L 360 150 L 350 190 L 90.5 190\n"
+                     "color card_slot #101010\nrect 85 145 280 50 fill card_slot\n"
+                     "display 10 10 200 50 #000000 #ffffff\ndigits 2 20 20 20 30\n";
+  for (int k = 0; k < 5; k++) face += "key " + std::to_string(11 + k) + " " + std::to_string(100 + 50 * k) + " 200 36 30\n";
+  const std::string kml = t.face_skin("c", "97", face);
+  skin_calc_t c(kml);
+  ASSERT_TRUE(face_install_from_kml(c.calc, kml.c_str()));
+  card_face_picture_clear();
+  card_slot_take(&c.calc->card_slot, card_image_new());
+  c.calc->card_slot.inserted.side = 1;
+  card_face_picture_select(c.calc);
+  ASSERT_TRUE(card_face_click(c.calc, 200, 170));  // the text form: black where fully covered
+  window_t w;
+  card_face_paint(w.dc, c.calc, {0, 0, 600, 400});
+  EXPECT_EQ(w.at(200, 170), 0u);
+  EXPECT_EQ(w.at(89, 170), FACE) << "left of the band";
+  EXPECT_EQ(w.at(200, 147), FACE) << "above the polygon, inside the band";
+  EXPECT_EQ(w.at(358, 185), FACE) << "outside the slanted right edge";
+  // Column 90 is half covered: half of the face shows through the black.
+  const uint32_t half = w.at(90, 170);
+  for (int shift = 0; shift < 24; shift += 8) EXPECT_NEAR(int(half >> shift & 0xFF), 0x40, 1) << std::hex << half;
+  card_face_picture_clear();
 }
 
 }  // namespace
