@@ -10,21 +10,14 @@
 #include "instance/calc.h"
 #include "instance/card_face.h"
 #include "instance/face_skin/face_install.h"
+#include "instance/tests/card_face_fixture.h"
 #include "instance/tests/face_skin_fixture.h"
 #include "instance/testsupport/calc_scene.h"
 #include "instance/win32/card_face_paint_win32.h"
-#include "peripherals/cards/card_slot.h"
 
 namespace {
 
 enum : uint32_t { FACE = 0x808080 };
-
-std::string skin_kml() {
-  std::string kml = "global model \"67\" end\ndisplay size 200 40 offset 10 10\nend\n";
-  for (int k = 0; k < 5; k++)
-    kml += "button " + std::to_string(11 + k) + " size 36 30 offset " + std::to_string(100 + 50 * k) + " 200 end\n";
-  return kml + "card offset 90 150 size 260 46 end\n";
-}
 
 // A 600 x 400 window of the face colour.
 struct window_t {
@@ -67,18 +60,12 @@ bool goldish(uint32_t p) { return (p >> 16 & 0xFF) > 110 && (p >> 8 & 0xFF) > 10
 
 class CardFacePaint : public ::testing::Test {
  protected:
-  calc_scene scene{skin_kml(), 600, 400, 0xFF808080};
+  calc_scene scene{hp67_kml("card offset 90 150 size 260 46 end\n"), 600, 400, 0xFF808080};
   calc_t* calc = scene.calc();
   void SetUp() override {
     ASSERT_TRUE(scene.ok()) << scene.error();
     card_face_picture_clear();
-    card_slot_take(&calc->card_slot, card_image_new());
-    card_info_t& info = calc->card_slot.inserted;
-    info.side = 1;
-    snprintf(info.name, sizeof info.name, "ROOT");
-    snprintf(info.title, sizeof info.title, "QUADRATIC");
-    snprintf(info.labels[0], sizeof info.labels[0], "SIN\nf: COS");
-    snprintf(info.labels[4], sizeof info.labels[4], "R/S");
+    insert_card(calc, "ROOT", "QUADRATIC");
   }
   void TearDown() override { card_face_picture_clear(); }
 };
@@ -143,17 +130,11 @@ TEST_F(CardFacePaint, NoFontFitsLeavesTheBandBlack) {
 
 TEST(CardFacePaintHp97, ClipPolygonBlendsTheCardByItsCoverage) {
   face_tree_t t;
-  std::string face = "face 1\nsize 600 400\nfont regular \"f.ttf\"\n"
-                     "color card_clip #40404000\npath card_clip M 90.5 150 L 360 150 L 350 190 L 90.5 190\n"
-                     "color card_slot #101010\nrect 85 145 280 50 fill card_slot\n"
-                     "display 10 10 200 50 #000000 #ffffff\ndigits 2 20 20 20 30\n";
-  for (int k = 0; k < 5; k++) face += "key " + std::to_string(11 + k) + " " + std::to_string(100 + 50 * k) + " 200 36 30\n";
-  const std::string kml = t.face_skin("c", "97", face);
+  const std::string kml = t.face_skin("c", "97", hp97_clip_face());
   skin_calc_t c(kml);
   ASSERT_TRUE(face_install_from_kml(c.calc, kml.c_str()));
   card_face_picture_clear();
-  card_slot_take(&c.calc->card_slot, card_image_new());
-  c.calc->card_slot.inserted.side = 1;
+  insert_card(c.calc, "", "");
   card_face_picture_select(c.calc);
   ASSERT_TRUE(card_face_click(c.calc, 200, 170));  // the text form: black where fully covered
   window_t w;
