@@ -3,6 +3,7 @@
 #include "instance/calc.h"
 #include "instance/calc_card.h"
 #include "instance/calc_skin.h"
+#include "instance/card_face.h"
 #include "native/card_menu.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/shell_win32.h"
@@ -45,6 +46,8 @@ bool card_command(HWND window, int id) {
       if (!card_reinsert(calc)) card_failure(window, "Set W/PRGM and use a writable card with the reader idle.", "Write to Card");
       break;
   }
+  // The face shows the card in the slot now: its picture is chosen again.
+  card_face_picture_clear();
   InvalidateRect(window, nullptr, FALSE);
   return true;
 }

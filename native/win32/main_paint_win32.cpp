@@ -10,6 +10,7 @@
 #include "instance/calc.h"
 #include "instance/calc_display.h"
 #include "instance/calc_skin.h"
+#include "instance/win32/card_face_paint_win32.h"
 #include "instance/frame/frame_compose.h"
 #include "instance/skin_theme.h"
 #include "native/banner.h"
@@ -109,6 +110,7 @@ bool draw_calculator(HDC dc, HWND window, calc_t* calc) {
       put_pixels(dc, scaled, rect_width(f), rect_height(f), fit, mode);
     else
       put_pixels(dc, frame, w, h, fit, mode);
+    card_face_paint(dc, calc, fit);
   }
   banner_choice_t b = banner_choose(st, host_milliseconds(), first_switch_on_note(calc_skin_model(calc)),
                                     calc_display_text(calc));

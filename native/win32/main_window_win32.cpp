@@ -13,6 +13,7 @@
 #include "core/sound/beeper.h"
 #include "instance/calc.h"
 #include "instance/calc_run.h"
+#include "instance/card_face.h"
 #include "instance/frame/frame_compose.h"
 #include "instance/hit_test.h"
 #include "native/banner.h"
@@ -63,6 +64,14 @@ void tick_ops_init(HWND window) {
   tick_ops.refresh_title = [](void* ctx) { set_window_title(window_of(ctx)); };
 }
 
+// The card in the face starts as text when the card pictures setting is off.
+void card_face_host_install() {
+  card_face_host_t host = {};
+  host.text_by_default = [](void*) { return (settings_active.flags & SETTINGS_CARD_PREVIEWS_TEXT) != 0; };
+  host.program_folder = [](void*) -> const char* { return shell.program_folder; };
+  card_face_set_host(&host);
+}
+
 void release_all_pointer_state(calc_t* calc) {
   if (calc && calc->sim)
     face_pointer_event(calc, 0, 0, 0, false);
@@ -111,6 +120,11 @@ void left_button_down(HWND window, int x, int y) {
     return;
   }
   st->tear_off_click = false;
+  if (calc && on_picture && card_face_click(calc, px, py)) {
+    ReleaseCapture();
+    InvalidateRect(window, nullptr, FALSE);
+    return;
+  }
   if (!(settings_active.flags & SETTINGS_SHOW_TITLE_BAR)) {
     if (!calc) return;
     const kml_skin_t* skin = calc->skin;
@@ -224,6 +238,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       tick_ops_init(window);
       recovery_shell_install(window);
       keymap_mode_from_settings();
+      card_face_host_install();
       st->last_tick = host_milliseconds();
       SetTimer(window, TICK_TIMER_ID, TICK_TIMER_MS, nullptr);
       return 0;
@@ -258,6 +273,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       KillTimer(window, TICK_TIMER_ID);
       beeper_close();
       main_paint_caches_free();
+      card_face_picture_clear();
       if (st->calc) {
         calc_free(st->calc);
         st->calc = nullptr;
