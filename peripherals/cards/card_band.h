@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/pixels/pixel_rect.h"
+#include "image/pixels/pixel_rect.h"
 
 struct face_t;
 struct face_layout_t;
