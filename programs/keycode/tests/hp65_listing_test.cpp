@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/classic/hp65_program.h"
-#include "core/testsupport/classic_fixture.h"
+#include "core/classic/testsupport/classic_fixture.h"
 #include "programs/keycode/hp65_listing.h"
 #include "programs/keycode/hp65_prog_listing.h"
 #include "programs/keycode/register_by_name.h"
