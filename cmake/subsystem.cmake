@@ -153,6 +153,7 @@ function(vl_add_subsystem_tests sub)
   # One CTest entry per subsystem; the test folder is the working directory.
   add_test(NAME ${sub} COMMAND ${exe} --gtest_brief=1)
   set_tests_properties(${sub} PROPERTIES ENVIRONMENT "VL_SOURCE_DIR=${CMAKE_SOURCE_DIR};VL_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  vl_test_limit(${sub})
 endfunction()
 
 function(vl_add_subsystem_bench sub)
