@@ -45,6 +45,8 @@ function(vl_test_limit name)
     set(limit ${VL_TEST_LIMIT_FLOOR})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${limit})
+  # The test programs' watchdog stops a little before it (core/testsupport/test_main.cpp).
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "VL_TEST_LIMIT=${limit}")
 endfunction()
 
 # Fails the configure step when a CTest entry of the current folder has no
