@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
   testing::UnitTest::GetInstance()->listeners().Append(new running_test_t);
   const char* limit = std::getenv("VL_TEST_LIMIT");
   const double seconds = limit ? std::strtod(limit, nullptr) : 0.0;
-  if (seconds > 0) std::thread(watch, seconds).detach();
+  if (seconds > 0) {
+    // Death tests fork; with the watchdog's thread running, only the style
+    // that starts the program afresh is safe.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::thread(watch, seconds).detach();
+  }
   return RUN_ALL_TESTS();
 }
