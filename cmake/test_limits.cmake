@@ -3,26 +3,27 @@
 # entry within minutes instead of holding the whole run.
 #
 # The table gives each entry's normal time in seconds in the three builds
-# that run tests (native, native-asan, win64 under Wine), measured on a
-# loaded machine; the limit is four times the time of the build at hand,
-# and never below VL_TEST_LIMIT_FLOOR. A CTest entry that is not in the
-# table and sets no TIMEOUT of its own fails the configure step.
+# that run tests (native, native-asan, win64 under Wine): the longest run
+# seen on the shared build machine at a load of 30 to 45 on 15 cores. The
+# limit is four times the time of the build at hand, and never below
+# VL_TEST_LIMIT_FLOOR. A CTest entry that is not in the table and sets no
+# TIMEOUT of its own fails the configure step.
 set(VL_TEST_LIMIT_FACTOR 4)
 set(VL_TEST_LIMIT_FLOOR 60)
 
 #         entry               native  native-asan  win64
 set(VL_TEST_TIMES
-          core                    60          240    120
-          skins                   10           40     30
-          render                  20           90     60
-          peripherals             10           40     30
-          programs                10           40     30
-          hp75                    10           40     30
-          hpil                    10           40     30
-          debugger                10           40     30
-          instance                10           40     30
-          native                  10           40     60
-          run_sh_arguments         5            5      5
+          core                    41          320     36
+          skins                    2            1     18
+          render                   8           21     18
+          peripherals              1            1      3
+          programs                 1            1      1
+          hp75                     1            1      1
+          hpil                     1            1      1
+          debugger                 1            1      1
+          instance                 2            4      9
+          native                   3            6      9
+          run_sh_arguments         1            1      1
 )
 
 # Sets the TIMEOUT of the entry `name` of the current folder from the table.
