@@ -262,7 +262,9 @@ void compare_checkpoint(const char* name, size_t index, const pic16f1_t& pic, co
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(m[PIC_TMR0], ref.mem[PIC_TMR0]) << "TMR0";
   // DIFF_PCON_RESET: the reset flags differ; the stack flags must agree.
-  if (ref.mem[PIC_PCON] >= 0) EXPECT_EQ(m[PIC_PCON] & ~0x0C, ref.mem[PIC_PCON] & ~0x0C) << "PCON";
+  if (ref.mem[PIC_PCON] >= 0) {
+    EXPECT_EQ(m[PIC_PCON] & ~0x0C, ref.mem[PIC_PCON] & ~0x0C) << "PCON";
+  }
 }
 
 class Pic16f1Gpsim : public ::testing::TestWithParam<program_case_t> {};
