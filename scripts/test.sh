@@ -122,13 +122,13 @@ build_preset() {
     step_end "$preset" configure failed
     fail "$preset: configure failed"; summary "$preset: configure failed"; return 1
   fi
-  step_end "$preset" configure done
+  step_end "$preset" configure "done"
   step_start "$preset" build
   if ! logged "$dir/build.log" cmake --build "$dir" "${target[@]}" -j "$jobs"; then
     step_end "$preset" build failed
     fail "$preset: build failed"; summary "$preset: build failed"; return 1
   fi
-  step_end "$preset" build done
+  step_end "$preset" build "done"
 }
 
 # The preset's tests but the GUI ones.
@@ -140,7 +140,7 @@ test_preset() {
     fail "$preset: tests failed"
   fi
   count_ctest "$preset" "$dir/ctest.log"
-  step_end "$preset" test done
+  step_end "$preset" test "done"
 }
 
 native_lane() {
@@ -174,7 +174,7 @@ gui_lane() {
   if grep -q 'tests passed' build/win64/ctest-gui.log; then
     count_ctest "win64 GUI" build/win64/ctest-gui.log
   fi
-  step_end win64 "GUI tests" done
+  step_end win64 "GUI tests" "done"
 }
 
 win64_lane() {
@@ -196,7 +196,7 @@ fuzz_lane() {
     fail "fuzz: a target failed (see build/fuzz/runs/)"
     summary "fuzz: failed (see build/fuzz/runs/)"
   fi
-  step_end fuzz "runs" done
+  step_end fuzz "runs" "done"
 }
 
 start=$(now)
