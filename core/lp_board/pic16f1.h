@@ -71,7 +71,7 @@ struct pic16f1_t {
   uint64_t t1cki_phase;  // t1cki_hz per cycle; an edge at each 4,000,000
   int64_t balance;
 
-  uint8_t extra_cycles;  // program memory read through an FSR, PCL written
+  uint8_t extra_cycles;  // program memory reached through an FSR, PCL written
   uint8_t timers;        // which of timers 0, 1, 2 run (bits 0..2)
   uint64_t next_completion;
   uint64_t next_event;  // 0 while a timer runs, else next_completion
@@ -100,6 +100,19 @@ bool pic16f1_interrupt_pending(const pic16f1_t* pic);
 // writes have the registers' side effects.
 uint8_t pic16f1_read(pic16f1_t* pic, uint32_t address);
 void pic16f1_write(pic16f1_t* pic, uint32_t address, uint8_t value);
+// The stack entry TOSL and TOSH show for the stack pointer: the one a pop
+// would read (30 for an empty pointer of 0 or 31).
+inline uint32_t pic16f1_top_index(const pic16f1_t* pic) {
+  uint32_t sp = pic->mem[PIC_STKPTR];
+  return sp == 0 || sp >= PIC16F1_STACK_DEPTH ? PIC16F1_STACK_DEPTH - 1 : sp - 1;
+}
+// TOSL and TOSH from the top entry, after a push, a pop or a STKPTR write.
+inline void pic16f1_load_tos(pic16f1_t* pic) {
+  uint16_t top = pic->stack[pic16f1_top_index(pic)];
+  pic->mem[PIC_TOSL] = static_cast<uint8_t>(top);
+  pic->mem[PIC_TOSH] = static_cast<uint8_t>((top >> 8) & 0x3F);
+}
+
 // A byte through an FSR value (linear and program memory included).
 uint8_t pic16f1_read_fsr(pic16f1_t* pic, uint32_t fsr);
 void pic16f1_write_fsr(pic16f1_t* pic, uint32_t fsr, uint8_t value);

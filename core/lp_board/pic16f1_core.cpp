@@ -50,13 +50,6 @@ inline void set_carry(uint8_t* m, bool c) {
   m[PIC_STATUS] = static_cast<uint8_t>((m[PIC_STATUS] & ~PIC_STATUS_C) | (c ? PIC_STATUS_C : 0));
 }
 
-void update_tos(pic16f1_t* pic) {
-  uint32_t sp = pic->mem[PIC_STKPTR];
-  uint32_t top = sp == 0 || sp >= PIC16F1_STACK_DEPTH ? PIC16F1_STACK_DEPTH - 1 : sp - 1;
-  pic->mem[PIC_TOSL] = static_cast<uint8_t>(pic->stack[top]);
-  pic->mem[PIC_TOSH] = static_cast<uint8_t>((pic->stack[top] >> 8) & 0x3F);
-}
-
 void push(pic16f1_t* pic, uint32_t value) {
   uint32_t sp = pic->mem[PIC_STKPTR];
   if (sp >= PIC16F1_STACK_DEPTH) {
@@ -72,7 +65,7 @@ void push(pic16f1_t* pic, uint32_t value) {
     }
   }
   pic->mem[PIC_STKPTR] = static_cast<uint8_t>(sp);
-  update_tos(pic);
+  pic16f1_load_tos(pic);
 }
 
 uint32_t pop(pic16f1_t* pic) {
@@ -85,7 +78,7 @@ uint32_t pop(pic16f1_t* pic) {
     index = sp - 1;
   }
   pic->mem[PIC_STKPTR] = static_cast<uint8_t>(index);
-  update_tos(pic);
+  pic16f1_load_tos(pic);
   return pic->stack[index] & 0x7FFFu;
 }
 

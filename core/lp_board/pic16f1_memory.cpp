@@ -94,9 +94,7 @@ inline void tell_ports(pic16f1_t* pic) {
 
 // The stack's top-of-stack registers after a write to them.
 void write_tos(pic16f1_t* pic) {
-  uint32_t sp = pic->mem[PIC_STKPTR];
-  uint32_t top = sp == 0 || sp >= PIC16F1_STACK_DEPTH ? PIC16F1_STACK_DEPTH - 1 : sp - 1;
-  pic->stack[top] = static_cast<uint16_t>((pic->mem[PIC_TOSL] | (pic->mem[PIC_TOSH] << 8)) & 0x7FFF);
+  pic->stack[pic16f1_top_index(pic)] = static_cast<uint16_t>((pic->mem[PIC_TOSL] | (pic->mem[PIC_TOSH] << 8)) & 0x7FFF);
 }
 
 }  // namespace
@@ -247,6 +245,7 @@ void pic16f1_write(pic16f1_t* pic, uint32_t address, uint8_t value) {
       return;
     case PIC_STKPTR:
       m[PIC_STKPTR] = value & 0x1F;
+      pic16f1_load_tos(pic);
       return;
     case PIC_TOSL:
       m[PIC_TOSL] = value;
@@ -280,6 +279,10 @@ void pic16f1_write_fsr(pic16f1_t* pic, uint32_t fsr, uint8_t value) {
   fsr &= 0xFFFF;
   if (fsr < 0x1000) {
     if (fsr >= 2) pic16f1_write(pic, fsr, value);
+    return;
+  }
+  if (fsr >= 0x8000) {  // program memory: the write is ignored, the access still costs its cycle
+    pic->extra_cycles = static_cast<uint8_t>(pic->extra_cycles + 1);
     return;
   }
   if (fsr >= 0x2000 && fsr < 0x2400) {

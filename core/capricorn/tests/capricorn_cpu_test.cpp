@@ -184,6 +184,12 @@ const op_row_t op_rows[] = {
     {"STMD at the AR pair", {0126, 030, 0247}, [](hp75_machine_t* m) { set_pair(m, 030, 0x8100); set_pair(m, 026, 0xBEEF); },
      [](hp75_machine_t* m) { EXPECT_EQ(m->ram[0x100] | m->ram[0x101] << 8, 0xBEEF); }},
     {"LDB literal", {0120, 0250, 0x42}, none, [](hp75_machine_t* m) { EXPECT_EQ(m->r[020], 0x42); }},
+    {"LDB 0F: LDZ set", {0120, 0250, 0x0F}, none, [](hp75_machine_t* m) { expect_flags(m, CAP_LDZ, CAP_RDZ | CAP_Z, "LDB 0F"); }},
+    {"LDB 10: LDZ clear", {0120, 0250, 0x10}, none, [](hp75_machine_t* m) { expect_flags(m, CAP_RDZ, CAP_LDZ | CAP_Z, "LDB 10"); }},
+    {"LDM 100F: LDZ from the top byte", {0126, 0251, 0x0F, 0x10}, none,
+     [](hp75_machine_t* m) { expect_flags(m, 0, CAP_LDZ | CAP_RDZ | CAP_Z, "LDM 100F"); }},
+    {"LDM 0F10: LDZ from the top byte", {0126, 0251, 0x10, 0x0F}, none,
+     [](hp75_machine_t* m) { expect_flags(m, CAP_LDZ | CAP_RDZ, CAP_Z, "LDM 0F10"); }},
     {"LDM R40 takes 8 literal bytes", {0140, 0251, 1, 2, 3, 4, 5, 6, 7, 8}, none,
      [](hp75_machine_t* m) {
        EXPECT_EQ(m->r[047], 8);
@@ -308,6 +314,30 @@ TEST(CapricornOpcodes, OneRowPerGroup) {
   }
 }
 
+struct bcd_row_t {
+  uint8_t a, b, sum;
+  bool carry;
+};
+
+// ADB DR,=literal in decimal mode on bytes that are not BCD: a low digit of
+// DR above 9 and a high digit of A or more each count 8 less.
+TEST(CapricornOpcodes, DecimalAddOfNonBcdDigits) {
+  const bcd_row_t rows[] = {
+      {0x09, 0x00, 0x09, false}, {0x0A, 0x00, 0x02, false}, {0x0F, 0x00, 0x07, false},
+      {0x90, 0x00, 0x90, false}, {0xA0, 0x00, 0x20, false}, {0xF0, 0x00, 0x70, false},
+      {0xA0, 0x90, 0x10, true},  {0x90, 0x10, 0x00, true},  {0xA5, 0x05, 0x30, false},
+      {0x99, 0x01, 0x00, true},
+  };
+  for (const bcd_row_t& row : rows) {
+    machine_t t;
+    t.m->r[020] = row.a;
+    t.m->flags = CAP_DCM;
+    EXPECT_EQ(t.run({0120, 0312, row.b}), 0);
+    EXPECT_EQ(t.m->r[020], row.sum) << std::hex << (int)row.a << " + " << (int)row.b;
+    EXPECT_EQ((t.m->flags & CAP_CY) != 0, row.carry) << std::hex << (int)row.a << " + " << (int)row.b;
+  }
+}
+
 TEST(CapricornOpcodes, UndefinedAndNop1StopOnTheOpcode) {
   for (uint8_t op : {0252, 0253}) {
     machine_t t;
@@ -396,7 +426,9 @@ TEST(CapricornPc, LoadIntoR4IsFollowedByTheAdvance) {
 }
 
 TEST(CapricornPc, SadThenPadRestoresPointersAndStatus) {
-  for (uint8_t flags : {0x00, 0xFF, 0x5A, 0xA5, 0x3C}) {
+  // CY and DCM come back from different bytes: rows with one set and not the other.
+  const uint8_t statuses[] = {0x00, 0xFF, 0x5A, 0xA5, 0x3C, CAP_CY, CAP_DCM, CAP_CY | CAP_OVF, CAP_DCM | CAP_OVF};
+  for (uint8_t flags : statuses) {
     machine_t t;
     t.m->arp = 012;
     t.m->drp = 047;

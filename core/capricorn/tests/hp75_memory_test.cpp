@@ -81,6 +81,31 @@ TEST(Hp75Memory, RomPageSelect) {
   EXPECT_EQ(t.read1(0x6000), 0xFF);
 }
 
+// A program in the ROM window selects another page and goes on fetching in
+// the window: the next instruction comes from the new page.
+TEST(Hp75Memory, PageSelectFromTheWindowFetchesFromTheNewPage) {
+  machine_t t;
+  std::vector<uint8_t> alt(8192, 0), other(8192, 0);
+  // 6000: DRP R20; STBD R20,=FF30; then at 6004 LDB R20,=11 in one page and
+  // LDB R20,=22 in the other.
+  const uint8_t head[] = {0120, 0262, 0x30, 0xFF};
+  memcpy(alt.data(), head, sizeof head);
+  alt[4] = 0250;
+  alt[5] = 0x11;
+  other[4] = 0250;
+  other[5] = 0x22;
+  ASSERT_TRUE(hp75_add_module(t.m, alt.data(), alt.size(), 0, "ALTROM1D.BIN", nullptr, 0));
+  ASSERT_TRUE(hp75_add_module(t.m, other.data(), other.size(), 0, "OTHER.BIN", nullptr, 0));
+  hp75_build_pages(t.m);  // the window shows page 46
+  hp75_set_pc(t.m, 0x6000);
+  EXPECT_EQ(capricorn_execute(t.m, 2), 0);
+  EXPECT_EQ(t.m->rom_slot, 0x30);
+  EXPECT_EQ(hp75_pc(t.m), 0x6004);
+  EXPECT_EQ(capricorn_execute(t.m, 1), 0);
+  EXPECT_EQ(t.m->r[020], 0x22);
+  EXPECT_EQ(hp75_pc(t.m), 0x6006);
+}
+
 TEST(Hp75Memory, FirstByteOnlyRegistersReadZerosAfter) {
   machine_t t;
   hp75_io(t.m, 0x03) = 0x5C;

@@ -35,6 +35,7 @@ enum difference_t {
   DIFF_GIE_IN_HANDLER,
   DIFF_TXIF_IDLE,
   DIFF_TMR2_READ,
+  DIFF_PCON_RESET,
 };
 
 struct known_difference_t {
@@ -48,8 +49,8 @@ const known_difference_t known_differences[] = {
     {DIFF_SKIP_CYCLES, "skip over a one-word instruction", "1 cycle", "2 cycles (counted per skip)"},
     {DIFF_STACK, "return stack", "31 entries, STKPTR 0 when empty and the next free entry, wraps at 31",
      "16 levels, STKPTR the top entry, 0x1F when empty (compared as depth)"},
-    {DIFF_RESET, "RESET instruction", "clears FSR0L, FSR1L, BSR, STKPTR with its ranges; costs 1 cycle",
-     "device reset values (programs set them before RESET); costs no cycle (counted per RESET)"},
+    {DIFF_RESET, "RESET instruction", "clears FSR0L, FSR1L, BSR, STKPTR with its ranges",
+     "device reset values (programs set them before RESET)"},
     {DIFF_INTERRUPT_ENTRY, "interrupt entry", "2 cycles", "1 cycle (counted per entry)"},
     {DIFF_TIMER0_WRITE, "timer 0 after a TMR0 write", "counts on", "pauses 2 cycles (programs never write TMR0)"},
     {DIFF_LINEAR_PAST_END, "linear memory past 0x23FF", "reads 0, ignores writes", "maps further (not used)"},
@@ -63,6 +64,8 @@ const known_difference_t known_differences[] = {
      "(programs clear PIR1 bits one by one and mask what they store)"},
     {DIFF_TMR2_READ, "TMR2 as read by the program", "0 to PR2, then 0 again",
      "now and then PR2 + 1 (the timers program stores timer 1 and the flags, not TMR2)"},
+    {DIFF_PCON_RESET, "PCON after power-on and after RESET", "0 (cleared with the reset ranges)",
+     "0x0C after power-on, 0x08 after RESET (bits 3..2 not compared)"},
 };
 
 std::string source_dir() {
@@ -167,11 +170,12 @@ struct core_runner_t {
 
   uint64_t gpsim_time() const { return static_cast<uint64_t>(static_cast<int64_t>(pic->cycle) + adjust); }
 
-  // gpsim's RESET takes no time, so its `step` never stops in front of one.
-  bool reset_next() const { return !(pic->flags & PIC16F1_FLAG_ASLEEP) && pic->program[pic->pc] == 0x0001; }
-
-  void run_to(uint64_t target) {
-    while (gpsim_time() < target || reset_next()) {
+  // False when the steps stop taking cycles, so that the target is never
+  // reached (each step takes at least one).
+  bool run_to(uint64_t target) {
+    uint64_t steps_left = target > gpsim_time() ? target - gpsim_time() + 1000 : 1000;
+    while (gpsim_time() < target) {
+      if (steps_left-- == 0) return false;
       uint32_t pc = pic->pc;
       uint32_t w = pic->program[pc];
       bool asleep = (pic->flags & PIC16F1_FLAG_ASLEEP) != 0;
@@ -179,10 +183,6 @@ struct core_runner_t {
       int64_t cycles = pic16f1_step(pic, static_cast<int64_t>(target - gpsim_time()));
       if (asleep) continue;
       if (w == 0x0009 && !entry) in_handler = false;
-      if (w == 0x0001 && !entry) {
-        adjust -= 1;  // DIFF_RESET
-        continue;
-      }
       if (entry) {
         in_handler = true;
         adjust -= 1;  // DIFF_INTERRUPT_ENTRY
@@ -193,6 +193,7 @@ struct core_runner_t {
         skips++;
       }
     }
+    return true;
   }
 };
 
@@ -260,6 +261,10 @@ void compare_checkpoint(const char* name, size_t index, const pic16f1_t& pic, co
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(m[PIC_TMR0], ref.mem[PIC_TMR0]) << "TMR0";
+  // DIFF_PCON_RESET: the reset flags differ; the stack flags must agree.
+  if (ref.mem[PIC_PCON] >= 0) {
+    EXPECT_EQ(m[PIC_PCON] & ~0x0C, ref.mem[PIC_PCON] & ~0x0C) << "PCON";
+  }
 }
 
 class Pic16f1Gpsim : public ::testing::TestWithParam<program_case_t> {};
@@ -274,18 +279,23 @@ TEST_P(Pic16f1Gpsim, AgreesAtEveryCheckpoint) {
   std::string dir = dir_template;
   std::string src = source_dir() + "/core/lp_board/tests/gpsim/" + pc.name + ".asm";
   std::string base = dir + "/" + pc.name;
-  std::string cmd = "cd '" + source_dir() + "/core/lp_board/tests/gpsim' && gpasm -p 16f1788 -o '" + base +
-                    ".hex' '" + pc.name + ".asm' >'" + base + ".asmlog' 2>&1";
+  std::string cmd = "cd '" + source_dir() + "/core/lp_board/tests/gpsim' && timeout 60 gpasm -p 16f1788 -o '" +
+                    base + ".hex' '" + pc.name + ".asm' >'" + base + ".asmlog' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << read_text(base + ".asmlog");
 
   std::vector<uint64_t> steps = checkpoint_steps(pc.cycles);
   {
     std::ofstream script(base + ".cmd");
+    // gpsim stops at a reset by default, so its `step` would end in front of
+    // a RESET instruction and count no cycle for it.
+    script << "p16f1788.BreakOnReset = false\n";
     for (uint64_t s : steps) script << "step " << s << "\necho CHECKPOINT\npc\ncycles\ndump r\n";
     script << "quit\n";
   }
-  cmd = "gpsim -i -p pic16f1788 '" + base + ".hex' -c '" + base + ".cmd' </dev/null >'" + base + ".out' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // gpsim gets a time limit of its own: a command it does not finish would
+  // otherwise hold the test until CTest ends it, with no message.
+  cmd = "timeout 120 gpsim -i -p pic16f1788 '" + base + ".hex' -c '" + base + ".cmd' </dev/null >'" + base + ".out' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "gpsim failed or ran out of time: " << read_text(base + ".out").substr(0, 2000);
   std::vector<gpsim_checkpoint_t> refs = parse_gpsim(read_text(base + ".out"));
   ASSERT_EQ(refs.size(), steps.size()) << read_text(base + ".out").substr(0, 2000);
   ASSERT_GE(refs.back().cycles, pc.cycles);
@@ -298,7 +308,9 @@ TEST_P(Pic16f1Gpsim, AgreesAtEveryCheckpoint) {
     // gpsim's `step N` stops at an instruction boundary near N more cycles
     // (an FSR read of program memory counts once there); this core runs to
     // the same cycle and must find a boundary there too.
-    runner.run_to(refs[i].cycles);
+    ASSERT_TRUE(runner.run_to(refs[i].cycles))
+        << pc.name << ": the core stopped taking cycles before gpsim cycle " << refs[i].cycles << " (pc 0x"
+        << std::hex << pic->pc << ")";
     compare_checkpoint(pc.name, i, *pic, runner, refs[i]);
     if (HasFatalFailure() || testing::Test::HasFailure()) break;
   }

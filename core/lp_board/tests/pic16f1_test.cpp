@@ -81,6 +81,13 @@ const instruction_case_t instruction_cases[] = {
     {"BTFSC set runs on", 0x1820, MOVLW_1, 0, 0x01, 0, 0, 0, 0x01, 0, 1, 1},
     {"BTFSS set skips GOTO", 0x1C20, GOTO_9, 0, 0x01, 0, 0, 0, 0x01, 0, 2, 2},
     {"BTFSS clear runs on", 0x1C20, GOTO_9, 0, 0x00, 0, 0, 0, 0x00, 0, 1, 1},
+    // The branch words of the control group, 0x0008 to 0x000B, and their
+    // neighbours on both sides.
+    {"BTFSS skips 0x0007", 0x1C20, 0x0007, 0, 0x01, 0, 0, 0, 0x01, 0, 2, 1},
+    {"BTFSS skips RETURN", 0x1C20, 0x0008, 0, 0x01, 0, 0, 0, 0x01, 0, 2, 2},
+    {"BTFSS skips BRW", 0x1C20, 0x000B, 0, 0x01, 0, 0, 0, 0x01, 0, 2, 2},
+    {"BTFSS skips 0x000C", 0x1C20, 0x000C, 0, 0x01, 0, 0, 0, 0x01, 0, 2, 1},
+    {"DECFSZ skips BRW", 0x0BA0, 0x000B, 0, 0x01, 0, 0, 0, 0x00, 0, 2, 2},
     {"GOTO", 0x2FFF, 0, 0, 0, 0, 0, 0, 0, 0, 0x7FF, 2},
     {"MOVLW", 0x3042, 0, 0, 0, 0, 0, 0x42, 0, 0, 1, 1},
     {"BRA forward", 0x3203, 0, 0, 0, 0, 0, 0, 0, 0, 4, 2},
@@ -104,6 +111,12 @@ const instruction_case_t instruction_cases[] = {
     {"MOVWI --FSR0", 0x0019, 0, 0x44, 0x33, 0, 0x0021, 0x44, 0x44, 0, 1, 1},
     {"MOVIW through INDF0", 0x0800, 0, 0, 0x66, 0, 0x0020, 0x66, 0x66, 0, 1, 1},
     {"MOVIW program word 5", 0x0012, 0, 0, 0, 0, 0x8005, 0xAB, 0, 0, 1, 2},
+    {"MOVIW 0[FSR0] below program memory", 0x3F00, 0, 0x12, 0, 0, 0x7FFF, 0x00, 0, 4, 1, 1},
+    // A write through an FSR into program memory changes nothing and still
+    // costs the access cycle.
+    {"MOVWI 0[FSR0] program memory", 0x3F80, 0, 0x44, 0x33, 0, 0x8000, 0x44, 0x33, 0, 1, 2},
+    {"MOVWI 0[FSR0] below program memory", 0x3F80, 0, 0x44, 0x33, 0, 0x7FFF, 0x44, 0x33, 0, 1, 1},
+    {"MOVWF INDF0 program memory", 0x0080, 0, 0x44, 0x33, 0, 0xFFFF, 0x44, 0x33, 0, 1, 2},
 };
 
 class Pic16f1Instruction : public ::testing::TestWithParam<instruction_case_t> {};
@@ -123,6 +136,8 @@ TEST_P(Pic16f1Instruction, ChangesRegistersAndTakesItsCycles) {
   EXPECT_EQ(t.mem(PIC_STATUS) & 7, c.flags_out);
   EXPECT_EQ(t.pic->pc, c.pc_out);
   EXPECT_EQ(t.pic->cycle, static_cast<uint64_t>(c.cycles));
+  EXPECT_EQ(t.pic->program[5], 0x3FAB);
+  EXPECT_EQ(t.pic->program[0], c.word);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, Pic16f1Instruction, ::testing::ValuesIn(instruction_cases),
@@ -268,6 +283,78 @@ TEST(Pic16f1Branches, BrwCallwAndPclWrites) {
   EXPECT_EQ(g.step(), 2);  // RETURN
   EXPECT_EQ(g.pic->pc, 1u);
   EXPECT_EQ(g.mem(PIC_STKPTR), 0);
+}
+
+struct page_case_t {
+  uint16_t word;
+  uint8_t pclath;
+  uint32_t pc_out;
+};
+
+// CALL and GOTO take PCLATH bits 6..3 as the 2 KiB page; bits 2..0 do not count.
+TEST(Pic16f1Branches, CallAndGotoTakeThePageFromPclathBits6To3) {
+  const page_case_t cases[] = {
+      {0x2005, 0x40, 0x4005}, {0x2005, 0x47, 0x4005}, {0x2005, 0x78, 0x7805}, {0x27FF, 0x07, 0x07FF},
+      {0x2805, 0x40, 0x4005}, {0x2FFF, 0x7F, 0x7FFF}, {0x2800, 0x08, 0x0800},
+  };
+  for (const page_case_t& c : cases) {
+    pic_fixture_t t{c.word};
+    t.mem(PIC_PCLATH) = c.pclath;
+    EXPECT_EQ(t.step(), 2);
+    EXPECT_EQ(t.pic->pc, c.pc_out) << std::hex << "word 0x" << c.word << " PCLATH 0x" << int(c.pclath);
+    EXPECT_EQ(t.mem(PIC_STKPTR), (c.word & 0x0800) ? 0 : 1);
+  }
+}
+
+// A program that writes STKPTR and reads TOSL and TOSH: they show the entry a
+// pop would read for the new pointer, at once.
+TEST(Pic16f1Stack, StkptrWriteMovesTheTopOfStack) {
+  pic_fixture_t t{
+      0x2002,          // 0: CALL 2          stack[0] = 1
+      0x0000,          // 1: NOP
+      0x2004,          // 2: CALL 4          stack[1] = 3
+      0x0000,          // 3: NOP
+      0x003F,          // 4: MOVLB 31
+      0x3001,          // 5: MOVLW 1
+      0x00ED,          // 6: MOVWF STKPTR
+      0x086E,          // 7: MOVF TOSL,w     entry 0
+      0x0000,          // 8: NOP
+      0x3000,          // 9: MOVLW 0
+      0x00ED,          // 10: MOVWF STKPTR   empty: entry 30
+      0x086E,          // 11: MOVF TOSL,w
+      0x00F0,          // 12: MOVWF 0x70
+      0x086F,          // 13: MOVF TOSH,w
+      0x00F1,          // 14: MOVWF 0x71
+      0x301F,          // 15: MOVLW 31
+      0x00ED,          // 16: MOVWF STKPTR   31 also reads entry 30
+      0x3002,          // 17: MOVLW 2
+      0x00ED,          // 18: MOVWF STKPTR   back to entry 1
+      0x086E,          // 19: MOVF TOSL,w
+      0x00F2,          // 20: MOVWF 0x72
+      0x0008,          // 21: RETURN         pops entry 1: pc 3
+  };
+  t.pic->stack[30] = 0x2A55;
+  for (int i = 0; i < 2; i++) t.step();
+  EXPECT_EQ(t.mem(PIC_STKPTR), 2);
+  EXPECT_EQ(t.mem(PIC_TOSL), 3);
+  for (int i = 0; i < 4; i++) t.step();
+  EXPECT_EQ(t.mem(PIC_STKPTR), 1);
+  EXPECT_EQ(t.mem(PIC_WREG), 1);
+  EXPECT_EQ(t.mem(PIC_TOSH), 0);
+  for (int i = 0; i < 7; i++) t.step();
+  EXPECT_EQ(t.mem(0x70), 0x55);
+  EXPECT_EQ(t.mem(0x71), 0x2A);
+  t.step();
+  t.step();
+  EXPECT_EQ(t.mem(PIC_STKPTR), 31);
+  EXPECT_EQ(t.mem(PIC_TOSL), 0x55);
+  EXPECT_EQ(t.mem(PIC_TOSH), 0x2A);
+  for (int i = 0; i < 4; i++) t.step();
+  EXPECT_EQ(t.mem(0x72), 3);
+  t.step();
+  EXPECT_EQ(t.pic->pc, 3u);
+  EXPECT_EQ(t.mem(PIC_STKPTR), 1);
+  EXPECT_EQ(t.mem(PIC_TOSL), 1);
 }
 
 TEST(Pic16f1Stack, OverflowWrapsAndUnderflowReadsTheLastEntry) {
@@ -463,6 +550,22 @@ TEST(Pic16f1Timers, Timer0PrescalerDividesByTwoShiftedByPs) {
   EXPECT_EQ(o.mem(PIC_INTCON) & PIC_INTCON_TMR0IF, 0);
   pic16f1_run(o.pic.get(), 1);
   EXPECT_NE(o.mem(PIC_INTCON) & PIC_INTCON_TMR0IF, 0);
+}
+
+// Writing TMR0 starts the prescaler over: with 1:2, the count after the
+// write comes two cycles later, not at the next cycle.
+TEST(Pic16f1Timers, Tmr0WriteClearsThePrescalerCount) {
+  pic_fixture_t t{0x0000, 0x0095, 0x0000, 0x0000};  // NOP, MOVWF TMR0, NOP, NOP
+  pic16f1_write(t.pic.get(), PIC_OPTION_REG, 0x00);
+  t.mem(PIC_WREG) = 0x10;
+  t.step();  // prescaler count 1
+  EXPECT_EQ(t.mem(PIC_TMR0), 0);
+  t.step();  // the write clears the count; this cycle makes it 1
+  EXPECT_EQ(t.mem(PIC_TMR0), 0x10);
+  t.step();
+  EXPECT_EQ(t.mem(PIC_TMR0), 0x11);
+  t.step();
+  EXPECT_EQ(t.mem(PIC_TMR0), 0x11);
 }
 
 TEST(Pic16f1Timers, Timer1CountsAndOverflows) {

@@ -119,6 +119,8 @@ TEST_F(Helios, LinesFromBytes) {
       {"0xBA: two blank columns", {0xBA, 'A', 0xE0}, join({blank(2), char_columns('A')})},
       {"0xBA double width: four", {0xD4, 0xBA, 'A', 0xE0}, join({blank(4), char_columns('A', true)})},
       {"lower case", {0xD1, 'A', 'z', '1', 0xE0}, join({char_columns('a'), char_columns('z'), char_columns('1')})},
+      {"lower case: A to Z, not the codes beside them", {0xD1, '@', 'A', 'Z', '[', 0xE0},
+       join({char_columns('@'), char_columns('a'), char_columns('z'), char_columns('[')})},
       {"column mode", {0xD2, 0x7F, 0x01, 0xE0}, join({line_t{0x7F, 0x01}})},
       {"column mode double", {0xD6, 0x41, 0xE0}, join({line_t{0x41, 0x41}})},
       {"mode byte mid-line", {'A', 0xD1, 'A', 0xE0}, join({char_columns('A'), char_columns('a')})},
