@@ -14,6 +14,7 @@
 #include "instance/skin_theme.h"
 #include "native/banner.h"
 #include "native/face_geometry.h"
+#include "native/paper_window.h"
 #include "native/settings.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
@@ -88,6 +89,7 @@ void draw_banner(HDC dc, const RECT& fit, const char* text) {
 bool draw_calculator(HDC dc, HWND window, calc_t* calc) {
   main_window_state_t* st = &main_window_state;
   set_background_for_theme(calc, shell.dark_mode);
+  paper_face_style_apply(calc, settings_active.flags);
   render_compose_frame(calc);
   int32_t w = frame_width(calc), h = frame_height(calc);
   const uint32_t* frame = calc->render.frame;

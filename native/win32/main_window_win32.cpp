@@ -33,7 +33,8 @@
 #include "native/win32/zoom_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
-#include "peripherals/printer/paper_face.h"
+#include "instance/paper_area.h"
+#include "native/win32/paper_commands_win32.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -105,7 +106,7 @@ void left_button_down(HWND window, int x, int y) {
   calc_t* calc = st->calc;
   int32_t px, py;
   bool on_picture = client_to_face_point(window, x, y, &px, &py);
-  if (calc && on_picture && paper_face_hit(calc, px, py)) {
+  if (calc && on_picture && calc_paper_hit(calc, px, py)) {
     st->tear_off_click = true;
     SetCapture(window);
     return;
@@ -153,8 +154,8 @@ void left_button_up(HWND window, int x, int y) {
     st->tear_off_click = false;
     ReleaseCapture();
     int32_t px, py;
-    if (st->calc && client_to_face_point(window, x, y, &px, &py) && paper_face_hit(st->calc, px, py))
-      paper_confirm_tear_off(st->calc);
+    if (st->calc && client_to_face_point(window, x, y, &px, &py) && calc_paper_hit(st->calc, px, py))
+      paper_confirm_tear_off(window);
     return;
   }
   release_all_pointer_state(st->calc);
@@ -348,7 +349,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         int32_t px, py;
         calc_t* calc = st->calc;
         bool active = calc && calc->skin && client_to_face_point(window, p.x, p.y, &px, &py) &&
-                      (skin_point_is_active(calc, px, py) || paper_face_hit(calc, px, py));
+                      (skin_point_is_active(calc, px, py) || calc_paper_hit(calc, px, py));
         SetCursor(LoadCursorW(nullptr, (LPCWSTR)(active ? IDC_HAND : IDC_ARROW)));
         return TRUE;
       }
