@@ -158,3 +158,27 @@ bool paper_rows_argb(const paper_t* paper, const kml_skin_t* skin, uint32_t* pix
       pixels[size_t(j) * PAPER_COLUMNS + size_t(c)] = paper_dot_pixel(paper, (n + 1) * 10 + j - count, c);
   return true;
 }
+
+bool paper_window_plan(const paper_t* paper, const kml_skin_t* skin, bool face_area, int32_t frame_width,
+                       int32_t frame_height, int32_t x, int32_t y, int32_t width, int32_t height,
+                       paper_window_plan_t* plan) {
+  if (!paper || !skin || !plan || face_area || !skin->paper.given || frame_width <= 0 || frame_height <= 0 ||
+      width <= 0 || height <= 0)
+    return false;
+  const int32_t c = paper_area_rows(skin);
+  if (c <= 0 || c > PAPER_SKIN_ROWS_MAX) return false;
+  const int32_t n = paper_visible_rows(paper, skin);
+  if (n <= 0 || n > c) return false;
+  const kml_rect_t& r = skin->paper;
+  auto map = [](int64_t v, int32_t to, int32_t from) { return int32_t(std::llround(double(v) * to / from)); };
+  plan->rows_fit = c;
+  plan->rows_shown = n;
+  plan->left = x + map(r.x, width, frame_width);
+  plan->top = y + map(r.y, height, frame_height);
+  plan->right = x + map(int64_t(r.x) + r.w, width, frame_width);
+  plan->bottom = y + map(int64_t(r.y) + r.h, height, frame_height);
+  if (plan->right <= plan->left || plan->bottom <= plan->top) return false;
+  const int32_t shown = int32_t(std::llround(double(n) * (plan->right - plan->left) / double(PAPER_COLUMNS)));
+  plan->shown_height = std::min(shown, plan->bottom - plan->top);
+  return plan->shown_height > 0;
+}

@@ -12,9 +12,9 @@ struct face_paper_layers_t;
 enum : uint32_t {
   PAPER_FACE_INK = 0xFF202020u,
   PAPER_FACE_BLUE_INK = 0xFF000080u,
-  PAPER_FACE_PAPER = 0xFFFFFFF8u,
-  PAPER_SKIN_ROWS_MAX = 4096  // dot rows of a skin paper rectangle drawn at most
+  PAPER_FACE_PAPER = 0xFFFFFFF8u
 };
+enum { PAPER_SKIN_ROWS_MAX = 4096 };  // dot rows of a skin paper rectangle painted at most
 
 // Seconds of a line's step in which the head sweeps; the rest of the step
 // the paper advances.
@@ -46,3 +46,19 @@ int32_t paper_top_offset(const kml_skin_t* skin, int32_t rows);
 bool paper_rows_argb(const paper_t* paper, const kml_skin_t* skin, uint32_t* pixels, int32_t count);
 // Paper image row `row` (10 blank rows on top) at dot column `column`.
 uint32_t paper_dot_pixel(const paper_t* paper, int32_t row, int32_t column);
+
+// Where a skin's paper rectangle is painted at window scale, the calculator
+// picture (frame_width x frame_height) being drawn at (x, y, width, height):
+// the window rectangle of the paper and the rows shown at its bottom.
+struct paper_window_plan_t {
+  int32_t rows_fit;    // dot rows that fit the rectangle
+  int32_t rows_shown;  // dot rows shown
+  int32_t left, top, right, bottom;
+  int32_t shown_height;  // pixels of the shown rows, aligned to the bottom
+};
+// False when nothing is painted: no skin paper rectangle (or a face paper
+// area instead), an empty picture or rectangle, no rows to show, or more than
+// PAPER_SKIN_ROWS_MAX rows fitting the rectangle.
+bool paper_window_plan(const paper_t* paper, const kml_skin_t* skin, bool face_area, int32_t frame_width,
+                       int32_t frame_height, int32_t x, int32_t y, int32_t width, int32_t height,
+                       paper_window_plan_t* plan);

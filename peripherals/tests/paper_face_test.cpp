@@ -243,4 +243,31 @@ TEST(PaperFace, SkinPaperHitsAndRowLimits) {
   EXPECT_EQ(paper_dot_pixel(&f.paper, 20, 0), PAPER_FACE_PAPER);  // past the last line
 }
 
+TEST(PaperFace, WindowScalePaintingOfASkinPaper) {
+  paper_fixture_t f(false);
+  f.append(full_line());
+  paper_window_plan_t plan;
+  // A 168 x 100 rectangle at (10, 20) of a 200 x 200 picture drawn twice as
+  // large at (5, 5): 20 rows shown, 40 pixels at the bottom.
+  skin_scene_t s(168, 100, false);
+  ASSERT_TRUE(paper_window_plan(&f.paper, &s.skin, false, 200, 200, 5, 5, 400, 400, &plan));
+  EXPECT_EQ(plan.rows_fit, 100);
+  EXPECT_EQ(plan.rows_shown, 20);
+  EXPECT_EQ(plan.left, 25);
+  EXPECT_EQ(plan.top, 45);
+  EXPECT_EQ(plan.right, 361);
+  EXPECT_EQ(plan.bottom, 245);
+  EXPECT_EQ(plan.shown_height, 40);
+  EXPECT_FALSE(paper_window_plan(&f.paper, &s.skin, true, 200, 200, 5, 5, 400, 400, &plan));  // a face paper area
+  EXPECT_FALSE(paper_window_plan(&f.paper, &s.skin, false, 0, 200, 5, 5, 400, 400, &plan));
+  // 4096 dot rows fitting the rectangle still paint; 4097 paint nothing.
+  skin_scene_t tall(168, 4096, false), taller(168, 4097, false);
+  EXPECT_TRUE(paper_window_plan(&f.paper, &tall.skin, false, 200, 5000, 0, 0, 200, 5000, &plan));
+  EXPECT_EQ(plan.rows_fit, 4096);
+  EXPECT_FALSE(paper_window_plan(&f.paper, &taller.skin, false, 200, 5000, 0, 0, 200, 5000, &plan));
+  skin_scene_t after(168, 100, true);
+  paper_clear(&f.paper);
+  EXPECT_FALSE(paper_window_plan(&f.paper, &after.skin, false, 200, 200, 0, 0, 200, 200, &plan));
+}
+
 }  // namespace
