@@ -54,7 +54,7 @@ bool draw_font(HDC dc, const printer_view_t* view, const paper_window_plan_t& p,
                     font.shown == n;
   if (!same) {
     font.pixels.resize(size_t(width) * size_t(height));
-    const paper_view_t geometry{width, height, double(width) / PAPER_COLUMNS, double(height) / n,
+    const paper_view_t geometry{width, height, double(width) / double(PAPER_COLUMNS), double(height) / n,
                                 double((lines + 1) * 10 - n)};
     font.calc = nullptr;
     if (!paper_render(view, printer_kind(view), &geometry, font.pixels.data(), 0xFFFFF8, ink)) return false;
