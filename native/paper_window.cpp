@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "instance/calc.h"
 #include "instance/paper_area.h"
 #include "native/settings.h"
 #include "peripherals/printer/paper.h"
@@ -112,4 +113,17 @@ void paper_face_style_apply(calc_t* calc, uint32_t flags) {
   if (!calc) return;
   printer_view_t view = calc_printer_view(calc);
   calc_paper_style(calc, flags & SETTINGS_BLUE_PRINT, paper_window_uses_font(&view, flags));
+}
+
+bool paper_strip_client_rect(const calc_t* calc, const int fit[4], int32_t picture_width, int32_t picture_height,
+                             int rect[4]) {
+  if (!calc || !calc->faces.paper.present || picture_width <= 0 || picture_height <= 0) return false;
+  const face_px_rect_t& s = calc->faces.paper.strip;
+  const double sx = double(fit[2] - fit[0]) / picture_width, sy = double(fit[3] - fit[1]) / picture_height;
+  // Whole pixels around the strip, one more on each side for smooth scaling.
+  rect[0] = fit[0] + int(std::floor(s.x * sx)) - 1;
+  rect[1] = fit[1] + int(std::floor(s.y * sy)) - 1;
+  rect[2] = fit[0] + int(std::ceil((s.x + s.w) * sx)) + 1;
+  rect[3] = fit[1] + int(std::ceil((s.y + s.h) * sy)) + 1;
+  return rect[2] > rect[0] && rect[3] > rect[1];
 }

@@ -69,3 +69,8 @@ uint32_t paper_window_ink(uint32_t flags);  // 0x00RRGGBB
 // Sets the face paper's ink and style from the settings flags (before the
 // calculator's picture is composed).
 void paper_face_style_apply(calc_t* calc, uint32_t flags);
+// The client rectangle to invalidate for the face's paper strip, the picture
+// (picture_width x picture_height) being drawn into fit[4] (left, top, right,
+// bottom); false without a face paper area.
+bool paper_strip_client_rect(const calc_t* calc, const int fit[4], int32_t picture_width, int32_t picture_height,
+                             int rect[4]);

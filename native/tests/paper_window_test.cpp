@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "instance/calc.h"
 #include "native/paper_window.h"
 
 namespace {
@@ -115,6 +116,23 @@ TEST(PaperWindow, PopupMenu) {
   std::string items;
   for (const paper_popup_item_t* i = paper_popup_items(); i->text; i++) items += std::to_string(i->id) + " " + i->text + ";";
   EXPECT_EQ(items, "115 Copy as Text;116 Save as Text...;0 -;113 Export Image...;114 Tear Off Paper;");
+}
+
+TEST(PaperWindow, OnlyTheFaceStripIsInvalidated) {
+  calc_t* calc = calc_alloc();
+  const int fit[4] = {10, 20, 410, 820};  // a 200 x 400 picture drawn twice as large
+  int rect[4];
+  EXPECT_FALSE(paper_strip_client_rect(calc, fit, 200, 400, rect));  // no face paper area
+  calc->faces.paper.present = true;
+  calc->faces.paper.strip = {30, 50, 100, 60};
+  ASSERT_TRUE(paper_strip_client_rect(calc, fit, 200, 400, rect));
+  EXPECT_EQ(rect[0], 10 + 60 - 1);
+  EXPECT_EQ(rect[1], 20 + 100 - 1);
+  EXPECT_EQ(rect[2], 10 + 260 + 1);
+  EXPECT_EQ(rect[3], 20 + 220 + 1);
+  EXPECT_FALSE(paper_strip_client_rect(calc, fit, 0, 400, rect));
+  calc->faces.paper.present = false;
+  calc_free(calc);
 }
 
 }  // namespace

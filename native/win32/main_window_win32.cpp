@@ -22,6 +22,7 @@
 #include "native/main_tick.h"
 #include "native/pc_keyboard_dispatch.h"
 #include "native/recovery/win32/recovery_shell.h"
+#include "native/paper_window.h"
 #include "native/settings.h"
 #include "native/shell_speed.h"
 #include "native/win32/commands_win32.h"
@@ -57,6 +58,12 @@ void tick_ops_init(HWND window) {
     InvalidateRect(window_of(ctx), &rect, FALSE);
   };
   tick_ops.check_pause = [](void*, bool on) { pause_check(on); };
+  tick_ops.paper_client_rect = [](void* ctx, int* rect) {
+    const RECT f = compute_fit_rect(window_of(ctx));
+    const int fit[4] = {f.left, f.top, f.right, f.bottom};
+    const calc_t* calc = main_window_state.calc;
+    return paper_strip_client_rect(calc, fit, frame_width(calc), frame_height(calc), rect);
+  };
   tick_ops.window_active = [](void* ctx) {
     return IsWindowEnabled(window_of(ctx)) && GetForegroundWindow() == window_of(ctx);
   };

@@ -151,7 +151,8 @@ void blue_print_menu_update(HWND window) {
   const bool wanted = calc_capabilities(main_window_state.calc) & CAP_PRINTER;
   const bool present = GetMenuState(view, CMD_BLUE_PRINT, MF_BYCOMMAND) != UINT(-1);
   if (wanted && !present) {
-    MENUITEMINFOW item = {sizeof item};
+    MENUITEMINFOW item = {};
+    item.cbSize = sizeof item;
     item.fMask = MIIM_ID | MIIM_STRING;
     item.wID = CMD_BLUE_PRINT;
     item.dwTypeData = const_cast<wchar_t*>(L"Blue Print Color");

@@ -60,7 +60,7 @@ bool paint_font(HDC dc, calc_t* calc, int32_t width, int32_t height) {
                     p.height == height;
   if (!same) {
     p.pixels.resize(size_t(width) * size_t(height));
-    const double scale = double(width) / PAPER_COLUMNS;
+    const double scale = double(width) / double(PAPER_COLUMNS);
     const paper_view_t geometry{width, height, scale, scale, scroll.position / scale};
     p.rows = -1;
     if (!paper_render(&view, printer_kind(&view), &geometry, p.pixels.data(), 0xFFFFFF, ink)) return false;
@@ -128,7 +128,9 @@ void scrolled(HWND window) {
 
 void vertical_scroll(HWND window, int code) {
   if (code == SB_ENDSCROLL) return;
-  SCROLLINFO info = {sizeof info, SIF_TRACKPOS};
+  SCROLLINFO info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_TRACKPOS;
   GetScrollInfo(window, SB_VERT, &info);
   paper_scroll_apply(&scroll, scroll.rows, scroll_action(code), info.nTrackPos);
   scrolled(window);
