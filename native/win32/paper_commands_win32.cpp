@@ -10,6 +10,7 @@
 #include "native/capabilities.h"
 #include "native/capability_word.h"
 #include "native/menu_model.h"
+#include "native/paper_commands.h"
 #include "native/settings.h"
 #include "native/win32/display_copy_win32.h"
 #include "native/win32/file_dialog_win32.h"
@@ -23,32 +24,31 @@
 
 namespace {
 
-enum {
-  CMD_PAPER_WINDOW = 112,
-  CMD_EXPORT_PAPER = 113,
-  CMD_TEAR_OFF = 114,
-  CMD_COPY_PAPER_TEXT = 115,
-  CMD_SAVE_PAPER_TEXT = 116,
-  CMD_PRINTER_MAN = 156,
-  CMD_PRINTER_NORM = 158,
-  CMD_BLUE_PRINT = 195,
-  CMD_MAGNIFY = 189
-};
+enum { CMD_MAGNIFY = 189 };
 
-const char* const CAPTION = "Printer";
-
-void failure(HWND window, const char* text) { message_box_utf8(window, text, CAPTION, MB_OK | MB_ICONERROR); }
+int show_box(HWND owner, const paper_box_t& box) {
+  if (box.kind == PAPER_BOX_NONE) return 0;
+  const UINT style = box.kind == PAPER_BOX_QUESTION    ? MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION
+                     : box.kind == PAPER_BOX_ERROR     ? MB_OK | MB_ICONERROR
+                                                       : MB_OK | MB_ICONINFORMATION;
+  return message_box_utf8(owner, box.text, box.caption, style);
+}
 
 bool blue() { return settings_active.flags & SETTINGS_BLUE_PRINT; }
 
+paper_command_facts_t facts_now(bool text) {
+  calc_t* calc = main_window_state.calc;
+  return {calc != nullptr, calc_capabilities(calc), calc ? &calc->paper : nullptr, text, -1};
+}
+
 // The current calculator's paper as text with CR LF line ends, or none
 // after telling the user why.
-char* paper_text_or_warn(HWND owner, size_t* length) {
+char* paper_text_or_warn(HWND owner, int id, size_t* length) {
   calc_t* calc = main_window_state.calc;
   printer_view_t view = calc_printer_view(calc);
   char* text = calc ? paper_text(&view, "\r\n", length) : nullptr;
-  if (!text)
-    message_box_utf8(owner, paper_text_failure(calc ? &calc->paper : nullptr), CAPTION, MB_OK | MB_ICONINFORMATION);
+  const paper_command_facts_t facts = facts_now(text != nullptr);
+  show_box(owner, paper_command_decide(id, &facts).box);
   return text;
 }
 
@@ -71,19 +71,19 @@ bool clipboard_put_unicode(HWND owner, const char* text) {
 
 void copy_text(HWND window) {
   size_t length = 0;
-  char* text = paper_text_or_warn(window, &length);
+  char* text = paper_text_or_warn(window, PAPER_CMD_COPY_TEXT, &length);
   if (!text) return;
-  if (!clipboard_put_unicode(window, text)) failure(window, "Could not put the paper's text on the clipboard.");
+  if (!clipboard_put_unicode(window, text)) show_box(window, paper_command_failure(PAPER_CMD_COPY_TEXT));
   free(text);
 }
 
 void save_text(HWND window) {
   size_t length = 0;
-  char* text = paper_text_or_warn(window, &length);
+  char* text = paper_text_or_warn(window, PAPER_CMD_SAVE_TEXT, &length);
   if (!text) return;
   char path[CHOOSE_FILE_PATH_MAX] = "";
   if (choose_file(window, path, true, FILTER_TEXT) && !save_file_atomic(path, text, length))
-    failure(window, "The text file could not be written.");
+    show_box(window, paper_command_failure(PAPER_CMD_SAVE_TEXT));
   free(text);
 }
 
@@ -93,34 +93,36 @@ bool ends_with_pbm(const char* path) {
 }
 
 void export_image(HWND window) {
+  const paper_command_facts_t facts = facts_now(false);
+  if (paper_command_decide(PAPER_CMD_EXPORT, &facts).step != PAPER_STEP_RUN) return;
   calc_t* calc = main_window_state.calc;
-  if (!calc) return;
   char path[CHOOSE_FILE_PATH_MAX] = "";
   if (!choose_file(window, path, true, FILTER_PAPER_IMAGE)) return;
   const bool ok = ends_with_pbm(path) ? paper_export_pbm(&calc->paper, path)
                                       : paper_export_png(&calc->paper, path, blue());
-  if (!ok) failure(window, "No paper to export, or the file could not be written.");
+  if (!ok) show_box(window, paper_command_failure(PAPER_CMD_EXPORT));
 }
 
-void printer_mode_choose(HWND window, int mode) {
+void printer_mode_choose(HWND window, int id) {
   printer_view_t view = calc_printer_view(main_window_state.calc);
-  if (printer_mode(&view, mode) < 0)
-    message_box_utf8(window, "Load the HP-41 82143A printer module to change its physical mode switch.",
-                     "82143A printer mode", MB_OK | MB_ICONINFORMATION);
+  paper_command_facts_t facts = facts_now(false);
+  facts.mode = printer_mode(&view, id - PAPER_CMD_MODE_MAN);
+  show_box(window, paper_command_decide(id, &facts).box);
   printer_mode_menu_check(window);
 }
 
 void blue_print_toggle(HWND window) {
-  if (!(calc_capabilities(main_window_state.calc) & CAP_PRINTER)) return;
+  const paper_command_facts_t facts = facts_now(false);
+  if (paper_command_decide(PAPER_CMD_BLUE_PRINT, &facts).step != PAPER_STEP_RUN) return;
   settings_t copy = settings_active;
   copy.flags ^= SETTINGS_BLUE_PRINT;
   char path[SHELL_PATH_MAX];
   if (!settings_path(path, sizeof path) || !settings_write(path, &copy)) {
-    message_box_utf8(window, "Blue Print Color could not be saved.", "Blue Print Color", MB_OK | MB_ICONERROR);
+    show_box(window, paper_command_failure(PAPER_CMD_BLUE_PRINT));
     return;
   }
   settings_active = copy;
-  CheckMenuItem(main_menu(window), CMD_BLUE_PRINT, MF_BYCOMMAND | (blue() ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(main_menu(window), PAPER_CMD_BLUE_PRINT, MF_BYCOMMAND | (blue() ? MF_CHECKED : MF_UNCHECKED));
   InvalidateRect(window, nullptr, FALSE);
   if (paper_window_handle()) InvalidateRect(paper_window_handle(), nullptr, FALSE);
 }
@@ -129,64 +131,64 @@ void blue_print_toggle(HWND window) {
 
 void paper_confirm_tear_off(HWND owner) {
   calc_t* calc = main_window_state.calc;
-  if (!calc || !calc->paper.rows || calc->paper.row_count <= 0) return;
-  const int answer = message_box_utf8(owner, "Tear off the printed paper?", CAPTION,
-                                      MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION);
-  if (answer != IDYES || main_window_state.calc != calc) return;
+  const paper_command_facts_t facts = facts_now(false);
+  const paper_decision_t decision = paper_command_decide(PAPER_CMD_TEAR_OFF, &facts);
+  if (decision.step != PAPER_STEP_RUN) return;
+  if (show_box(owner, decision.box) != IDYES || main_window_state.calc != calc) return;
   paper_clear(&calc->paper);
   InvalidateRect(owner, nullptr, FALSE);
 }
 
 void printer_mode_menu_check(HWND window) {
   printer_view_t view = calc_printer_view(main_window_state.calc);
-  const int mode = printer_mode(&view, -1);
+  const int32_t checked = paper_mode_item(printer_mode(&view, -1));
   HMENU menu = main_menu(window);
-  for (int id = CMD_PRINTER_MAN; id <= CMD_PRINTER_NORM; id++)
-    CheckMenuItem(menu, UINT(id), MF_BYCOMMAND | (mode >= 0 && id == CMD_PRINTER_MAN + mode ? MF_CHECKED : MF_UNCHECKED));
+  for (int id = PAPER_CMD_MODE_MAN; id <= PAPER_CMD_MODE_NORM; id++)
+    CheckMenuItem(menu, UINT(id), MF_BYCOMMAND | (id == checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void blue_print_menu_update(HWND window) {
   HMENU view = menu_popup(POPUP_VIEW);
   if (!view) return;
   const bool wanted = calc_capabilities(main_window_state.calc) & CAP_PRINTER;
-  const bool present = GetMenuState(view, CMD_BLUE_PRINT, MF_BYCOMMAND) != UINT(-1);
+  const bool present = GetMenuState(view, PAPER_CMD_BLUE_PRINT, MF_BYCOMMAND) != UINT(-1);
   if (wanted && !present) {
     MENUITEMINFOW item = {};
     item.cbSize = sizeof item;
     item.fMask = MIIM_ID | MIIM_STRING;
-    item.wID = CMD_BLUE_PRINT;
+    item.wID = PAPER_CMD_BLUE_PRINT;
     item.dwTypeData = const_cast<wchar_t*>(L"Blue Print Color");
     InsertMenuItemW(view, CMD_MAGNIFY, FALSE, &item);
   } else if (!wanted && present) {
-    RemoveMenu(view, CMD_BLUE_PRINT, MF_BYCOMMAND);
+    RemoveMenu(view, PAPER_CMD_BLUE_PRINT, MF_BYCOMMAND);
   }
-  if (wanted) CheckMenuItem(view, CMD_BLUE_PRINT, MF_BYCOMMAND | (blue() ? MF_CHECKED : MF_UNCHECKED));
+  if (wanted) CheckMenuItem(view, PAPER_CMD_BLUE_PRINT, MF_BYCOMMAND | (blue() ? MF_CHECKED : MF_UNCHECKED));
 }
 
 bool paper_command(HWND window, int id) {
+  if (!paper_command_is(id)) return false;
   switch (id) {
-    case CMD_PAPER_WINDOW:
+    case PAPER_CMD_WINDOW:
       paper_window_show(window);
-      return true;
-    case CMD_EXPORT_PAPER:
+      break;
+    case PAPER_CMD_EXPORT:
       export_image(window);
-      return true;
-    case CMD_TEAR_OFF:
+      break;
+    case PAPER_CMD_TEAR_OFF:
       paper_confirm_tear_off(window);
-      return true;
-    case CMD_COPY_PAPER_TEXT:
+      break;
+    case PAPER_CMD_COPY_TEXT:
       copy_text(window);
-      return true;
-    case CMD_SAVE_PAPER_TEXT:
+      break;
+    case PAPER_CMD_SAVE_TEXT:
       save_text(window);
-      return true;
-    case CMD_BLUE_PRINT:
+      break;
+    case PAPER_CMD_BLUE_PRINT:
       blue_print_toggle(window);
-      return true;
+      break;
+    default:
+      printer_mode_choose(window, id);
+      break;
   }
-  if (id >= CMD_PRINTER_MAN && id <= CMD_PRINTER_NORM) {
-    printer_mode_choose(window, id - CMD_PRINTER_MAN);
-    return true;
-  }
-  return false;
+  return true;
 }
