@@ -77,6 +77,14 @@ int dark_pixels(HWND window) {
   return dark;
 }
 
+// Gives the picture's calculator an HP-41 test machine with the printer chip.
+bool plug_printer(calc_t* calc) {
+  calc->sim = nut_test_sim(PLATFORM_COCONUT);
+  if (!helios_create(calc->sim, nullptr, CHIP_KIND_HELIOS, 0, 0)) return false;
+  calc_bind_chips(calc);
+  return calc->printer_chip != nullptr;
+}
+
 TEST(PaperWindowGui, PrintedPaperInTheFaceTheWindowAndTheExports) {
   HWND owner = CreateWindowExW(0, owner_class(), L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
@@ -86,10 +94,7 @@ TEST(PaperWindowGui, PrintedPaperInTheFaceTheWindowAndTheExports) {
   calc_scene scene("global model \"41cx\" end\npaper offset 16 10 size 168 100 end\n", 200, 200, 0xFF406080);
   ASSERT_TRUE(scene.ok()) << scene.error();
   calc_t* calc = scene.calc();
-  calc->sim = nut_test_sim(PLATFORM_COCONUT);
-  ASSERT_NE(helios_create(calc->sim, nullptr, CHIP_KIND_HELIOS, 0, 0), nullptr);
-  calc_bind_chips(calc);
-  ASSERT_NE(calc->printer_chip, nullptr);
+  ASSERT_TRUE(plug_printer(calc));
   for (int i = 0; i < 60; i++) ASSERT_TRUE(nut_test_print(calc->sim, "HELLO\xE0"));
   ASSERT_EQ(calc->paper.row_count, 60);
 
@@ -270,9 +275,7 @@ TEST(PaperWindowGui, PrinterCommandsFromTheMainMenuAndThePopup) {
   calc_scene scene("global model \"41cx\" end\npaper offset 16 10 size 168 100 end\n", 200, 200, 0xFF406080);
   ASSERT_TRUE(scene.ok()) << scene.error();
   calc_t* calc = scene.calc();
-  calc->sim = nut_test_sim(PLATFORM_COCONUT);
-  ASSERT_NE(helios_create(calc->sim, nullptr, CHIP_KIND_HELIOS, 0, 0), nullptr);
-  calc_bind_chips(calc);
+  ASSERT_TRUE(plug_printer(calc));
   for (int i = 0; i < 3; i++) ASSERT_TRUE(nut_test_print(calc->sim, "HELLO\xE0"));
   ASSERT_EQ(calc->paper.row_count, 3);
   main_window_state.calc = calc;
