@@ -12,7 +12,7 @@
 #include "instance/calc_skin.h"
 #include "instance/face_skin/face_install.h"
 #include "instance/face_skin/skin_state.h"
-#include "peripherals/printer/paper_face.h"
+#include "peripherals/printer/paper.h"
 #include "skins/skin_validate.h"
 
 namespace {
@@ -74,7 +74,8 @@ bool select_skin_apply(calc_t* calc, const char* kml_path, char* text, size_t si
   face_drop_cache(calc);
   exchange_skins(calc, other);
   if (is_hp75(calc)) hp75_reset_large_screen(calc);
-  if (!calc->faces.paper.present) paper_motion_reset(calc);
+  calc->paper.face_area = calc->faces.paper.present;
+  paper_motion_reset(&calc->paper);
   calc->repaint = 1;
   if (calc->faces.magnify_landscape || calc->faces.magnify_portrait || calc->faces.mappings_shown)
     skin_magnify_reapply(calc);

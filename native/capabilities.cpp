@@ -4,7 +4,10 @@
 #include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
+#include "instance/paper_area.h"
 #include "native/capability_word.h"
+#include "peripherals/printer/printer_kind.h"
+#include "peripherals/printer/printer_view.h"
 
 bool calc_has_beeper(calc_t* calc) {
   if (!calc || !calc->sim) return false;
@@ -22,6 +25,10 @@ uint32_t calc_capabilities(calc_t* calc) {
   f.hpil_chip = calc->hpil_chip != nullptr;
   f.infrared_chip = calc->ir_chip != nullptr;
   f.hp75 = is_hp75(calc);
+  printer_view_t view = calc_printer_view(calc);
+  f.printer_mode = printer_mode(&view, -1) >= 0;
+  f.paper = paper_has_printer(&view);
+  f.paper_168 = paper_kind_is_41_style(&view);
   f.nut_ram_editor = f.platform == PLATFORM_COCONUT || f.platform == PLATFORM_VOYAGER;
   return capability_word(&f);
 }

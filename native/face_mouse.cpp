@@ -7,7 +7,6 @@
 #include "instance/hit_test.h"
 #include "instance/key_state.h"
 #include "instance/paper_area.h"
-#include "peripherals/printer/paper_face.h"
 #include "skins/kml_skin.h"
 #include "skins/slide_switch.h"
 
@@ -146,7 +145,7 @@ static void drag_switch(calc_t* calc, int32_t x, int32_t y) {
   drag->offset = offset;
   if (position == set) {
     keys_clear_all(calc);
-    paper_motion_reset(calc);
+    calc_paper_motion_reset(calc);
   }
   calc->repaint = 1;
 }

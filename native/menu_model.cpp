@@ -252,7 +252,9 @@ bool menu_command_built(int32_t id) {
   if (id >= 30000 && id < 30256) return true;
   if (id >= 1000 && id <= 1256) return true;  // Select skin and Variant entries
   if (id >= 190 && id <= 193) return true;    // Firmware entries
-  return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 174, 175, 181, 184, 189, 194,
+  if (id >= 112 && id <= 116) return true;  // the printer paper commands
+  if (id >= 156 && id <= 158) return true;  // the 82143A's mode switch
+  return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 195, 174, 175, 181, 184, 189, 194,
                  204, 209, 218, 219, 220, 221, 223, 225});
 }
 

@@ -8,7 +8,7 @@
 #include "instance/calc.h"
 #include "instance/calc_keymap.h"
 #include "instance/face_skin/face_skin_state.h"
-#include "peripherals/printer/paper_face.h"
+#include "peripherals/printer/paper.h"
 #include "render/face_keys/face_keys.h"
 #include "render/fonts/builtin_fonts.h"
 #include "render/frame/render_state.h"
@@ -129,7 +129,8 @@ void skin_install_build(calc_t* calc, skin_build_t* build) {
   r->atlas = build->atlas;
   face_paper_layers_free(&st->paper);
   st->paper = build->paper;
-  if (!st->paper.present) paper_motion_reset(calc);
+  calc->paper.face_area = st->paper.present;
+  if (!st->paper.present) paper_motion_reset(&calc->paper);
   free(st->cell_mask);
   st->cell_mask = build->cell_mask;
   st->cell_width = L.digit_cell.w;

@@ -5,7 +5,7 @@
 #include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/frame/frame_compose_steps.h"
-#include "peripherals/printer/paper_render.h"
+#include "peripherals/printer/paper_face.h"
 #include "instance/frame/dm_update.h"
 #include "render/dm/dm_display.h"
 #include "render/frame/frame_paint.h"
@@ -93,14 +93,18 @@ bool render_compose_frame(calc_t* calc) {
   if (skin->dm_style && r->dm) dm_update(calc);
   const kml_picture_t& base = r->images.base;
   if (!r->frame || !base.pixels) return false;
+  if (calc->paper.repaint) {
+    calc->paper.repaint = 0;
+    calc->repaint = 1;
+  }
   if (!calc->repaint) {
     if (!calc->paper.redraw) return false;
-    frame_done(calc, paper_painter(&calc->paper, skin, r));
+    frame_done(calc, paper_painter(&calc->paper, skin, r, &calc->faces.paper));
     return true;
   }
   calc->repaint = 0;
   memcpy(r->frame, base.pixels, size_t(base.width) * size_t(base.height) * 4);
-  bool whole = paper_painter(&calc->paper, skin, r);
+  bool whole = paper_painter(&calc->paper, skin, r, &calc->faces.paper);
 
   const uint32_t background = render_display_background(calc);
   const uint32_t foreground = render_display_foreground(calc);

@@ -7,6 +7,7 @@ struct calc_t;
 struct kml_skin_t;
 struct paper_t;
 struct render_state_t;
+struct face_paper_layers_t;
 
 // Recomposes the frame when the repaint flag is set (or redraws only the
 // paper when only the paper changed); false when there was nothing to do.
@@ -17,7 +18,8 @@ bool render_compose_frame(calc_t* calc);
 // The paper painter the composition calls (paper_render_in_face unless
 // replaced; tests put one of their own in place). Returns the previous one;
 // none puts the default back.
-typedef bool (*frame_paper_painter_fn)(paper_t* paper, const kml_skin_t* skin, render_state_t* render);
+typedef bool (*frame_paper_painter_fn)(paper_t* paper, const kml_skin_t* skin, render_state_t* render,
+                                       const face_paper_layers_t* area);
 frame_paper_painter_fn render_set_paper_painter(frame_paper_painter_fn painter);
 
 // The display colours of the window's skin: colour 0 (background, default

@@ -222,7 +222,7 @@ TEST(FrameCompose, ThemeBackgroundBehindTranslucentPixels) {
   EXPECT_EQ(s.pixel(2, 0), 0xFF123456u);
 }
 
-bool failing_paper(paper_t*, const kml_skin_t*, render_state_t*) { return false; }
+bool failing_paper(paper_t*, const kml_skin_t*, render_state_t*, const face_paper_layers_t*) { return false; }
 
 TEST(FrameCompose, IncompleteFrameGetsNoVersionAndIsComposedAgain) {
   calc_scene s(with_display(""), 40, 20, GREY);

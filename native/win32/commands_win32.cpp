@@ -20,6 +20,7 @@
 #include "native/win32/firmware_commands_win32.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
+#include "native/win32/paper_commands_win32.h"
 #include "native/win32/skin_commands_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
@@ -118,7 +119,9 @@ void shell_command(HWND window, int id) {
     manual_open(id - MANUAL_COMMAND_FIRST);
     return;
   }
-  if (skin_menu_command(window, id) || firmware_command(window, id) || card_command(window, id)) return;
+  if (skin_menu_command(window, id) || firmware_command(window, id) || card_command(window, id) ||
+      paper_command(window, id))
+    return;
   if (id >= CMD_SPEED_FIRST && id <= CMD_SPEED_LAST) {
     static const double factors[] = {0.25, 0.5, 1, 2, 4, 8};
     speed_choose(factors[id - CMD_SPEED_FIRST]);

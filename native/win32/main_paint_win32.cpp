@@ -12,13 +12,16 @@
 #include "instance/calc_skin.h"
 #include "instance/win32/card_face_paint_win32.h"
 #include "instance/frame/frame_compose.h"
+#include "instance/paper_area.h"
 #include "instance/skin_theme.h"
 #include "native/banner.h"
 #include "native/face_geometry.h"
+#include "native/paper_window.h"
 #include "native/settings.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
+#include "peripherals/printer/win32/skin_paper_win32.h"
 #include "render/scale/scaled_image.h"
 #include "native/win32/buffered_paint.h"
 #include "skins/kml_skin.h"
@@ -89,6 +92,7 @@ void draw_banner(HDC dc, const RECT& fit, const char* text) {
 bool draw_calculator(HDC dc, HWND window, calc_t* calc) {
   main_window_state_t* st = &main_window_state;
   set_background_for_theme(calc, shell.dark_mode);
+  paper_face_style_apply(calc, settings_active.flags);
   render_compose_frame(calc);
   int32_t w = frame_width(calc), h = frame_height(calc);
   const uint32_t* frame = calc->render.frame;
@@ -110,6 +114,11 @@ bool draw_calculator(HDC dc, HWND window, calc_t* calc) {
       put_pixels(dc, scaled, rect_width(f), rect_height(f), fit, mode);
     else
       put_pixels(dc, frame, w, h, fit, mode);
+    printer_view_t view = calc_printer_view(calc);
+    const skin_paper_style_t style{(settings_active.flags & SETTINGS_BLUE_PRINT) != 0,
+                                   paper_window_uses_font(&view, settings_active.flags), int(settings_active.scaling)};
+    render_skin_paper(dc, &view, calc->skin, calc->faces.paper.present, w, h, fit.left, fit.top, rect_width(f),
+                      rect_height(f), &style);
     card_face_paint(dc, calc, fit);
   }
   banner_choice_t b = banner_choose(st, host_milliseconds(), first_switch_on_note(calc_skin_model(calc)),

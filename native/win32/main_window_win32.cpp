@@ -23,6 +23,7 @@
 #include "native/main_tick.h"
 #include "native/pc_keyboard_dispatch.h"
 #include "native/recovery/win32/recovery_shell.h"
+#include "native/paper_window.h"
 #include "native/settings.h"
 #include "native/shell_speed.h"
 #include "native/win32/commands_win32.h"
@@ -34,7 +35,8 @@
 #include "native/win32/zoom_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
-#include "peripherals/printer/paper_face.h"
+#include "instance/paper_area.h"
+#include "native/win32/paper_commands_win32.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -57,6 +59,12 @@ void tick_ops_init(HWND window) {
     InvalidateRect(window_of(ctx), &rect, FALSE);
   };
   tick_ops.check_pause = [](void*, bool on) { pause_check(on); };
+  tick_ops.paper_client_rect = [](void* ctx, int* rect) {
+    const RECT f = compute_fit_rect(window_of(ctx));
+    const int fit[4] = {f.left, f.top, f.right, f.bottom};
+    const calc_t* calc = main_window_state.calc;
+    return paper_strip_client_rect(calc, fit, frame_width(calc), frame_height(calc), rect);
+  };
   tick_ops.window_active = [](void* ctx) {
     return IsWindowEnabled(window_of(ctx)) && GetForegroundWindow() == window_of(ctx);
   };
@@ -114,7 +122,7 @@ void left_button_down(HWND window, int x, int y) {
   calc_t* calc = st->calc;
   int32_t px, py;
   bool on_picture = client_to_face_point(window, x, y, &px, &py);
-  if (calc && on_picture && paper_face_hit(calc, px, py)) {
+  if (calc && on_picture && calc_paper_hit(calc, px, py)) {
     st->tear_off_click = true;
     SetCapture(window);
     return;
@@ -167,8 +175,8 @@ void left_button_up(HWND window, int x, int y) {
     st->tear_off_click = false;
     ReleaseCapture();
     int32_t px, py;
-    if (st->calc && client_to_face_point(window, x, y, &px, &py) && paper_face_hit(st->calc, px, py))
-      paper_confirm_tear_off(st->calc);
+    if (st->calc && client_to_face_point(window, x, y, &px, &py) && calc_paper_hit(st->calc, px, py))
+      paper_confirm_tear_off(window);
     return;
   }
   release_all_pointer_state(st->calc);
@@ -364,7 +372,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         int32_t px, py;
         calc_t* calc = st->calc;
         bool active = calc && calc->skin && client_to_face_point(window, p.x, p.y, &px, &py) &&
-                      (skin_point_is_active(calc, px, py) || paper_face_hit(calc, px, py));
+                      (skin_point_is_active(calc, px, py) || calc_paper_hit(calc, px, py));
         SetCursor(LoadCursorW(nullptr, (LPCWSTR)(active ? IDC_HAND : IDC_ARROW)));
         return TRUE;
       }

@@ -17,6 +17,7 @@
 #include "native/settings.h"
 #include "native/win32/card_commands_win32.h"
 #include "native/win32/firmware_commands_win32.h"
+#include "native/win32/paper_commands_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/skin_commands_win32.h"
 #include "native/win32/win32_util.h"
@@ -158,6 +159,7 @@ void menu_bar_refresh(HWND window) {
   menu_refresh_t step = menu_refresh_step(&bar.refresh, main_window_state.calc != nullptr, caps, bar.row_count);
   if (step.enable_for_calculator) menu_enable_for_calculator(window);
   if (!step.rebuild) return;
+  blue_print_menu_update(window);
   rebuild(POPUP_FILE, caps);
   rebuild(POPUP_TOOLS, caps);
   DragAcceptFiles(window, (caps & CAP_HP75) ? TRUE : FALSE);
@@ -171,6 +173,8 @@ void menu_popup_refresh(HWND window, HMENU popup) {
   if (st->calc && st->calc->sim)
     CheckMenuItem(m, 105, MF_BYCOMMAND | (sim_running(st->calc->sim) ? MF_UNCHECKED : MF_CHECKED));
   if (GetMenuState(popup, 110, MF_BYCOMMAND) != (UINT)-1) card_menu_refresh(popup);
+  printer_mode_menu_check(window);
+  blue_print_menu_update(window);
   if (popup == bar.popups[POPUP_CHOOSE_CALCULATOR]) choose_calculator_fill();
   if (popup == bar.popups[POPUP_FIRMWARE]) firmware_menu_build(popup);
   if (popup == bar.popups[POPUP_SELECT_SKIN] || popup == bar.popups[POPUP_VARIANT])

@@ -36,6 +36,7 @@
 #include "native/win32/menus_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/single_instance_win32.h"
+#include "native/win32/paper_window_win32.h"
 #include "native/win32/win32_util.h"
 
 shell_process_t shell;
@@ -210,7 +211,7 @@ void classes_register() {
     int brush;  // system colour index + 1, 0 none
   };
   const class_row_t rows[] = {
-      {L"VantrelNative", main_wnd_proc, COLOR_BTNFACE + 1},   {L"VantrelPaper", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelNative", main_wnd_proc, COLOR_BTNFACE + 1},   {L"VantrelPaper", paper_wndproc, 0},
       {L"VantrelBreakpoints", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelHpil", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelInfrared", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelSerial", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelModules", DefWindowProcW, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},

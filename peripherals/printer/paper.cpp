@@ -4,6 +4,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "peripherals/printer/paper_raster.h"
+
+namespace {
+
+// Bookkeeping after an append: the window's printer key, then the face's
+// animation or a repaint.
+void paper_line_added(paper_t* paper) {
+  if (paper->line_printed) paper->line_printed(paper->line_printed_data);
+  if (paper->face_area) {
+    if (paper->advancing < paper->row_count)
+      paper->advancing++;
+    else
+      paper->advance_time = 0;
+    paper->redraw = 1;
+  } else {
+    paper->repaint = 1;
+  }
+}
+
+}  // namespace
 
 bool paper_alloc(paper_t* paper) {
   if (paper->rows) return true;
@@ -13,12 +33,18 @@ bool paper_alloc(paper_t* paper) {
 
 void paper_free(paper_t* paper) {
   free(paper->rows);
+  paper_rasters_free(paper);
   *paper = paper_t{};
 }
 
 const uint8_t* paper_row(const paper_t* paper, int i) {
   if (!paper->rows || i < 0 || i >= paper->row_count) return nullptr;
   return paper->rows + (size_t)i * PAPER_COLUMNS;
+}
+
+int32_t paper_lines(const paper_t* paper) {
+  if (!paper || !paper->rows) return 0;
+  return paper->row_count < PAPER_ROWS ? paper->row_count : PAPER_ROWS;
 }
 
 void paper_append_line_cb(sim_t* sim, chip_t* chip, void* data, void* buffer) {
@@ -34,33 +60,35 @@ void paper_append_line_cb(sim_t* sim, chip_t* chip, void* data, void* buffer) {
     memcpy(row, printed_line_dots(line), line->columns);
     paper->row_count++;
     paper->change_count++;
-    if (paper->advancing < paper->row_count)
-      paper->advancing++;
-    else
-      paper->advance_time = 0;
-    paper->redraw = 1;
-    if (paper->line_printed) paper->line_printed(paper->line_printed_data);
+    paper_line_added(paper);
   }
   free(line);
+}
+
+void paper_motion_reset(paper_t* paper) {
+  paper->advancing = 0;
+  paper->advance_time = 0;
+  paper->redraw = 0;
 }
 
 void paper_clear(paper_t* paper) {
   paper->change_count++;
   paper->row_count = 0;
-  paper->advancing = 0;
-  paper->advance_time = 0;
-  paper->redraw = 1;
+  paper_motion_reset(paper);
+  if (paper->face_area)
+    paper->redraw = 1;
+  else
+    paper->repaint = 1;
 }
 
 void paper_tick(paper_t* paper, double seconds) {
-  if (paper->advancing <= 0) {
-    paper->advance_time = 0;
-    return;
-  }
-  paper->advance_time += seconds;
-  while (paper->advancing > 0 && paper->advance_time >= PAPER_LINE_SECONDS) {
-    paper->advance_time -= PAPER_LINE_SECONDS;
+  if (paper->advancing <= 0) return;
+  double s = paper->advance_time + seconds;
+  while (paper->advancing > 0 && s >= PAPER_LINE_SECONDS) {
     paper->advancing--;
+    s -= PAPER_LINE_SECONDS;
   }
+  if (paper->advancing == 0) s = 0;
+  paper->advance_time = s;
   paper->redraw = 1;
 }

@@ -16,6 +16,11 @@ enum { PAPER_ROWS = 1024 };
 
 // Told after each line the paper took (the window's printer-key automation).
 typedef void (*paper_line_fn)(void* data);
+// Renders `count` lines from `first` with the printer font at `factor`
+// pixels per dot: (168 x factor) x (10 x factor x count) opaque pixels.
+typedef bool (*paper_face_render_fn)(void* data, int32_t first, int32_t count, int32_t factor, uint32_t* pixels);
+
+struct paper_raster_t;
 
 struct paper_t {
   uint8_t* rows;  // PAPER_ROWS x PAPER_COLUMNS bytes, none until the chips are bound
@@ -23,7 +28,13 @@ struct paper_t {
   uint32_t change_count;
   int32_t advancing;     // lines still advancing out of the printer
   double advance_time;   // seconds into the advance of the oldest of them
-  uint8_t redraw;        // the paper or its animation changed
+  uint8_t redraw;        // the paper strip of the face must be drawn again
+  uint8_t repaint;       // the whole picture must be composed again
+  uint8_t face_area;     // the face shows an animated paper area
+  uint8_t face_blue;     // the face paper is drawn in blue ink
+  paper_face_render_fn face_render_hook;  // none: the face paper shows the dots
+  void* face_render_data;
+  paper_raster_t* face_rasters;  // the face's two raster caches, made on first use (owned)
   paper_line_fn line_printed;  // none: nobody is told
   void* line_printed_data;
 };
@@ -41,3 +52,8 @@ void paper_append_line_cb(sim_t* sim, chip_t* chip, void* paper, void* line);
 void paper_clear(paper_t* paper);
 // Advances the paper animation: one advancing line every PAPER_LINE_SECONDS.
 void paper_tick(paper_t* paper, double seconds);
+// Stops the animation: nothing advancing, nothing to redraw.
+void paper_motion_reset(paper_t* paper);
+// The lines counted by the exports and views: at most PAPER_ROWS, none
+// without rows.
+int32_t paper_lines(const paper_t* paper);

@@ -35,9 +35,9 @@ bool load_paper(paper_t* paper, const char* path) {
     memcpy(paper->rows, data, size);
     paper->change_count++;
     paper->row_count = (int32_t)(size / PAPER_COLUMNS);
-    paper->advancing = 0;
-    paper->advance_time = 0;
-    paper->redraw = 1;
+    paper_motion_reset(paper);
+    paper->redraw = paper->face_area;
+    paper->repaint = 1;
   }
   free(data);
   return whole_lines;

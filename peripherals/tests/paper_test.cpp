@@ -15,7 +15,6 @@
 #include "core/util/platform_file.h"
 #include "peripherals/printer/paper.h"
 #include "peripherals/printer/paper_file.h"
-#include "peripherals/printer/paper_render.h"
 #include "peripherals/printer/printer_kind.h"
 #include "peripherals/tests/printer_fixture.h"
 #include "skins/kml_skin.h"
@@ -36,6 +35,7 @@ TEST(Paper, TakesLinesUpToTheWidthAndTellsTheWindow) {
   ASSERT_TRUE(paper_alloc(&paper));
   paper.line_printed = count_line;
   paper.line_printed_data = &lines_told;
+  paper.face_area = 1;
   lines_told = 0;
   paper_append_line_cb(nullptr, nullptr, &paper, line_of(PAPER_COLUMNS, 0x81));
   paper_append_line_cb(nullptr, nullptr, &paper, line_of(PAPER_COLUMNS + 1, 0xFF));  // too wide: dropped
@@ -49,20 +49,6 @@ TEST(Paper, TakesLinesUpToTheWidthAndTellsTheWindow) {
   EXPECT_EQ(paper.advancing, 0);
   paper_free(&paper);
 }
-
-TEST(Paper, PendingPainterDrawsOnlyWhereThereIsNoPaperArea) {
-  paper_t paper = {};
-  kml_skin_t skin = {};
-  paper.redraw = 1;
-  EXPECT_TRUE(paper_render_in_face(&paper, &skin, nullptr));
-  EXPECT_EQ(paper.redraw, 0);
-  skin.paper.given = true;
-  paper.redraw = 1;
-  EXPECT_FALSE(paper_render_in_face(&paper, &skin, nullptr));
-  EXPECT_EQ(paper.redraw, 1);
-}
-
-
 
 std::string temp_path(const char* name) {
   std::filesystem::path dir = std::filesystem::temp_directory_path();
