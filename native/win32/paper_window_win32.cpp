@@ -16,7 +16,7 @@
 #include "peripherals/printer/paper.h"
 #include "peripherals/printer/paper_render.h"
 #include "peripherals/printer/printer_kind.h"
-#include "render/win32/buffered_paint.h"
+#include "native/win32/buffered_paint.h"
 
 namespace {
 
