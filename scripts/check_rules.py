@@ -37,6 +37,7 @@ EXCEPTION_SITES = {
     "render/face/face_grain.cpp": (1, "the grain texture is a vector; no room leaves the face plain"),
     "render/markup/markup_glyph.cpp": (1, "the shared glyph buffer grows; no room skips the glyph"),
     "render/raster/glyph_draw.cpp": (1, "a glyph's coverage buffer grows; no room skips the glyph"),
+    "peripherals/printer/paper_render.cpp": (1, "the work raster and coverage are vectors; no room fails the picture"),
 }
 
 # Lines written straight to a standard stream, where their place and wording

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/util/diagnostics.h"
@@ -240,7 +241,7 @@ bool paper_render(const printer_view_t* view, int kind, const paper_view_t* v, u
     r.work.ink.assign(size_t(r.work.width) * size_t(r.work.height), 0);
     r.glyphs.resize(size_t(printer_font()->tt.numGlyphs));
     coverage.assign(size_t(v->width) * size_t(v->height), 0.0f);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return false;
   }
   draw_lines(r, *v);
