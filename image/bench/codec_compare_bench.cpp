@@ -32,6 +32,7 @@
 #include "image/bench/bench_inputs.h"
 #include "image/deflate/inflate.h"
 #include "image/deflate/zlib_stream.h"
+#include "image/png/png_crc.h"
 #include "image/png/png_decode.h"
 
 namespace {
@@ -388,6 +389,41 @@ void BM_inflate_compare(benchmark::State& state) {
   ratios("inflate_libdeflate")[in.name] = ld / own;
 }
 
+// ---- CRC-32 ---------------------------------------------------------------
+
+// The CRC of a buffer of random bytes of the given size, ours (the form
+// png_crc32 takes and the table form) beside libdeflate's, timed in turns; the sizes span a PNG chunk header to a
+// skin's image data.
+void BM_crc32_compare(benchmark::State& state) {
+  const bytes_t data = random_data((size_t)state.range(0));
+  state.SetLabel(std::string(png_crc32_form_name(0)) + " " + std::to_string(data.size()));
+  if (png_crc32(data.data(), data.size()) != (uint32_t)libdeflate_crc32(0, data.data(), data.size())) {
+    state.SkipWithError("CRCs differ");
+    return;
+  }
+  // Enough calls per turn that the clock's own cost does not count.
+  const size_t calls = std::max<size_t>(1, (1u << 20) / data.size());
+  const unsigned table = png_crc32_form_count() - 1;
+  double own = 0, tab = 0, ld = 0;
+  for (auto _ : state) {
+    auto t = clock_type::now();
+    for (size_t i = 0; i < calls; i++) benchmark::DoNotOptimize(png_crc32(data.data(), data.size()));
+    own += seconds_since(t);
+    t = clock_type::now();
+    for (size_t i = 0; i < calls; i++) benchmark::DoNotOptimize(png_crc32_form(table, data.data(), data.size()));
+    tab += seconds_since(t);
+    t = clock_type::now();
+    for (size_t i = 0; i < calls; i++) benchmark::DoNotOptimize(libdeflate_crc32(0, data.data(), data.size()));
+    ld += seconds_since(t);
+  }
+  const double bytes = (double)state.iterations() * (double)calls * (double)data.size();
+  state.counters["own_GBps"] = bytes / own / 1e9;
+  state.counters["table_GBps"] = bytes / tab / 1e9;
+  state.counters["libdeflate_GBps"] = bytes / ld / 1e9;
+  state.counters["vs_libdeflate"] = ld / own;
+  state.counters["table_vs_libdeflate"] = ld / tab;
+}
+
 // ---- PNG decoding --------------------------------------------------------
 
 bool own_png(const bytes_t& f, bytes_t* out) {
@@ -534,6 +570,8 @@ void register_all() {
   for (size_t i = 0; i < inflate_inputs().size(); i++)
     benchmark::RegisterBenchmark("BM_inflate_compare", BM_inflate_compare)->Arg((int)i)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_inflate_summary", BM_inflate_summary)->Iterations(1);
+  for (int size : {17, 1024, 65536, 4 << 20})
+    benchmark::RegisterBenchmark("BM_crc32_compare", BM_crc32_compare)->Arg(size)->Unit(benchmark::kMicrosecond);
   for (int k = 0; k < PNG_KIND_COUNT; k++)
     benchmark::RegisterBenchmark("BM_png_compare", BM_png_compare)->Arg(k)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_png_compare_icons", BM_png_compare_icons)->Unit(benchmark::kMillisecond);
