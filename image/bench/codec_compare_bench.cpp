@@ -223,6 +223,17 @@ bytes_t repetitive_data(size_t n) {
   return v;
 }
 
+// Runs of one byte, 100 to 5000 long: matches of 258 at distance 1.
+bytes_t byte_run_data(size_t n) {
+  uint32_t seed = 2024;
+  bytes_t v;
+  while (v.size() < n) {
+    const size_t run = 100 + next_random(&seed) % 4900;
+    v.insert(v.end(), std::min(run, n - v.size()), (uint8_t)next_random(&seed));
+  }
+  return v;
+}
+
 // A table of little-endian records: counters, flags, small floats.
 bytes_t record_data(size_t n) {
   bytes_t v;
@@ -286,6 +297,8 @@ const std::vector<inflate_input_t>& inflate_inputs() {
     add("random_level6", {zlib_compress(random_data(n), 6)});
     add("repetitive_level9", {zlib_compress(repetitive_data(n), 9)});
     add("records_level6", {zlib_compress(record_data(n), 6)});
+    add("byte_runs_level9", {zlib_compress(byte_run_data(n), 9)});
+    add("text_stored", {zlib_compress(text, 0)});
     const std::vector<bytes_t>& kinds = kind_files();
     for (int i = 0; i < PNG_KIND_COUNT; i++) {
       std::string name = png_kinds[i].name;
