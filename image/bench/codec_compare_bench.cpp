@@ -79,6 +79,26 @@ void append_png(png_structp png, png_bytep data, png_size_t n) {
   out->insert(out->end(), data, data + n);
 }
 
+// Rows of `row_bytes` written by libpng with its defaults, with a palette
+// and a transparency key when given.
+bytes_t libpng_write(const bytes_t& rows, size_t row_bytes, uint32_t w, uint32_t h, const png_kind_t& k,
+                     const std::vector<png_color>& palette, png_color_16* key) {
+  bytes_t out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, append_png, nullptr);
+  png_set_IHDR(png, info, w, h, k.depth, k.color_type, k.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, 0, 0);
+  if (!palette.empty()) png_set_PLTE(png, info, const_cast<png_color*>(palette.data()), (int)palette.size());
+  if (key) png_set_tRNS(png, info, nullptr, 0, key);
+  png_write_info(png, info);
+  std::vector<png_bytep> pointers(h);
+  for (uint32_t y = 0; y < h; y++) pointers[y] = const_cast<png_bytep>(&rows[y * row_bytes]);
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 // The skin in the kind's layout, written by libpng with its defaults.
 bytes_t write_kind(const png_kind_t& k) {
   const uint32_t w = PIC_W, h = PIC_H;
@@ -134,25 +154,43 @@ bytes_t write_kind(const png_kind_t& k) {
       }
     }
   }
-  bytes_t out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, append_png, nullptr);
-  png_set_IHDR(png, info, w, h, k.depth, k.color_type, k.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, 0, 0);
-  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), (int)palette.size());
-  png_write_info(png, info);
-  std::vector<png_bytep> pointers(h);
-  for (uint32_t y = 0; y < h; y++) pointers[y] = &rows[y * row_bytes];
-  png_write_image(png, pointers.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return libpng_write(rows, row_bytes, w, h, k, palette, nullptr);
 }
 
 const std::vector<bytes_t>& kind_files() {
   static const std::vector<bytes_t> files = [] {
     std::vector<bytes_t> v;
     for (const png_kind_t& k : png_kinds) v.push_back(write_kind(k));
+    return v;
+  }();
+  return files;
+}
+
+// Tiny grey pictures with a transparency key (tRNS), 8 to 24 pixels a side
+// at depths 1, 2, 4 and 8, written by libpng: where a decoder's fixed cost
+// per picture shows.
+const std::vector<bytes_t>& tiny_grey_key_files() {
+  static const std::vector<bytes_t> files = [] {
+    std::vector<bytes_t> v;
+    uint32_t seed = 4711;
+    for (uint32_t side : {8u, 16u, 24u}) {
+      for (int depth : {1, 2, 4, 8}) {
+        const size_t row_bytes = ((size_t)side * depth + 7) / 8;
+        bytes_t rows(row_bytes * side, 0);
+        const unsigned top = (1u << depth) - 1;
+        for (uint32_t y = 0; y < side; y++)
+          for (uint32_t x = 0; x < side; x++) {
+            const unsigned g = (x + y) % 5 == 0 ? 0 : (next_random(&seed) % (top + 1));
+            const size_t bit = (size_t)x * depth;
+            rows[y * row_bytes + bit / 8] |= (uint8_t)(g << (8 - depth - bit % 8));
+          }
+        png_color_16 key{};
+        key.gray = 0;
+        const png_kind_t kind{"tiny_grey", PNG_COLOR_TYPE_GRAY, depth, 0};
+        bytes_t out = libpng_write(rows, row_bytes, side, side, kind, {}, &key);
+        v.push_back(std::move(out));
+      }
+    }
     return v;
   }();
   return files;
@@ -543,6 +581,13 @@ void BM_png_compare(benchmark::State& state) {
   png_compare(state, png_kinds[k].name, {&kind_files()[(size_t)k]});
 }
 
+void BM_png_compare_tiny_grey_key(benchmark::State& state) {
+  const bytes_t& f = tiny_grey_key_files()[(size_t)state.range(0)];
+  const uint32_t side = (uint32_t)f[16] << 24 | f[17] << 16 | f[18] << 8 | f[19];
+  // Many decodes per turn: one takes well under a microsecond.
+  png_compare(state, "tiny_grey" + std::to_string(f[24]) + "_key_" + std::to_string(side), std::vector<const bytes_t*>(1000, &f));
+}
+
 void BM_png_compare_icons(benchmark::State& state) {
   std::vector<const bytes_t*> files;
   for (const bytes_t& f : icon_files()) {
@@ -587,6 +632,10 @@ void register_all() {
     benchmark::RegisterBenchmark("BM_crc32_compare", BM_crc32_compare)->Arg(size)->Unit(benchmark::kMicrosecond);
   for (int k = 0; k < PNG_KIND_COUNT; k++)
     benchmark::RegisterBenchmark("BM_png_compare", BM_png_compare)->Arg(k)->Unit(benchmark::kMillisecond);
+  for (size_t i = 0; i < tiny_grey_key_files().size(); i++)
+    benchmark::RegisterBenchmark("BM_png_compare_tiny_grey_key", BM_png_compare_tiny_grey_key)
+        ->Arg((int)i)
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_png_compare_icons", BM_png_compare_icons)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_png_summary", BM_png_summary)->Iterations(1);
 }
