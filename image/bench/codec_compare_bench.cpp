@@ -32,6 +32,7 @@
 #include "image/bench/bench_inputs.h"
 #include "image/deflate/inflate.h"
 #include "image/deflate/zlib_stream.h"
+#include "image/png/png_crc.h"
 #include "image/png/png_decode.h"
 
 namespace {
@@ -76,6 +77,26 @@ constexpr int PNG_KIND_COUNT = sizeof png_kinds / sizeof png_kinds[0];
 void append_png(png_structp png, png_bytep data, png_size_t n) {
   auto* out = static_cast<bytes_t*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + n);
+}
+
+// Rows of `row_bytes` written by libpng with its defaults, with a palette
+// and a transparency key when given.
+bytes_t libpng_write(const bytes_t& rows, size_t row_bytes, uint32_t w, uint32_t h, const png_kind_t& k,
+                     const std::vector<png_color>& palette, png_color_16* key) {
+  bytes_t out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, append_png, nullptr);
+  png_set_IHDR(png, info, w, h, k.depth, k.color_type, k.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, 0, 0);
+  if (!palette.empty()) png_set_PLTE(png, info, const_cast<png_color*>(palette.data()), (int)palette.size());
+  if (key) png_set_tRNS(png, info, nullptr, 0, key);
+  png_write_info(png, info);
+  std::vector<png_bytep> pointers(h);
+  for (uint32_t y = 0; y < h; y++) pointers[y] = const_cast<png_bytep>(&rows[y * row_bytes]);
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 // The skin in the kind's layout, written by libpng with its defaults.
@@ -133,25 +154,43 @@ bytes_t write_kind(const png_kind_t& k) {
       }
     }
   }
-  bytes_t out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, append_png, nullptr);
-  png_set_IHDR(png, info, w, h, k.depth, k.color_type, k.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, 0, 0);
-  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), (int)palette.size());
-  png_write_info(png, info);
-  std::vector<png_bytep> pointers(h);
-  for (uint32_t y = 0; y < h; y++) pointers[y] = &rows[y * row_bytes];
-  png_write_image(png, pointers.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return libpng_write(rows, row_bytes, w, h, k, palette, nullptr);
 }
 
 const std::vector<bytes_t>& kind_files() {
   static const std::vector<bytes_t> files = [] {
     std::vector<bytes_t> v;
     for (const png_kind_t& k : png_kinds) v.push_back(write_kind(k));
+    return v;
+  }();
+  return files;
+}
+
+// Tiny grey pictures with a transparency key (tRNS), 8 to 24 pixels a side
+// at depths 1, 2, 4 and 8, written by libpng: where a decoder's fixed cost
+// per picture shows.
+const std::vector<bytes_t>& tiny_grey_key_files() {
+  static const std::vector<bytes_t> files = [] {
+    std::vector<bytes_t> v;
+    uint32_t seed = 4711;
+    for (uint32_t side : {8u, 16u, 24u}) {
+      for (int depth : {1, 2, 4, 8}) {
+        const size_t row_bytes = ((size_t)side * depth + 7) / 8;
+        bytes_t rows(row_bytes * side, 0);
+        const unsigned top = (1u << depth) - 1;
+        for (uint32_t y = 0; y < side; y++)
+          for (uint32_t x = 0; x < side; x++) {
+            const unsigned g = (x + y) % 5 == 0 ? 0 : (next_random(&seed) % (top + 1));
+            const size_t bit = (size_t)x * depth;
+            rows[y * row_bytes + bit / 8] |= (uint8_t)(g << (8 - depth - bit % 8));
+          }
+        png_color_16 key{};
+        key.gray = 0;
+        const png_kind_t kind{"tiny_grey", PNG_COLOR_TYPE_GRAY, depth, 0};
+        bytes_t out = libpng_write(rows, row_bytes, side, side, kind, {}, &key);
+        v.push_back(std::move(out));
+      }
+    }
     return v;
   }();
   return files;
@@ -222,6 +261,17 @@ bytes_t repetitive_data(size_t n) {
   return v;
 }
 
+// Runs of one byte, 100 to 5000 long: matches of 258 at distance 1.
+bytes_t byte_run_data(size_t n) {
+  uint32_t seed = 2024;
+  bytes_t v;
+  while (v.size() < n) {
+    const size_t run = 100 + next_random(&seed) % 4900;
+    v.insert(v.end(), std::min(run, n - v.size()), (uint8_t)next_random(&seed));
+  }
+  return v;
+}
+
 // A table of little-endian records: counters, flags, small floats.
 bytes_t record_data(size_t n) {
   bytes_t v;
@@ -285,6 +335,8 @@ const std::vector<inflate_input_t>& inflate_inputs() {
     add("random_level6", {zlib_compress(random_data(n), 6)});
     add("repetitive_level9", {zlib_compress(repetitive_data(n), 9)});
     add("records_level6", {zlib_compress(record_data(n), 6)});
+    add("byte_runs_level9", {zlib_compress(byte_run_data(n), 9)});
+    add("text_stored", {zlib_compress(text, 0)});
     const std::vector<bytes_t>& kinds = kind_files();
     for (int i = 0; i < PNG_KIND_COUNT; i++) {
       std::string name = png_kinds[i].name;
@@ -386,6 +438,41 @@ void BM_inflate_compare(benchmark::State& state) {
   state.counters["vs_libdeflate"] = ld / own;
   ratios("inflate_zlib")[in.name] = zl / own;
   ratios("inflate_libdeflate")[in.name] = ld / own;
+}
+
+// ---- CRC-32 ---------------------------------------------------------------
+
+// The CRC of a buffer of random bytes of the given size, ours (the form
+// png_crc32 takes and the table form) beside libdeflate's, timed in turns; the sizes span a PNG chunk header to a
+// skin's image data.
+void BM_crc32_compare(benchmark::State& state) {
+  const bytes_t data = random_data((size_t)state.range(0));
+  state.SetLabel(std::string(png_crc32_form_name(0)) + " " + std::to_string(data.size()));
+  if (png_crc32(data.data(), data.size()) != (uint32_t)libdeflate_crc32(0, data.data(), data.size())) {
+    state.SkipWithError("CRCs differ");
+    return;
+  }
+  // Enough calls per turn that the clock's own cost does not count.
+  const size_t calls = std::max<size_t>(1, (1u << 20) / data.size());
+  const unsigned table = png_crc32_form_count() - 1;
+  double own = 0, tab = 0, ld = 0;
+  for (auto _ : state) {
+    auto t = clock_type::now();
+    for (size_t i = 0; i < calls; i++) benchmark::DoNotOptimize(png_crc32(data.data(), data.size()));
+    own += seconds_since(t);
+    t = clock_type::now();
+    for (size_t i = 0; i < calls; i++) benchmark::DoNotOptimize(png_crc32_form(table, data.data(), data.size()));
+    tab += seconds_since(t);
+    t = clock_type::now();
+    for (size_t i = 0; i < calls; i++) benchmark::DoNotOptimize(libdeflate_crc32(0, data.data(), data.size()));
+    ld += seconds_since(t);
+  }
+  const double bytes = (double)state.iterations() * (double)calls * (double)data.size();
+  state.counters["own_GBps"] = bytes / own / 1e9;
+  state.counters["table_GBps"] = bytes / tab / 1e9;
+  state.counters["libdeflate_GBps"] = bytes / ld / 1e9;
+  state.counters["vs_libdeflate"] = ld / own;
+  state.counters["table_vs_libdeflate"] = ld / tab;
 }
 
 // ---- PNG decoding --------------------------------------------------------
@@ -494,6 +581,13 @@ void BM_png_compare(benchmark::State& state) {
   png_compare(state, png_kinds[k].name, {&kind_files()[(size_t)k]});
 }
 
+void BM_png_compare_tiny_grey_key(benchmark::State& state) {
+  const bytes_t& f = tiny_grey_key_files()[(size_t)state.range(0)];
+  const uint32_t side = (uint32_t)f[16] << 24 | f[17] << 16 | f[18] << 8 | f[19];
+  // Many decodes per turn: one takes well under a microsecond.
+  png_compare(state, "tiny_grey" + std::to_string(f[24]) + "_key_" + std::to_string(side), std::vector<const bytes_t*>(1000, &f));
+}
+
 void BM_png_compare_icons(benchmark::State& state) {
   std::vector<const bytes_t*> files;
   for (const bytes_t& f : icon_files()) {
@@ -534,8 +628,14 @@ void register_all() {
   for (size_t i = 0; i < inflate_inputs().size(); i++)
     benchmark::RegisterBenchmark("BM_inflate_compare", BM_inflate_compare)->Arg((int)i)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_inflate_summary", BM_inflate_summary)->Iterations(1);
+  for (int size : {17, 1024, 65536, 4 << 20})
+    benchmark::RegisterBenchmark("BM_crc32_compare", BM_crc32_compare)->Arg(size)->Unit(benchmark::kMicrosecond);
   for (int k = 0; k < PNG_KIND_COUNT; k++)
     benchmark::RegisterBenchmark("BM_png_compare", BM_png_compare)->Arg(k)->Unit(benchmark::kMillisecond);
+  for (size_t i = 0; i < tiny_grey_key_files().size(); i++)
+    benchmark::RegisterBenchmark("BM_png_compare_tiny_grey_key", BM_png_compare_tiny_grey_key)
+        ->Arg((int)i)
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_png_compare_icons", BM_png_compare_icons)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_png_summary", BM_png_summary)->Iterations(1);
 }

@@ -65,6 +65,9 @@ constexpr small_distance_t small_distances[8] = {
     {0x0100000000000001ull, 8, 14},
 };
 
+// Runs of one byte from this length on are filled by memset.
+constexpr size_t RUN_MEMSET_MIN = 64;
+
 // Copies a match of `length` bytes from `distance` back, 16 or 8 bytes at a
 // time; it may write up to 32 bytes from `dst` or 31 past the match,
 // whichever reaches further (`dst` has DEFLATE_DECODE_RESERVE bytes of
@@ -77,6 +80,9 @@ VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
     copy_pieces<16, 32>(dst, src, end);
   } else if (distance >= 8) {
     copy_pieces<8, 24>(dst, src, end);
+  } else if (distance == 1 && length >= RUN_MEMSET_MIN) {
+    // A long run of one byte: one block fill.
+    std::memset(dst, *src, length);
   } else {
     // Distances 1 to 7: the first 16 bytes of the repeated pattern, in two
     // words, stored again every whole number of periods (16, 15, 14 or 12

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "image/png/png_crc_internal.h"
+
 static_assert(std::endian::native == std::endian::little, "the CRC loads little-endian words");
 
 namespace {
@@ -27,10 +29,33 @@ constexpr crc_tables_t make_tables() {
 
 constexpr crc_tables_t crc_tables = make_tables();
 
+struct crc_form_t {
+  const char* name;
+  uint32_t (*update)(uint32_t crc, const uint8_t* data, size_t length);
+};
+
+constexpr crc_form_t clmul_form = {"pclmul", png_crc32_clmul_update};
+constexpr crc_form_t table_form = {"table", png_crc32_table_update};
+
+// The forms this processor runs, fastest first.
+struct supported_forms_t {
+  const crc_form_t* list[2];
+  unsigned count;
+};
+
+const supported_forms_t& supported_forms() {
+  static const supported_forms_t f = [] {
+    supported_forms_t s{};
+    if (png_crc32_clmul_supported()) s.list[s.count++] = &clmul_form;
+    s.list[s.count++] = &table_form;
+    return s;
+  }();
+  return f;
+}
+
 }  // namespace
 
-uint32_t png_crc32(const uint8_t* data, size_t length) {
-  uint32_t crc = 0xFFFFFFFFu;
+uint32_t png_crc32_table_update(uint32_t crc, const uint8_t* data, size_t length) {
   const auto& t = crc_tables;
   for (; length >= 8; length -= 8, data += 8) {
     uint32_t lo, hi;
@@ -41,5 +66,25 @@ uint32_t png_crc32(const uint8_t* data, size_t length) {
           t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
   }
   for (; length > 0; length--, data++) crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
-  return ~crc;
+  return crc;
+}
+
+// The folding form only takes 64 bytes and more; chunk headers and small
+// chunks go straight to the tables.
+constexpr size_t FOLD_MIN = 64;
+
+uint32_t png_crc32(const uint8_t* data, size_t length) {
+  if (length < FOLD_MIN) return ~png_crc32_table_update(0xFFFFFFFFu, data, length);
+  return ~supported_forms().list[0]->update(0xFFFFFFFFu, data, length);
+}
+
+unsigned png_crc32_form_count() { return supported_forms().count; }
+
+const char* png_crc32_form_name(unsigned form) {
+  return form < supported_forms().count ? supported_forms().list[form]->name : nullptr;
+}
+
+uint32_t png_crc32_form(unsigned form, const uint8_t* data, size_t length) {
+  const supported_forms_t& f = supported_forms();
+  return ~f.list[form < f.count ? form : 0]->update(0xFFFFFFFFu, data, length);
 }

@@ -243,6 +243,69 @@ TEST(Inflate, OutputLimit) {
   EXPECT_EQ(decode_zlib(stream, &s).error, 109u);
 }
 
+// Stored blocks of the given sizes, the last one final, with their plain
+// bytes (a counting pattern).
+bytes_t stored_blocks(const std::vector<unsigned>& sizes, bytes_t* plain) {
+  bytes_t d;
+  for (size_t i = 0; i < sizes.size(); i++) {
+    const unsigned n = sizes[i];
+    d.push_back(i + 1 == sizes.size() ? 0x01 : 0x00);
+    d.insert(d.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+    for (unsigned k = 0; k < n; k++) {
+      plain->push_back(uint8_t(plain->size() * 7));
+      d.push_back(plain->back());
+    }
+  }
+  return d;
+}
+
+// The limit holds at the exact byte whichever way the bytes are written: a
+// stream whose output is just the limit decodes, one byte less gives 109;
+// runs of one byte (filled in blocks in the fast loop and byte by byte near
+// the end) and stored blocks (copied whole).
+TEST(Inflate, OutputLimitStopsAtTheExactByte) {
+  struct case_t {
+    const char* name;
+    bytes_t deflated, plain;
+  };
+  std::vector<case_t> cases;
+  for (unsigned runs : {1u, 3u, 400u}) {
+    case_t c{"runs of one byte", fixed_runs(std::vector<unsigned>(runs, 285)), bytes_t(1 + 258 * runs, 'a')};
+    cases.push_back(c);
+  }
+  {
+    // 'z', then a run of 98: length symbol 278 (83..98) with extra bits 15.
+    bit_stream_t b;
+    b.put(1, 1);
+    b.put(1, 2);
+    b.fixed('z');
+    b.fixed(278);
+    b.put(15, 4);
+    b.code(0, 5);  // distance 1
+    b.fixed(256);
+    cases.push_back({"one run of 98 after a literal", b.data, bytes_t(99, 'z')});
+  }
+  for (const std::vector<unsigned>& sizes : std::vector<std::vector<unsigned>>{{0}, {1}, {65535}, {300, 0, 70000 - 65535, 65535}}) {
+    bytes_t plain;
+    bytes_t d = stored_blocks(sizes, &plain);
+    cases.push_back({"stored blocks", d, plain});
+  }
+  // A stored block written as literal words: LEN 3, NLEN ~3.
+  cases.push_back({"stored block of 3, literal", {0x01, 0x03, 0x00, 0xFC, 0xFF, 'a', 'b', 'c'}, {'a', 'b', 'c'}});
+  for (const case_t& c : cases) {
+    const bytes_t stream = zlib_wrap(c.deflated, c.plain);
+    zlib_decompress_settings_t s;
+    zlib_decompress_settings_init(&s);
+    s.output_limit = c.plain.size();
+    const decode_result_t at = decode_zlib(stream, &s);
+    EXPECT_EQ(at.error, 0u) << c.name << " " << c.plain.size();
+    EXPECT_EQ(at.out, c.plain) << c.name << " " << c.plain.size();
+    if (c.plain.size() < 2) continue;  // a limit of 0 means none
+    s.output_limit = c.plain.size() - 1;
+    EXPECT_EQ(decode_zlib(stream, &s).error, 109u) << c.name << " " << c.plain.size();
+  }
+}
+
 TEST(Inflate, MalformedStreams) {
   auto fixed_header = [](bit_stream_t& b) {
     b.put(1, 1);

@@ -46,6 +46,33 @@ TEST(PngCrc, KnownValues) {
   }
 }
 
+// Every form this processor runs gives the table form's CRC, over every
+// length up to 4096 (the folding form starts at 64 bytes and leaves up to 15
+// to the tables) and from odd addresses.
+TEST(PngCrc, FormsAgreeWithTheTables) {
+  ASSERT_GE(png_crc32_form_count(), 1u);
+  const unsigned table = png_crc32_form_count() - 1;
+  ASSERT_STREQ(png_crc32_form_name(table), "table");
+  EXPECT_EQ(png_crc32_form_name(png_crc32_form_count()), nullptr);
+  const bytes_t data = random_bytes(4096 + 7, 11);
+  for (unsigned form = 0; form < png_crc32_form_count(); form++) {
+    for (size_t offset : {0, 1, 3, 7}) {
+      for (size_t n = 0; n <= 4096; n++) {
+        const uint8_t* p = data.data() + offset;
+        ASSERT_EQ(png_crc32_form(form, p, n), png_crc32_form(table, p, n))
+            << png_crc32_form_name(form) << " length " << n << " at offset " << offset;
+      }
+    }
+  }
+  // All ones and all zeros over several folding blocks.
+  const bytes_t ones(1000, 0xFF), zeros(1000, 0);
+  for (unsigned form = 0; form < png_crc32_form_count(); form++) {
+    EXPECT_EQ(png_crc32_form(form, ones.data(), ones.size()), png_crc32_form(table, ones.data(), ones.size()));
+    EXPECT_EQ(png_crc32_form(form, zeros.data(), zeros.size()), png_crc32_form(table, zeros.data(), zeros.size()));
+  }
+  EXPECT_EQ(png_crc32(ones.data(), ones.size()), png_crc32_form(0, ones.data(), ones.size()));
+}
+
 TEST(PngDecode, HeaderErrors) {
   const bytes_t good = small_rgb();
   struct case_t {

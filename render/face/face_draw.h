@@ -88,6 +88,10 @@ struct face_brush_cache_t {
 int32_t face_texture_offset(const face_layout_item_t* item, int32_t column, int32_t row, double v,
                             face_brush_cache_t* cache);
 uint32_t face_texture_apply(uint32_t color, int32_t offset);
+// The brushed texture at angle 0 (dx 0, dy > 0), whose noise holds along
+// each segment of a row: the offset at picture pixel (column, row), and
+// through run_end the first column past it that may differ.
+int32_t face_brushed_run(const face_layout_item_t* item, int32_t column, int32_t row, int32_t* run_end);
 
 double ellipse_distance(double x, double y, double cx, double cy, double rx, double ry);
 // The columns of [lo, hi) on the row with centre y whose centres lie at

@@ -94,6 +94,19 @@ int32_t face_texture_offset(const face_layout_item_t* item, int32_t column, int3
   }
 }
 
+int32_t face_brushed_run(const face_layout_item_t* item, int32_t column, int32_t row, int32_t* run_end) {
+  const face_texture_t& t = item->texture;
+  const int64_t dy = t.dy;
+  const int64_t p = dy * (2 * int64_t(column) + 1);
+  const int64_t k = floor_div(dy * (2 * int64_t(row) + 1), int64_t(std::max(t.scale, 1)) * 8192);
+  int64_t end = 0;
+  const int32_t offset = brush_noise(t.strength, t.seed, k, p, &end);
+  // The first column whose position dy (2c + 1) reaches the segment's end.
+  const int64_t next = -floor_div(-(end - dy), 2 * dy);
+  *run_end = int32_t(std::clamp<int64_t>(next, int64_t(column) + 1, INT32_MAX));
+  return offset;
+}
+
 uint32_t face_texture_apply(uint32_t color, int32_t offset) {
   if (offset == 0) return color;
   auto channel = [&](int shift) {

@@ -133,6 +133,39 @@ TEST(face_raster, every_item_kind_gives_the_kept_picture) {
   EXPECT_EQ(pixels[0], 0xFF202020u);  // the background outside the frame's rounded corner
 }
 
+// A body like a calculator's: a rounded, brushed (angle 0) gradient under
+// keys with gradients and strokes, textured keys, a horizontal gradient
+// with brushed noise, translucent shapes and ellipses; at twice the design
+// size and at a scale that puts the edges off the pixel grid.
+const char* kBody =
+    "face 1\nsize 200 150\nfont regular \"f.ttf\"\nbackground #1a1a1e\n"
+    "rect 0 0 200 150 radius 9 gradient #34343a #202024 texture brushed 0 6 3 11\n"
+    "rect 5 19 190 38 radius 2 fill #000000 stroke #606068 1\n"
+    "rect 14 60 48 29 radius 3 gradient #4a4a52 #2a2a30 stroke #101012 0.75\n"
+    "rect 76 60 48 29 radius 3 gradient #4a4a52 #2a2a30 stroke #101012 0.75 texture brushed 0 9 2 4\n"
+    "rect 138 60 48 29 radius 3 fill #8a5a20 texture sheen 10 1 5\n"
+    "rect 14 100 80 20 gradient #c08040 #4080c0 horizontal texture brushed 0 7 4 8\n"
+    "rect 100 100 90 20 radius 4 fill #ffffff80 stroke #ff0000c0 1.2\n"
+    "ellipse 30 129 40 12 gradient #208020 #80e080 texture brushed 0 12 1 2\n"
+    "ellipse 135 128 30 14 fill #00ff0040\n"
+    "rect 170 125 20 20 fill #00000000 stroke #ffff00 2\n"
+    "display 10 10 100 40 #304030 #101810\ndigits 4 15 15 20 30\nkey 1 14 60 48 29\n";
+
+TEST(face_raster, body_and_keys_give_the_kept_pictures) {
+  const struct {
+    int32_t w, h;
+    const char* sha256;
+  } sizes[] = {
+      {400, 300, "9432793f346ef208a31ef8665ca288f421cea760ca42a3857f1a298d591947b7"},
+      {333, 250, "0c22f7a0757f9713c1988b3df333e4ff81d65704b7425f4c4e34472e305755be"},
+  };
+  for (const auto& size : sizes) {
+    loaded_face f(kBody, size.w, size.h);
+    ASSERT_NE(f.face, nullptr);
+    EXPECT_EQ(sha256_hex(f.image()), size.sha256) << size.w << " x " << size.h;
+  }
+}
+
 TEST(face_raster, pressed_key_differs_only_inside_its_key) {
   loaded_face f(kEveryKind);
   ASSERT_NE(f.face, nullptr);
