@@ -14,7 +14,7 @@ packages=(
   cmake ninja-build g++ g++-mingw-w64-x86-64-posix
   wine wine64 xvfb xdotool imagemagick
   libxml2-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libpng-dev libdeflate-dev libspng-dev pkg-config dpkg-dev clang libclang-rt-14-dev
+  zlib1g-dev libpng-dev libdeflate-dev libspng-dev libcairo2-dev pkg-config dpkg-dev clang libclang-rt-14-dev
   gputils gpsim python3
   python3-fonttools fonts-texgyre fonts-dejavu-extra
 )
