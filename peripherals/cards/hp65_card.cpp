@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 #include "core/state/state_xml.h"
 #include "core/util/file_read.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 #include "core/testsupport/classic_fixture.h"
 
 TEST(Hp65Keycodes, TextsMapToTheLowestCode) {
