@@ -20,7 +20,9 @@ TEST(Hp65Keycodes, TextsMapToTheLowestCode) {
   for (const row_t& r : rows) EXPECT_EQ(hp65_keycode_index(r.text), r.code) << "'" << r.text << "'";
   for (int code : {39, 40, 57, 61, 63, 64, -1}) EXPECT_EQ(hp65_keycode_name(code), nullptr) << code;
   for (int code = 0; code < 64; code++)
-    if (const char* name = hp65_keycode_name(code)) EXPECT_EQ(hp65_keycode_index(name), code) << name;
+    if (const char* name = hp65_keycode_name(code)) {
+      EXPECT_EQ(hp65_keycode_index(name), code) << name;
+    }
 }
 
 TEST(Hp65Program, WrittenProgramReadsBackAndListsWithoutTrailingEmptySteps) {
