@@ -94,8 +94,8 @@ static void check_line(sim_t* sim, const char* line) {
       diag_error("object file: %04o\n", rom);
     }
     if (!store_listing_line(sim, index, line))
-      diag_error("listing line not kept (word %zu of at most %d), bank %d address %o\n", index, (int)LISTING_LINES_MAX,
-                 bank, address);
+      diag_error("listing line not kept (word %llu of at most %d), bank %d address %o\n", (unsigned long long)index,
+                 (int)LISTING_LINES_MAX, bank, address);
   }
 }
 
