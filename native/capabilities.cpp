@@ -1,14 +1,14 @@
 #include "native/capabilities.h"
 
 #include "core/lp_board/panamatik.h"
-#include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
+#include "instance/machine_services.h"
 #include "native/capability_word.h"
 
 bool calc_has_beeper(calc_t* calc) {
   if (!calc || !calc->sim) return false;
-  return calc->sim->platform == PLATFORM_COCONUT || is_hp75(calc) || panamatik_present(calc->sim);
+  return calc->sim->platform == PLATFORM_COCONUT || calc_machine(calc)->beeper || panamatik_present(calc->sim);
 }
 
 uint32_t calc_capabilities(calc_t* calc) {
@@ -21,7 +21,7 @@ uint32_t calc_capabilities(calc_t* calc) {
   f.printer_chip = calc->printer_chip != nullptr;
   f.hpil_chip = calc->hpil_chip != nullptr;
   f.infrared_chip = calc->ir_chip != nullptr;
-  f.hp75 = is_hp75(calc);
+  f.hp75 = calc_machine(calc)->hp75_machine != nullptr;
   f.nut_ram_editor = f.platform == PLATFORM_COCONUT || f.platform == PLATFORM_VOYAGER;
   return capability_word(&f);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hp75/hp75_services.h"
+#include "instance/machine_services.h"
 #include "instance/calc.h"
 #include "instance/frame/frame_compose_steps.h"
 #include "peripherals/printer/paper_render.h"
@@ -110,7 +110,8 @@ bool render_compose_frame(calc_t* calc) {
   if (skin->dm_style)
     whole &= dm_paint(r->dm, r->frame, base.width, base.height, r->digits.x, r->digits.y, r->digits.w, r->digits.h,
                       background, foreground);
-  if (is_hp75(calc)) whole &= frame_compose_hp75(calc, background, foreground);
+  if (const auto compose_display = calc_machine(calc)->compose_display)
+    whole &= compose_display(calc, background, foreground);
   compose_digits(calc, foreground);
   compose_switches(calc);
   frame_compose_pressed_keys(calc);
