@@ -8,7 +8,6 @@
 #include "hp75/hp75_keys.h"
 #include "hp75/hp75_services.h"
 #include "instance/calc.h"
-#include "instance/frame/frame_compose_steps.h"
 #include "instance/hp75_pc_keys.h"
 #include "instance/machine_services.h"
 #include "programs/keymap/hp75_keys.h"
@@ -80,7 +79,7 @@ const machine_services_t hp75_services = {
     .advance_clock = advance_clock,
     .clocks_scaled = capricorn_set_host_timed,
     .sync_clock = sync_clock,
-    .compose_display = frame_compose_hp75,
+    .display = MACHINE_DISPLAY_HP75,
     .display_text = display_text,
     .key_shown_held = key_shown_held,
     .clear_keys = clear_keys,

@@ -13,6 +13,14 @@ struct calc_t;
 struct sim_t;
 struct hp75_machine_t;
 
+// What the frame draws of a machine's own display besides the skin's
+// segments, digits and dot matrix (the frame keeps a painter for each).
+enum machine_display_t : int32_t {
+  MACHINE_DISPLAY_SKIN = 0,  // nothing more
+  MACHINE_DISPLAY_HP75 = 1,  // the HP-75's LCD line or its Large Screen
+  MACHINE_DISPLAYS
+};
+
 struct machine_services_t {
   // --- facts ---
   // The machine beeps through its own sound chip.
@@ -43,9 +51,7 @@ struct machine_services_t {
   void (*sync_clock)(calc_t* calc) = nullptr;
 
   // --- display ---
-  // Draws the machine's display into the frame in the display colours;
-  // false when a part of it could not be drawn.
-  bool (*compose_display)(calc_t* calc, uint32_t background, uint32_t foreground) = nullptr;
+  machine_display_t display = MACHINE_DISPLAY_SKIN;
   // The shown text into text (size bytes, at least 1); returns text.
   const char* (*display_text)(const calc_t* calc, char* text, size_t size) = nullptr;
   // The face key with this code is shown down although no key event holds
