@@ -6,6 +6,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
+#include "core/debug/debug_facts.h"
 #include "core/sim/arch.h"
 #include "core/sim/sim.h"
 #include "debugger/nut_code_lines.h"
@@ -275,6 +276,28 @@ void all_registers(report_t& r) {
   }
 }
 
+void unsupported_sections(report_t& r, const debug_target_t*) { OUT(r, "[CPU] (unsupported architecture)\r\n"); }
+void nut_sections(report_t& r, const debug_target_t* target) {
+  nut_section(r, target);
+  nut_stack(r);
+}
+void act_sections(report_t& r, const debug_target_t* target) {
+  act_section(r);
+  act_stack(r, target);
+}
+void cricket_sections(report_t& r, const debug_target_t*) { cricket_section(r); }
+void classic_sections(report_t& r, const debug_target_t* target) {
+  classic_section(r);
+  classic_stack(r, target);
+}
+
+// The processor section and stack writer of each report layout, in the
+// order of cpu_report_layout_t.
+void (*const report_sections[])(report_t&, const debug_target_t*) = {
+    unsupported_sections, classic_sections, act_sections, cricket_sections, nut_sections,
+};
+static_assert(sizeof report_sections / sizeof report_sections[0] == CPU_REPORT_LAYOUTS, "a writer per layout");
+
 }  // namespace
 
 void cpu_state_report(const debug_target_t* target, char* buffer, size_t size) {
@@ -292,13 +315,9 @@ void cpu_state_report(const debug_target_t* target, char* buffer, size_t size) {
   if (!r.cpu) {
     OUT(r, "[CPU] (not recognized)\r\n");
   } else {
-    switch (r.sim->arch) {
-      case ARCH_NUT: nut_section(r, target); nut_stack(r); break;
-      case ARCH_WOODSTOCK: act_section(r); act_stack(r, target); break;
-      case ARCH_CRICKET: cricket_section(r); break;
-      case ARCH_CLASSIC: classic_section(r); classic_stack(r, target); break;
-      default: OUT(r, "[CPU] (unsupported architecture)\r\n"); break;
-    }
+    const debug_facts_t* facts = r.sim->ops ? r.sim->ops->debug : nullptr;
+    int layout = facts ? facts->cpu_report : CPU_REPORT_NONE;
+    report_sections[layout > CPU_REPORT_NONE && layout < CPU_REPORT_LAYOUTS ? layout : CPU_REPORT_NONE](r, target);
   }
   all_registers(r);
 }

@@ -5,8 +5,8 @@
 
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
+#include "core/debug/debug_facts.h"
 #include "core/debug/sim_recorder.h"
-#include "core/sim/arch.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_ops.h"
 #include "debugger/breakpoint_text.h"
@@ -27,10 +27,16 @@ void release_keys(const debug_target_t* target) {
   if (target->host && target->host->release_all_keys) target->host->release_all_keys(target->owner);
 }
 
+const debug_facts_t* facts_of(sim_t* sim) {
+  static const debug_facts_t none = {};
+  return sim->ops && sim->ops->debug ? sim->ops->debug : &none;
+}
+
 bool processor_sleeps(sim_t* sim) {
-  if (sim->arch == ARCH_NUT) return cpu_has(sim, "awake") && cpu_value(sim, "awake") == 0;
-  if (sim->arch == ARCH_CRICKET) return cpu_value(sim, "sleeping") != 0;
-  return false;
+  const debug_facts_t* facts = facts_of(sim);
+  if (!facts->sleep_register || !cpu_has(sim, facts->sleep_register)) return false;
+  bool flag = cpu_value(sim, facts->sleep_register) != 0;
+  return facts->sleep_register_is_awake ? !flag : flag;
 }
 
 uint64_t program_key(int32_t position, int32_t step) { return (uint32_t)position | (uint64_t)(uint32_t)step << 32; }
@@ -82,21 +88,21 @@ bool debugger_running(const debug_target_t* target, int mode) {
 uint32_t return_stack_entry(const debug_target_t* target, int i) {
   sim_t* sim = debug_target_sim(target);
   if (!sim) return 0;
-  switch (sim->arch) {
-    case ARCH_CLASSIC: {
-      int32_t here = breakpoint_current_address(sim);
-      uint32_t high = here < 0 ? 0 : (uint32_t)here & ~0xFFu;
-      return high | ((uint32_t)cpu_value(sim, "ret_pc") & 0xFF);
-    }
-    case ARCH_NUT: return (uint32_t)cpu_value(sim, "stack", i);
-    case ARCH_WOODSTOCK:
-    case ARCH_CRICKET: {
-      int64_t sp = (int64_t)cpu_value(sim, "sp");
-      int element = (int)(((sp - i + 1) % 2 + 2) % 2);
-      return (uint32_t)cpu_value(sim, "stack", element);
-    }
-    default: return 0;
+  const debug_facts_t* facts = facts_of(sim);
+  if (!facts->return_register) return 0;
+  if (facts->return_address_bits > 0 && facts->return_address_bits < 32) {
+    uint32_t low = (1u << facts->return_address_bits) - 1;
+    int32_t here = breakpoint_current_address(sim);
+    uint32_t high = here < 0 ? 0 : (uint32_t)here & ~low;
+    return high | ((uint32_t)cpu_value(sim, facts->return_register) & low);
   }
+  int element = i;
+  int64_t levels = sim->ops->return_stack_levels;
+  if (facts->return_pointer && levels > 0) {
+    int64_t sp = (int64_t)cpu_value(sim, facts->return_pointer);
+    element = (int)(((sp - i + 1) % levels + levels) % levels);
+  }
+  return (uint32_t)cpu_value(sim, facts->return_register, element);
 }
 
 uint32_t debugger_command_mask(const debug_target_t* target, int mode, bool selection, int flag) {
@@ -187,11 +193,10 @@ uint32_t debugger_step_n(const debug_target_t* target, int64_t n) {
   if (!sim || n < 1 || n > STEP_N_MAX) return 0;
   release_keys(target);
   sim_stop(sim);
-  int sleeping = sim->arch == ARCH_CRICKET ? sim_find_chip_register(sim, sim->first_chip, "sleeping") : -1;
+  bool stop_asleep = facts_of(sim)->step_stops_asleep;
   uint32_t i = 0;
   while (i < n) {
-    uint64_t asleep = 0;
-    if (sleeping >= 0 && sim_read_register(sim, sim->first_chip, sleeping, 0, &asleep) && asleep) break;
+    if (stop_asleep && processor_sleeps(sim)) break;
     if (i > 0 && sim_breakpoint_hit(sim)) break;
     uint64_t before = sim_get_cycle_count(sim);
     sim_single_instruction(sim);

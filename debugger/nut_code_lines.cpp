@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/chips/chip.h"
+#include "core/debug/debug_facts.h"
 #include "core/nut/nut_disasm.h"
 #include "core/sim/sim.h"
 #include "debugger/hp41_functions.h"
@@ -27,7 +28,7 @@ const bank_switch_entry_t bank_switch_entries[] = {
 
 bool is_nut(const debug_target_t* target) {
   sim_t* sim = debug_target_sim(target);
-  return sim && sim->arch == ARCH_NUT;
+  return sim && sim->ops && sim->ops->debug && sim->ops->debug->nut_code_lines;
 }
 
 void address_text(uint32_t address, bool octal, char* out, size_t size) {

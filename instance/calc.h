@@ -17,6 +17,7 @@ struct pilbox_link_t;
 struct hpil_tcp_link_t;
 struct udp_link_t;
 struct printer_link_t;
+struct machine_services_t;
 
 enum {
   CALC_PATH_MAX = 4096,      // definition path buffer
@@ -63,6 +64,9 @@ typedef uint64_t (*calc_clock_fn)(void* data);
 
 struct calc_t {
   sim_t* sim;
+  // What the simulator's machine adds to the generic paths, picked when the
+  // simulator is made (none: the default table, see calc_machine).
+  const machine_services_t* machine;
 
   // Chips bound by calc_bind_chips (none when absent).
   chip_t* card_reader_chip;
@@ -164,8 +168,6 @@ calc_t* calc_alloc();
 bool calc_any_alive();
 int calc_live_count();
 bool calc_has_sim(const calc_t* calc);
-// The calculator's simulator has the capricorn architecture.
-bool is_hp75(const calc_t* calc);
 
 // Opens the calculator of a KML skin, finding its definition beside the
 // skin or in the calculators folder beside the faceplates, else at the

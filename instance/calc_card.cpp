@@ -6,7 +6,7 @@
 
 #include "core/cards/card_image.h"
 #include "core/chips/chip.h"
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 #include "core/sim/sim.h"
 #include "core/util/file_read.h"
 #include "core/util/save_temp.h"

@@ -8,25 +8,12 @@
 #include "core/sim/arch.h"
 #include "core/sim/sim.h"
 #include "debugger/mem41_reads.h"
-#include "hp75/hp75_services.h"
 #include "instance/calc.h"
+#include "instance/machine_services.h"
 #include "programs/number_parse.h"
 #include "skins/kml_skin.h"
 
 namespace {
-
-const char* hp75_text(const calc_t* calc, char* text, size_t size) {
-  hp75_display_t snapshot{};
-  capricorn_read_display(calc->sim, &snapshot);
-  size_t n = 0;
-  for (int i = 0; i < 32 && n + 1 < size; i++) {
-    uint8_t c = snapshot.text[i] & 0x7F;
-    text[n++] = (c >= ' ' && c <= '~') ? (char)c : '?';
-  }
-  while (n > 0 && text[n - 1] == ' ') n--;
-  text[n] = 0;
-  return text;
-}
 
 // The number of display positions: the skin's digit count, else the words
 // the simulator hands over; at most the 15 words an instance keeps.
@@ -62,7 +49,7 @@ bool hp41_radix_state(const calc_t* calc, char* radix, uint8_t* alpha) {
 const char* calc_display_text(const calc_t* calc) {
   static thread_local char text[DISPLAY_TEXT_MAX + 1];
   if (!calc || !calc->sim) return nullptr;
-  if (is_hp75(calc)) return hp75_text(calc, text, sizeof text);
+  if (const auto display_text = calc_machine(calc)->display_text) return display_text(calc, text, sizeof text);
   const uint64_t* chargen = nullptr;
   if (calc->sim->calcdef) {
     chargen = calcdef_get_chargen(calc->sim->calcdef, "anode_driver");

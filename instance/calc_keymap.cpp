@@ -3,9 +3,8 @@
 #include "instance/calc.h"
 #include "instance/calc_keys.h"
 #include "instance/hit_test.h"
-#include "instance/hp75_pc_keys.h"
 #include "instance/key_state.h"
-#include "programs/keymap/hp75_keys.h"
+#include "instance/machine_services.h"
 #include "programs/keymap/keymap.h"
 #include "skins/kml_skin.h"
 
@@ -114,10 +113,7 @@ bool keymap_pc_key_codes(const calc_t* calc, int32_t pc_code, int32_t* codes, in
 
 bool keymap_has_key_for(const calc_t* calc, int32_t pc_code) {
   if (!calc || !calc->skin) return false;
-  if (is_hp75(calc)) {
-    if (pc_code >= PC_KEY_SHIFT && pc_code <= PC_KEY_CAPS_OFF) return true;
-    return hp75_pc_key_char(pc_code) != 0;
-  }
+  if (const auto has_pc_key = calc_machine(calc)->has_pc_key) return has_pc_key(pc_code);
   int32_t codes[KEYMAP_CODES_MAX];
   int count = 0;
   return keymap_pc_key_codes(calc, pc_code, codes, &count) && count > 0;
@@ -125,8 +121,8 @@ bool keymap_has_key_for(const calc_t* calc, int32_t pc_code) {
 
 void keymap_pc_key_event(calc_t* calc, int32_t id, int32_t pc_code, bool down) {
   if (!calc || !calc->skin || !calc->sim) return;
-  if (is_hp75(calc)) {
-    hp75_pc_key_event(calc, id, pc_code, down);
+  if (const auto pc_key_event = calc_machine(calc)->pc_key_event) {
+    pc_key_event(calc, id, pc_code, down);
     return;
   }
   if (calc->pc_printer_held && calc->pc_printer_id == id) {
@@ -165,18 +161,6 @@ namespace {
 
 enum { CANDIDATES_MAX = 512 };
 
-// The key an HP-75 PC key shows: the modifier keys, else the key that types
-// its character.
-int32_t hp75_key_of(int32_t pc_code) {
-  if (pc_code == PC_KEY_SHIFT) return HP75_FACE_SHIFT;
-  if (pc_code == PC_KEY_CTRL) return HP75_FACE_CTL;
-  if (pc_code == PC_KEY_CAPS_ON || pc_code == PC_KEY_CAPS_OFF) return HP75_KEY_LOCK;
-  const uint16_t key = hp75_char_key(hp75_pc_key_char(pc_code));
-  return key ? (key & 0x7F) : -1;
-}
-
-bool hp75_needs_shift(int32_t pc_code) { return (hp75_char_key(hp75_pc_key_char(pc_code)) >> 8 & 3) != 0; }
-
 struct candidates_t {
   int32_t codes[CANDIDATES_MAX];
   int count;
@@ -189,18 +173,6 @@ struct candidates_t {
 };
 
 void gather_candidates(const calc_t* calc, candidates_t* c) {
-  if (is_hp75(calc)) {
-    c->add(PC_KEY_SHIFT);
-    c->add(PC_KEY_CTRL);
-    c->add(PC_KEY_CAPS_ON);
-    for (int pass = 0; pass < 2; pass++) {
-      for (int32_t key : hp75_help_order)
-        if (hp75_needs_shift(key) == (pass == 1)) c->add(key);
-      for (int32_t ch = 32; ch <= 126; ch++)
-        if (hp75_needs_shift(ch) == (pass == 1)) c->add(ch);
-    }
-    return;
-  }
   if (const keymap_t* map = keymap_model_find(calc->skin->model)) {
     for (int i = 0; i < map->entry_count; i++) {
       const int32_t* keys = keymap_entry_keys(map, &map->entries[i], keymap_mode_get());
@@ -222,6 +194,7 @@ void gather_candidates(const calc_t* calc, candidates_t* c) {
 
 int keymap_pc_keys_for(const calc_t* calc, int32_t code, int32_t* out, int capacity) {
   if (!calc || !calc->skin || capacity <= 0) return 0;
+  if (const auto pc_keys_for = calc_machine(calc)->pc_keys_for) return pc_keys_for(code, out, capacity);
   static candidates_t candidates;
   candidates.count = 0;
   gather_candidates(calc, &candidates);
@@ -229,14 +202,10 @@ int keymap_pc_keys_for(const calc_t* calc, int32_t code, int32_t* out, int capac
   for (int i = 0; i < candidates.count && n < capacity; i++) {
     const int32_t pc = candidates.codes[i];
     bool types = false;
-    if (is_hp75(calc)) {
-      types = hp75_key_of(pc) == code;
-    } else {
-      int32_t codes[KEYMAP_CODES_MAX];
-      int count = 0;
-      if (keymap_pc_key_codes(calc, pc, codes, &count))
-        for (int k = 0; k < count && !types; k++) types = codes[k] == code;
-    }
+    int32_t codes[KEYMAP_CODES_MAX];
+    int count = 0;
+    if (keymap_pc_key_codes(calc, pc, codes, &count))
+      for (int k = 0; k < count && !types; k++) types = codes[k] == code;
     if (types) out[n++] = pc;
   }
   return n;

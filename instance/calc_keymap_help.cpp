@@ -1,7 +1,7 @@
 #include "instance/calc_keymap_help.h"
 
 #include "instance/calc.h"
-#include "programs/keymap/hp75_keys.h"
+#include "instance/machine_services.h"
 #include "programs/keymap/keymap.h"
 #include "skins/kml_skin.h"
 
@@ -10,11 +10,11 @@ static const char* skin_model(const calc_t* calc) {
 }
 
 int keymap_mapping_text(const calc_t* calc, int mode, char* out, size_t size) {
-  if (is_hp75(calc)) return hp75_mapping_text(out, size);
+  if (const auto mapping_text = calc_machine(calc)->mapping_text) return mapping_text(out, size);
   return keymap_describe(skin_model(calc), mode, out, size);
 }
 
 int keymap_keyboard_help(const calc_t* calc, int mode, char* out, size_t size) {
-  if (is_hp75(calc)) return hp75_keyboard_help(out, size);
+  if (const auto keyboard_help = calc_machine(calc)->keyboard_help) return keyboard_help(out, size);
   return keymap_list_text(skin_model(calc), mode, out, size);
 }

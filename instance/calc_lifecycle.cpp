@@ -8,7 +8,6 @@
 #include "core/lp_board/panamatik.h"
 #include "core/sim/arch.h"
 #include "core/sim/sim_init.h"
-#include "core/sim/sim_ops.h"
 #include "core/sound/beeper.h"
 #include "core/util/strings.h"
 #include "debugger/progdbg.h"
@@ -19,6 +18,7 @@
 #include "instance/calc_open.h"
 #include "instance/calc_skin.h"
 #include "instance/key_state.h"
+#include "instance/machine_services.h"
 #include "skins/slide_switch.h"
 
 namespace {
@@ -70,6 +70,7 @@ bool calc_has_firmware(calc_t* calc) {
 bool calc_make_machine(calc_t* calc) {
   calc->repaint = 1;
   calc->sim = make_sim(calc);
+  calc->machine = machine_services_for(calc->sim);
   if (!calc->sim) {
     const char* why = calcdef_last_error();
     if (why && why[0]) {
@@ -85,7 +86,7 @@ bool calc_make_machine(calc_t* calc) {
 }
 
 void calc_start_machine(calc_t* calc, bool set_switches) {
-  if (is_hp75(calc)) calc->hp75_data = *hp75_initial_data();
+  if (calc_machine(calc)->start) calc_machine(calc)->start(calc);
   calc_bind_chips(calc);
   sim_reset(calc->sim);
   hp75_reset_large_screen(calc);
@@ -105,8 +106,6 @@ calc_t* calc_alloc() {
 bool calc_any_alive() { return live_count.load() != 0; }
 int calc_live_count() { return live_count.load(); }
 void calc_set_claim_release(calc_claim_release_fn release) { claim_release_fn = release; }
-
-bool is_hp75(const calc_t* calc) { return calc && calc->sim && sim_ops(calc->sim)->hp75_machine; }
 
 bool calc_has_sim(const calc_t* calc) { return calc && calc->sim; }
 const char* calc_open_error() { return open_error; }
@@ -198,6 +197,7 @@ bool calc_rebuild_sim(calc_t* calc, calc_fill_fn fill, void* data) {
   trace_destroy(calc);
   sim_quit(old);
   calc->sim = fresh;
+  calc->machine = machine_services_for(fresh);
   if (!calc->hidden) panamatik_select_for_options(fresh);
   calc_release_all_keys(calc);
   free(calc->card_copy);
@@ -211,7 +211,7 @@ bool calc_rebuild_sim(calc_t* calc, calc_fill_fn fill, void* data) {
   calc->paper.change_count++;
   calc_bind_chips(calc);
   hp75_reset_large_screen(calc);
-  if (is_hp75(calc)) capricorn_arm_clock_prompt(fresh);
+  if (calc_machine(calc)->rebuilt) calc_machine(calc)->rebuilt(calc);
   if (ran) sim_start(fresh);
   calc->repaint = 1;
   return true;
@@ -225,6 +225,7 @@ void calc_free(calc_t* calc) {
     calc_release_all_keys(calc);
     sim_quit(calc->sim);
     calc->sim = nullptr;
+    calc->machine = nullptr;
   }
   for (int i = 0; i < calc->claim_count && i < CALC_CLAIMS; i++)
     if (claim_release_fn) claim_release_fn(calc->claims[i]);

@@ -14,11 +14,11 @@
 #include "core/sim/sim_ops.h"
 #include "core/util/clock.h"
 #include "debugger/progdbg.h"
-#include "hp75/hp75_services.h"
 #include "hpil/hpil_links.h"
 #include "instance/calc_keys.h"
 #include "instance/calc_links.h"
 #include "instance/frame/dm_update.h"
+#include "instance/machine_services.h"
 #include "programs/paste_context.h"
 
 namespace {
@@ -85,17 +85,6 @@ void phineas_tick(calc_t* calc) {
   }
   calc->phineas_after_load = 0;
   phineas_set_from_host(calc);
-}
-
-void hp75_tick(calc_t* calc, double x) {
-  uint8_t phase = hp75_blink_phase();
-  if (phase != calc->hp75_blink_phase) {
-    calc->hp75_blink_phase = phase;
-    hp75_display_t display;
-    capricorn_read_display(calc->sim, &display);
-    if (display.cursor >= 0 || hp75_video_cursor_shown(calc)) calc->repaint = 1;
-  }
-  hp75_auto_setup_step(calc, x);
 }
 
 void printer_automation_tick(calc_t* calc, double x) {
@@ -165,8 +154,8 @@ void calc_run_for(calc_t* calc, double x) {
   keys_finish_deferred(calc);
   phineas_tick(calc);
   paper_tick(&calc->paper, x);
-  bool hp75 = is_hp75(calc);
-  if (hp75) hp75_tick(calc, x);
+  const machine_services_t* machine = calc_machine(calc);
+  if (machine->tick) machine->tick(calc, x);
   printer_automation_tick(calc, x);
   progdbg_resume_run(calc);
 
@@ -192,7 +181,7 @@ void calc_run_for(calc_t* calc, double x) {
     run_burst(calc, b, idle_rows);
   } else {
     double r = instruction_rate(sim);
-    if (will_run && e == 1 && hp75 && x > b) calc_advance_clocks(calc, x - b);
+    if (will_run && e == 1 && machine->advance_clock && x > b) calc_advance_clocks(calc, x - b);
     bool has_phineas = phineas_chip(sim) != nullptr;
     long double o = (long double)(has_phineas ? x : b) * r * e + calc->fraction;
     if (o < 18446744073709551615.0L) {
@@ -215,7 +204,7 @@ void calc_run_for(calc_t* calc, double x) {
       poll_links(calc, true);
     }
   }
-  if (hp75) hp75_auto_setup_step(calc, 0);
+  if (machine->ran) machine->ran(calc);
 }
 
 void sim_run_cycles_holding_key(calc_t* calc, int64_t n) {
@@ -256,14 +245,14 @@ void calc_advance_clocks(calc_t* calc, double seconds) {
       calc->clock_fraction = (double)(ticks - whole);
     }
   }
-  if (is_hp75(calc) && seconds < 1e9) capricorn_advance_clock(sim, seconds);
+  if (const auto advance_clock = calc_machine(calc)->advance_clock) advance_clock(sim, seconds);
 }
 
 void clocks_set_scaled(calc_t* calc, bool scaled) {
   calc->clocks_scaled = scaled;
   sim_t* sim = calc->sim;
   if (phineas_chip(sim)) phineas_set_frozen(sim, scaled);
-  if (is_hp75(calc)) capricorn_set_host_timed(sim, scaled);
+  if (const auto machine_clocks_scaled = calc_machine(calc)->clocks_scaled) machine_clocks_scaled(sim, scaled);
 }
 
 bool calc_sync_clock_mode(calc_t* calc) {
@@ -274,7 +263,7 @@ bool calc_sync_clock_mode(calc_t* calc) {
     calc->phineas_after_load = host;
     return host;
   }
-  if (is_hp75(calc) && !hp75_clock_prompt_shown(calc) && hp75_host_clock_allowed()) hp75_clock_from_host(calc);
+  if (const auto sync_clock = calc_machine(calc)->sync_clock) sync_clock(calc);
   return false;
 }
 

@@ -7,11 +7,11 @@
 #include "core/lp_board/panamatik.h"
 #include "core/sim/sim.h"
 #include "core/util/strings.h"
-#include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "instance/face_skin/face_install.h"
 #include "instance/face_skin/skin_state.h"
+#include "instance/machine_services.h"
 #include "peripherals/printer/paper.h"
 #include "skins/skin_validate.h"
 
@@ -73,7 +73,7 @@ bool select_skin_apply(calc_t* calc, const char* kml_path, char* text, size_t si
   }
   face_drop_cache(calc);
   exchange_skins(calc, other);
-  if (is_hp75(calc)) hp75_reset_large_screen(calc);
+  if (const auto skin_changed = calc_machine(calc)->skin_changed) skin_changed(calc);
   calc->paper.face_area = calc->faces.paper.present;
   paper_motion_reset(&calc->paper);
   calc->repaint = 1;

@@ -9,7 +9,7 @@
 #include "core/capricorn/hp75_modules.h"
 #include "core/capricorn/hp75_run.h"
 #include "core/sim/sim.h"
-#include "hp75/hp75_services.h"
+#include "instance/machine_services.h"
 
 namespace {
 
@@ -60,10 +60,17 @@ bool change_pod(hp75_machine_t* m, const void* arg, char* msg, size_t cap) {
   return hp75_set_expansion_pod(m, *(const uint32_t*)arg, msg, cap);
 }
 
+// The HP-75's machine record, none for another calculator or while the
+// simulator has none.
+hp75_machine_t* machine_of(const calc_t* calc) {
+  const auto hp75_machine = calc_machine(calc)->hp75_machine;
+  return hp75_machine ? hp75_machine(calc->sim) : nullptr;
+}
+
 }  // namespace
 
 void hp75_run_until_idle(calc_t* calc, int rounds) {
-  if (!is_hp75(calc)) return;
+  if (!calc_machine(calc)->hp75_machine) return;
   for (int i = 0; i < rounds; i++) {
     if (capricorn_waiting(calc->sim)) return;
     advance(calc->sim, ROUND);
@@ -71,7 +78,7 @@ void hp75_run_until_idle(calc_t* calc, int rounds) {
 }
 
 bool hp75_turn_off_for_change(calc_t* calc, char* msg, size_t cap) {
-  hp75_machine_t* m = is_hp75(calc) ? capricorn_machine(calc->sim) : nullptr;
+  hp75_machine_t* m = machine_of(calc);
   if (!m) return say(msg, cap, "This calculator has no HP-75 ports.");
   if (m->diagnostic_rom) return say(msg, cap, "Remove the Diagnostic ROM before changing other modules.");
   if (m->deep_sleep) return true;
@@ -84,7 +91,7 @@ bool hp75_turn_off_for_change(calc_t* calc, char* msg, size_t cap) {
 }
 
 bool hp75_port_command(calc_t* calc, int port, const char* name, char* msg, size_t cap) {
-  hp75_machine_t* m = is_hp75(calc) ? capricorn_machine(calc->sim) : nullptr;
+  hp75_machine_t* m = machine_of(calc);
   if (!m) return say(msg, cap, "This calculator has no HP-75 ports.");
   bool running_diag = port >= 1 && port <= 3 && m->diagnostic_rom;
   port_arg_t arg = {port, name};
@@ -92,18 +99,18 @@ bool hp75_port_command(calc_t* calc, int port, const char* name, char* msg, size
 }
 
 bool hp75_memory_module_command(calc_t* calc, bool in, char* msg, size_t cap) {
-  if (!is_hp75(calc) || !capricorn_machine(calc->sim)) return say(msg, cap, "This calculator has no HP-75 memory slot.");
+  if (!machine_of(calc)) return say(msg, cap, "This calculator has no HP-75 memory slot.");
   return with_power_cycle(calc, false, change_memory, &in, msg, cap);
 }
 
 bool hp75_expansion_pod_command(calc_t* calc, uint32_t kb, char* msg, size_t cap) {
-  if (!is_hp75(calc) || !capricorn_machine(calc->sim))
+  if (!machine_of(calc))
     return say(msg, cap, "This calculator takes no HP-75 Expansion Pod.");
   return with_power_cycle(calc, false, change_pod, &kb, msg, cap);
 }
 
 uint32_t hp75_expansion_pod_kb(const calc_t* calc) {
-  hp75_machine_t* m = is_hp75(calc) ? capricorn_machine(calc->sim) : nullptr;
+  hp75_machine_t* m = machine_of(calc);
   return m ? m->pod_kb : 0;
 }
 

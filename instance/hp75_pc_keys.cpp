@@ -86,6 +86,18 @@ void typed_key(calc_t* calc, int32_t id, int32_t pc_code, bool down) {
   append_row(calc, id, k & 0x7F, second, false);
 }
 
+// The face key a PC key shows: the modifier keys, else the key that types
+// its character; -1 for none.
+int32_t face_key_of(int32_t pc_code) {
+  if (pc_code == PC_KEY_SHIFT) return HP75_FACE_SHIFT;
+  if (pc_code == PC_KEY_CTRL) return HP75_FACE_CTL;
+  if (pc_code == PC_KEY_CAPS_ON || pc_code == PC_KEY_CAPS_OFF) return HP75_KEY_LOCK;
+  const uint16_t key = hp75_char_key(hp75_pc_key_char(pc_code));
+  return key ? (key & 0x7F) : -1;
+}
+
+bool needs_shift(int32_t pc_code) { return (hp75_char_key(hp75_pc_key_char(pc_code)) >> 8 & 3) != 0; }
+
 }  // namespace
 
 void hp75_pc_key_event(calc_t* calc, int32_t id, int32_t pc_code, bool down) {
@@ -101,7 +113,31 @@ void hp75_pc_keys_clear(calc_t* calc) {
     calc->hp75_held_count = 0;
     calc->repaint = 1;
   }
-  if (is_hp75(calc)) capricorn_set_modifiers(calc->sim, false, false);
+}
+
+bool hp75_has_pc_key(int32_t pc_code) {
+  if (pc_code >= PC_KEY_SHIFT && pc_code <= PC_KEY_CAPS_OFF) return true;
+  return hp75_pc_key_char(pc_code) != 0;
+}
+
+int hp75_pc_keys_for(int32_t code, int32_t* out, int capacity) {
+  int n = 0;
+  auto offer = [&](int32_t pc) {
+    if (n >= capacity || face_key_of(pc) != code) return;
+    for (int i = 0; i < n; i++)
+      if (out[i] == pc) return;
+    out[n++] = pc;
+  };
+  offer(PC_KEY_SHIFT);
+  offer(PC_KEY_CTRL);
+  offer(PC_KEY_CAPS_ON);
+  for (int pass = 0; pass < 2; pass++) {
+    for (int32_t key : hp75_help_order)
+      if (needs_shift(key) == (pass == 1)) offer(key);
+    for (int32_t ch = 32; ch <= 126; ch++)
+      if (needs_shift(ch) == (pass == 1)) offer(ch);
+  }
+  return n;
 }
 
 bool hp75_pc_key_held(const calc_t* calc, int32_t code) {

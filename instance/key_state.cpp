@@ -1,15 +1,15 @@
 #include "instance/key_state.h"
 
-#include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/calc_keys.h"
 #include "instance/hp75_pc_keys.h"
+#include "instance/machine_services.h"
 
 void keys_clear_all(calc_t* calc) {
   calc->printer_auto &= ~CALC_PRINTER_AUTO_SCHEDULED;
   if (calc->printer_pending) printer_key_send_up(calc);
   hp75_pc_keys_clear(calc);
-  if (is_hp75(calc)) hp75_clear_modifiers(calc);
+  if (const auto clear_keys = calc_machine(calc)->clear_keys) clear_keys(calc);
   calc->swallowed = 0;
   calc->swallowed_id = 0;
   calc->deferred_count = 0;

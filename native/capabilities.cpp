@@ -1,9 +1,9 @@
 #include "native/capabilities.h"
 
 #include "core/lp_board/panamatik.h"
-#include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
+#include "instance/machine_services.h"
 #include "instance/paper_area.h"
 #include "native/capability_word.h"
 #include "peripherals/printer/printer_kind.h"
@@ -11,7 +11,7 @@
 
 bool calc_has_beeper(calc_t* calc) {
   if (!calc || !calc->sim) return false;
-  return calc->sim->platform == PLATFORM_COCONUT || is_hp75(calc) || panamatik_present(calc->sim);
+  return calc->sim->platform == PLATFORM_COCONUT || calc_machine(calc)->beeper || panamatik_present(calc->sim);
 }
 
 uint32_t calc_capabilities(calc_t* calc) {
@@ -24,7 +24,7 @@ uint32_t calc_capabilities(calc_t* calc) {
   f.printer_chip = calc->printer_chip != nullptr;
   f.hpil_chip = calc->hpil_chip != nullptr;
   f.infrared_chip = calc->ir_chip != nullptr;
-  f.hp75 = is_hp75(calc);
+  f.hp75 = calc_machine(calc)->hp75_machine != nullptr;
   printer_view_t view = calc_printer_view(calc);
   f.printer_mode = printer_mode(&view, -1) >= 0;
   f.paper = paper_has_printer(&view);

@@ -97,7 +97,7 @@ pc_key_result_t key_down(const pc_key_message_t* m, const pc_key_context_t* c, p
       }
       return r;
     }
-    if (c->is_hp75 && (vk == PC_VK_SHIFT || vk == PC_VK_CONTROL || vk == PC_VK_CAPITAL)) {
+    if (c->typewriter_keyboard && (vk == PC_VK_SHIFT || vk == PC_VK_CONTROL || vk == PC_VK_CAPITAL)) {
       if (!repeat) {
         const int32_t code = vk == PC_VK_SHIFT     ? CODE_HP75_SHIFT
                              : vk == PC_VK_CONTROL ? CODE_HP75_CTRL
@@ -121,11 +121,11 @@ pc_key_result_t key_down(const pc_key_message_t* m, const pc_key_context_t* c, p
       key_event(&r, PC_KEY_ID_LEFT_OF_1, CODE_LEFT_OF_1, true, true);
       return r;
     }
-    if (c->is_hp75 && m->shift && !m->ctrl && vk >= PC_VK_F1 && vk <= PC_VK_F11) {
+    if (c->typewriter_keyboard && m->shift && !m->ctrl && vk >= PC_VK_F1 && vk <= PC_VK_F11) {
       key_event(&r, id, (int32_t)vk + CODE_HP75_SHIFT_F_BASE, true, false);
       return r;
     }
-    if (c->is_hp75 && m->ctrl && vk == PC_VK_DELETE) {
+    if (c->typewriter_keyboard && m->ctrl && vk == PC_VK_DELETE) {
       key_event(&r, id, CODE_HP75_CTRL_DELETE, true, false);
       return r;
     }
@@ -137,7 +137,7 @@ pc_key_result_t key_down(const pc_key_message_t* m, const pc_key_context_t* c, p
       key_event(&r, id, CODE_DELETE, true, true);
       return r;
     }
-    if (c->is_hp75) {
+    if (c->typewriter_keyboard) {
       if (int32_t code = hp75_navigation_code(vk)) {
         key_event(&r, id, code, true, false);
         return r;
@@ -171,7 +171,7 @@ pc_key_result_t key_up(const pc_key_message_t* m, const pc_key_context_t* c, pc_
     if (!m->ctrl) {
       t->turbo_ctrl = false;
       r.apply_speed = true;
-      if (c->has_calc && c->is_hp75) key_event(&r, id, 0, false, false);
+      if (c->has_calc && c->typewriter_keyboard) key_event(&r, id, 0, false, false);
     }
     return r;
   }
@@ -195,7 +195,7 @@ pc_key_result_t character(const pc_key_message_t* m, const pc_key_context_t* c) 
   if (scan_code(m->lparam) == PC_SCAN_LEFT_OF_1 && !extended(m->lparam)) return r;
   r.cancel_paste = c->paste_running;
   if (c->has_calc && ch >= 1 && ch <= 255) {
-    const int32_t code = c->is_hp75 && ch == 127 ? CODE_HP75_CHAR_127 : (int32_t)ch;
+    const int32_t code = c->typewriter_keyboard && ch == 127 ? CODE_HP75_CHAR_127 : (int32_t)ch;
     key_event(&r, pc_key_id(m->lparam), code, true, true);
   }
   return r;

@@ -56,7 +56,9 @@ struct pc_key_message_t {
 struct pc_key_context_t {
   bool has_calc;
   bool has_sim;
-  bool is_hp75;
+  // The calculator has a typewriter keyboard (the HP-75's): Shift, Ctrl,
+  // Caps Lock and the navigation keys go to it as keys of their own.
+  bool typewriter_keyboard;
   bool paste_running;
   bool resize_drag;
   bool copy_shortcut;  // the display-copy shortcut took this key

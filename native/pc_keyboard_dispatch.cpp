@@ -2,6 +2,7 @@
 
 #include "instance/calc.h"
 #include "instance/calc_keymap.h"
+#include "instance/machine_services.h"
 #include "native/banner.h"
 #include "native/keyboard_message.h"
 #include "native/main_window_state.h"
@@ -12,7 +13,7 @@ bool pc_keyboard_handle(main_window_state_t* st, const pc_key_message_t* message
   calc_t* calc = st->calc;
   context.has_calc = calc != nullptr;
   context.has_sim = calc_has_sim(calc);
-  context.is_hp75 = calc && is_hp75(calc);
+  context.typewriter_keyboard = calc_machine(calc)->typewriter_keyboard;
   pc_turbo_t turbo = {st->turbo_f12, st->turbo_ctrl, st->ctrl_tab_held};
   const pc_key_result_t r = pc_key_translate(message, &context, &turbo);
   st->turbo_f12 = turbo.turbo_f12;

@@ -62,7 +62,7 @@ static bool handle_calcdef(calcdef_t* c, xmlNode*, const calcdef_attrs_t* attrs)
     } else if (is(a->name, "arch")) {
       have_arch = true;
       c->arch = arch_from_name(a->value);
-      if (c->arch == ARCH_UNKNOWN) {
+      if (c->arch < 1 || c->arch >= ARCH_COUNT) {  // not a family name
         calcdef_set_error(c, "Unknown architecture %s\n", a->value);
         return false;
       }
@@ -117,16 +117,31 @@ static bool platform_allowed(uint32_t arch, int32_t platform) {
   return rules && platform > 0 && platform < 32 && (rules->platforms >> platform & 1);
 }
 
+// The family rule for a model, whichever family the definition names, and
+// the family that holds it.
+static const definition_model_rule_t* model_rule_of(const char* model, uint32_t* arch) {
+  for (uint32_t a = 1; a < ARCH_COUNT; a++) {
+    const definition_rules_t* rules = family_rules(a);
+    for (int i = 0; rules && i < rules->model_rule_count; i++) {
+      if (is(model, rules->model_rules[i].model)) {
+        *arch = a;
+        return &rules->model_rules[i];
+      }
+    }
+  }
+  return nullptr;
+}
+
 static bool check_calcdef(calcdef_t* c, xmlNode*) {
   if (!platform_allowed(c->arch, c->platform) || !c->model || !c->model[0]) {
     calcdef_set_error(c, "incompatible CPU architecture/platform or missing model");
     return false;
   }
-  if (is(c->model, "25c") &&
-      (c->arch != ARCH_WOODSTOCK || c->platform != PLATFORM_WOODSTOCK || !(c->arch_variant & 0x08))) {
-    calcdef_set_error(c,
-                      "HP-25C requires a Woodstock definition with the CMOS RAM flag (arch_variant mask 0x08). "
-                      "Use the bundled 25c.vcd.");
+  uint32_t rule_arch = ARCH_UNKNOWN;
+  const definition_model_rule_t* rule = model_rule_of(c->model, &rule_arch);
+  if (rule && (c->arch != rule_arch || c->platform != rule->platform ||
+               (c->arch_variant & rule->variant_bits) != rule->variant_bits)) {
+    calcdef_set_error(c, "%s", rule->message);
     return false;
   }
   return true;
@@ -195,7 +210,7 @@ static bool parse_ret_lines(calcdef_t* c, const char* text, calcdef_key_t* key) 
       calcdef_set_error(c, "key has invalid ret_line attribute \"%s\"\n", text);
       return false;
     }
-    key->ret_lines[key->ret_line_count++] = calcdef_ret_line_t{row, nullptr, false};
+    key->ret_lines[key->ret_line_count++] = calcdef_ret_line_t{calcdef_flag_name_row(row), nullptr, false};
     if (!comma) return true;
     p = comma + 1;
   }

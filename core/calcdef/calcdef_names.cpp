@@ -4,6 +4,7 @@
 
 #include "core/calcdef/calcdef_record.h"
 #include "core/sim/arch.h"
+#include "core/sim/processor_ops.h"
 #include "core/util/strings.h"
 
 uint32_t arch_from_name(const char* name) {
@@ -24,47 +25,28 @@ int32_t platform_from_name(const char* name) {
   return PLATFORM_UNKNOWN;
 }
 
-static const calcdef_flag_name_t flag_names[] = {
-    {ARCH_CLASSIC, "ctc", "f1", 0},
-    {ARCH_CLASSIC, "ctc", "f2", 1},
-    {ARCH_CLASSIC, "ctc", "power_off", 2},
-    {ARCH_WOODSTOCK, "act", "power_off", 17},
-    {ARCH_WOODSTOCK, "act", "f1", 1},
-    {ARCH_WOODSTOCK, "act", "f1-cond-s0", 2},
-    {ARCH_WOODSTOCK, "act", "f2", 4},
-    {ARCH_WOODSTOCK, "act", "f2-cond-s0", 5},
-    {ARCH_WOODSTOCK, "act", "ka", 7},
-    {ARCH_WOODSTOCK, "act", "kb", 8},
-    {ARCH_WOODSTOCK, "act", "kc", 9},
-    {ARCH_WOODSTOCK, "act", "kd", 10},
-    {ARCH_WOODSTOCK, "act", "ke", 11},
-    {ARCH_WOODSTOCK, "act", "ka-cond-s0", 12},
-    {ARCH_WOODSTOCK, "act", "kb-cond-s0", 13},
-    {ARCH_WOODSTOCK, "act", "kc-cond-s0", 14},
-    {ARCH_WOODSTOCK, "act", "kd-cond-s0", 15},
-    {ARCH_WOODSTOCK, "act", "ke-cond-s0", 16},
-    {ARCH_WOODSTOCK, "pick", "pka", 4},
-    {ARCH_WOODSTOCK, "pick", "pkc", 1},
-    {ARCH_WOODSTOCK, "pick", "pkd", 8},
-    {ARCH_WOODSTOCK, "pick", "pke", 0},
-    {ARCH_WOODSTOCK, "crc", "cf1", 1},
-    {ARCH_WOODSTOCK, "crc", "cf2", 2},
-    {ARCH_WOODSTOCK, "crc", "cf3", 3},
-    {ARCH_WOODSTOCK, "crc", "cf4", 4},
-};
+// A row number names the family (arch) and the row in its table.
+enum { FLAG_ROW_SHIFT = 8 };
 
-enum { FLAG_NAME_ROWS = sizeof flag_names / sizeof flag_names[0] };
+static const definition_rules_t* family_rules(uint32_t arch) {
+  const processor_ops_t* ops = sim_lookup_processor(arch);
+  return ops ? ops->definition : nullptr;
+}
 
 const calcdef_flag_name_t* calcdef_flag_name_row(int row) {
-  return row >= 0 && row < FLAG_NAME_ROWS ? &flag_names[row] : nullptr;
+  if (row < 0) return nullptr;
+  const definition_rules_t* rules = family_rules((uint32_t)row >> FLAG_ROW_SHIFT);
+  int index = row & ((1 << FLAG_ROW_SHIFT) - 1);
+  return rules && index < rules->flag_name_count ? &rules->flag_names[index] : nullptr;
 }
 
 int flag_name_lookup(uint32_t arch, const char* chip_id, const char* name) {
-  for (int row = 0; row < FLAG_NAME_ROWS; row++) {
-    const calcdef_flag_name_t* f = &flag_names[row];
-    if (f->arch != arch) continue;
+  const definition_rules_t* rules = family_rules(arch);
+  if (!rules || !name) return -1;
+  for (int index = 0; index < rules->flag_name_count && index < (1 << FLAG_ROW_SHIFT); index++) {
+    const calcdef_flag_name_t* f = &rules->flag_names[index];
     if (chip_id && !str_equal_nocase(chip_id, f->chip_id)) continue;
-    if (str_equal_nocase(name, f->name)) return row;
+    if (str_equal_nocase(name, f->name)) return (int)(arch << FLAG_ROW_SHIFT) | index;
   }
   return -1;
 }

@@ -61,7 +61,7 @@ bool calcdef_get_key_target(calcdef_t* c, int user_keycode, int* hw_keycode, chi
     *numbers[i] = -1;
     if (i >= key->ret_line_count) continue;
     calcdef_ret_line_t* line = &key->ret_lines[i];
-    const calcdef_flag_name_t* row = calcdef_flag_name_row(line->row);
+    const calcdef_flag_name_t* row = line->flag;
     if (!line->resolved) {
       line->chip = created_chip(c, row->chip_id);
       line->resolved = line->chip != nullptr;

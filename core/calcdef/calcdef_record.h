@@ -61,8 +61,10 @@ struct calcdef_chip_t {
   calcdef_chargen_t* chargen;
 };
 
+struct calcdef_flag_name_t;
+
 struct calcdef_ret_line_t {
-  int row;      // row of the flag-name table
+  const calcdef_flag_name_t* flag;  // the family's flag-name row
   chip_t* chip; // resolved on first use
   bool resolved;
 };
@@ -125,13 +127,13 @@ struct calcdef_t {
   int lcd_current_digit;  // -1 none
 };
 
-// One flag-name table row.
+// One row of a family's flag-name table.
 struct calcdef_flag_name_t {
-  uint32_t arch;
   const char* chip_id;
   const char* name;
   int number;
 };
+// The row that flag_name_lookup found; none for any other number.
 const calcdef_flag_name_t* calcdef_flag_name_row(int row);
 
 // Record the first error of a load or set-up (later ones only go to

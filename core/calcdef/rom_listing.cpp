@@ -47,18 +47,23 @@ char* rom_find_file(const char* name, const char* extension, const char* search_
   return nullptr;
 }
 
-// Keep a copy of the line for the word at index.
-static void store_listing_line(sim_t* sim, size_t index, const char* line) {
+// Keep a copy of the line for the word at index; false when the index is
+// past the table's bound or memory runs out.
+static bool store_listing_line(sim_t* sim, size_t index, const char* line) {
+  if (index >= LISTING_LINES_MAX) return false;
   if (index >= sim->listing_line_count) {
     size_t count = index + 1;
     char** grown = (char**)realloc(sim->listing_lines, count * sizeof(char*));
-    if (!grown) return;
+    if (!grown) return false;
     memset(grown + sim->listing_line_count, 0, (count - sim->listing_line_count) * sizeof(char*));
     sim->listing_lines = grown;
     sim->listing_line_count = count;
   }
+  char* copy = new_string(line);
+  if (!copy) return false;
   free(sim->listing_lines[index]);
-  sim->listing_lines[index] = new_string(line);
+  sim->listing_lines[index] = copy;
+  return true;
 }
 
 const char* sim_listing_line(const sim_t* sim, size_t index) {
@@ -89,7 +94,9 @@ static void check_line(sim_t* sim, const char* line) {
       diag_error("src: %s\n", stored_line(sim, index));
       diag_error("object file: %04o\n", rom);
     }
-    store_listing_line(sim, index, line);
+    if (!store_listing_line(sim, index, line))
+      diag_error("listing line not kept (word %llu of at most %d), bank %d address %o\n", (unsigned long long)index,
+                 (int)LISTING_LINES_MAX, bank, address);
   }
 }
 

@@ -5,7 +5,9 @@
 
 struct sim_t;
 
-enum { ROM_PATH_MAX = 259, LISTING_LINE_MAX = 79 };
+// The listing keeps at most LISTING_LINES_MAX lines, one per ROM word index
+// (address + page size x bank), enough for every family's ROM.
+enum { ROM_PATH_MAX = 259, LISTING_LINE_MAX = 79, LISTING_LINES_MAX = 1 << 18 };
 
 // The path of a ROM-related file (heap string, the caller frees it): the name
 // as given when it is a regular file, else with the extension appended, else
@@ -16,7 +18,8 @@ char* rom_find_file(const char* name, const char* extension, const char* search_
 // Compare each line of a listing file that the family's listing parser
 // accepts with the loaded ROM, reporting missing and differing words on
 // standard error, and keep the lines in the simulator's per-word listing
-// array. False only when the file cannot be opened.
+// array; a line whose word index is past the bound (or that finds no memory)
+// is reported there and not kept. False only when the file cannot be opened.
 bool sim_check_listing(sim_t* sim, const char* path);
 // The kept listing line of the ROM word at index, or none.
 const char* sim_listing_line(const sim_t* sim, size_t index);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/hpil/hpil_loop.h"
+
 struct sim_t;
 struct chip_t;
 
@@ -167,8 +169,14 @@ struct hp75_machine_t {
   uint64_t register_watches;
   char watch_text[112];
 
-  // --- HP-IL chip bytes (the chip itself is its own piece) ---
+  // --- HP-IL interface chip: its bytes, and the loop it reaches ---
   uint8_t hpil[10];
+  hpil_hook_chain_t hpil_outgoing;  // the virtual devices in loop order
+  hpil_hook_chain_t hpil_incoming;
+  hpil_frame_callback_t hpil_link;  // an attached link, none without one
+  void* hpil_link_context;
+  bool hpil_in_flight;  // a frame is out on the link and unanswered
+  hpil_frame_t hpil_frame_sent;
 
   // --- Expansion Pod ---
   uint32_t pod_kb;

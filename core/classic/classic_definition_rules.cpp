@@ -18,6 +18,12 @@ bool space_bounds(uint32_t arch_variant, int space, uint32_t* limit, uint32_t* b
 
 const char* display_chargen(int32_t) { return "anode_driver"; }
 
+const calcdef_flag_name_t flag_names[] = {
+    {"ctc", "f1", 0},
+    {"ctc", "f2", 1},
+    {"ctc", "power_off", 2},
+};
+
 }  // namespace
 
 const definition_rules_t classic_definition_rules = {
@@ -25,4 +31,6 @@ const definition_rules_t classic_definition_rules = {
     .chip_type_allowed = chip_type_allowed,
     .space_bounds = space_bounds,
     .display_chargen = display_chargen,
+    .flag_names = flag_names,
+    .flag_name_count = sizeof flag_names / sizeof flag_names[0],
 };

@@ -4,6 +4,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
+#include "core/classic/classic_debug_facts.h"
 #include "core/classic/classic_state.h"
 #include "core/debug/disasm_style.h"
 #include "core/sim/sim.h"
@@ -204,6 +205,7 @@ const processor_ops_t classic_ops = {
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP,
     .switch_ext_flag_bit = 2,
     .definition = &classic_definition_rules,
+    .debug = &classic_debug_facts,
 };
 
 }  // namespace

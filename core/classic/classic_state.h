@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/classic/hp65_memory.h"
 #include "core/digit_reg.h"
 
 struct sim_t;
@@ -30,17 +31,6 @@ enum {
   CLASSIC_VARIANT_HP65 = 1u << 1,    // HP-65 program memory and instructions
 };
 
-// HP-65 program memory.
-enum {
-  HP65_PROGRAM_MAX = 103,
-  HP65_LENGTH = 102,          // without a mark
-  HP65_LENGTH_MARKED = 103,   // with a mark
-  HP65_FLAGS = 8,
-  HP65_CODE_TOP = 63,
-  HP65_CODE_POINTER = 61,
-  HP65_CODE_MARK = 57,
-  HP65_CODE_LABEL = 43,
-};
 
 typedef void (*classic_op_fn)(classic_state_t* cpu, int opcode);
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cricket/cricket_debug_facts.h"
 #include "core/cricket/cricket_state.h"
 #include "core/debug/disasm_style.h"
 #include "core/util/diagnostics.h"
@@ -116,6 +117,7 @@ static const processor_ops_t cricket_ops = {
     .device_break_mask = 12,
     .finish_init = cricket_finish_init,
     .definition = &cricket_definition_rules,
+    .debug = &cricket_debug_facts,
 };
 
 const processor_ops_t* cricket_processor_ops() { return &cricket_ops; }

@@ -4,6 +4,7 @@
 
 #include "core/debug/disasm_style.h"
 #include "core/nut/nut_cpu.h"
+#include "core/nut/nut_debug_facts.h"
 #include "core/nut/nut_ops.h"
 #include "core/nut/phineas_clock.h"
 #include "core/sim/sim.h"
@@ -117,6 +118,7 @@ static const processor_ops_t nut_ops = {
     .dialects = 1u << MNEMONIC_VANTREL | 1u << MNEMONIC_HP | 1u << MNEMONIC_MCODE | 1u << MNEMONIC_ZENCODE,
     .is_waiting = phineas_fast_timer,
     .definition = &nut_definition_rules,
+    .debug = &nut_debug_facts,
 };
 
 const processor_ops_t* nut_processor_ops() { return &nut_ops; }

@@ -8,6 +8,8 @@
 
 struct sim_t;
 struct plugged_module_t;
+struct calcdef_flag_name_t;
+struct debug_facts_t;
 
 typedef uint16_t rom_word_t;
 
@@ -38,6 +40,15 @@ struct disasm_args_t {
   int target_address;    // out
 };
 
+// A model that only one family's definitions may define, and what such a
+// definition must name besides the family.
+struct definition_model_rule_t {
+  const char* model;      // the model code
+  int32_t platform;       // platform_t
+  uint32_t variant_bits;  // arch_variant bits that must be set
+  const char* message;    // the definition's error otherwise
+};
+
 // What the family's calculator definitions may hold; the definitions
 // reader checks a definition against its family's rules.
 struct definition_rules_t {
@@ -54,6 +65,14 @@ struct definition_rules_t {
   // The display character generator every definition on a platform must
   // carry; none when it needs none.
   const char* (*display_chargen)(int32_t platform) = nullptr;
+  // The names of the family's flag lines that key return lines and switch
+  // flags may use.
+  const calcdef_flag_name_t* flag_names = nullptr;
+  int32_t flag_name_count = 0;
+  // The models whose definitions must be the family's (a definition of
+  // such a model for any other family fails too).
+  const definition_model_rule_t* model_rules = nullptr;
+  int32_t model_rule_count = 0;
 };
 
 struct processor_ops_t {
@@ -150,6 +169,9 @@ struct processor_ops_t {
   bool (*is_waiting)(sim_t* sim) = nullptr;
   // The rules for the family's definitions; none: no definition suits.
   const definition_rules_t* definition = nullptr;
+  // What the debugger reads of the family's processor chip
+  // (core/debug/debug_facts.h); none: nothing.
+  const debug_facts_t* debug = nullptr;
 };
 
 // Whether bit address of a stop map is set (the map covers the code

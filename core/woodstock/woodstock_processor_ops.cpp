@@ -9,6 +9,7 @@
 #include "core/util/diagnostics.h"
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_crc.h"
+#include "core/woodstock/woodstock_debug_facts.h"
 #include "core/woodstock/woodstock_state.h"
 
 // --- ROM ---
@@ -149,6 +150,7 @@ static const processor_ops_t woodstock_ops = {
     .lp_board_variant = WS_VARIANT_LP_BOARD,
     .burst_ends_at_idle = true,
     .definition = &woodstock_definition_rules,
+    .debug = &woodstock_debug_facts,
 };
 
 const processor_ops_t* woodstock_processor_ops() { return &woodstock_ops; }

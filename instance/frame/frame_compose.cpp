@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hp75/hp75_services.h"
+#include "instance/machine_services.h"
 #include "instance/calc.h"
 #include "instance/frame/frame_compose_steps.h"
 #include "peripherals/printer/paper_face.h"
@@ -16,6 +16,14 @@
 #include "skins/kml_skin.h"
 
 namespace {
+
+// The painters of the machines' own displays, by their tables' display kind
+// (none for the skin's alone); false when one could not finish.
+typedef bool (*machine_display_painter_fn)(calc_t* calc, uint32_t background, uint32_t foreground);
+const machine_display_painter_fn machine_display_painters[MACHINE_DISPLAYS] = {
+    nullptr,             // MACHINE_DISPLAY_SKIN
+    frame_compose_hp75,  // MACHINE_DISPLAY_HP75
+};
 
 frame_paper_painter_fn paper_painter = paper_render_in_face;
 
@@ -114,7 +122,9 @@ bool render_compose_frame(calc_t* calc) {
   if (skin->dm_style)
     whole &= dm_paint(r->dm, r->frame, base.width, base.height, r->digits.x, r->digits.y, r->digits.w, r->digits.h,
                       background, foreground);
-  if (is_hp75(calc)) whole &= frame_compose_hp75(calc, background, foreground);
+  const machine_display_t display = calc_machine(calc)->display;
+  if (display > MACHINE_DISPLAY_SKIN && display < MACHINE_DISPLAYS)
+    whole &= machine_display_painters[display](calc, background, foreground);
   compose_digits(calc, foreground);
   compose_switches(calc);
   frame_compose_pressed_keys(calc);

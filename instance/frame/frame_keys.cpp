@@ -1,13 +1,12 @@
 // Keys drawn pressed, and the pressed pictures of face keys.
 #include <cstdlib>
 
-#include "hp75/hp75_keys.h"
-#include "hp75/hp75_services.h"
 #include "instance/calc.h"
 #include "instance/calc_keys.h"
 #include "instance/frame/frame_compose.h"
 #include "instance/frame/frame_compose_steps.h"
 #include "instance/hit_test.h"
+#include "instance/machine_services.h"
 #include "render/face/face_raster.h"
 #include "render/frame/frame_paint.h"
 #include "render/frame/render_state.h"
@@ -25,12 +24,12 @@ render_rect_t pressed_rect(const kml_button_t* b) {
   return {b->offset.x, b->offset.y, b->size.w, b->size.h};
 }
 
-bool key_shown_pressed(calc_t* calc, int slot, const kml_button_t* button, bool hp75) {
+bool key_shown_pressed(calc_t* calc, int slot, const kml_button_t* button, const machine_services_t* machine) {
   if (slot + 1 == calc->skin->paper_button_key) return calc->printer_pending != 0;
   const int32_t code = skin_button_code(button);
   if (code == calc->mouse_key) return true;
   if (calc->sim && keys_is_held(calc, code)) return true;
-  return hp75 && (capricorn_modifier_active(calc->sim, code) || hp75_pc_key_held(calc, code));
+  return machine->key_shown_held && machine->key_shown_held(calc, code);
 }
 
 }  // namespace
@@ -79,14 +78,14 @@ bool face_annunciator_blend(calc_t* calc, int32_t index, uint32_t color) {
 }
 
 void frame_compose_pressed_keys(calc_t* calc) {
-  const bool hp75 = is_hp75(calc);
-  if (calc->mouse_key == CALC_NO_KEY && !calc->printer_pending && !hp75) return;
+  const machine_services_t* machine = calc_machine(calc);
+  if (calc->mouse_key == CALC_NO_KEY && !calc->printer_pending && !machine->key_shown_held) return;
   render_state_t* r = &calc->render;
   const kml_skin_t* skin = calc->skin;
   const int32_t width = r->images.base.width, height = r->images.base.height;
   for (int slot = 0; slot < skin->button_count && slot < KML_MAX_BUTTONS; slot++) {
     const kml_button_t* button = skin->buttons[slot];
-    if (!button || !key_shown_pressed(calc, slot, button, hp75)) continue;
+    if (!button || !key_shown_pressed(calc, slot, button, machine)) continue;
     const render_rect_t rect = pressed_rect(button);
     const uint32_t* picture = pressed_key_bitmap(calc, slot);
     if (picture)

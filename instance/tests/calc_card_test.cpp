@@ -12,7 +12,7 @@
 #include "core/testsupport/card_calculators.h"
 #include "core/chips/chip.h"
 #include "core/classic/classic_state.h"
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 #include "core/calcdef/testsupport/vcd_builder.h"
 #include "instance/calc.h"
 #include "instance/calc_card.h"

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "instance/frame/display_layout.h"
+#include "instance/machine_services.h"
 #include "instance/testsupport/calc_scene.h"
 #include "render/frame/render_state.h"
 #include "render/segments/segment_atlas.h"
 #include "skins/face/face.h"
 #include "skins/face/face_layout.h"
+#include "programs/keymap/keymap.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -177,6 +179,26 @@ TEST(FrameCompose, PressedKeysAreDarkened) {
   calc->repaint = 1;
   ASSERT_TRUE(render_compose_frame(calc));
   EXPECT_EQ(s.pixel(30, 14), 0xFF404040u);
+}
+
+// A key the machine holds (here a PC key held on the HP-75) is darkened
+// although no mouse or queued key holds it; without the machine's table the
+// same row shows nothing.
+TEST(FrameCompose, KeysTheMachineHoldsAreDarkened) {
+  calc_scene s(with_display("button 5 size 2 2 offset 0 14 end\nbutton 6 size 2 2 offset 10 14 end\n"), 40, 20,
+               GREY);
+  ASSERT_TRUE(s.ok()) << s.error();
+  calc_t* calc = s.calc();
+  s.add_sim();
+  calc->hp75_held[0] = {PC_KEY_ID_BASE + 0x1E, 6, -1, 0};
+  calc->hp75_held_count = 1;
+  ASSERT_TRUE(render_compose_frame(calc));
+  EXPECT_EQ(s.pixel(10, 14), GREY);
+  calc->machine = hp75_machine_services();
+  calc->repaint = 1;
+  ASSERT_TRUE(render_compose_frame(calc));
+  EXPECT_EQ(s.pixel(10, 14), 0xFF404040u);
+  EXPECT_EQ(s.pixel(0, 14), GREY);
 }
 
 TEST(FrameCompose, FaceKeyPictureThatCannotBeMadeIsNotKept) {

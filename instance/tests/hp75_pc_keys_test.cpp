@@ -16,6 +16,7 @@
 #include "instance/calc_keymap.h"
 #include "instance/calc_keymap_help.h"
 #include "instance/testsupport/counting_family.h"
+#include "programs/keymap/hp75_keys.h"
 #include "programs/keymap/keymap.h"
 #include "skins/kml_skin.h"
 
@@ -149,6 +150,55 @@ TEST(Hp75PcKeys, TheKeyboardMessageIsTheHp75s) {
   EXPECT_EQ(std::string(text).rfind("The HP-75 takes what you type", 0), 0u) << text;
   keymap_keyboard_help(k.calc, KEYMAP_SEMANTIC, text, sizeof text);
   EXPECT_EQ(std::string(text).rfind("SHIFT\tShift\nCTL\tCtrl\nLOCK\tCaps\u00A0Lock\n", 0), 0u) << text;
+}
+
+// The PC keys the face keys show as hints: the modifiers for SHIFT, CTL and
+// LOCK, then the keys that type the key's characters without SHIFT or CTL,
+// then those with one; none for the face's second SHIFT key.
+TEST(Hp75PcKeys, ThePcKeysOfAFaceKey) {
+  hp75_keys_t k;
+  ASSERT_TRUE(k.calc && k.calc->skin);
+  const struct {
+    int32_t code;
+    int capacity;
+    std::vector<int32_t> keys;
+  } cases[] = {
+      {128, 8, {PC_KEY_SHIFT}},
+      {129, 8, {PC_KEY_CTRL}},
+      {72, 8, {PC_KEY_CAPS_ON}},  // never Caps Lock off
+      {131, 8, {}},
+      {0, 8, {}},
+      {67, 8, {'a', 4105, 'A'}},  // A: a, F9 (CTL A), Shift+a
+      {67, 3, {'a', 4105, 'A'}},
+      {67, 2, {'a', 4105}},
+      {67, 1, {'a'}},
+      {67, 0, {}},
+      {104, 8, {'1', '!'}},
+      {27, 8, {'=', '|'}},
+      {127, 8, {PC_KEY_DOWN, PC_KEY_PAGE_DOWN}},
+  };
+  for (const auto& c : cases) {
+    int32_t keys[8] = {};
+    const int n = keymap_pc_keys_for(k.calc, c.code, keys, c.capacity);
+    EXPECT_EQ(std::vector<int32_t>(keys, keys + (n > 0 ? n : 0)), c.keys) << c.code << " room " << c.capacity;
+  }
+  char hints[32];
+  ASSERT_EQ(keymap_key_hints(k.calc, 67, hints), 2);
+  EXPECT_STREQ(hints, "A");
+  EXPECT_STREQ(hints + 16, "F9");
+}
+
+// Letting go of every key also drops SHIFT and CTL that the HP-75 latched.
+TEST(Hp75PcKeys, ReleasingAllKeysDropsTheLatches) {
+  hp75_keys_t k;
+  ASSERT_TRUE(k.calc && k.m && k.m->up);
+  k.m->shift_latched = k.m->ctl_latched = true;
+  EXPECT_TRUE(capricorn_modifier_active(k.calc->sim, 128));
+  calc_release_all_keys(k.calc);
+  EXPECT_FALSE(k.m->shift_latched);
+  EXPECT_FALSE(k.m->ctl_latched);
+  EXPECT_FALSE(capricorn_modifier_active(k.calc->sim, 128));
+  EXPECT_FALSE(capricorn_modifier_active(k.calc->sim, 129));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/sim/sim.h"
 #include "instance/hp75_modules_command.h"
+#include "instance/machine_services.h"
 #include "hp75/hp75_services.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(Hp75Power, OpensFromItsRomFolderAndTurnsOffForAChange) {
   ASSERT_TRUE(t.calc);
   ASSERT_TRUE(t.m);
   ASSERT_TRUE(t.m->up) << t.m->failure;
-  EXPECT_TRUE(is_hp75(t.calc));
+  EXPECT_EQ(calc_machine(t.calc), hp75_machine_services());
   hp75_run_until_idle(t.calc, 5);
   EXPECT_TRUE(capricorn_waiting(t.calc->sim));
   char msg[200] = "";

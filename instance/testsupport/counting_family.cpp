@@ -12,6 +12,7 @@
 #include "core/sim/sim_init.h"
 #include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/util/diagnostics.h"
+#include "skins/kml_skin.h"
 
 std::vector<counting_event_t> counting_events;
 
@@ -157,3 +158,13 @@ counting_family_scope_t::counting_family_scope_t() : previous(calc_set_sim_maker
 }
 
 counting_family_scope_t::~counting_family_scope_t() { calc_set_sim_maker(previous); }
+
+counting_model_calc_t::counting_model_calc_t(const char* arch, const char* platform, const char* model,
+                                             double clock_hz)
+    : def(counting_definition(arch, platform, model, clock_hz, 4)), calc(counting_calc_open(def)) {
+  if (!calc) return;
+  const std::string skin = std::string("global model \"") + model + "\" end\n";
+  calc->skin = kml_load_memory(skin.data(), skin.size());
+}
+
+counting_model_calc_t::~counting_model_calc_t() { calc_free(calc); }

@@ -63,3 +63,16 @@ struct counting_family_scope_t {
 // Opens the test definition (within a counting_family_scope_t: with the
 // counting family).
 inline calc_t* counting_calc_open(const test_definition_t& def) { return calc_open_definition(def.path.c_str()); }
+
+// A calculator of the counting family opened from a definition of the
+// architecture, platform, model and clock (4 keys), with a skin that names
+// only the model; freed with the record. calc is none when the open failed.
+struct counting_model_calc_t {
+  counting_family_scope_t scope;
+  test_definition_t def;
+  calc_t* calc;
+  counting_model_calc_t(const char* arch, const char* platform, const char* model, double clock_hz);
+  ~counting_model_calc_t();
+  counting_model_calc_t(const counting_model_calc_t&) = delete;
+  counting_model_calc_t& operator=(const counting_model_calc_t&) = delete;
+};

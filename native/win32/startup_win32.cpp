@@ -38,6 +38,7 @@
 #include "native/win32/single_instance_win32.h"
 #include "native/win32/paper_window_win32.h"
 #include "native/win32/win32_util.h"
+#include "peripherals/peripheral_services_table.h"
 
 shell_process_t shell;
 
@@ -296,6 +297,7 @@ int shell_main(HINSTANCE instance, int show) {
   calc_set_claim_release(claim_release);
   settings_store_install(settings_store_registry());
   face_raster_install();  // faces are loaded with their fonts checked
+  peripherals_install_services();
   diag_set_sink(diagnostic_log_sink, &shell_diagnostics);
   diag_set_fatal_handler(shell_fatal);
   settings_load();

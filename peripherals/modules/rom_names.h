@@ -6,24 +6,15 @@
 #include <cstdint>
 
 #include "core/modules/plugged_module.h"
+#include "programs/peripheral_services.h"
 
 struct sim_t;
-
-struct module_page_ref_t {
-  plugged_module_t* module;
-  int index;  // page within the module file
-  int slot;
-  int page;
-  bool write_enable;
-};
 
 struct addr_bounds_t {
   uint32_t base;
   uint32_t below;
   uint32_t above;
 };
-
-enum { MODULE_PAGE_LIST_MAX = 64 };
 
 bool rom_fat_name_at(sim_t* sim, int bank, uint32_t address, char* text, size_t cap);
 bool rom_symbol_at(sim_t* sim, int bank, uint32_t address, char* text, size_t cap);

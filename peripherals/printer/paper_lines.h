@@ -3,14 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-struct printer_view_t;
+#include "programs/peripheral_services.h"
 
-// One character read from a line.
-struct paper_char_t {
-  int32_t x;      // first dot column of its glyph
-  int32_t glyph;  // index in the printer's glyph table, -1 when none matched
-  int32_t code;   // printer-font character; 32 a blank cell; 0 draw the dots instead
-};
+struct printer_view_t;
 
 // Glyph of the HP-41 printer set equal to five dot columns; -1 when the
 // columns are blank or no glyph matches.

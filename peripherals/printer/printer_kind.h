@@ -4,15 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "programs/peripheral_services.h"
+
 struct printer_view_t;
 struct chip_t;
-
-enum printer_kind_t : int32_t {
-  PRINTER_KIND_NONE = 0,
-  PRINTER_KIND_PICK = 1,     // 20 or 21 characters of the PICK set
-  PRINTER_KIND_HP10 = 2,     // 20 characters of the HP-10 set
-  PRINTER_KIND_DOTLINE = 3   // 168-column lines of the HP-41 printer or the HP-75 loop printer
-};
 
 printer_kind_t printer_kind(const printer_view_t* view);
 bool paper_has_printer(const printer_view_t* view);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 
 static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 

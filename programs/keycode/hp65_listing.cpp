@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 #include "core/util/save_temp.h"
 
 enum { HP65_LISTING_BYTES = 1201 };

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 #include "programs/keycode/hp95c_program.h"
 #include "programs/keycode/instruction_set.h"
 #include "programs/keycode/keycode_step.h"

@@ -178,6 +178,9 @@ TEST(CalcdefErrors, CalcdefElement) {
   expect_refused({
       {"25c without the CMOS flag", woodstock("", "0", "woodstock", "25c"), k25c},
       {"25c on another woodstock platform", woodstock("", "8", "hawkeye", "25c"), k25c},
+      // The rule keys on the model: a definition of another family fails too.
+      {"25c as a nut", head("version=\"1.0\" arch=\"nut\" platform=\"coconut\" model=\"25c\""), k25c},
+      {"25c as a classic", head("version=\"1.0\" arch=\"classic\" platform=\"classic\" model=\"25c\""), k25c},
   });
   calcdef_t* def = load_text(woodstock("", "0x08", "woodstock", "25c"));
   EXPECT_NE(def, nullptr) << calcdef_last_error();

@@ -151,14 +151,19 @@ bool read_test_rom(sim_t*, uint8_t bank, uint32_t address, rom_word_t* word) {
   return true;
 }
 
-}  // namespace
-
-TEST(RomListing, CheckListing) {
+processor_ops_t listing_test_ops() {
   processor_ops_t ops = {};
   ops.parse_listing_line = parse_test_line;
   ops.get_max_rom_bank = two_banks;
   ops.get_rom_page_size = page_of_16;
   ops.read_rom = read_test_rom;
+  return ops;
+}
+
+}  // namespace
+
+TEST(RomListing, CheckListing) {
+  processor_ops_t ops = listing_test_ops();
   sim_t sim = {};
   sim.ops = &ops;
   for (int b = 0; b < 2; b++) {
@@ -199,4 +204,34 @@ TEST(RomListing, CheckListing) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(sim_check_listing(&sim, dir.at("none.lst").c_str()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "error opening listing file\n");
+}
+
+TEST(RomListing, LinesUpToTheBoundAreKeptAndTheNextIsReported) {
+  processor_ops_t ops = listing_test_ops();
+  sim_t sim = {};
+  sim.ops = &ops;
+  listing_present[0][0] = true;
+  listing_rom[0][0] = 7;
+  char last[32], past[32];
+  snprintf(last, sizeof last, "1 %x 7", (unsigned)LISTING_LINES_MAX - 1);
+  snprintf(past, sizeof past, "1 %x 7", (unsigned)LISTING_LINES_MAX);
+  temp_dir_t dir;
+  std::string path = dir.file("bound.lst", std::string("1 0 7\n") + last + "\n" + past + "\n" + "1 7fffffff 7\n");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(sim_check_listing(&sim, path.c_str()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "listing line for which there was no code in object file, bank 0 address 777777\n"
+            "src: \n"
+            "listing line for which there was no code in object file, bank 0 address 1000000\n"
+            "src: \n"
+            "listing line not kept (word 262144 of at most 262144), bank 0 address 1000000\n"
+            "listing line for which there was no code in object file, bank 0 address 17777777777\n"
+            "src: \n"
+            "listing line not kept (word 2147483647 of at most 262144), bank 0 address 17777777777\n");
+  ASSERT_EQ(sim.listing_line_count, (size_t)LISTING_LINES_MAX);
+  EXPECT_STREQ(sim_listing_line(&sim, 0), "1 0 7");
+  EXPECT_STREQ(sim_listing_line(&sim, LISTING_LINES_MAX - 1), last);
+  EXPECT_EQ(sim_listing_line(&sim, LISTING_LINES_MAX), nullptr);
+  for (size_t i = 0; i < sim.listing_line_count; i++) free(sim.listing_lines[i]);
+  free(sim.listing_lines);
 }

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 #include "core/classic/testsupport/classic_fixture.h"
 #include "programs/keycode/hp65_listing.h"
 #include "programs/keycode/hp65_prog_listing.h"

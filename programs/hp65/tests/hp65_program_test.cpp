@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/classic/hp65_program.h"
 #include "core/classic/testsupport/classic_fixture.h"
+#include "programs/hp65/hp65_program.h"
 
 TEST(Hp65Keycodes, TextsMapToTheLowestCode) {
   struct row_t {
@@ -19,11 +19,10 @@ TEST(Hp65Keycodes, TextsMapToTheLowestCode) {
   };
   for (const row_t& r : rows) EXPECT_EQ(hp65_keycode_index(r.text), r.code) << "'" << r.text << "'";
   for (int code : {39, 40, 57, 61, 63, 64, -1}) EXPECT_EQ(hp65_keycode_name(code), nullptr) << code;
-  for (int code = 0; code < 64; code++) {
+  for (int code = 0; code < 64; code++)
     if (const char* name = hp65_keycode_name(code)) {
       EXPECT_EQ(hp65_keycode_index(name), code) << name;
     }
-  }
 }
 
 TEST(Hp65Program, WrittenProgramReadsBackAndListsWithoutTrailingEmptySteps) {

@@ -1,11 +1,11 @@
-#include "core/classic/hp65_program.h"
+#include "programs/hp65/hp65_program.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/chips/chip.h"
-#include "core/classic/classic_state.h"
+#include "core/classic/hp65_memory.h"
 #include "core/sim/sim.h"
 
 // The program flag that tells the firmware a program was written.
