@@ -33,7 +33,7 @@ EXCEPTION_SITES = {
     "render/face/face_path.cpp": (1, "a path's points grow in a vector; no room fails the path"),
     "render/face/face_text_measure.cpp": (2, "a text's glyph runs grow in vectors; no room fails the measure"),
     "render/face/face_raster.cpp": (1, "the coverage rows are a vector; no room fails the fill"),
-    "render/face/face_shape.cpp": (1, "a shape's outline grows in a vector; no room fails the shape"),
+    "render/face/face_shape.cpp": (2, "a shape's outline and its row colours are vectors; no room fails the shape"),
     "render/face/face_grain.cpp": (1, "the grain texture is a vector; no room leaves the face plain"),
     "render/markup/markup_glyph.cpp": (1, "the shared glyph buffer grows; no room skips the glyph"),
     "render/raster/glyph_draw.cpp": (1, "a glyph's coverage buffer grows; no room skips the glyph"),

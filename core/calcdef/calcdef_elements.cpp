@@ -118,13 +118,13 @@ static bool platform_allowed(uint32_t arch, int32_t platform) {
 }
 
 // The family rule for a model, whichever family the definition names, and
-// the family that holds it.
-static const definition_model_rule_t* model_rule_of(const char* model, uint32_t* arch) {
+// the rules of the family that holds it.
+static const definition_model_rule_t* model_rule_of(const char* model, const definition_rules_t** owner) {
   for (uint32_t a = 1; a < ARCH_COUNT; a++) {
     const definition_rules_t* rules = family_rules(a);
     for (int i = 0; rules && i < rules->model_rule_count; i++) {
       if (is(model, rules->model_rules[i].model)) {
-        *arch = a;
+        *owner = rules;
         return &rules->model_rules[i];
       }
     }
@@ -137,9 +137,9 @@ static bool check_calcdef(calcdef_t* c, xmlNode*) {
     calcdef_set_error(c, "incompatible CPU architecture/platform or missing model");
     return false;
   }
-  uint32_t rule_arch = ARCH_UNKNOWN;
-  const definition_model_rule_t* rule = model_rule_of(c->model, &rule_arch);
-  if (rule && (c->arch != rule_arch || c->platform != rule->platform ||
+  const definition_rules_t* owner = nullptr;
+  const definition_model_rule_t* rule = model_rule_of(c->model, &owner);
+  if (rule && (family_rules(c->arch) != owner || c->platform != rule->platform ||
                (c->arch_variant & rule->variant_bits) != rule->variant_bits)) {
     calcdef_set_error(c, "%s", rule->message);
     return false;
