@@ -66,7 +66,12 @@ void command(hpil_device_t* d, const hpil_device_ops_t* ops, void* user, hpil_fr
   }
 }
 
-uint8_t status_byte(const hpil_device_t* d) { return (uint8_t)(d->status >> (8 * (d->status_left - 1))); }
+// The status byte the count of bytes left points at; none past the two the
+// status holds.
+uint8_t status_byte(const hpil_device_t* d) {
+  int shift = 8 * (d->status_left - 1);
+  return shift >= 0 && shift < 16 ? (uint8_t)(d->status >> shift) : 0;
+}
 
 // A ready frame of the talker group (data byte below 80 hex) to the active talker.
 int32_t talker_ready(hpil_device_t* d, const hpil_device_ops_t* ops, void* user, hpil_frame_t f) {

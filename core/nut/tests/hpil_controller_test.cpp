@@ -300,4 +300,34 @@ TEST(HpilControllerIdy, PollsAtClockOver5600OnlyInLightSleep) {
   }
 }
 
+TEST(HpilControllerIdy, ALightlySleepingHp41PollsAndAServiceRequestWakesIt) {
+  defined_t d({
+      0x130, 0x040,  // LDI 040
+      0x2C0,         // R3 = 40: wake-up and poll allowed
+      0x200,         // R0 = 40: controller
+      0x060, 0x000,  // power off
+  });
+  ASSERT_NE(d.h, nullptr);
+  test_link_t link;
+  link.takes = false;
+  hpil_port_attach(d.chip, link_frame, &link);
+  d.cpu->display_on = true;  // the display stays on: light sleep
+  for (int i = 0; i < 20 && d.cpu->awake; i++) d.sim->ops->execute_cycle(d.sim);
+  ASSERT_FALSE(d.cpu->awake);
+  EXPECT_EQ(d.h->reg[0], 0x40);
+  EXPECT_EQ(d.h->reg[3], 0x40);
+  link.sent.clear();
+  for (int i = 0; i < 100; i++) d.sim->ops->execute_cycle(d.sim);
+  EXPECT_EQ(link.sent, std::vector<hpil_frame_t>(10, 0x6C0));  // every 56000 / 5600 steps
+  // The next poll goes out on the link; its answer with a service request wakes the HP-41.
+  link.takes = true;
+  for (int i = 0; i < 10 && !hpil_port_busy(d.chip); i++) d.sim->ops->execute_cycle(d.sim);
+  ASSERT_TRUE(hpil_port_busy(d.chip));
+  hpil_port_receive(d.sim, d.chip, 0x6C0);
+  EXPECT_FALSE(d.cpu->awake);
+  for (int i = 0; i < 10 && !hpil_port_busy(d.chip); i++) d.sim->ops->execute_cycle(d.sim);
+  hpil_port_receive(d.sim, d.chip, 0x7C0);
+  EXPECT_TRUE(d.cpu->awake);
+}
+
 }  // namespace
