@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/chips/chip.h"
 #include "core/hpil/hpil_loop.h"
 
 void hp75_port_attach(hp75_machine_t* m, hpil_frame_callback_t callback, void* context) {
@@ -24,6 +25,11 @@ bool hp75_port_link_hook(void* machine, hpil_frame_t frame) {
   hp75_machine_t* m = (hp75_machine_t*)machine;
   m->batch_countdown = 0;
   return m->hpil_port_callback ? m->hpil_port_callback(m->hpil_port_context, frame) : false;
+}
+
+void hp75_port_receive(chip_t* port, uint32_t frame) {
+  if (port && port->descriptor && port->descriptor->kind == CHIP_KIND_CAPRICORN_CPU)
+    hp75_port_deliver((hp75_machine_t*)port->data, frame);
 }
 
 void hp75_port_deliver(hp75_machine_t* m, uint32_t frame) {

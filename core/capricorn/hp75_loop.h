@@ -8,6 +8,7 @@
 #include "core/hpil/hpil_frame.h"
 
 struct sim_t;
+struct chip_t;
 
 // --- the port (the links reach it through hpil_port.h) ---
 // Stores the link's frame function and context; with a function the chip
@@ -20,6 +21,9 @@ bool hp75_port_busy(const hp75_machine_t* m);
 // The chip's link callback (context: the machine): the next instruction runs
 // the service step, and the attached link gets the frame.
 bool hp75_port_link_hook(void* machine, hpil_frame_t frame);
+// The frame a link brings back to the machine whose processor chip is the
+// port; none for another chip.
+void hp75_port_receive(chip_t* port, uint32_t frame);
 // The frame a link brings back: nothing unless a frame is in flight; then
 // through the incoming chain to the chip, as the answer to the frame sent.
 void hp75_port_deliver(hp75_machine_t* m, uint32_t frame);

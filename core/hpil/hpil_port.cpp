@@ -34,11 +34,10 @@ bool hpil_port_attached(chip_t* port, hpil_frame_callback_t callback, void* cont
 
 void hpil_port_receive(sim_t* sim, chip_t* port, uint32_t frame) {
   if (!hpil_frame_valid(frame)) return;
-  if (hp75_machine_t* m = hp75_of(port)) {
-    hp75_port_deliver(m, frame);
-    return;
-  }
-  hpil_chip_receive(sim, port, (hpil_frame_t)frame);
+  if (is_hp75_cpu_chip(port))
+    hp75_port_receive(port, frame);
+  else
+    hpil_chip_receive(sim, port, (hpil_frame_t)frame);
 }
 
 bool hpil_port_busy(chip_t* port) {

@@ -42,7 +42,7 @@ hpil_chip_t* state(chip_t* chip) { return hpil_chip_of(chip); }
 
 bool light_sleep(const nut_cpu_t* cpu) { return !cpu->awake && cpu->display_on; }
 
-void update_flags(sim_t* sim, hpil_chip_t* h) {
+void hpil_chip_update_flags(sim_t* sim, hpil_chip_t* h) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return;
   uint8_t s = (h->reg[LATCH] & LATCH_LINES) ? h->reg[R1] : 0;
@@ -52,7 +52,7 @@ void update_flags(sim_t* sim, hpil_chip_t* h) {
 void wake(sim_t* sim, const hpil_chip_t* h) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !light_sleep(cpu) || !(h->reg[R3] & R3_WAKE)) return;
-  bool controller = h->reg[R0] & R0_CONTROLLER;
+  bool controller = (h->reg[R0] & R0_CONTROLLER) != 0;
   bool cause = controller ? (h->reg[R1] & HPIL_R1_SERVICE) != 0 : (h->reg[R1] & (HPIL_R1_TAKEN | HPIL_R1_IFC)) != 0;
   if (cause) cpu->awake = 1;
 }
@@ -64,7 +64,7 @@ void reset(sim_t* sim, hpil_chip_t* h) {
   h->mode = HPIL_MODE_IDLE;
   h->loop_closed = 1;
   h->idy_cycles = 0;
-  update_flags(sim, h);
+  hpil_chip_update_flags(sim, h);
 }
 
 void idy_poll(sim_t* sim, chip_t* chip, hpil_chip_t* h) {
@@ -80,7 +80,7 @@ void idy_poll(sim_t* sim, chip_t* chip, hpil_chip_t* h) {
 
 // Peripheral words while peripheral 0-7 is selected; the selected number is
 // the register.
-bool peripheral(sim_t* sim, int word) {
+bool hpil_chip_peripheral(sim_t* sim, int word) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || !cpu->hpil_chip) return false;
   int r = cpu->selpf;
@@ -95,7 +95,7 @@ bool peripheral(sim_t* sim, int word) {
 }
 
 // The register-write opcodes 200 + 40n hex: register n takes C[1] x 16 + C[0].
-void write_from_nut(sim_t* sim, nut_cpu_t* cpu, int opcode) {
+void write_hpil_from_nut(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   if (cpu->hpil_chip)
     hpil_chip_write(sim, cpu->hpil_chip, (opcode >> 6) - 8, (uint8_t)(cpu->c[1] * 16 + cpu->c[0]));
 }
@@ -109,13 +109,13 @@ void unhook(nut_cpu_t* cpu, chip_t* chip, hpil_chip_record_t* record) {
   }
 }
 
-int event(sim_t* sim, chip_t* chip, int event, int, int, void*) {
+int hpil_chip_event(sim_t* sim, chip_t* chip, int event, int, int, void*) {
   hpil_chip_t* h = state(chip);
   if (!h) return 0;
   switch (event) {
     case EVENT_CYCLE: idy_poll(sim, chip, h); break;
     case EVENT_RESET: reset(sim, h); break;
-    case EVENT_RESTORE_COMPLETED: update_flags(sim, h); break;
+    case EVENT_RESTORE_COMPLETED: hpil_chip_update_flags(sim, h); break;
     case EVENT_REMOVING:
       unhook(nut_cpu_of_sim(sim), chip, (hpil_chip_record_t*)chip->data);
       free(chip->data);
@@ -144,7 +144,7 @@ const chip_descriptor_t hpil_chip_descriptor = {
     .kind = CHIP_KIND_HPIL,
     .register_count = (int32_t)(sizeof hpil_chip_registers / sizeof hpil_chip_registers[0]),
     .registers = hpil_chip_registers,
-    .event = event,
+    .event = hpil_chip_event,
 };
 
 }  // namespace
@@ -157,8 +157,8 @@ chip_t* hpil_chip_create(sim_t* sim, plugged_module_t* module, int, int32_t, int
   chip_t* chip = install_chip_record(sim, module, &hpil_chip_descriptor, record);
   cpu->hpil_chip = chip;
   for (int n = 0; n < PERIPHERALS; n++) {
-    nut_pf_instr_attach(cpu, n, peripheral);
-    record->replaced.op[n] = nut_install_op(cpu, WRITE_OPCODE + WRITE_OPCODE_STEP * n, write_from_nut);
+    nut_pf_instr_attach(cpu, n, hpil_chip_peripheral);
+    record->replaced.op[n] = nut_install_op(cpu, WRITE_OPCODE + WRITE_OPCODE_STEP * n, write_hpil_from_nut);
   }
   chip_event(sim, chip, EVENT_RESET, 0, 0, nullptr);
   return chip;
@@ -176,7 +176,7 @@ uint8_t hpil_chip_read(sim_t* sim, chip_t* chip, int r) {
   if (r == R2) {
     if (h->reg[R1] & HPIL_R1_TAKEN) h->reg[LATCH] = (uint8_t)((h->reg[LATCH] & ~HPIL_R1_CONTROL) | (h->reg[R1] & HPIL_R1_CONTROL));
     h->reg[R1] &= (uint8_t)~HPIL_R1_TAKEN;
-    update_flags(sim, h);
+    hpil_chip_update_flags(sim, h);
   }
   return value;
 }
@@ -193,11 +193,11 @@ void hpil_chip_write(sim_t* sim, chip_t* chip, int r, uint8_t value) {
       }
       if (value & HPIL_R0_CLEAR_IFC) h->reg[R1] &= (uint8_t)~HPIL_R1_IFC;
       h->reg[R0] = value & 0xF9;
-      update_flags(sim, h);
+      hpil_chip_update_flags(sim, h);
       break;
     case R1:
       h->reg[LATCH] = value;
-      update_flags(sim, h);
+      hpil_chip_update_flags(sim, h);
       break;
     case R2: hpil_chip_send(sim, chip, (hpil_frame_t)(((h->reg[LATCH] & HPIL_R1_CONTROL) << 3) | value)); break;
     default: h->reg[r] = value; break;
@@ -218,7 +218,7 @@ void hpil_chip_send(sim_t* sim, chip_t* chip, hpil_frame_t frame) {
     if (f != HPIL_RFC) {
       h->reg[R1] &= (uint8_t)~(HPIL_R1_AVAILABLE | HPIL_R1_TAKEN);
       h->last_frame = f;
-      update_flags(sim, h);
+      hpil_chip_update_flags(sim, h);
     }
     if (h->callback(h->context, f)) return;
   }
@@ -227,7 +227,7 @@ void hpil_chip_send(sim_t* sim, chip_t* chip, hpil_frame_t frame) {
   h->loop_closed = 1;
   h->reg[R1] = (uint8_t)((h->reg[R1] & (HPIL_R1_SERVICE | HPIL_R1_IFC)) | (h->reg[LATCH] & HPIL_R1_CONTROL) | HPIL_R1_AVAILABLE |
                          HPIL_R1_RECEIVED);
-  update_flags(sim, h);
+  hpil_chip_update_flags(sim, h);
 }
 
 void hpil_chip_receive(sim_t* sim, chip_t* chip, hpil_frame_t frame) {
@@ -235,7 +235,7 @@ void hpil_chip_receive(sim_t* sim, chip_t* chip, hpil_frame_t frame) {
   if (!h) return;
   hpil_frame_t f = frame & (HPIL_FRAME_LIMIT - 1);
   h->loop_closed = 1;
-  bool controller = h->reg[R0] & R0_CONTROLLER;
+  bool controller = (h->reg[R0] & R0_CONTROLLER) != 0;
   hpil_frame_class_t cls = hpil_frame_class(f);
   if (cls == HPIL_COMMAND && controller) {
     h->last_command = f;
@@ -266,7 +266,7 @@ void hpil_chip_receive(sim_t* sim, chip_t* chip, hpil_frame_t frame) {
     h->reg[R2] = (uint8_t)f;
     r1 = hpil_status_control(r1, f);
   }
-  update_flags(sim, h);
+  hpil_chip_update_flags(sim, h);
   wake(sim, h);
 }
 
