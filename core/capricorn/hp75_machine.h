@@ -71,6 +71,41 @@ enum : uint32_t {
 // FF81, before the register changes.
 typedef void (*hp75_io_hook_fn)(void* data, uint16_t address, uint8_t value, int count);
 
+// The places of the HP-75's loop, in loop order.
+enum hp75_loop_slot_t : int {
+  HP75_LOOP_HDRIVE1 = 0,
+  HP75_LOOP_HDRIVE2 = 1,
+  HP75_LOOP_PRINTER = 2,
+  HP75_LOOP_DOSLINK = 3,
+  HP75_LOOP_SWITCHED = 4,  // the slots above have an on flag
+  HP75_LOOP_VIDEO = 4,     // present while installed
+  HP75_LOOP_LOADER = 5,    // present while installed (mounted)
+  HP75_LOOP_SLOTS = 6
+};
+
+// The steps of a loop device that the HP-75 takes part in; any may be none.
+struct hp75_loop_device_ops_t {
+  hpil_hook_fn frame;
+  // A fresh device takes its initial state.
+  void (*init)(void* device);
+  // A drive's mounted image (which 0), DOSLINK's input (0) and output (1)
+  // paths; empty for none.
+  const char* (*path)(void* device, int which);
+  bool (*read_only)(void* device);
+  // A drive mounts the image with the flag; DOSLINK takes the path (closing
+  // the file it had open).
+  void (*set_path)(void* device, int which, const char* path, bool read_only);
+  // DOSLINK closes its files.
+  void (*close)(void* device);
+  // The printer's characters go to the simulator's paper.
+  void (*bind)(void* device, sim_t* sim);
+};
+
+struct hp75_loop_device_t {
+  const hp75_loop_device_ops_t* ops;  // none: the slot is empty
+  void* device;
+};
+
 struct hp75_module_t {
   int32_t port;   // 0 system pages, 1..3 front ports; -1 free entry
   int32_t kb;     // 8, 16, 24, 32
@@ -170,13 +205,18 @@ struct hp75_machine_t {
   char watch_text[112];
 
   // --- HP-IL interface chip: its bytes, and the loop it reaches ---
-  uint8_t hpil[10];
+  uint8_t hpil[10];  // R0-R7, the control latch, the last byte written to R2
   hpil_hook_chain_t hpil_outgoing;  // the virtual devices in loop order
   hpil_hook_chain_t hpil_incoming;
-  hpil_frame_callback_t hpil_link;  // an attached link, none without one
+  hpil_frame_callback_t hpil_link;  // what the chip calls to send over a link, none without one
   void* hpil_link_context;
+  hpil_frame_callback_t hpil_port_callback;  // the attached link's own frame function
+  void* hpil_port_context;
   bool hpil_in_flight;  // a frame is out on the link and unanswered
   hpil_frame_t hpil_frame_sent;
+  hp75_loop_device_t hpil_devices[HP75_LOOP_SLOTS];  // the loop's devices, installed from above
+  bool hpil_device_on[HP75_LOOP_SWITCHED];
+  uint8_t hpil_restored;  // hp75_loop_restored_t: devices a snapshot brought back
 
   // --- Expansion Pod ---
   uint32_t pod_kb;
@@ -243,7 +283,15 @@ void hp75_pod_write(hp75_machine_t* m, uint16_t address, const uint8_t* bytes, i
 
 // --- the HP-IL interface chip (FF10-FF17) ---
 uint8_t hp75_hpil_read(hp75_machine_t* m, int reg);
+// A write of R2 sends a frame.
 void hp75_hpil_write(hp75_machine_t* m, int reg, uint8_t value);
 bool hp75_hpil_in_flight(const hp75_machine_t* m);
+// The chip asks for interrupt vector 6.
 bool hp75_hpil_interrupt(const hp75_machine_t* m);
 void hp75_hpil_reset(hp75_machine_t* m);
+// Sends a frame round the loop, and goes on passing the frames that come
+// back while the chip passes them on.
+void hp75_hpil_send(hp75_machine_t* m, hpil_frame_t frame);
+// A link's answer to the frame sent, after the incoming chain: the chip takes
+// it in, and passes it on when it does not keep it.
+void hp75_hpil_answer(hp75_machine_t* m, hpil_frame_t sent, hpil_frame_t received);

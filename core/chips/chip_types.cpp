@@ -5,6 +5,7 @@
 #include "core/nut/coconut_lcd.h"
 #include "core/nut/helios_printer.h"
 #include "core/nut/hepax.h"
+#include "core/nut/hpil_controller.h"
 #include "core/nut/hyster_card_reader.h"
 #include "core/nut/phineas_clock.h"
 #include "core/nut/voyager_lcd.h"
@@ -39,7 +40,7 @@ static chip_type_t chip_types[CHIP_TYPE_COUNT] = {
     {.name = "nut_helios", .create = helios_create},
     {.name = "nut_hyster", .create = hyster_create},
     {.name = "nut_cheshire"},
-    {.name = "nut_grapenuts"},
+    {.name = "nut_grapenuts", .create = hpil_chip_create},
     {.name = "nut_blinky", .create = blinky_create},
     {.name = "nut_hepax", .create = hepax_create},
     {.name = "voyager_r2d2", .create = voyager_lcd_create},

@@ -23,3 +23,12 @@ struct hpil_hook_chain_t {
   hpil_hook_t hooks[HPIL_HOOKS_MAX];
   int32_t count;
 };
+
+// Appends a hook when the chain has room; returns the count after it (the
+// unchanged count when the chain is full or the hook has no function).
+int32_t hpil_chain_add(hpil_hook_chain_t* chain, hpil_hook_fn frame, void* user);
+void hpil_chain_clear(hpil_hook_chain_t* chain);
+// Passes the frame through the hooks in order, each taking what the one
+// before returned; the frame that leaves the last hook, or a negative value
+// from the hook that absorbed it (the hooks after it see nothing).
+int32_t hpil_chain_pass(const hpil_hook_chain_t* chain, hpil_frame_t frame);

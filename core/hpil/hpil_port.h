@@ -7,6 +7,8 @@
 struct sim_t;
 struct chip_t;
 
+// The chip is the HP-75's processor chip (its port is the machine's loop).
+bool is_hp75_cpu_chip(chip_t* port);
 // Attaches a link's frame function to the port (none detaches); false when
 // the chip is no HP-IL port.
 bool hpil_port_attach(chip_t* port, hpil_frame_callback_t callback, void* context);

@@ -158,6 +158,7 @@ struct nut_cpu_t {
   chip_t* card_reader_chip;  // "Hyster card reader"
   chip_t* hepax_chip;        // "HEPAX"
   chip_t* infrared_chip;     // "Blinky infrared"
+  chip_t* hpil_chip;         // "HP-IL controller"
   // The chips that take step events through their event handler, gathered
   // from the chip list when it changes (the clock steps directly, the printer
   // has nothing to do on a step). With more than NUT_STEP_CHIPS the list is

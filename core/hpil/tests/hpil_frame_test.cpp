@@ -1,6 +1,6 @@
 // HP-IL frames: the bound of what a frame can hold and the classes by the
-// control bits, on both sides of each class boundary; and the port before its
-// bodies exist refuses.
+// control bits, on both sides of each class boundary; and what is no chip is
+// no port.
 #include <gtest/gtest.h>
 
 #include "core/hpil/hpil_frame.h"
@@ -29,7 +29,7 @@ namespace {
 bool take_frame(void*, hpil_frame_t) { return true; }
 }  // namespace
 
-TEST(HpilPort, NothingAttachesBeforeThePortsAreBuilt) {
+TEST(HpilPort, NoChipIsNoPort) {
   int context = 0;
   EXPECT_FALSE(hpil_port_attach(nullptr, take_frame, &context));
   EXPECT_FALSE(hpil_port_attached(nullptr, take_frame, &context));
