@@ -1,0 +1,69 @@
+// A small key-code calculator for the keystroke tools' tests: a simulator
+// whose processor is a little program-memory machine behind the key, run and
+// display requests. Two keyboards: "25" (a PRGM/RUN slide switch, GTO 00 in
+// RUN goes to the top, SST 11) and "11c" (PRGM toggled by g P/R 43 31, the
+// top reached with GTO . 000 in PRGM, SST 21). Steps live in the RAM
+// registers 1 to 63; a RUN display shows the number being typed.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "programs/keyrun/key_calc.h"
+
+struct keycode_desc_t;
+struct keymap_t;
+
+struct test_keycalc_t {
+  key_calc_t calc;
+  std::string model;
+  const keycode_desc_t* desc = nullptr;
+  const keymap_t* map = nullptr;
+
+  // Machine state.
+  bool on = true;
+  bool prgm_toggled = false;  // the 11c's mode
+  std::vector<int32_t> buffer;  // keys of the step being keyed
+  std::string entry;            // number typed in RUN
+  bool negative = false;
+  bool error = false;
+
+  // The key down and whether the firmware took it yet.
+  int32_t key_down = INT32_MIN;
+  uint64_t key_down_at = 0;
+  bool key_taken = false;
+  uint64_t last_key_cycle = 0;
+
+  // Faults and timings for tests.
+  int corrupt_step = 0;          // keying this step (1-based) stores a wrong last code
+  uint64_t format_delay = 0;     // cycles after a RUN key before the number shows formatted
+  int stop_after_keys = -1;      // the calculator stops after this many keys taken
+  std::vector<int32_t> taken;    // every key the firmware took, in order
+  std::vector<std::string> printed;  // ENTER prints the number (with `prints`)
+  bool prints = false;
+  bool has_switches = true;
+  bool card_busy = false;
+  std::vector<uint8_t> missing_buttons;  // key codes the skin lacks (0..99 as code + 100)
+
+  test_keycalc_t(const char* model);
+  ~test_keycalc_t();
+  test_keycalc_t(const test_keycalc_t&) = delete;
+  test_keycalc_t& operator=(const test_keycalc_t&) = delete;
+
+  // The display as the calculator shows it now.
+  std::string display() const;
+  bool prgm() const;
+  // The program step shown in PRGM (a register of the processor chip).
+  int32_t pointer() const;
+  void set_pointer(int32_t step);
+  // Writes a program directly (steps as key-code texts "13 05").
+  void store(const std::vector<std::string>& steps);
+  // The codes of step n (1-based) as blank-separated text, "" when empty.
+  std::string step_text(int n) const;
+  uint64_t ram(int n) const;
+  void lack_button(int32_t code);
+};
+
+// The shadows that shadow_open made and that are still open.
+extern int test_keycalc_shadows_open;
