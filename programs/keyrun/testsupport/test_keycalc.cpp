@@ -77,18 +77,29 @@ const processor_ops_t cpu_ops = {
 
 bool is_25(const test_keycalc_t* t) { return t->model == "25"; }
 
+std::vector<std::string> words_of(const char* text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (const char* p = text ? text : "";; p++) {
+    if (*p && *p != ' ') {
+      word += *p;
+      continue;
+    }
+    if (!word.empty()) out.push_back(word);
+    word.clear();
+    if (!*p) return out;
+  }
+}
+
 std::vector<int32_t> codes_of(const test_keycalc_t* t, const char* keys) {
   std::vector<int32_t> out;
-  if (!keys) return out;
-  char buf[64];
-  snprintf(buf, sizeof buf, "%s", keys);
-  for (char* tok = strtok(buf, " "); tok; tok = strtok(nullptr, " ")) {
-    if (!strcmp(tok, "."))
+  for (const std::string& w : words_of(keys)) {
+    if (w == ".")
       out.push_back(keymap_decimal_point_code(t->map));
-    else if (strlen(tok) == 1 && tok[0] >= '0' && tok[0] <= '9')
-      out.push_back(keymap_digit_code(t->map, tok[0] - '0'));
+    else if (w.size() == 1 && w[0] >= '0' && w[0] <= '9')
+      out.push_back(keymap_digit_code(t->map, w[0] - '0'));
     else
-      out.push_back(atoi(tok));
+      out.push_back(atoi(w.c_str()));
   }
   return out;
 }
@@ -194,6 +205,7 @@ void take_key(test_keycalc_t* t, int32_t code) {
     if (code == on_key) t->on = true;
     return;
   }
+  if (!t->desc) return;  // a keyboard without program memory only takes keys
   if (t->error) {
     if (code == (hp25 ? 34 : 35)) t->error = false;
     return;
@@ -349,9 +361,7 @@ void test_keycalc_t::store(const std::vector<std::string>& steps) {
   keycalc_cpu_t* c = cpu_of(calc.sim);
   for (size_t i = 0; i < steps.size() && i + 1 < RAM_REGS; i++) {
     std::vector<int32_t> codes;
-    char buf[64];
-    snprintf(buf, sizeof buf, "%s", steps[i].c_str());
-    for (char* tok = strtok(buf, " "); tok; tok = strtok(nullptr, " ")) codes.push_back(atoi(tok));
+    for (const std::string& w : words_of(steps[i].c_str())) codes.push_back(atoi(w.c_str()));
     c->ram[i + 1] = pack(codes);
   }
 }

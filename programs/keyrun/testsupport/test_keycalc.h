@@ -3,7 +3,8 @@
 // display requests. Two keyboards: "25" (a PRGM/RUN slide switch, GTO 00 in
 // RUN goes to the top, SST 11) and "11c" (PRGM toggled by g P/R 43 31, the
 // top reached with GTO . 000 in PRGM, SST 21). Steps live in the RAM
-// registers 1 to 63; a RUN display shows the number being typed.
+// registers 1 to 63; a RUN display shows the number being typed. Other
+// models (an HP-41 keyboard, "41cx") only record their keys.
 #pragma once
 #include <cstdint>
 #include <memory>
