@@ -43,6 +43,13 @@ struct key_calc_ops_t {
   // graphics line).
   int (*printed_count)(void* owner) = nullptr;
   bool (*printed_text)(void* owner, int index, char* out, size_t size) = nullptr;
+  // The display's decimal separator ('.', ',' or 0 when it does not tell)
+  // and, on the HP-41, whether ALPHA is on; false when not readable.
+  bool (*radix_state)(void* owner, char* separator, uint8_t* alpha) = nullptr;
+  // A key of the window's key queue (the mouse or the PC keyboard) is down.
+  bool (*key_held)(void* owner) = nullptr;
+  // The speed factor (1 normal, 0 as fast as possible).
+  double (*speed)(void* owner) = nullptr;
   // The skin's unique key for a PC character of its scancode bindings,
   // INT32_MIN when none or several.
   int32_t (*scancode_key)(void* owner, int character) = nullptr;

@@ -31,6 +31,19 @@ const register_descriptor_t cpu_registers[] = {
 const chip_descriptor_t cpu_descriptor = {
     .name = "Keycalc CPU", .kind = CHIP_KIND_UNKNOWN, .register_count = 1, .registers = cpu_registers};
 
+struct keycalc_lcd_t {
+  uint32_t ann;
+  uint32_t enable;
+};
+
+const register_descriptor_t lcd_registers[] = {
+    {"ann", 12, 1, 16, offsetof(keycalc_lcd_t, ann), 4, nullptr, nullptr, 0},
+    {"enable", 1, 1, 16, offsetof(keycalc_lcd_t, enable), 4, nullptr, nullptr, 0},
+};
+
+const chip_descriptor_t lcd_descriptor = {
+    .name = "Coconut LCD", .kind = CHIP_KIND_COCONUT_LCD, .register_count = 2, .registers = lcd_registers};
+
 keycalc_cpu_t* cpu_of(sim_t* sim) { return (keycalc_cpu_t*)sim->first_chip->data; }
 
 void take_key(test_keycalc_t* t, int32_t code);
@@ -41,8 +54,9 @@ bool cpu_new(sim_t* sim) {
 }
 void cpu_free(sim_t*) {}
 bool cpu_cycle(sim_t* sim) {
-  sim->cycle_count++;
   test_keycalc_t* t = cpu_of(sim)->owner;
+  if (t && t->sleeps && t->key_down == INT32_MIN && sim->cycle_count - t->key_change_cycle >= 300) return true;
+  sim->cycle_count++;
   if (t && t->key_down != INT32_MIN && !t->key_taken && sim->cycle_count - t->key_down_at >= TAKE_AFTER) {
     t->key_taken = true;
     take_key(t, t->key_down);
@@ -261,6 +275,7 @@ test_keycalc_t* owner_of(void* owner) { return (test_keycalc_t*)owner; }
 
 void op_key(void* owner, int32_t code, bool down) {
   test_keycalc_t* t = owner_of(owner);
+  t->key_change_cycle = t->calc.sim->cycle_count;
   if (down) {
     t->key_down = code;
     t->key_down_at = t->calc.sim->cycle_count;
@@ -306,19 +321,30 @@ bool op_printed_text(void* owner, int index, char* out, size_t size) {
   snprintf(out, size, "%s", t->printed[(size_t)index].c_str());
   return true;
 }
+const uint64_t* op_display_words(void* owner) { return owner_of(owner)->display_words; }
+bool op_radix(void* owner, char* separator, uint8_t* alpha) {
+  test_keycalc_t* t = owner_of(owner);
+  *separator = t->separator;
+  *alpha = t->alpha;
+  return t->radix_readable;
+}
+bool op_key_held(void* owner) { return owner_of(owner)->key_held; }
+double op_speed(void* owner) { return owner_of(owner)->speed; }
 int32_t op_scancode_key(void* owner, int ch) {
   test_keycalc_t* t = owner_of(owner);
+  if (ch > 0 && t->missing_scancodes.find((char)ch) != std::string::npos) return INT32_MIN;
   if (ch >= '0' && ch <= '9') return keymap_digit_code(t->map, ch - '0');
   if (ch == '.') return keymap_decimal_point_code(t->map);
   if (ch == 'c') return keymap_code_by_name(t->map, "CHS");
   if (ch == 'e') return keymap_code_by_name(t->map, "EEX");
-  if (ch == 13) return is_25(t) ? 31 : 36;
+  if (ch == 13) return keymap_code_by_name(t->map, t->model == "11c" ? "ENTER" : "ENTER↑");
   return INT32_MIN;
 }
 
 const key_calc_ops_t test_ops = {
     .key = op_key,
     .display_text = op_display,
+    .display_words = op_display_words,
     .model = op_model,
     .has_button = op_has_button,
     .has_switch = op_has_switch,
@@ -330,6 +356,9 @@ const key_calc_ops_t test_ops = {
     .shadow_close = op_shadow_close,
     .printed_count = op_printed_count,
     .printed_text = op_printed_text,
+    .radix_state = op_radix,
+    .key_held = op_key_held,
+    .speed = op_speed,
     .scancode_key = op_scancode_key,
 };
 
@@ -340,6 +369,14 @@ test_keycalc_t::test_keycalc_t(const char* model_name) : model(model_name) {
   map = keymap_model_find(model_name);
   sim_t* sim = sim_alloc(is_25(this) ? ARCH_WOODSTOCK : ARCH_NUT, &cpu_ops);
   sim->ops->new_processor(sim);
+  sim->platform = is_25(this) ? PLATFORM_WOODSTOCK : model.rfind("41", 0) == 0 ? PLATFORM_COCONUT : PLATFORM_VOYAGER;
+  if (sim->platform == PLATFORM_COCONUT) {
+    keycalc_lcd_t* lcd = (keycalc_lcd_t*)alloc_zeroed(sizeof(keycalc_lcd_t));
+    lcd->enable = 1;
+    install_chip_record(sim, nullptr, &lcd_descriptor, lcd);
+    lcd_ann = &lcd->ann;
+    lcd_enable = &lcd->enable;
+  }
   cpu_of(sim)->owner = this;
   sim->switches[1] = 1;  // RUN
   sim_start(sim);

@@ -43,9 +43,24 @@ struct test_keycalc_t {
   std::vector<int32_t> taken;    // every key the firmware took, in order
   std::vector<std::string> printed;  // ENTER prints the number (with `prints`)
   bool prints = false;
+  bool sleeps = false;  // the cycle count stands still 300 instructions after a key change
+  uint64_t key_change_cycle = 0;
   bool has_switches = true;
   bool card_busy = false;
   std::vector<uint8_t> missing_buttons;  // key codes the skin lacks (0..99 as code + 100)
+  std::string missing_scancodes;         // PC characters the skin binds to no key
+
+  // What the paste reads: the display words, the display's decimal
+  // separator (0: not shown), ALPHA, the window's own held key and speed.
+  uint64_t display_words[15] = {1};
+  char separator = '.';
+  bool radix_readable = true;
+  uint8_t alpha = 0;
+  bool key_held = false;
+  double speed = 1;
+  // The "Coconut LCD" chip of the HP-41 keyboard: its "ann" and "enable" registers.
+  uint32_t* lcd_ann = nullptr;
+  uint32_t* lcd_enable = nullptr;
 
   test_keycalc_t(const char* model);
   ~test_keycalc_t();
