@@ -5,6 +5,7 @@
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "native/capability_word.h"
+#include "programs/keycode/listing_models.h"
 
 bool calc_has_beeper(calc_t* calc) {
   if (!calc || !calc->sim) return false;
@@ -22,6 +23,8 @@ uint32_t calc_capabilities(calc_t* calc) {
   f.hpil_chip = calc->hpil_chip != nullptr;
   f.infrared_chip = calc->ir_chip != nullptr;
   f.hp75 = is_hp75(calc);
+  listing_model_info_t note;
+  f.listings = f.model && listing_model_note(f.model, &note);
   f.nut_ram_editor = f.platform == PLATFORM_COCONUT || f.platform == PLATFORM_VOYAGER;
   return capability_word(&f);
 }
