@@ -9,7 +9,9 @@
 #include "instance/calc_run.h"
 #include "instance/calc_variant.h"
 #include "programs/keymap/keymap.h"
+#include "programs/keyrun/program_read_back.h"
 #include "skins/kml_skin.h"
+#include "skins/slide_switch.h"
 
 namespace {
 
@@ -39,7 +41,8 @@ double op_speed(void* owner) { return of(owner)->speed; }
 int32_t op_scancode_key(void* owner, int character) { return kml_scancode_unique_key(of(owner), character); }
 
 // A second calculator from the same definition, sharing the skin, with every
-// switch at the skin's default position.
+// switch at the skin's default position and the switches that mirror the
+// processor's ext_flag bit in agreement with it, woken.
 bool op_shadow_open(void* owner, key_calc_t* shadow) {
   calc_t* calc = of(owner);
   calc_t* copy = calc_open_definition(calc->definition_path);
@@ -48,7 +51,14 @@ bool op_shadow_open(void* owner, key_calc_t* shadow) {
   copy->hidden = 1;
   for (int n = 0; n < SIM_SWITCHES; n++)
     if (op_has_switch(calc, n)) sim_set_switch(copy->sim, n, (uint8_t)op_switch_default(calc, n));
+  switch_sync_from_ext_flag(copy->sim);
   *shadow = calc_key_calc(copy);
+  char none[1];
+  if (program_read_back(shadow, 'A', 0, 0, none, sizeof none) < 0) {
+    calc_destroy(copy);
+    *shadow = key_calc_t{};
+    return false;
+  }
   return true;
 }
 void op_shadow_close(key_calc_t* shadow) {

@@ -4,6 +4,7 @@
 // second argument (default 30), so that a GUI test can paste it. Exit code 0
 // when the text was placed.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cwchar>
 
