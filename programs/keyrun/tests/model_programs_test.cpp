@@ -93,4 +93,82 @@ TEST(Hp95cSlot, RefusesOtherModelsSlotsAndBuffers) {
   EXPECT_EQ(test_keycalc_shadows_open, 0);
 }
 
+struct hp95c_t {
+  test_keycalc_t calc{"95c"};
+  // Slot sizes as packed BCD and the steps of A, B and D after each other.
+  hp95c_t(uint64_t a, uint64_t b, uint64_t c, uint64_t d) {
+    calc.set_ram(49, a);
+    calc.set_ram(50, b);
+    calc.set_ram(57, c);
+    calc.set_ram(60, d);
+    calc.store({"64", "44", "45 1", "61 22 6", "35 2", "14"}, 19);
+  }
+};
+
+TEST(Hp95cSlot, ReadsOneSlotThroughAShadow) {
+  hp95c_t h(0x002, 0x003, 0x000, 0x001);
+  char out[256];
+  EXPECT_EQ(hp95c_slot_listing(&h.calc.calc, 'B', out, sizeof out), 3);
+  EXPECT_STREQ(out, "B-001  45 1\nB-002  61 22 6\nB-003  35 2\n");
+  EXPECT_EQ(hp95c_slot_listing(&h.calc.calc, 'D', out, sizeof out), 1);
+  EXPECT_STREQ(out, "D-001  14\n");
+  EXPECT_EQ(hp95c_slot_listing(&h.calc.calc, 'C', out, sizeof out), 0);
+  EXPECT_STREQ(out, "");
+  // The user's calculator was not touched.
+  EXPECT_TRUE(h.calc.taken.empty());
+  EXPECT_FALSE(h.calc.prgm());
+  EXPECT_EQ(test_keycalc_shadows_open, 0);
+}
+
+TEST(Hp95cSlot, SizesMustBeDecimalAndWithinTheCapacity) {
+  struct row_t {
+    uint64_t a, b;
+    int result;
+  } rows[] = {
+      {0x002, 0x00A, -1},  // a units digit above 9
+      {0x002, 0x0A1, -1},  // a tens digit above 9
+      {0x198, 0x002, 2},   // 200 steps in all
+      {0x199, 0x002, -1},  // 201
+  };
+  for (const row_t& r : rows) {
+    hp95c_t h(r.a, r.b, 0, 0);
+    char out[256] = "x";
+    EXPECT_EQ(hp95c_slot_listing(&h.calc.calc, 'B', out, sizeof out), r.result) << std::hex << r.a << " " << r.b;
+    if (r.result < 0) {
+      EXPECT_STREQ(out, "");
+    }
+  }
+  hp95c_t h(0x002, 0x003, 0, 0);
+  char out[256];
+  EXPECT_EQ(hp95c_slot_listing(&h.calc.calc, 'E', out, sizeof out), -1);
+}
+
+TEST(Hp95cListing, ProgramsAreContiguousBlocksNumberedWithinThem) {
+  struct row_t {
+    const char* text;
+    char slot;
+    uint8_t add;
+    const char* message;
+  } rows[] = {
+      {"model: 95c\nA-001 64\nB-001 64\nA-002 64\n", 0, 0,
+       "Listing line 4: each HP-95C program A through D must occupy a single block."},
+      {"model: 95c\nA-001 64\nA-003 64\n", 0, 0, "Listing line 3: step number 3, expected 2."},
+      {"model: 95c\nA-001 64\n", 'E', 0, "Select a program slot A through D."},
+      {"model: 95c\nA-001 64\n", 'C', 0, "Select a slot named in the listing."},
+  };
+  for (const row_t& r : rows) {
+    test_keycalc_t calc("95c");
+    auto listing = std::make_unique<program_listing_t>();
+    char error[256] = "";
+    ASSERT_TRUE(parse_listing_text(r.text, listing.get(), error, sizeof error)) << error;
+    load_options_t options{};
+    options.slot = r.slot;
+    options.add_slot = r.add;
+    auto result = std::make_unique<listing_result_t>();
+    EXPECT_EQ(load_listing(&calc.calc, listing.get(), &options, result.get()), 5u) << r.message;
+    EXPECT_STREQ(result->message, r.message);
+    EXPECT_TRUE(calc.taken.empty());
+  }
+}
+
 }  // namespace

@@ -90,6 +90,20 @@ const processor_ops_t cpu_ops = {
 };
 
 bool is_25(const test_keycalc_t* t) { return t->model == "25"; }
+bool is_95c(const test_keycalc_t* t) { return t->model == "95c"; }
+
+// The HP-95C's slots: the packed-BCD sizes of A to D, the steps one a
+// register from register 19 on, slot after slot.
+const int slot_size_registers[4] = {49, 50, 57, 60};
+int slot_size(const test_keycalc_t* t, int slot) {
+  uint64_t v = t->ram(slot_size_registers[slot]);
+  return (int)((v >> 8) & 0xF) * 100 + (int)((v >> 4) & 0xF) * 10 + (int)(v & 0xF);
+}
+int slot_register(const test_keycalc_t* t, int slot, int step) {
+  int r = 19 + step - 1;
+  for (int s = 0; s < slot; s++) r += slot_size(t, s);
+  return r;
+}
 
 std::vector<std::string> words_of(const char* text) {
   std::vector<std::string> out;
@@ -208,11 +222,30 @@ void take_run_key(test_keycalc_t* t, int32_t code) {
   }
 }
 
+// The HP-95C in PRGM: GTO . and a slot key go to its step 0, SST steps
+// through the slot and back to 0.
+void take_key_95c(test_keycalc_t* t, int32_t code) {
+  keycalc_cpu_t* c = cpu_of(t->calc.sim);
+  if (!t->prgm()) return;
+  t->buffer.push_back(code);
+  const std::vector<int32_t> top = {63, 66};
+  if (t->buffer.size() == 3 && std::equal(top.begin(), top.end(), t->buffer.begin()) && code >= 31 && code <= 34) {
+    t->slot = (int)(code - 31);
+    c->pointer = 0;
+  } else if (is_prefix_of(t->buffer, {63, 66, 31})) {
+    return;
+  } else if (code == 54) {
+    c->pointer = (int)c->pointer + 1 > slot_size(t, t->slot) ? 0 : c->pointer + 1;
+  }
+  t->buffer.clear();
+}
+
 void take_key(test_keycalc_t* t, int32_t code) {
   sim_t* sim = t->calc.sim;
   t->taken.push_back(code);
   t->last_key_cycle = sim->cycle_count;
   if (t->stop_after_keys >= 0 && (int)t->taken.size() >= t->stop_after_keys) sim_stop(sim);
+  if (is_95c(t)) return take_key_95c(t, code);
   bool hp25 = is_25(t);
   const int32_t on_key = hp25 ? INT32_MIN : 41;
   if (!t->on) {
@@ -296,9 +329,12 @@ bool op_has_button(void* owner, int32_t code) {
     if (m - 100 == code) return false;
   for (int i = 0; t->map && i < t->map->entry_count; i++)
     if (t->map->entries[i].code == code) return true;
-  return false;
+  return is_95c(t) && code == 66;  // the skin's decimal point, which the built-in map leaves to it
 }
-bool op_has_switch(void* owner, int n) { return owner_of(owner)->has_switches && is_25(owner_of(owner)) && (n == 0 || n == 1); }
+bool op_has_switch(void* owner, int n) {
+  test_keycalc_t* t = owner_of(owner);
+  return t->has_switches && ((is_25(t) && (n == 0 || n == 1)) || (is_95c(t) && n == 2));
+}
 int op_switch_default(void*, int) { return 1; }
 void op_release(void* owner) { owner_of(owner)->key_down = INT32_MIN; }
 bool op_card_busy(void* owner) { return owner_of(owner)->card_busy; }
@@ -369,7 +405,10 @@ test_keycalc_t::test_keycalc_t(const char* model_name) : model(model_name) {
   map = keymap_model_find(model_name);
   sim_t* sim = sim_alloc(is_25(this) ? ARCH_WOODSTOCK : ARCH_NUT, &cpu_ops);
   sim->ops->new_processor(sim);
-  sim->platform = is_25(this) ? PLATFORM_WOODSTOCK : model.rfind("41", 0) == 0 ? PLATFORM_COCONUT : PLATFORM_VOYAGER;
+  sim->platform = is_25(this)                   ? PLATFORM_WOODSTOCK
+                  : is_95c(this)                ? PLATFORM_TOPCAT
+                  : model.rfind("41", 0) == 0 ? PLATFORM_COCONUT
+                                                : PLATFORM_VOYAGER;
   if (sim->platform == PLATFORM_COCONUT) {
     keycalc_lcd_t* lcd = (keycalc_lcd_t*)alloc_zeroed(sizeof(keycalc_lcd_t));
     lcd->enable = 1;
@@ -379,13 +418,17 @@ test_keycalc_t::test_keycalc_t(const char* model_name) : model(model_name) {
   }
   cpu_of(sim)->owner = this;
   sim->switches[1] = 1;  // RUN
+  sim->switches[2] = 1;  // the HP-95C's RUN
   sim_start(sim);
   calc = key_calc_t{sim, this, &test_ops};
 }
 
 test_keycalc_t::~test_keycalc_t() { sim_quit(calc.sim); }
 
-bool test_keycalc_t::prgm() const { return is_25(this) ? calc.sim->switches[1] == 0 : prgm_toggled; }
+bool test_keycalc_t::prgm() const {
+  if (is_95c(this)) return calc.sim->switches[2] == 0;
+  return is_25(this) ? calc.sim->switches[1] == 0 : prgm_toggled;
+}
 
 int32_t test_keycalc_t::pointer() const { return (int32_t)cpu_of(calc.sim)->pointer; }
 void test_keycalc_t::set_pointer(int32_t step) { cpu_of(calc.sim)->pointer = (uint32_t)step; }
@@ -394,13 +437,17 @@ uint64_t test_keycalc_t::ram(int n) const { return n >= 0 && n < RAM_REGS ? cpu_
 
 void test_keycalc_t::lack_button(int32_t code) { missing_buttons.push_back((uint8_t)(code + 100)); }
 
-void test_keycalc_t::store(const std::vector<std::string>& steps) {
+void test_keycalc_t::store(const std::vector<std::string>& steps, int first) {
   keycalc_cpu_t* c = cpu_of(calc.sim);
-  for (size_t i = 0; i < steps.size() && i + 1 < RAM_REGS; i++) {
+  for (size_t i = 0; i < steps.size() && (size_t)first + i < RAM_REGS; i++) {
     std::vector<int32_t> codes;
     for (const std::string& w : words_of(steps[i].c_str())) codes.push_back(atoi(w.c_str()));
-    c->ram[i + 1] = pack(codes);
+    c->ram[(size_t)first + i] = pack(codes);
   }
+}
+
+void test_keycalc_t::set_ram(int n, uint64_t value) {
+  if (n >= 0 && n < RAM_REGS) cpu_of(calc.sim)->ram[n] = value;
 }
 
 std::string test_keycalc_t::step_text(int n) const {
@@ -418,6 +465,17 @@ std::string test_keycalc_t::display() const {
   if (!on) return "";
   if (error) return "Error";
   char b[64];
+  if (prgm() && is_95c(this)) {
+    int32_t p = pointer();
+    snprintf(b, sizeof b, "%c-%03d", 'A' + slot, p);
+    std::string text = b;
+    if (p > 0)
+      for (int32_t code : unpack(ram(slot_register(this, slot, p)))) {
+        snprintf(b, sizeof b, " %d", code);
+        text += b;
+      }
+    return text;
+  }
   if (prgm()) {
     int32_t p = pointer();
     if (p == 0) return is_25(this) ? "00" : "000-";

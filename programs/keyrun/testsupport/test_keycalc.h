@@ -3,7 +3,10 @@
 // display requests. Two keyboards: "25" (a PRGM/RUN slide switch, GTO 00 in
 // RUN goes to the top, SST 11) and "11c" (PRGM toggled by g P/R 43 31, the
 // top reached with GTO . 000 in PRGM, SST 21). Steps live in the RAM
-// registers 1 to 63; a RUN display shows the number being typed. Other
+// registers 1 to 63; a RUN display shows the number being typed. A "95c"
+// keyboard reads its four program slots (sizes in packed BCD in registers
+// 49, 50, 57 and 60, steps one a register from 19 on) in PRGM (switch 2 at
+// 0) with GTO . and the slot key, and SST. Other
 // models (an HP-41 keyboard, "41cx") only record their keys.
 #pragma once
 #include <cstdint>
@@ -25,6 +28,7 @@ struct test_keycalc_t {
   // Machine state.
   bool on = true;
   bool prgm_toggled = false;  // the 11c's mode
+  int slot = 0;               // the HP-95C's program shown, 0 to 3 for A to D
   std::vector<int32_t> buffer;  // keys of the step being keyed
   std::string entry;            // number typed in RUN
   bool negative = false;
@@ -73,8 +77,10 @@ struct test_keycalc_t {
   // The program step shown in PRGM (a register of the processor chip).
   int32_t pointer() const;
   void set_pointer(int32_t step);
-  // Writes a program directly (steps as key-code texts "13 05").
-  void store(const std::vector<std::string>& steps);
+  // Writes a program directly (steps as key-code texts "13 05"), one a
+  // register from `first` on.
+  void store(const std::vector<std::string>& steps, int first = 1);
+  void set_ram(int n, uint64_t value);
   // The codes of step n (1-based) as blank-separated text, "" when empty.
   std::string step_text(int n) const;
   uint64_t ram(int n) const;
