@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "instance/calc.h"
+#include "instance/calc_card.h"
 #include "instance/calc_display.h"
 #include "instance/calc_keymap.h"
 #include "instance/calc_keys.h"
@@ -35,6 +36,7 @@ int op_switch_default(void* owner, int n) {
 }
 void op_release(void* owner) { calc_release_all_keys(of(owner)); }
 void op_repaint(void* owner) { of(owner)->repaint = 1; }
+bool op_card_busy(void* owner) { return card_slot_moving(of(owner)); }
 bool op_radix(void* owner, char* separator, uint8_t* alpha) { return display_radix_state(of(owner), separator, alpha); }
 bool op_key_held(void* owner) { return of(owner)->key_down != CALC_NO_KEY || of(owner)->key_queue_length > 0; }
 double op_speed(void* owner) { return of(owner)->speed; }
@@ -78,6 +80,7 @@ const key_calc_ops_t calc_ops = {
     .switch_default = op_switch_default,
     .release_all_keys = op_release,
     .repaint = op_repaint,
+    .card_busy = op_card_busy,
     .shadow_open = op_shadow_open,
     .shadow_close = op_shadow_close,
     .radix_state = op_radix,
