@@ -215,7 +215,11 @@ void take_run_key(test_keycalc_t* t, int32_t code) {
   } else if (code == (hp25 ? 32 : 16)) {
     t->negative = !t->negative;
   } else if (code == (hp25 ? 31 : 36)) {
-    if (t->prints) t->printed.push_back((t->negative ? "-" : "") + (t->entry.empty() ? std::string("0") : t->entry));
+    if (t->prints) {
+      std::string line(t->negative ? "-" : "");
+      line.append(t->entry.empty() ? "0" : t->entry.c_str());
+      t->printed.push_back(line);
+    }
   } else if (code == (hp25 ? 34 : 35)) {
     t->entry.clear();
     t->negative = false;
@@ -493,5 +497,7 @@ std::string test_keycalc_t::display() const {
   std::string number = entry.empty() ? "0" : entry;
   bool formatted = calc.sim->cycle_count - last_key_cycle >= format_delay;
   if (formatted && number.find('.') == std::string::npos) number += is_25(this) ? ".00" : ".0000";
-  return (negative ? "-" : "") + number;
+  std::string shown(negative ? "-" : "");
+  shown.append(number);
+  return shown;
 }
