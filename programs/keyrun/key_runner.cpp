@@ -210,17 +210,16 @@ bool listing_step_matches(const listing_step_t* listing, const display_step_t* s
 }
 
 void display_step_format(const display_step_t* step, char out[DISPLAY_STEP_TEXT]) {
-  size_t n = 0;
-  auto put = [&](const char* format, auto... args) {
-    if (n >= DISPLAY_STEP_TEXT - 1) return;
-    int w = snprintf(out + n, DISPLAY_STEP_TEXT - n, format, args...);
-    if (w > 0) n += (size_t)w < DISPLAY_STEP_TEXT - n ? (size_t)w : DISPLAY_STEP_TEXT - 1 - n;
-  };
-  out[0] = 0;
+  char piece[DISPLAY_STEP_TEXT];
   if (step->letter)
-    put("%c-%03d ", step->letter, step->number);
+    snprintf(piece, sizeof piece, "%c-%03d ", step->letter, step->number);
   else
-    put("%02d ", step->number);
-  for (int i = 0; i < step->code_count && i < DISPLAY_STEP_CODES; i++) put(" %s", step->codes[i]);
-  if (step->user) put(" u");
+    snprintf(piece, sizeof piece, "%02d ", step->number);
+  snprintf(out, DISPLAY_STEP_TEXT, "%s", piece);
+  size_t n = strlen(out);
+  for (int i = 0; i < step->code_count && i < DISPLAY_STEP_CODES && n < DISPLAY_STEP_TEXT - 1; i++) {
+    snprintf(out + n, DISPLAY_STEP_TEXT - n, " %s", step->codes[i]);
+    n = strlen(out);
+  }
+  if (step->user && n < DISPLAY_STEP_TEXT - 1) snprintf(out + n, DISPLAY_STEP_TEXT - n, " u");
 }
