@@ -8,6 +8,7 @@
 #include "native/capability_word.h"
 #include "peripherals/printer/printer_kind.h"
 #include "peripherals/printer/printer_view.h"
+#include "programs/keycode/listing_models.h"
 
 bool calc_has_beeper(calc_t* calc) {
   if (!calc || !calc->sim) return false;
@@ -29,6 +30,8 @@ uint32_t calc_capabilities(calc_t* calc) {
   f.printer_mode = printer_mode(&view, -1) >= 0;
   f.paper = paper_has_printer(&view);
   f.paper_168 = paper_kind_is_41_style(&view);
+  listing_model_info_t note;
+  f.listings = f.model && listing_model_note(f.model, &note);
   f.nut_ram_editor = f.platform == PLATFORM_COCONUT || f.platform == PLATFORM_VOYAGER;
   return capability_word(&f);
 }

@@ -1,6 +1,6 @@
 // The tick's services as the program provides them. Services of Parts that
 // the program does not have yet do the least their callers need: there is
-// no paste, no paper file and no debugger window.
+// no paper file and no debugger window.
 #include <cstring>
 
 #include "core/lp_board/panamatik.h"
@@ -11,6 +11,7 @@
 #include "instance/calc_run.h"
 #include "native/capabilities.h"
 #include "native/main_tick.h"
+#include "native/paste_command.h"
 #include "native/recovery/autosave.h"
 #include "native/shell_keeper.h"
 
@@ -22,8 +23,9 @@ bool never(void*) { return false; }
 bool no_paper_rect(void*, int*) { return false; }
 void no_rect(void*, const int*) {}
 void no_check(void*, bool) {}
-int paste_idle(void*, calc_t*, uint64_t, const char**) { return 0; }
-void no_cancel(void*, bool) {}
+bool paste_running(void*) { return paste_command_running(); }
+int paste_step(void*, calc_t* calc, uint64_t now, const char** reason) { return paste_command_step(calc, now, reason); }
+void paste_cancel(void*, bool notify) { paste_command_cancel(&main_window_state, notify); }
 bool autosave_quiet(void*, calc_t*) { return autosave_write(&main_window_state, false); }
 bool card_moving(calc_t* calc) { return card_slot_moving(calc); }
 void no_status(void*, const char*) {}
@@ -56,9 +58,9 @@ main_tick_ops_t main_tick_default_ops() {
   ops.window_active = always;
   ops.post_paste_note = nothing;
   ops.refresh_title = nothing;
-  ops.paste_running = never;
-  ops.paste_step = paste_idle;
-  ops.paste_cancel = no_cancel;
+  ops.paste_running = paste_running;
+  ops.paste_step = paste_step;
+  ops.paste_cancel = paste_cancel;
   ops.autosave_quiet = autosave_quiet;
   ops.claim_keeper = shell_keeper_try;
   ops.paper_autosave = paper_seen;

@@ -31,6 +31,7 @@
 #include "native/win32/face_sizing_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/menus_win32.h"
+#include "native/win32/program_commands_win32.h"
 #include "native/win32/single_instance_win32.h"
 #include "native/win32/zoom_win32.h"
 #include "native/win32/shell_win32.h"
@@ -70,6 +71,7 @@ void tick_ops_init(HWND window) {
   };
   tick_ops.post_paste_note = [](void* ctx) { PostMessageW(window_of(ctx), WM_APP_PASTE_NOTE, 0, 0); };
   tick_ops.refresh_title = [](void* ctx) { set_window_title(window_of(ctx)); };
+  tick_ops.paste_cancel = [](void* ctx, bool notify) { paste_cancel_win32(window_of(ctx), notify); };
 }
 
 // The card in the face starts as text when the card pictures setting is off.
@@ -112,13 +114,14 @@ void command(HWND window, int id) {
       InvalidateRect(window, nullptr, FALSE);
       break;
     default:
-      shell_command(window, id);
+      if (!program_command(window, id)) shell_command(window, id);
       break;
   }
 }
 
 void left_button_down(HWND window, int x, int y) {
   main_window_state_t* st = &main_window_state;
+  tick_ops.paste_cancel(tick_ops.ctx, false);
   calc_t* calc = st->calc;
   int32_t px, py;
   bool on_picture = client_to_face_point(window, x, y, &px, &py);
@@ -267,6 +270,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       if (pc_key_message(window, PC_MSG_CHAR, wparam, lparam)) return 0;
       break;
     case WM_KILLFOCUS:
+      tick_ops.paste_cancel(tick_ops.ctx, true);
       st->turbo_f12 = st->turbo_ctrl = st->ctrl_tab_held = false;
       shell_set_turbo_held(false);
       calc_apply_speed();
