@@ -119,6 +119,7 @@ static const processor_ops_t nut_ops = {
     .is_waiting = phineas_fast_timer,
     .definition = &nut_definition_rules,
     .debug = &nut_debug_facts,
+    .copy_chip_registers = true,
 };
 
 const processor_ops_t* nut_processor_ops() { return &nut_ops; }

@@ -172,6 +172,10 @@ struct processor_ops_t {
   // What the debugger reads of the family's processor chip
   // (core/debug/debug_facts.h); none: nothing.
   const debug_facts_t* debug = nullptr;
+  // A copy of the machine (the shadow a program is read back on) takes the
+  // chips' registers too, not only RAM: the family keeps program state in
+  // its chips.
+  bool copy_chip_registers = false;
 };
 
 // Whether bit address of a stop map is set (the map covers the code

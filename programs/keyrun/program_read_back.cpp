@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/calcdef/calcdef.h"
+#include "core/sim/processor_ops.h"
 #include "core/sim/sim.h"
 #include "programs/keyrun/key_runner.h"
 #include "programs/keyrun/memory_snapshot.h"
@@ -147,7 +148,7 @@ int program_read_back_shadow(const key_calc_t* calc, int steps, char* out, size_
   key_calc_t shadow;
   if (!calc->ops->shadow_open(calc->owner, &shadow)) return -1;
   int result = -1;
-  if (memory_copy(calc->sim, shadow.sim, calc->sim->arch == ARCH_NUT)) {
+  if (memory_copy(calc->sim, shadow.sim, calc->sim->ops && calc->sim->ops->copy_chip_registers)) {
     const char* model = calc->sim->calcdef ? calcdef_get_model(calc->sim->calcdef) : nullptr;
     bool single = true;
     if (steps >= READ_BACK_SPLIT_STEPS && model && !strcmp(model, "15C-192"))
