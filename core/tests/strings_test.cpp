@@ -167,6 +167,22 @@ TEST(TextBuffer, GrowsByDoublingFrom4096) {
   free(b.data);
 }
 
+TEST(TextBuffer, FormattedAppendsAcrossTheFirstGrowth) {
+  strbuf_t b{};
+  b.ok = 1;
+  strbuf_appendf(&b, "%02d  %s\n", 7, "LBL A");
+  EXPECT_STREQ(b.data, "07  LBL A\n");
+  std::string long_text(4090, 'y');
+  strbuf_appendf(&b, "%s", long_text.c_str());  // past the first 4096 bytes
+  EXPECT_EQ(b.len, 10u + 4090u);
+  EXPECT_EQ(b.cap, 8192u);
+  EXPECT_EQ(std::string(b.data + 10), long_text);
+  b.ok = 0;
+  strbuf_appendf(&b, "%d", 1);
+  EXPECT_EQ(b.len, 4100u);
+  free(b.data);
+}
+
 TEST(TextEncoding, Latin1AndUtf8) {
   char* s = latin1_to_utf8_alloc("\x01" "a\xe9\t\x7f");
   EXPECT_STREQ(s, "\xef\xbf\xbd" "a\xc3\xa9\t\x7f");

@@ -1,5 +1,7 @@
 #include "core/util/strbuf.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,3 +35,22 @@ void strbuf_append(strbuf_t* buf, const void* bytes, size_t len) {
 }
 
 void strbuf_append_str(strbuf_t* buf, const char* text) { strbuf_append(buf, text, strlen(text)); }
+
+void strbuf_appendf(strbuf_t* buf, const char* format, ...) {
+  if (!buf->ok) return;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  char* text = n < 0 ? nullptr : (char*)malloc((size_t)n + 1);
+  if (!text) {
+    buf->ok = 0;
+  } else {
+    vsnprintf(text, (size_t)n + 1, format, args);
+    strbuf_append(buf, text, (size_t)n);
+    free(text);
+  }
+  va_end(args);
+}

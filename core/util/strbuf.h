@@ -12,3 +12,5 @@ struct strbuf_t {
 
 void strbuf_append(strbuf_t* buf, const void* bytes, size_t len);
 void strbuf_append_str(strbuf_t* buf, const char* text);
+// Appends printf-formatted text; a format error or a failed allocation clears ok.
+void strbuf_appendf(strbuf_t* buf, const char* format, ...) __attribute__((format(printf, 2, 3)));

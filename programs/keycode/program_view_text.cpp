@@ -1,4 +1,3 @@
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,28 +7,6 @@
 #include "programs/keycode/program_view.h"
 
 namespace {
-
-void append_format(strbuf_t* buf, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append_format(strbuf_t* buf, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n < 0) {
-    buf->ok = 0;
-  } else {
-    char* text = (char*)malloc((size_t)n + 1);
-    if (!text) buf->ok = 0;
-    else {
-      vsnprintf(text, (size_t)n + 1, format, args);
-      strbuf_append(buf, text, (size_t)n);
-      free(text);
-    }
-  }
-  va_end(args);
-}
 
 // The text of a finished buffer: an empty string for nothing, null on failure.
 char* finish(strbuf_t* buf) {
@@ -52,18 +29,18 @@ char* program_view_export(const program_view_t* view, bool without_header) {
   strbuf_t buf{nullptr, 0, 0, 1};
   if (view->kind == PROGRAM_KIND_HP65) {
     while (count > 0 && strcmp(text_or_empty(rows[count - 1].keycodes), "35 01") == 0) count--;
-    if (!without_header) append_format(&buf, "PROG %d\n", count);
-    for (int i = 0; i < count; i++) append_format(&buf, "%s\n", text_or_empty(rows[i].keycodes));
+    if (!without_header) strbuf_appendf(&buf, "PROG %d\n", count);
+    for (int i = 0; i < count; i++) strbuf_appendf(&buf, "%s\n", text_or_empty(rows[i].keycodes));
   } else if (view->kind == PROGRAM_KIND_HP41) {
-    for (int i = 0; i < count; i++) append_format(&buf, "%02d %s\n", i + 1, text_or_empty(rows[i].mnemonic));
+    for (int i = 0; i < count; i++) strbuf_appendf(&buf, "%02d %s\n", i + 1, text_or_empty(rows[i].mnemonic));
   } else if (view->kind == PROGRAM_KIND_HP95C) {
-    if (!without_header) append_format(&buf, "model: %s\n", view->model);
+    if (!without_header) strbuf_appendf(&buf, "model: %s\n", view->model);
     for (int i = 0; i < count; i++)
-      append_format(&buf, "%c-%03d  %s\n", (char)('A' + view->letter_index), i + 1, text_or_empty(rows[i].keycodes));
+      strbuf_appendf(&buf, "%c-%03d  %s\n", (char)('A' + view->letter_index), i + 1, text_or_empty(rows[i].keycodes));
   } else {
-    if (!without_header) append_format(&buf, "model: %s\n", view->model);
+    if (!without_header) strbuf_appendf(&buf, "model: %s\n", view->model);
     for (int i = 0; i < count; i++)
-      append_format(&buf, "%02d  %s  %s\n", i + 1, text_or_empty(rows[i].mnemonic), text_or_empty(rows[i].keycodes));
+      strbuf_appendf(&buf, "%02d  %s  %s\n", i + 1, text_or_empty(rows[i].mnemonic), text_or_empty(rows[i].keycodes));
   }
   return finish(&buf);
 }
@@ -74,7 +51,7 @@ char* program_view_tsv(const program_rows_t* rows) {
     const char* codes = text_or_empty(rows->rows[i].keycodes);
     size_t len = strlen(codes);
     bool user = len >= 2 && strcmp(codes + len - 2, " u") == 0;
-    append_format(&buf, "%d\t%.*s\t%s%s\n", i + 1, (int)(user ? len - 2 : len), codes,
+    strbuf_appendf(&buf, "%d\t%.*s\t%s%s\n", i + 1, (int)(user ? len - 2 : len), codes,
                   text_or_empty(rows->rows[i].mnemonic), user ? "\tu" : "");
   }
   return finish(&buf);
