@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image/deflate/inflate.h"
 #include "image/deflate/zlib_stream.h"
 #include "image/tests/codec_test_util.h"
@@ -564,12 +566,22 @@ TEST(Adler32, VariedBytesMatchTheDefinitionInEveryForm) {
   };
   ASSERT_GE(adler32_form_count(), 1u);
   for (unsigned form = 0; form < adler32_form_count(); form++) {
-    for (size_t n : {1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 128, 129, 191, 192, 255, 5503, 5504, 5505, 5552, 5553,
+    for (size_t n : {0, 1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 128, 129, 191, 192, 255, 5503, 5504, 5505, 5552, 5553,
                      11008, 69999}) {
       EXPECT_EQ(adler32_update_form(form, 1, data.data(), n), definition(0, n)) << adler32_form_name(form) << " " << n;
       EXPECT_EQ(adler32_update_form(form, 1, data.data() + 1, n), definition(1, n))
           << adler32_form_name(form) << " " << n << " from an odd address";
+      // The copying form: the same sum, the bytes in place, none written
+      // past them (the target at an odd address too).
+      bytes_t copy(n + 3, 0xA5);
+      EXPECT_EQ(adler32_copy_form(form, 1, copy.data() + 1, data.data() + 1, n), definition(1, n))
+          << adler32_form_name(form) << " " << n << " copied";
+      EXPECT_TRUE(std::equal(data.begin() + 1, data.begin() + 1 + (ptrdiff_t)n, copy.begin() + 1))
+          << adler32_form_name(form) << " " << n;
+      EXPECT_EQ(copy[0], 0xA5);
+      EXPECT_EQ(copy[n + 1], 0xA5) << adler32_form_name(form) << " " << n;
     }
+    EXPECT_EQ(adler32_copy_form(form, 7, nullptr, nullptr, 0), 7u);
     // All 0xFF bytes drive the sums hardest.
     const bytes_t ff(5504 * 2 + 130, 0xFF);
     EXPECT_EQ(adler32_update_form(form, 1, ff.data(), ff.size()), adler32_compute(ff.data(), ff.size()))
