@@ -168,6 +168,48 @@ TEST(Inflate, MatchCopiesAtShortAndWordDistances) {
   EXPECT_EQ(out, all.plain);
 }
 
+// Long runs of literals whose codes all take 11 bits, the longest that the
+// first table level holds: literals 0 to 8 get lengths 1 to 9 and leave
+// room for four codes of 11 bits (65, 66, 67 and the end code). Each fast
+// step then takes four such literals back to back with the fewest bits left
+// for the look-up after them; the stream, read past one more literal
+// without a refill, decodes wrong.
+TEST(Inflate, RunsOfElevenBitLiteralsDecodeExactly) {
+  unsigned lengths[257] = {0};
+  for (unsigned s = 0; s <= 8; s++) lengths[s] = s + 1;
+  lengths[65] = lengths[66] = lengths[67] = lengths[256] = 11;
+  // Canonical codes, shortest first, then by symbol.
+  uint32_t codes[257] = {0};
+  uint32_t next = 0;
+  for (unsigned len = 1; len <= 15; len++, next <<= 1) {
+    for (unsigned s = 0; s < 257; s++) {
+      if (lengths[s] == len) codes[s] = next++;
+    }
+  }
+  ASSERT_EQ(next, 1u << 16);  // a complete code (shifted once past 15 bits)
+
+  dynamic_stream_t d;
+  d.header(257, 1, {{18, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 4}, {11, 4}});
+  for (unsigned s = 0; s <= 8; s++) d.length(s + 1);
+  d.zeros(56);  // 9 to 64
+  for (int i = 0; i < 3; i++) d.length(11);
+  d.zeros(138);  // 68 to 205
+  d.zeros(50);   // 206 to 255
+  d.length(11);  // the end code
+  d.length(1);   // the one distance code
+  bytes_t plain;
+  uint32_t seed = 3;
+  for (int i = 0; i < 3000; i++) {
+    const unsigned sym = 65 + next_random(&seed) % 3;
+    plain.push_back((uint8_t)sym);
+    d.b.code(codes[sym], 11);
+  }
+  d.b.code(codes[256], 11);
+  const decode_result_t r = decode_zlib(zlib_wrap(d.b.data, plain));
+  ASSERT_EQ(r.error, 0u);
+  EXPECT_EQ(r.out, plain);
+}
+
 TEST(Inflate, DynamicCountsBeyondTheAlphabetsAreRefused) {
   // HLIT 286 and HDIST 30 are the largest allowed; 287, 288, 31 and 32 announce
   // the unused codes and are refused at once, before any length is read.
