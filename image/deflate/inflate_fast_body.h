@@ -112,7 +112,7 @@ constexpr std::array<uint64_t, 64> low_masks = make_low_masks();
 
 // Fast steps: the input and output bounds are checked once per step. Each
 // step starts with at least 56 bits buffered and the entry of its first
-// symbol looked up: up to four first-level literals (11 bits each) and the
+// symbol looked up: up to three first-level literals (11 bits each) and the
 // look-up after them, or a length (at most 20 bits with a second level and
 // extra bits) after up to two of them; a refill before the distance, where
 // fewer bits remain than the distance (21 bits with a first-level code, 28
@@ -169,15 +169,8 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const zlib_huffman_t
         if (e & ZLIB_HUFFMAN_LITERAL) {
           lit = (uint8_t)(e >> 16);
           e = litlen[window & LITLEN_MASK];
-          *op++ = lit;
-          // A fourth literal leaves at least 12 bits for the look-up after it.
-          if (e & ZLIB_HUFFMAN_LITERAL) {
-            consume(e);
-            lit = (uint8_t)(e >> 16);
-            e = litlen[window & LITLEN_MASK];
-            *op++ = lit;
-          }
           refill();
+          *op++ = lit;
           continue;
         }
       }

@@ -171,9 +171,9 @@ TEST(Inflate, MatchCopiesAtShortAndWordDistances) {
 // Long runs of literals whose codes all take 11 bits, the longest that the
 // first table level holds: literals 0 to 8 get lengths 1 to 9 and leave
 // room for four codes of 11 bits (65, 66, 67 and the end code). Each fast
-// step then takes four such literals back to back with the fewest bits left
-// for the look-up after them; the stream, read past one more literal
-// without a refill, decodes wrong.
+// step then takes several such literals back to back with the fewest bits
+// left for the look-up after them; a step that took five without a refill
+// would look the sixth up with too few bits and decode this wrong.
 TEST(Inflate, RunsOfElevenBitLiteralsDecodeExactly) {
   unsigned lengths[257] = {0};
   for (unsigned s = 0; s <= 8; s++) lengths[s] = s + 1;
