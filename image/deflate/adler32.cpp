@@ -1,5 +1,7 @@
 #include "image/deflate/adler32.h"
 
+#include <cstring>
+
 // The sums are taken in blocks of 16 or 64 bytes. For k blocks of n bytes:
 //   a += all bytes
 //   b += n k a0 + n (sum of the a-increments before each block)
@@ -19,13 +21,15 @@ namespace {
 constexpr size_t ADLER_RUN = 5504;
 constexpr uint32_t ADLER_MOD = 65521;
 
-// The plain form, for what remains after the blocks.
-inline void adler_bytes(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n) {
+// The plain form, for what remains after the blocks; copies the bytes to
+// `copy` unless it is null.
+inline void adler_bytes(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n, uint8_t* copy) {
   uint64_t s1 = *a, s2 = *b;
   for (size_t i = 0; i < n; i++) {
     s1 += data[i];
     s2 += s1;
   }
+  if (copy && n) std::memcpy(copy, data, n);
   *a = s1;
   *b = s2;
 }
@@ -38,14 +42,17 @@ inline uint32_t sum_lanes(__m128i v) {
   return (uint32_t)_mm_cvtsi128_si32(v);
 }
 
-// Blocks of 16 bytes with SSE2 (every x86-64 processor has it).
-size_t adler_blocks_sse2(uint64_t* a, uint64_t* b, const uint8_t* data, size_t blocks) {
+// Blocks of 16 bytes with SSE2 (every x86-64 processor has it). Each form's
+// block loop also stores the bytes it reads to `copy` when COPY is set.
+template <bool COPY>
+size_t adler_blocks_sse2(uint64_t* a, uint64_t* b, const uint8_t* data, uint8_t* copy, size_t blocks) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i weights_lo = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
   const __m128i weights_hi = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
   __m128i sum = zero, sum_before = zero, weighted = zero;
   for (size_t k = 0; k < blocks; k++, data += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    if constexpr (COPY) _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + k * 16), bytes);
     sum_before = _mm_add_epi32(sum_before, sum);
     sum = _mm_add_epi32(sum, _mm_sad_epu8(bytes, zero));
     weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weights_lo));
@@ -63,8 +70,9 @@ __attribute__((target("avx2"))) inline uint32_t sum_lanes256(__m256i v) {
 
 // Blocks of 64 bytes with AVX2: two vectors per block, weighted 64 to 33
 // and 32 to 1, with one running sum for both.
+template <bool COPY>
 __attribute__((target("avx2"))) size_t adler_blocks_avx2(uint64_t* a, uint64_t* b, const uint8_t* data,
-                                                         size_t blocks) {
+                                                         uint8_t* copy, size_t blocks) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i weights_hi = _mm256_setr_epi8(64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48,
                                               47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33);
@@ -75,6 +83,11 @@ __attribute__((target("avx2"))) size_t adler_blocks_avx2(uint64_t* a, uint64_t* 
   for (const uint8_t* end = data + blocks * 64; data < end; data += 64) {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32));
+    if constexpr (COPY) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + 32), second);
+      copy += 64;
+    }
     sum_before = _mm256_add_epi32(sum_before, sum);
     sum = _mm256_add_epi32(sum, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
     const __m256i w1 = _mm256_madd_epi16(_mm256_maddubs_epi16(first, weights_hi), ones);
@@ -100,8 +113,10 @@ __attribute__((target("avx512f"))) inline uint32_t sum_lanes512(__m512i v) {
 // Pairs of 64-byte blocks with AVX-512 VNNI: one multiply-add of the bytes
 // by the weights 64 to 1 per block, into two sums that alternate so that
 // each waits for the one before its last.
+template <bool COPY>
 __attribute__((target("avx512f,avx512bw,avx512vnni"))) size_t adler_pairs_vnni(uint64_t* a, uint64_t* b,
-                                                                                 const uint8_t* data, size_t pairs) {
+                                                                                 const uint8_t* data, uint8_t* copy,
+                                                                                 size_t pairs) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i weights = _mm512_set_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
@@ -111,6 +126,11 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) size_t adler_pairs_vnni(u
   for (const uint8_t* end = data + pairs * 128; data < end; data += 128) {
     const __m512i first = _mm512_loadu_si512(data);
     const __m512i second = _mm512_loadu_si512(data + 64);
+    if constexpr (COPY) {
+      _mm512_storeu_si512(copy, first);
+      _mm512_storeu_si512(copy + 64, second);
+      copy += 128;
+    }
     const __m512i first_sum = _mm512_sad_epu8(first, zero);
     // Before the first block the sum so far, before the second that plus the first's.
     sum_before = _mm512_add_epi32(sum_before, _mm512_add_epi32(_mm512_add_epi32(sum, sum), first_sum));
@@ -125,40 +145,48 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) size_t adler_pairs_vnni(u
   return pairs * 128;
 }
 
-// Each form takes as many whole blocks as it can, the widest first.
-size_t form_sse2(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n) {
-  return adler_blocks_sse2(a, b, data, n / 16);
+// Each form takes as many whole blocks as it can, the widest first, and
+// copies them to `copy` (when COPY is set).
+template <bool COPY>
+size_t form_sse2(uint64_t* a, uint64_t* b, const uint8_t* data, uint8_t* copy, size_t n) {
+  return adler_blocks_sse2<COPY>(a, b, data, copy, n / 16);
 }
 
-size_t form_avx2(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n) {
-  const size_t done = adler_blocks_avx2(a, b, data, n / 64);
-  return done + form_sse2(a, b, data + done, n - done);
+template <bool COPY>
+size_t form_avx2(uint64_t* a, uint64_t* b, const uint8_t* data, uint8_t* copy, size_t n) {
+  const size_t done = adler_blocks_avx2<COPY>(a, b, data, copy, n / 64);
+  return done + form_sse2<COPY>(a, b, data + done, COPY ? copy + done : copy, n - done);
 }
 
-size_t form_vnni(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n) {
-  const size_t done = adler_pairs_vnni(a, b, data, n / 128);
-  return done + form_avx2(a, b, data + done, n - done);
+template <bool COPY>
+size_t form_vnni(uint64_t* a, uint64_t* b, const uint8_t* data, uint8_t* copy, size_t n) {
+  const size_t done = adler_pairs_vnni<COPY>(a, b, data, copy, n / 128);
+  return done + form_avx2<COPY>(a, b, data + done, COPY ? copy + done : copy, n - done);
 }
+
+using adler_blocks_t = size_t (*)(uint64_t* a, uint64_t* b, const uint8_t* data, uint8_t* copy, size_t n);
 
 struct adler_form_t {
   const char* name;
-  size_t (*blocks)(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n);
+  adler_blocks_t blocks;       // copy is ignored
+  adler_blocks_t copy_blocks;  // the blocks copied to copy
   bool supported;
 };
 
 const adler_form_t forms[] = {
-    {"avx512-vnni", form_vnni,
+    {"avx512-vnni", form_vnni<false>, form_vnni<true>,
      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("avx512vnni")},
-    {"avx2", form_avx2, __builtin_cpu_supports("avx2") != 0},
-    {"sse2", form_sse2, true},
+    {"avx2", form_avx2<false>, form_avx2<true>, __builtin_cpu_supports("avx2") != 0},
+    {"sse2", form_sse2<false>, form_sse2<true>, true},
 };
 
 #else
 
 // Sixteen independent lanes in plain code.
-size_t form_plain(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n) {
+size_t form_plain(uint64_t* a, uint64_t* b, const uint8_t* data, uint8_t* copy, size_t n) {
   const size_t blocks = n / 16;
+  if (copy && blocks) std::memcpy(copy, data, blocks * 16);
   uint32_t column[16] = {0}, before[16] = {0};
   for (size_t k = 0; k < blocks; k++, data += 16) {
     for (size_t j = 0; j < 16; j++) {
@@ -177,13 +205,16 @@ size_t form_plain(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n) {
   return blocks * 16;
 }
 
+using adler_blocks_t = size_t (*)(uint64_t* a, uint64_t* b, const uint8_t* data, uint8_t* copy, size_t n);
+
 struct adler_form_t {
   const char* name;
-  size_t (*blocks)(uint64_t* a, uint64_t* b, const uint8_t* data, size_t n);
+  adler_blocks_t blocks;
+  adler_blocks_t copy_blocks;
   bool supported;
 };
 
-const adler_form_t forms[] = {{"plain", form_plain, true}};
+const adler_form_t forms[] = {{"plain", form_plain, form_plain, true}};
 
 #endif
 
@@ -206,13 +237,16 @@ const supported_forms_t& supported_forms() {
   return f;
 }
 
-uint32_t update_with(const adler_form_t* form, uint32_t adler, const uint8_t* data, size_t length) {
+// Copies the data to `copy` on the way unless it is null.
+uint32_t update_with(const adler_form_t* form, uint32_t adler, const uint8_t* data, size_t length, uint8_t* copy) {
   uint64_t a = adler & 0xFFFF, b = adler >> 16;
+  const adler_blocks_t blocks = copy ? form->copy_blocks : form->blocks;
   while (length > 0) {
     const size_t run = length < ADLER_RUN ? length : ADLER_RUN;
-    const size_t done = form->blocks(&a, &b, data, run);
-    adler_bytes(&a, &b, data + done, run - done);
+    const size_t done = blocks(&a, &b, data, copy, run);
+    adler_bytes(&a, &b, data + done, run - done, copy ? copy + done : nullptr);
     data += run;
+    if (copy) copy += run;
     length -= run;
     a %= ADLER_MOD;
     b %= ADLER_MOD;
@@ -225,7 +259,11 @@ uint32_t update_with(const adler_form_t* form, uint32_t adler, const uint8_t* da
 uint32_t adler32_compute(const uint8_t* data, size_t length) { return adler32_update(1, data, length); }
 
 uint32_t adler32_update(uint32_t adler, const uint8_t* data, size_t length) {
-  return update_with(supported_forms().list[0], adler, data, length);
+  return update_with(supported_forms().list[0], adler, data, length, nullptr);
+}
+
+uint32_t adler32_copy(uint32_t adler, uint8_t* dst, const uint8_t* src, size_t length) {
+  return update_with(supported_forms().list[0], adler, src, length, dst);
 }
 
 unsigned adler32_form_count() { return supported_forms().count; }
@@ -236,5 +274,10 @@ const char* adler32_form_name(unsigned form) {
 
 uint32_t adler32_update_form(unsigned form, uint32_t adler, const uint8_t* data, size_t length) {
   const supported_forms_t& f = supported_forms();
-  return update_with(f.list[form < f.count ? form : 0], adler, data, length);
+  return update_with(f.list[form < f.count ? form : 0], adler, data, length, nullptr);
+}
+
+uint32_t adler32_copy_form(unsigned form, uint32_t adler, uint8_t* dst, const uint8_t* src, size_t length) {
+  const supported_forms_t& f = supported_forms();
+  return update_with(f.list[form < f.count ? form : 0], adler, src, length, dst);
 }

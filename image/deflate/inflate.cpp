@@ -368,9 +368,16 @@ unsigned inflate_stored(inflate_output_t* o, zlib_bit_reader_t* br, const zlib_d
   if (!settings->skip_length_check && len + nlen != 65535) return 21;
   if (!png_bytes_reserve(out, out->size + len)) return 83;
   if (pos + 4 + len > br->size) return 23;
-  if (len) std::memcpy(out->data + out->size, p + 4, len);
-  out->size += len;
-  checksum_to_end(o);
+  if (o->adler) {
+    // The checksum taken while the bytes are copied, in one pass.
+    checksum_to_end(o);
+    *o->adler = adler32_copy(*o->adler, out->data + out->size, p + 4, len);
+    out->size += len;
+    o->checked = out->size;
+  } else {
+    if (len) std::memcpy(out->data + out->size, p + 4, len);
+    out->size += len;
+  }
   br_seek_byte(br, (size_t)(pos + 4 + len));
   return 0;
 }

@@ -304,7 +304,7 @@ bool convert_direct(uint8_t* out, const uint8_t* in, const png_color_mode_t* mo,
     convert_from16(out, in, mi, n, step);
     return true;
   }
-  if (mi->color_type == PNG_COLOR_PALETTE || (mi->color_type == PNG_COLOR_GREY && (mi->bit_depth < 8 || mi->has_key))) {
+  if (mi->color_type == PNG_COLOR_PALETTE || (mi->color_type == PNG_COLOR_GREY && mi->bit_depth < 8)) {
     convert_by_table(out, in, mi, width, height, step);
     return true;
   }
@@ -333,13 +333,15 @@ bool convert_direct(uint8_t* out, const uint8_t* in, const png_color_mode_t* mo,
         if (to_rgba) out[3] = in[3];
       }
       return true;
-    case PNG_COLOR_GREY:
-      if (mi->has_key) return false;
+    case PNG_COLOR_GREY: {
+      // A key above 255 matches no 8-bit sample.
+      const int key = mi->has_key ? (int)mi->key_red : -1;
       for (size_t i = 0; i < n; i++, out += step) {
         out[0] = out[1] = out[2] = in[i];
-        if (to_rgba) out[3] = 255;
+        if (to_rgba) out[3] = in[i] == key ? 0 : 255;
       }
       return true;
+    }
     case PNG_COLOR_GREY_ALPHA:
       for (size_t i = 0; i < n; i++, out += step, in += 2) {
         out[0] = out[1] = out[2] = in[0];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image/deflate/inflate.h"
 #include "image/deflate/zlib_stream.h"
 #include "image/tests/codec_test_util.h"
@@ -164,6 +166,48 @@ TEST(Inflate, MatchCopiesAtShortAndWordDistances) {
   bytes_t out;
   ASSERT_EQ(decode_raw(all.finish(), &out), 0u);
   EXPECT_EQ(out, all.plain);
+}
+
+// Long runs of literals whose codes all take 11 bits, the longest that the
+// first table level holds: literals 0 to 8 get lengths 1 to 9 and leave
+// room for four codes of 11 bits (65, 66, 67 and the end code). Each fast
+// step then takes several such literals back to back with the fewest bits
+// left for the look-up after them; a step that took five without a refill
+// would look the sixth up with too few bits and decode this wrong.
+TEST(Inflate, RunsOfElevenBitLiteralsDecodeExactly) {
+  unsigned lengths[257] = {0};
+  for (unsigned s = 0; s <= 8; s++) lengths[s] = s + 1;
+  lengths[65] = lengths[66] = lengths[67] = lengths[256] = 11;
+  // Canonical codes, shortest first, then by symbol.
+  uint32_t codes[257] = {0};
+  uint32_t next = 0;
+  for (unsigned len = 1; len <= 15; len++, next <<= 1) {
+    for (unsigned s = 0; s < 257; s++) {
+      if (lengths[s] == len) codes[s] = next++;
+    }
+  }
+  ASSERT_EQ(next, 1u << 16);  // a complete code (shifted once past 15 bits)
+
+  dynamic_stream_t d;
+  d.header(257, 1, {{18, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 4}, {11, 4}});
+  for (unsigned s = 0; s <= 8; s++) d.length(s + 1);
+  d.zeros(56);  // 9 to 64
+  for (int i = 0; i < 3; i++) d.length(11);
+  d.zeros(138);  // 68 to 205
+  d.zeros(50);   // 206 to 255
+  d.length(11);  // the end code
+  d.length(1);   // the one distance code
+  bytes_t plain;
+  uint32_t seed = 3;
+  for (int i = 0; i < 3000; i++) {
+    const unsigned sym = 65 + next_random(&seed) % 3;
+    plain.push_back((uint8_t)sym);
+    d.b.code(codes[sym], 11);
+  }
+  d.b.code(codes[256], 11);
+  const decode_result_t r = decode_zlib(zlib_wrap(d.b.data, plain));
+  ASSERT_EQ(r.error, 0u);
+  EXPECT_EQ(r.out, plain);
 }
 
 TEST(Inflate, DynamicCountsBeyondTheAlphabetsAreRefused) {
@@ -564,12 +608,22 @@ TEST(Adler32, VariedBytesMatchTheDefinitionInEveryForm) {
   };
   ASSERT_GE(adler32_form_count(), 1u);
   for (unsigned form = 0; form < adler32_form_count(); form++) {
-    for (size_t n : {1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 128, 129, 191, 192, 255, 5503, 5504, 5505, 5552, 5553,
+    for (size_t n : {0, 1, 15, 16, 17, 31, 33, 63, 64, 65, 127, 128, 129, 191, 192, 255, 5503, 5504, 5505, 5552, 5553,
                      11008, 69999}) {
       EXPECT_EQ(adler32_update_form(form, 1, data.data(), n), definition(0, n)) << adler32_form_name(form) << " " << n;
       EXPECT_EQ(adler32_update_form(form, 1, data.data() + 1, n), definition(1, n))
           << adler32_form_name(form) << " " << n << " from an odd address";
+      // The copying form: the same sum, the bytes in place, none written
+      // past them (the target at an odd address too).
+      bytes_t copy(n + 3, 0xA5);
+      EXPECT_EQ(adler32_copy_form(form, 1, copy.data() + 1, data.data() + 1, n), definition(1, n))
+          << adler32_form_name(form) << " " << n << " copied";
+      EXPECT_TRUE(std::equal(data.begin() + 1, data.begin() + 1 + (ptrdiff_t)n, copy.begin() + 1))
+          << adler32_form_name(form) << " " << n;
+      EXPECT_EQ(copy[0], 0xA5);
+      EXPECT_EQ(copy[n + 1], 0xA5) << adler32_form_name(form) << " " << n;
     }
+    EXPECT_EQ(adler32_copy_form(form, 7, nullptr, nullptr, 0), 7u);
     // All 0xFF bytes drive the sums hardest.
     const bytes_t ff(5504 * 2 + 130, 0xFF);
     EXPECT_EQ(adler32_update_form(form, 1, ff.data(), ff.size()), adler32_compute(ff.data(), ff.size()))

@@ -232,6 +232,20 @@ TEST(PngDecode, SampleScaling) {
   d = decode_png(file);
   ASSERT_EQ(d.error, 0u);
   EXPECT_EQ(d.pixels, (bytes_t{153, 153, 153, 0, 255, 255, 255, 255, 153, 153, 153, 0}));
+  // Grey 8 with a key: only the equal sample is clear, on either side of it
+  // opaque; RGB output has no alpha to take it; a key past 255 (whose low
+  // byte equals a sample) matches nothing.
+  file = png_builder_t().ihdr(3, 1, 8, 0).chunk("tRNS", {0, 0x80}).idat({0, 0x7F, 0x80, 0x81}).iend().file;
+  d = decode_png(file);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{0x7F, 0x7F, 0x7F, 255, 0x80, 0x80, 0x80, 0, 0x81, 0x81, 0x81, 255}));
+  d = decode_png(file, PNG_COLOR_RGB, 8);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{0x7F, 0x7F, 0x7F, 0x80, 0x80, 0x80, 0x81, 0x81, 0x81}));
+  file = png_builder_t().ihdr(1, 1, 8, 0).chunk("tRNS", {1, 0x80}).idat({0, 0x80}).iend().file;
+  d = decode_png(file);
+  ASSERT_EQ(d.error, 0u);
+  EXPECT_EQ(d.pixels, (bytes_t{0x80, 0x80, 0x80, 255}));
   // An RGB key.
   file = png_builder_t().ihdr(2, 1, 8, 2).chunk("tRNS", {0, 1, 0, 2, 0, 3}).idat({0, 1, 2, 3, 1, 2, 4}).iend().file;
   d = decode_png(file);
