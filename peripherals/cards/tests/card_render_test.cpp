@@ -145,17 +145,15 @@ TEST(CardRender, KeptPictures) {
   strcpy(hp65.title, "Games\\\\Two");
   strcpy(hp65.n_row[1], "\\boxall{A\\\\B}");
   const row_t rows[] = {
-      {"hp67", p, nullptr},
-      {"label", label, nullptr},
-      {"hp65", hp65, nullptr},
+      {"hp67", p, "1e41d5511ebdfffbbc6025480edafadd38276b888bc0c46e42cda3f65dc97610"},
+      {"label", label, "5c8ab8f9f7789025038997894c1c34746dc5ad3aca9776df7f9437774023f6dd"},
+      {"hp65", hp65, "00f61a2399d94380f7ad98ba93d2fe165663025af8dea4a90162c2763bc15af7"},
   };
   for (const row_t& r : rows) {
     const std::string sha = digest(render(r.pic, 320, 50));
     const std::string again = digest(render(r.pic, 320, 50));
     EXPECT_EQ(sha, again) << r.what;
-    if (r.sha) {
-      EXPECT_EQ(sha, r.sha) << r.what;
-    }
+    EXPECT_EQ(sha, r.sha) << r.what;
   }
 }
 
