@@ -77,6 +77,7 @@ unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t c
   // shorter code's entries repeat in every half; no longer code lands on them).
   const uint32_t short_end = start[root + 1];
   t->table[0] = t->table[1] = unreached;
+  t->short_literal_count = 0;
   uint32_t filled = 2, placed = start[1];
   for (unsigned len = 1; len <= root; len++) {
     if (len > 1) {
@@ -85,7 +86,10 @@ unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t c
     }
     for (const uint32_t end = start[len + 1]; placed < end; placed++) {
       const uint32_t sym = sorted[placed];
-      t->table[reversed(next_code[len]++, len)] = payload[sym] + len + (len << 8);
+      const uint32_t at = reversed(next_code[len]++, len);
+      t->table[at] = payload[sym] + len + (len << 8);
+      if ((payload[sym] & ZLIB_HUFFMAN_LITERAL) && len < root && t->short_literal_count < 256)
+        t->short_literals[t->short_literal_count++] = (uint16_t)(at | len << 12);
     }
   }
   // Longer codes, in canonical order: those sharing a first-level prefix follow one
@@ -127,4 +131,25 @@ unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t c
   }
   t->table_size = size;
   return 0;
+}
+
+void zlib_huffman_pair_literals(zlib_huffman_t* t) {
+  constexpr uint32_t root = ZLIB_HUFFMAN_LITLEN_BITS;
+  uint32_t* const table = t->table;
+  // Each entry of a short literal, at = code + j << length, is followed in
+  // its index by the next code's first bits, j, whose entry table[j] tells
+  // the literal there by its first literal and that literal's code length
+  // (bits 8-11), paired or not.
+  for (uint32_t k = 0; k < t->short_literal_count; k++) {
+    const uint32_t code = t->short_literals[k] & 0x7FF, len1 = t->short_literals[k] >> 12;
+    const uint32_t first = table[code];
+    const uint32_t base = (first & 0x00FF0F00u) | ZLIB_HUFFMAN_LITERAL | ZLIB_HUFFMAN_PAIR;
+    const uint32_t room = root - len1;
+    for (uint32_t j = 0; j < (1u << room); j++) {
+      const uint32_t second = table[j];
+      const uint32_t len2 = (second >> 8) & 15;
+      if (!(second & ZLIB_HUFFMAN_LITERAL) || len2 > room) continue;
+      table[code | j << len1] = base | (second & 0x00FF0000u) << 8 | (len1 + len2);
+    }
+  }
 }

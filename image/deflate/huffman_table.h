@@ -9,15 +9,18 @@
 //
 // An entry tells the decoder everything about its symbol at once:
 //   bits 0-7    bits to consume: the code's length plus the symbol's extra
-//               bits (a pointer: the first-level bits)
+//               bits (a pointer: the first-level bits; a pair of literals:
+//               both codes)
 //   bits 8-11   the code's length (a pointer: index bits of its table; a
-//               second-level entry: the length beyond the first level)
-//   bit 12      end of block
+//               second-level entry: the length beyond the first level; a pair
+//               of literals: the first code's)
+//   bit 12      end of block (a literal: a pair, see zlib_huffman_pair_literals)
 //   bit 13      pointer to a second-level table
 //   bit 14      no symbol: the value is the error number
+//   bit 15      literal
 //   bits 16-30  the value: literal byte, length or distance base, symbol, or
 //               the offset of the second-level table
-//   bit 31      literal
+//   bits 24-31  a pair of literals: the second literal byte
 // The consumed extra bits are (bits & mask(consumed)) >> code length.
 #pragma once
 #include <cstddef>
@@ -30,7 +33,8 @@ constexpr uint32_t ZLIB_HUFFMAN_END = 1u << 12;
 constexpr uint32_t ZLIB_HUFFMAN_SUBTABLE = 1u << 13;
 constexpr uint32_t ZLIB_HUFFMAN_INVALID = 1u << 14;
 constexpr uint32_t ZLIB_HUFFMAN_EXCEPTIONAL = ZLIB_HUFFMAN_END | ZLIB_HUFFMAN_SUBTABLE | ZLIB_HUFFMAN_INVALID;
-constexpr uint32_t ZLIB_HUFFMAN_LITERAL = 1u << 31;
+constexpr uint32_t ZLIB_HUFFMAN_LITERAL = 1u << 15;
+constexpr uint32_t ZLIB_HUFFMAN_PAIR = 1u << 12;  // with ZLIB_HUFFMAN_LITERAL
 
 // What a symbol decodes to, before the builder adds its code length: flags,
 // value << 16 and the count of extra bits in bits 0-7.
@@ -50,6 +54,10 @@ struct zlib_huffman_t {
   uint32_t table_size;
   uint32_t code_count;  // symbols with a non-zero length
   uint32_t max_length;
+  // The literals whose codes are shorter than the first level, for
+  // zlib_huffman_pair_literals: the reversed code, and the length << 12.
+  uint16_t short_literals[256];
+  uint32_t short_literal_count;
 };
 
 // Builds the table with a first level of `root` bits (7 to 11) from the code
@@ -60,3 +68,10 @@ struct zlib_huffman_t {
 // are invalid entries of error 16.
 unsigned zlib_huffman_build(zlib_huffman_t* t, const uint32_t* lengths, size_t count, unsigned max_length,
                             unsigned root, const uint32_t* payload);
+
+// Turns each first-level literal entry of an 11-bit literal/length table
+// whose code leaves room for a second literal code in the same 11 bits into a
+// pair entry that decodes both. Decoders that take one literal at a time
+// consume only the first code's length (bits 8-11). The work grows with the
+// share of the code space the short literals take, as does what it saves.
+void zlib_huffman_pair_literals(zlib_huffman_t* t);

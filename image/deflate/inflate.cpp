@@ -27,10 +27,10 @@ struct zlib_bit_reader_t {
   unsigned count;
 };
 
-// Output bytes kept free before each step: the longest match plus the
-// over-run of the match copy's 16-byte pieces.
+// Output bytes kept free before each step: two pairs of literals, the
+// longest match and the over-run of the match copy's 16-byte pieces.
 constexpr size_t OUTPUT_RESERVE = DEFLATE_DECODE_RESERVE;
-static_assert(OUTPUT_RESERVE >= DEFLATE_MAX_MATCH + 31 && OUTPUT_RESERVE >= 32);
+static_assert(OUTPUT_RESERVE >= 4 + DEFLATE_MAX_MATCH + 31 && OUTPUT_RESERVE >= 32);
 
 inline void br_init(zlib_bit_reader_t* br, const uint8_t* in, size_t size) {
   br->in = in;
@@ -100,6 +100,15 @@ inline uint32_t huffman_take(uint32_t e, uint64_t* window, unsigned* count) {
   return ((e >> 16) & 0x7FFF) + (uint32_t)((saved & ((1ull << n) - 1)) >> ((e >> 8) & 15));
 }
 
+// Consumes the code of one literal, the first of a pair entry's two, and
+// returns its byte.
+inline uint8_t literal_take(uint32_t e, uint64_t* window, unsigned* count) {
+  const unsigned n = (e >> 8) & 15;
+  *window >>= n;
+  *count -= n;
+  return (uint8_t)(e >> 16);
+}
+
 // The output with the part of it already checksummed.
 struct inflate_output_t {
   png_bytes_t* bytes;
@@ -164,6 +173,10 @@ const inflate_tables_t* fixed_tables() {
   return tables;
 }
 
+// Input bytes left after a dynamic block's header from which its literal
+// table decodes pairs of literals.
+constexpr size_t PAIR_LITERALS_MIN_INPUT = 2048;
+
 unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
   if (br_position(br) + 14 > br->size_bits) return 49;
   br_refill(br);
@@ -225,6 +238,8 @@ unsigned read_dynamic_tables(inflate_tables_t* t, zlib_bit_reader_t* br) {
   if (lengths[DEFLATE_END_CODE] == 0) return 64;
   error = zlib_huffman_build(&t->litlen, lengths, DEFLATE_LITLEN_CODES, 15, ZLIB_HUFFMAN_LITLEN_BITS, payloads->litlen);
   if (error) return error;
+  // Pairs of literals pay for their table work only over a long block.
+  if (br->size - br->next >= PAIR_LITERALS_MIN_INPUT) zlib_huffman_pair_literals(&t->litlen);
   return zlib_huffman_build(&t->distance, dist_lengths, DEFLATE_DISTANCE_CODES, 15, ZLIB_HUFFMAN_DISTANCE_BITS,
                             payloads->distance);
 }
@@ -295,11 +310,11 @@ unsigned inflate_codes(inflate_output_t* o, zlib_bit_reader_t* br, const inflate
       br_refill(&r);
       e = huffman_lookup<ZLIB_HUFFMAN_LITLEN_BITS>(litlen, &r.window, &r.count);
       if (e & ZLIB_HUFFMAN_LITERAL) {
-        *op++ = (uint8_t)huffman_take(e, &r.window, &r.count);
+        *op++ = literal_take(e, &r.window, &r.count);
         // A second literal from the same look-ahead (at least 41 bits remain).
         e = huffman_lookup<ZLIB_HUFFMAN_LITLEN_BITS>(litlen, &r.window, &r.count);
         if (e & ZLIB_HUFFMAN_LITERAL) {
-          *op++ = (uint8_t)huffman_take(e, &r.window, &r.count);
+          *op++ = literal_take(e, &r.window, &r.count);
           goto careful_done;
         }
         // The second symbol was not a literal: top up before its extra bits.

@@ -102,6 +102,13 @@ VL_INLINE void copy_match(uint8_t* dst, size_t distance, size_t length) {
   }
 }
 
+// Stores the two literal bytes of an entry's value (when the entry holds
+// one, the second is overwritten next).
+VL_INLINE void store_literals(uint8_t* op, uint32_t lits) {
+  const uint16_t two = (uint16_t)lits;
+  std::memcpy(op, &two, 2);
+}
+
 // Masks of the low n bits, n = 0 to 63.
 constexpr std::array<uint64_t, 64> make_low_masks() {
   std::array<uint64_t, 64> m{};
@@ -112,7 +119,8 @@ constexpr std::array<uint64_t, 64> low_masks = make_low_masks();
 
 // Fast steps: the input and output bounds are checked once per step. Each
 // step starts with at least 56 bits buffered and the entry of its first
-// symbol looked up: up to three first-level literals (11 bits each) and the
+// symbol looked up: up to three first-level literal entries (11 bits each,
+// one or two literals) and the
 // look-up after them, or a length (at most 20 bits with a second level and
 // extra bits) after up to two of them; a refill before the distance, where
 // fewer bits remain than the distance (21 bits with a first-level code, 28
@@ -155,22 +163,30 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const zlib_huffman_t
     uint64_t saved = window;
     consume(e);
     if (e & ZLIB_HUFFMAN_LITERAL) [[likely]] {
-      uint8_t lit = (uint8_t)(e >> 16);
+      // A literal entry holds one or two literal bytes: both are stored, and
+      // the output moves past those the entry holds.
+      uint32_t lits = e >> 16;
+      size_t n = 1 + ((e >> 12) & 1);
       e = litlen[window & LITLEN_MASK];
       saved = window;
       consume(e);
-      *op++ = lit;
+      store_literals(op, lits);
+      op += n;
       if (e & ZLIB_HUFFMAN_LITERAL) {
-        lit = (uint8_t)(e >> 16);
+        lits = e >> 16;
+        n = 1 + ((e >> 12) & 1);
         e = litlen[window & LITLEN_MASK];
         saved = window;
         consume(e);
-        *op++ = lit;
+        store_literals(op, lits);
+        op += n;
         if (e & ZLIB_HUFFMAN_LITERAL) {
-          lit = (uint8_t)(e >> 16);
+          lits = e >> 16;
+          n = 1 + ((e >> 12) & 1);
           e = litlen[window & LITLEN_MASK];
           refill();
-          *op++ = lit;
+          store_literals(op, lits);
+          op += n;
           continue;
         }
       }
@@ -185,6 +201,7 @@ VL_INLINE unsigned fast_steps_body(inflate_fast_state_t* s, const zlib_huffman_t
       saved = window;
       consume(e);
       if (e & ZLIB_HUFFMAN_LITERAL) {
+        // Second-level literals come one at a time.
         const uint8_t lit = (uint8_t)(e >> 16);
         e = litlen[window & LITLEN_MASK];
         refill();

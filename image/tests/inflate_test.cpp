@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <memory>
+
+#include "image/deflate/huffman_table.h"
 #include "image/deflate/inflate.h"
 #include "image/deflate/zlib_stream.h"
 #include "image/tests/codec_test_util.h"
@@ -174,20 +177,28 @@ TEST(Inflate, MatchCopiesAtShortAndWordDistances) {
 // step then takes several such literals back to back with the fewest bits
 // left for the look-up after them; a step that took five without a refill
 // would look the sixth up with too few bits and decode this wrong.
-TEST(Inflate, RunsOfElevenBitLiteralsDecodeExactly) {
+namespace {
+
+// Literal/length code lengths of one dynamic block: literals 0 to 8 of 1 to
+// 9 bits, 'A' to 'C' and the end code of 11 (a complete code).
+struct mixed_literal_code_t {
   unsigned lengths[257] = {0};
-  for (unsigned s = 0; s <= 8; s++) lengths[s] = s + 1;
-  lengths[65] = lengths[66] = lengths[67] = lengths[256] = 11;
-  // Canonical codes, shortest first, then by symbol.
-  uint32_t codes[257] = {0};
-  uint32_t next = 0;
-  for (unsigned len = 1; len <= 15; len++, next <<= 1) {
-    for (unsigned s = 0; s < 257; s++) {
-      if (lengths[s] == len) codes[s] = next++;
+  uint32_t codes[257] = {0};  // canonical, shortest first, then by symbol
+  mixed_literal_code_t() {
+    for (unsigned s = 0; s <= 8; s++) lengths[s] = s + 1;
+    lengths[65] = lengths[66] = lengths[67] = lengths[256] = 11;
+    uint32_t next = 0;
+    for (unsigned len = 1; len <= 15; len++, next <<= 1) {
+      for (unsigned s = 0; s < 257; s++) {
+        if (lengths[s] == len) codes[s] = next++;
+      }
     }
   }
-  ASSERT_EQ(next, 1u << 16);  // a complete code (shifted once past 15 bits)
+};
 
+// A block of that code writing `symbols`, with one distance code.
+bytes_t mixed_literal_block(const std::vector<uint8_t>& symbols) {
+  const mixed_literal_code_t c;
   dynamic_stream_t d;
   d.header(257, 1, {{18, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 4}, {11, 4}});
   for (unsigned s = 0; s <= 8; s++) d.length(s + 1);
@@ -197,17 +208,106 @@ TEST(Inflate, RunsOfElevenBitLiteralsDecodeExactly) {
   d.zeros(50);   // 206 to 255
   d.length(11);  // the end code
   d.length(1);   // the one distance code
-  bytes_t plain;
-  uint32_t seed = 3;
-  for (int i = 0; i < 3000; i++) {
-    const unsigned sym = 65 + next_random(&seed) % 3;
-    plain.push_back((uint8_t)sym);
-    d.b.code(codes[sym], 11);
-  }
-  d.b.code(codes[256], 11);
-  const decode_result_t r = decode_zlib(zlib_wrap(d.b.data, plain));
+  for (uint8_t sym : symbols) d.b.code(c.codes[sym], c.lengths[sym]);
+  d.b.code(c.codes[256], 11);
+  return d.b.data;
+}
+
+// `n` symbols drawn from `alphabet`.
+std::vector<uint8_t> random_symbols(size_t n, const std::vector<uint8_t>& alphabet, uint32_t seed) {
+  std::vector<uint8_t> v;
+  for (size_t i = 0; i < n; i++) v.push_back(alphabet[next_random(&seed) % alphabet.size()]);
+  return v;
+}
+
+uint32_t literal_payload(unsigned s) {
+  return s < 256 ? zlib_huffman_payload(ZLIB_HUFFMAN_LITERAL, s, 0)
+                 : s == 256 ? zlib_huffman_payload(ZLIB_HUFFMAN_END, 0, 0) : zlib_huffman_payload(0, 3, 0);
+}
+
+}  // namespace
+
+TEST(Inflate, RunsOfElevenBitLiteralsDecodeExactly) {
+  ASSERT_EQ(mixed_literal_code_t().codes[256], (1u << 11) - 1);  // the last code of a complete set
+  const std::vector<uint8_t> plain = random_symbols(3000, {65, 66, 67}, 3);
+  const decode_result_t r = decode_zlib(zlib_wrap(mixed_literal_block(plain), plain));
   ASSERT_EQ(r.error, 0u);
   EXPECT_EQ(r.out, plain);
+}
+
+// Short literal codes share a table entry when both fit in its 11 bits: the
+// first level is indexed by the two codes' bits, the first code lowest.
+TEST(HuffmanTable, ShortLiteralCodesArePairedWhereBothFit) {
+  // A complete code: 'A' 0, 'B' 10, 'C' 110, the end code 1110, 257 1111.
+  uint32_t lengths[258] = {0}, payload[258];
+  lengths['A'] = 1;
+  lengths['B'] = 2;
+  lengths['C'] = 3;
+  lengths[256] = lengths[257] = 4;
+  for (unsigned s = 0; s < 258; s++) payload[s] = literal_payload(s);
+  auto t = std::make_unique<zlib_huffman_t>();
+  ASSERT_EQ(zlib_huffman_build(t.get(), lengths, 258, 15, ZLIB_HUFFMAN_LITLEN_BITS, payload), 0u);
+  EXPECT_EQ(t->table[0x002], 0x00418101u);  // before pairing: 'A' alone
+  zlib_huffman_pair_literals(t.get());
+  struct row_t {
+    uint32_t index, entry;
+    const char* what;
+  };
+  const row_t rows[] = {
+      {0x000, 0x41419102u, "A A: two bits"},
+      {0x002, 0x42419103u, "A B"},
+      {0x00D, 0x43429205u, "B C: five bits"},
+      {0x01B, 0x43439306u, "C C"},
+      {0x00E, 0x00418101u, "A, then the end code: not paired"},
+      {0x007, 0x00001404u, "the end code itself"},
+      {0x7FC, 0x41419102u, "A A with any later bits"},
+      {0x7FE, 0x00418101u, "A, then a length code: not paired"},
+  };
+  for (const row_t& r : rows) EXPECT_EQ(t->table[r.index], r.entry) << r.what;
+}
+
+// The pair's boundary: the second code fits when the two lengths add up to
+// 11, not 12; decoded, the bytes are the same either way.
+TEST(Inflate, PairedLiteralsAtTheElevenBitBoundary) {
+  const mixed_literal_code_t c;
+  uint32_t lengths[257], payload[257];
+  for (unsigned s = 0; s < 257; s++) {
+    lengths[s] = c.lengths[s];
+    payload[s] = literal_payload(s);
+  }
+  auto t = std::make_unique<zlib_huffman_t>();
+  ASSERT_EQ(zlib_huffman_build(t.get(), lengths, 257, 15, ZLIB_HUFFMAN_LITLEN_BITS, payload), 0u);
+  zlib_huffman_pair_literals(t.get());
+  auto reversed = [](uint32_t code, unsigned len) {
+    uint32_t r = 0;
+    for (unsigned i = 0; i < len; i++) r |= ((code >> (len - 1 - i)) & 1) << i;
+    return r;
+  };
+  auto entry_of = [&](unsigned first, unsigned second) {
+    const uint32_t index =
+        reversed(c.codes[first], c.lengths[first]) | reversed(c.codes[second], c.lengths[second]) << c.lengths[first];
+    return t->table[index & 0x7FF];
+  };
+  EXPECT_EQ(entry_of(0, 8), 0x0800910Au);         // 1 + 9 bits: paired
+  EXPECT_EQ(entry_of(1, 8), 0x0801920Bu);         // 2 + 9: paired, all 11 bits
+  EXPECT_EQ(entry_of(2, 8), 0x00028303u);         // 3 + 9: the first alone
+  EXPECT_EQ(entry_of(0, 65), 0x00008101u);        // an 11-bit second code: alone
+  EXPECT_EQ(entry_of(8, 0), 0x0008990Au);         // 9 + 1: paired, the second byte 0
+
+  // Over a block long enough to pair its literals, the bytes and the output
+  // limit's exact byte are as with single literals.
+  const std::vector<uint8_t> plain = random_symbols(20000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 65, 66, 67}, 7);
+  const bytes_t stream = zlib_wrap(mixed_literal_block(plain), plain);
+  zlib_decompress_settings_t s;
+  zlib_decompress_settings_init(&s);
+  s.output_limit = plain.size();
+  const decode_result_t r = decode_zlib(stream, &s);
+  ASSERT_EQ(r.error, 0u);
+  EXPECT_EQ(r.out, plain);
+  for (size_t limit : {plain.size() - 1, plain.size() - 2, (size_t)300}) {
+    s.output_limit = limit;
+    EXPECT_EQ(decode_zlib(stream, &s).error, 109u) << limit;
+  }
 }
 
 TEST(Inflate, DynamicCountsBeyondTheAlphabetsAreRefused) {
