@@ -33,9 +33,61 @@ VL_CRC_CLMUL inline __m128i fold(__m128i acc, __m128i k, __m128i onto) {
 
 VL_CRC_CLMUL inline __m128i pair(uint64_t lo, uint64_t hi) { return _mm_set_epi64x((int64_t)hi, (int64_t)lo); }
 
+// With 256-bit carry-less multiplies, the eight accumulators' main loop
+// runs as four pairs of them, two 16-byte lanes a multiply.
+#define VL_CRC_WIDE __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1")))
+
+VL_CRC_WIDE inline __m256i fold_wide(__m256i acc, __m256i k, const uint8_t* p) {
+  const __m256i lo = _mm256_clmulepi64_epi128(acc, k, 0x00);
+  const __m256i hi = _mm256_clmulepi64_epi128(acc, k, 0x11);
+  return _mm256_xor_si256(_mm256_xor_si256(lo, hi), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// The 1024-bit folds of the main loop over the eight accumulators `x`
+// while 8 blocks remain; returns the blocks left.
+VL_CRC_WIDE size_t fold_1024_wide(__m128i* x, const uint8_t** pp, size_t blocks) {
+  const uint8_t* p = *pp;
+  __m256i a0 = _mm256_set_m128i(x[1], x[0]), a1 = _mm256_set_m128i(x[3], x[2]);
+  __m256i a2 = _mm256_set_m128i(x[5], x[4]), a3 = _mm256_set_m128i(x[7], x[6]);
+  const __m256i k = _mm256_set_epi64x((int64_t)FOLD_1024_HI, (int64_t)FOLD_1024_LO, (int64_t)FOLD_1024_HI,
+                                      (int64_t)FOLD_1024_LO);
+  for (; blocks >= 8; blocks -= 8, p += 128) {
+    a0 = fold_wide(a0, k, p);
+    a1 = fold_wide(a1, k, p + 32);
+    a2 = fold_wide(a2, k, p + 64);
+    a3 = fold_wide(a3, k, p + 96);
+  }
+  x[0] = _mm256_castsi256_si128(a0);
+  x[1] = _mm256_extracti128_si256(a0, 1);
+  x[2] = _mm256_castsi256_si128(a1);
+  x[3] = _mm256_extracti128_si256(a1, 1);
+  x[4] = _mm256_castsi256_si128(a2);
+  x[5] = _mm256_extracti128_si256(a2, 1);
+  x[6] = _mm256_castsi256_si128(a3);
+  x[7] = _mm256_extracti128_si256(a3, 1);
+  *pp = p;
+  return blocks;
+}
+
+// The register of a 128-bit remainder.
+VL_CRC_CLMUL inline uint32_t reduce(__m128i a) {
+  const __m128i k128 = pair(FOLD_128_LO, FOLD_128_HI);
+  // 128 bits to 64: the low half moved on by 64 bits onto the high half.
+  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+  a = _mm_xor_si128(_mm_srli_si128(a, 8), _mm_clmulepi64_si128(a, k128, 0x10));
+  // 64 bits to 32 plus the 32 to reduce.
+  const __m128i k64 = _mm_set_epi64x(0, (int64_t)FOLD_64);
+  a = _mm_xor_si128(_mm_srli_si128(a, 4), _mm_clmulepi64_si128(_mm_and_si128(a, low32), k64, 0x00));
+  // Barrett reduction.
+  const __m128i poly = pair(POLY, POLY_QUOTIENT);
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(a, low32), poly, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+  return (uint32_t)_mm_extract_epi32(_mm_xor_si128(a, t), 1);
+}
+
 // The register after `blocks` (at least 4) blocks of 16 bytes. The
 // accumulators are named one by one so that they stay in registers.
-VL_CRC_CLMUL uint32_t fold_blocks(uint32_t crc, const uint8_t* p, size_t blocks) {
+VL_CRC_CLMUL uint32_t fold_blocks(uint32_t crc, const uint8_t* p, size_t blocks, bool wide) {
   __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128((int)crc)), x1 = load(p + 16), x2 = load(p + 32),
           x3 = load(p + 48);
   p += 64;
@@ -47,6 +99,11 @@ VL_CRC_CLMUL uint32_t fold_blocks(uint32_t crc, const uint8_t* p, size_t blocks)
     p += 64;
     blocks -= 4;
     const __m128i k1024 = pair(FOLD_1024_LO, FOLD_1024_HI);
+    if (wide) {
+      __m128i x[8] = {x0, x1, x2, x3, x4, x5, x6, x7};
+      blocks = fold_1024_wide(x, &p, blocks);
+      x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
+    }
     for (; blocks >= 8; blocks -= 8, p += 128) {
       x0 = fold(x0, k1024, load(p));
       x1 = fold(x1, k1024, load(p + 16));
@@ -72,17 +129,7 @@ VL_CRC_CLMUL uint32_t fold_blocks(uint32_t crc, const uint8_t* p, size_t blocks)
   __m128i a = fold(fold(fold(x0, k128, x1), k128, x2), k128, x3);
   for (; blocks > 0; blocks--, p += 16) a = fold(a, k128, load(p));
 
-  // 128 bits to 64: the low half moved on by 64 bits onto the high half.
-  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
-  a = _mm_xor_si128(_mm_srli_si128(a, 8), _mm_clmulepi64_si128(a, k128, 0x10));
-  // 64 bits to 32 plus the 32 to reduce.
-  const __m128i k64 = _mm_set_epi64x(0, (int64_t)FOLD_64);
-  a = _mm_xor_si128(_mm_srli_si128(a, 4), _mm_clmulepi64_si128(_mm_and_si128(a, low32), k64, 0x00));
-  // Barrett reduction.
-  const __m128i poly = pair(POLY, POLY_QUOTIENT);
-  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(a, low32), poly, 0x10);
-  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
-  return (uint32_t)_mm_extract_epi32(_mm_xor_si128(a, t), 1);
+  return reduce(a);
 }
 
 }  // namespace
@@ -92,22 +139,45 @@ bool png_crc32_clmul_supported() {
   return supported;
 }
 
-uint32_t png_crc32_clmul_update(uint32_t crc, const uint8_t* data, size_t length) {
+namespace {
+
+uint32_t clmul_update(uint32_t crc, const uint8_t* data, size_t length, bool wide) {
   if (length >= 64) {
     const size_t blocks = length / 16;
-    crc = fold_blocks(crc, data, blocks);
+    crc = fold_blocks(crc, data, blocks, wide);
     data += blocks * 16;
     length -= blocks * 16;
   }
   return png_crc32_table_update(crc, data, length);
 }
 
+}  // namespace
+
+bool png_crc32_wide_supported() {
+  static const bool supported = png_crc32_clmul_supported() && __builtin_cpu_supports("vpclmulqdq") &&
+                                __builtin_cpu_supports("avx2");
+  return supported;
+}
+
+uint32_t png_crc32_clmul_update(uint32_t crc, const uint8_t* data, size_t length) {
+  return clmul_update(crc, data, length, false);
+}
+
+uint32_t png_crc32_wide_update(uint32_t crc, const uint8_t* data, size_t length) {
+  return clmul_update(crc, data, length, true);
+}
+
 #else
 
 bool png_crc32_clmul_supported() { return false; }
+bool png_crc32_wide_supported() { return false; }
 
+// Never chosen: no such processor.
 uint32_t png_crc32_clmul_update(uint32_t crc, const uint8_t* data, size_t length) {
-  return png_crc32_table_update(crc, data, length);  // never chosen: no such processor
+  return png_crc32_table_update(crc, data, length);
+}
+uint32_t png_crc32_wide_update(uint32_t crc, const uint8_t* data, size_t length) {
+  return png_crc32_table_update(crc, data, length);
 }
 
 #endif

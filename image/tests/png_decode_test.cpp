@@ -34,7 +34,8 @@ TEST(PngCrc, KnownValues) {
   EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("IEND"), 4), 0xAE426082u);
   EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
   EXPECT_EQ(png_crc32(nullptr, 0), 0u);
-  // Every length around the eight-byte steps, against a bit-at-a-time CRC.
+  // Every length around the sixteen- and eight-byte steps, against a
+  // bit-at-a-time CRC.
   const bytes_t data = random_bytes(40, 3);
   for (size_t n = 0; n <= data.size(); n++) {
     uint32_t c = 0xFFFFFFFFu;
@@ -47,7 +48,7 @@ TEST(PngCrc, KnownValues) {
 }
 
 // Every form this processor runs gives the table form's CRC, over every
-// length up to 4096 (the folding form starts at 64 bytes and leaves up to 15
+// length up to 4096 (the folding forms start at 64 bytes and leave up to 15
 // to the tables) and from odd addresses.
 TEST(PngCrc, FormsAgreeWithTheTables) {
   ASSERT_GE(png_crc32_form_count(), 1u);
