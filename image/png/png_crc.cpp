@@ -10,10 +10,9 @@ static_assert(std::endian::native == std::endian::little, "the CRC loads little-
 
 namespace {
 
-// Slice-by-16 tables: row 0 is the byte-wise table; row k advances a byte's
-// CRC over k further zero bytes, so sixteen table look-ups take sixteen
-// bytes (and the first eight rows, eight).
-using crc_tables_t = std::array<std::array<uint32_t, 256>, 16>;
+// Slice-by-8 tables: row 0 is the byte-wise table; row k advances a byte's
+// CRC over k further zero bytes, so eight table look-ups take eight bytes.
+using crc_tables_t = std::array<std::array<uint32_t, 256>, 8>;
 
 constexpr crc_tables_t make_tables() {
   crc_tables_t t{};
@@ -23,7 +22,7 @@ constexpr crc_tables_t make_tables() {
     t[0][n] = c;
   }
   for (uint32_t n = 0; n < 256; n++) {
-    for (int k = 1; k < 16; k++) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    for (int k = 1; k < 8; k++) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
   }
   return t;
 }
@@ -60,31 +59,20 @@ const supported_forms_t& supported_forms() {
 
 uint32_t png_crc32_table_update(uint32_t crc, const uint8_t* data, size_t length) {
   const auto& t = crc_tables;
-  for (; length >= 16; length -= 16, data += 16) {
-    uint32_t w[4];
-    std::memcpy(w, data, 16);
-    w[0] ^= crc;  // little-endian words: the first byte is the lowest
-    crc = t[15][w[0] & 0xFF] ^ t[14][(w[0] >> 8) & 0xFF] ^ t[13][(w[0] >> 16) & 0xFF] ^ t[12][w[0] >> 24] ^
-          t[11][w[1] & 0xFF] ^ t[10][(w[1] >> 8) & 0xFF] ^ t[9][(w[1] >> 16) & 0xFF] ^ t[8][w[1] >> 24] ^
-          t[7][w[2] & 0xFF] ^ t[6][(w[2] >> 8) & 0xFF] ^ t[5][(w[2] >> 16) & 0xFF] ^ t[4][w[2] >> 24] ^
-          t[3][w[3] & 0xFF] ^ t[2][(w[3] >> 8) & 0xFF] ^ t[1][(w[3] >> 16) & 0xFF] ^ t[0][w[3] >> 24];
-  }
-  if (length >= 8) {
+  for (; length >= 8; length -= 8, data += 8) {
     uint32_t lo, hi;
     std::memcpy(&lo, data, 4);
     std::memcpy(&hi, data + 4, 4);
     lo ^= crc;  // little-endian words: the first byte is the lowest
     crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
           t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
-    data += 8;
-    length -= 8;
   }
   for (; length > 0; length--, data++) crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
   return crc;
 }
 
 // The folding form only takes 64 bytes and more; chunk headers and small
-// chunks go straight to the tables (a fold and its reduction cost more).
+// chunks go straight to the tables.
 constexpr size_t FOLD_MIN = 64;
 
 uint32_t png_crc32(const uint8_t* data, size_t length) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Sixteen bytes per step through slice-by-16 tables.
+// Eight bytes per step through slice-by-8 tables.
 uint32_t png_crc32_table_update(uint32_t crc, const uint8_t* data, size_t length);
 
 // Whether the processor has PCLMULQDQ and SSE4.1.

@@ -34,8 +34,7 @@ TEST(PngCrc, KnownValues) {
   EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("IEND"), 4), 0xAE426082u);
   EXPECT_EQ(png_crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
   EXPECT_EQ(png_crc32(nullptr, 0), 0u);
-  // Every length around the sixteen- and eight-byte steps, against a
-  // bit-at-a-time CRC.
+  // Every length around the eight-byte steps, against a bit-at-a-time CRC.
   const bytes_t data = random_bytes(40, 3);
   for (size_t n = 0; n <= data.size(); n++) {
     uint32_t c = 0xFFFFFFFFu;
