@@ -22,11 +22,9 @@ void set_text(HWND control, const char* text) {
 }
 
 void get_text(HWND window, int id, char* out, int size) {
-  wchar_t wide[LINK_TEXT_MAX];
-  out[0] = 0;
-  if (GetDlgItemTextW(window, id, wide, LINK_TEXT_MAX) >= 0 &&
-      WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, size, nullptr, nullptr) <= 0)
-    out[0] = 0;
+  wchar_t wide[LINK_TEXT_MAX] = L"";
+  GetDlgItemTextW(window, id, wide, LINK_TEXT_MAX);
+  if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, size, nullptr, nullptr) <= 0) out[0] = 0;
 }
 
 void create_controls(HWND window, int kind, int variant) {
