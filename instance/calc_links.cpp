@@ -1,12 +1,15 @@
 // Running instructions paced by an HP-IL TCP link, and closing a window's links.
 #include "instance/calc_links.h"
 
-#include "core/util/clock.h"
 #include "hpil/hpil_links.h"
 #include "instance/calc.h"
+#include "instance/calc_run.h"
 
-constexpr int64_t PACED_SLICE = 4;
-constexpr uint64_t PACED_LIMIT_US = 12000;
+namespace {
+
+uint64_t calc_clock_us(void* calc) { return calc_now_us((calc_t*)calc); }
+
+}  // namespace
 
 void hpil_run_paced(calc_t* calc, int64_t n) {
   sim_t* sim = calc->sim;
@@ -14,14 +17,15 @@ void hpil_run_paced(calc_t* calc, int64_t n) {
     sim_advance(sim, n);
     return;
   }
-  uint64_t start = get_microseconds();
-  while (n > 0 && sim->run_flag) {
-    int64_t k = n < PACED_SLICE ? n : PACED_SLICE;
-    sim_advance(sim, k);
-    n -= k;
-    hpil_tcp_poll(calc->tcp_link);
-    if (get_microseconds() - start >= PACED_LIMIT_US) break;
-  }
+  const hpil_paced_target_t target = {
+      .sim = sim,
+      .port = calc->hpil_chip,
+      .link = calc->tcp_link,
+      .now_us = calc_clock_us,
+      .clock_data = calc,
+      .advance = sim_advance,
+  };
+  hpil_tcp_run_paced(&target, n);
 }
 
 void calc_close_links(calc_t* calc) {

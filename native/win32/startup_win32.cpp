@@ -21,11 +21,13 @@
 #include "native/win32/child_window.h"
 #include "hp75/hp75_options.h"
 #include "hpil/hpil_defaults.h"
+#include "hpil/win32/link_windows_win32.h"
 #include "instance/calc.h"
 #include "native/choose_calculator.h"
 #include "native/claims/claim.h"
 #include "native/cmdline.h"
 #include "native/diagnostic_log.h"
+#include "native/link_window_source.h"
 #include "native/recent_list.h"
 #include "native/recovery/win32/recovery_shell.h"
 #include "native/settings.h"
@@ -213,14 +215,15 @@ void classes_register() {
   };
   const class_row_t rows[] = {
       {L"VantrelNative", main_wnd_proc, COLOR_BTNFACE + 1},   {L"VantrelPaper", paper_wndproc, 0},
-      {L"VantrelBreakpoints", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelHpil", DefWindowProcW, COLOR_BTNFACE + 1},
-      {L"VantrelInfrared", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelSerial", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelBreakpoints", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelHpil", hpil_tcp_wndproc, COLOR_BTNFACE + 1},
+      {L"VantrelInfrared", udp_printer_wndproc, COLOR_BTNFACE + 1}, {L"VantrelSerial", serial_link_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelModules", DefWindowProcW, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelTrace", DefWindowProcW, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelMemoryEdit", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", DefWindowProcW, 0},
       {L"VantrelListing", DefWindowProcW, COLOR_WINDOW + 1},   {L"VantrelSettings", DefWindowProcW, COLOR_BTNFACE + 1},
   };
+  link_window_source_install();
   for (const class_row_t& r : rows) {
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
