@@ -9,6 +9,8 @@
 #include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/hp75_state.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
+#include "core/chips/chip.h"
+#include "core/printer/helios_glyphs.h"
 #include "core/sim/sim.h"
 #include "core/state/state_reader.h"
 #include "core/state/state_writer.h"
@@ -16,6 +18,7 @@
 #include "hpil/hp75_loop_devices.h"
 #include "hpil/printer/loop_printer.h"
 #include "hpil/testsupport/hpil_test_files.h"
+#include "peripherals/printer/paper.h"
 
 namespace {
 
@@ -149,6 +152,29 @@ TEST_F(Hp75LoopState, WithoutRecordsInTheLoadTheDevicesStartFresh) {
   EXPECT_EQ(drive(m)->byte_pointer, 0);
   EXPECT_EQ(drive(m)->record, 0);
   sim_quit(sim);
+}
+
+TEST_F(Hp75LoopState, ThePrinterPrintsOnThePaperThroughTheProcessorChip) {
+  sim_t* sim = open_hp75(true);
+  hp75_machine_t* m = capricorn_machine(sim);
+  paper_t paper{};
+  ASSERT_TRUE(paper_alloc(&paper));
+  chip_set_output(m->chip, paper_append_line_cb, &paper);
+  hp75_loop_configure(sim, &config);
+  send(m, HPIL_AAU);
+  send(m, HPIL_LAD + 4);
+  for (char c : std::string("HI\r\n")) send(m, (uint8_t)c);
+  ASSERT_EQ(paper.row_count, 1);
+  EXPECT_EQ(memcmp(paper.rows + 1, helios_glyphs['H'], 5), 0);
+  EXPECT_EQ(memcmp(paper.rows + 8, helios_glyphs['I'], 5), 0);
+  // Off the loop, nothing reaches it.
+  hp75_loop_config_t off = config;
+  off.printer_on = false;
+  hp75_loop_configure(sim, &off);
+  for (char c : std::string("NO\r")) send(m, (uint8_t)c);
+  EXPECT_EQ(paper.row_count, 1);
+  sim_quit(sim);
+  paper_free(&paper);
 }
 
 }  // namespace

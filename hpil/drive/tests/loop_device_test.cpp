@@ -231,6 +231,9 @@ TEST_F(Drive, RecordZeroGetsTheDrivesGeometry) {
   write_bytes(path, lif_image(2, 1, 1, 1, 3));  // below 4 records: the default stays
   loop_device_mount(&d, path.c_str(), false, false);
   EXPECT_EQ(d.record_count, 64000);
+  write_bytes(path, lif_image(2, 1, 5, 0x33333334, 1));  // 2^32 + 4 records, 4 in 32 bits
+  loop_device_mount(&d, path.c_str(), false, false);
+  EXPECT_EQ(d.record_count, 64000);
   std::filesystem::remove(path);
 }
 
