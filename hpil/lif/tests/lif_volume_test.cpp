@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "hpil/lif/tests/lif_test_volume.h"
 
 namespace {
+
+// "F0", "F1", ...: a file name for entry i.
+std::string file_name(int i) {
+  char name[8];
+  snprintf(name, sizeof name, "F%d", i);
+  return name;
+}
 
 int32_t check(lif_test_volume_t& v, lif_volume_info_t* info) { return lif_volume_info(v.bytes.data(), v.blocks(), info); }
 
@@ -157,7 +165,7 @@ TEST(LifCheck, CraftedImagesGiveTheirStatusAndDetail) {
 
 TEST(LifCheck, FullDirectoryWithoutEndMarkerIsValidUnlessAnEntryIsZeroed) {
   lif_test_volume_t v = lif_test_volume(64);
-  for (int i = 0; i < 16; i++) lif_test_entry(v, i, ("F" + std::to_string(i)).c_str(), 0xE088, 4 + i, 1);
+  for (int i = 0; i < 16; i++) lif_test_entry(v, i, file_name(i).c_str(), 0xE088, 4 + i, 1);
   lif_volume_info_t info;
   ASSERT_EQ(check(v, &info), LIF_VALID);
   EXPECT_EQ(info.files, 16u);
@@ -225,7 +233,7 @@ TEST(LifFiles, TheLastEntryTakenLeavesNoEndMarker) {
   uint32_t in_use = 3;
   uint8_t byte = 7;
   for (int i = 0; i < 8; i++)
-    ASSERT_EQ(lif_create_file(image.data(), 64, &in_use, ("F" + std::to_string(i)).c_str(), 1, nullptr, nullptr,
+    ASSERT_EQ(lif_create_file(image.data(), 64, &in_use, file_name(i).c_str(), 1, nullptr, nullptr,
                               &byte, 1),
               LIF_VALID)
         << i;
