@@ -263,4 +263,24 @@ TEST(Hp75Loader, TheLoaderImageHoldsTheChosenFilesByteExact) {
   std::filesystem::remove(path);
 }
 
+TEST(Hp75ReadFile, FilesThatCannotBeTaken) {
+  hp75_file_list_t list;
+  char message[256];
+  std::string path = hpil_test_path("hp75_read.txt");
+  std::filesystem::remove(path);
+  EXPECT_FALSE(hp75_read_file(path.c_str(), &list, message, sizeof message));
+  EXPECT_STREQ(message, "The file cannot be opened.");
+  hpil_test_write(path, {});
+  std::filesystem::resize_file(path, 16777217);
+  EXPECT_FALSE(hp75_read_file(path.c_str(), &list, message, sizeof message));
+  EXPECT_STREQ(message, "The file is larger than 16 MB, the largest HP-IL disc.");
+  hpil_test_write(path, {'1', '0', ' ', 'B', 'E', 'E', 'P', '\n'});
+  ASSERT_TRUE(hp75_read_file(path.c_str(), &list, message, sizeof message)) << message;
+  EXPECT_STREQ(list.files[0].name, "HPIL_HP7");
+  EXPECT_STREQ(list.files[0].note, "its name is shortened to 8 characters");
+  hp75_file_list_free(&list);
+  EXPECT_EQ(list.count, 0);
+  std::filesystem::remove(path);
+}
+
 }  // namespace
