@@ -12,6 +12,7 @@
 #include "core/util/strings.h"
 #include "debugger/progdbg.h"
 #include "hp75/hp75_services.h"
+#include "hpil/hp75_loop_devices.h"
 #include "hpil/hpil_links.h"
 #include "instance/calc.h"
 #include "instance/calc_links.h"
@@ -165,6 +166,7 @@ void calc_bind_chips(calc_t* calc) {
       calc->hpil_chip = chip;
       if (kind == CHIP_KIND_CAPRICORN_CPU) {
         if (paper) chip_set_output(chip, paper_append_line_cb, &calc->paper);
+        hp75_loop_devices_install(sim);
         hp75_apply_loop_devices(calc);
       }
     }

@@ -10,6 +10,7 @@
 #include "core/capricorn/capricorn_disasm.h"
 #include "core/debug/disasm_style.h"
 #include "core/capricorn/hp75_clock.h"
+#include "core/capricorn/hp75_loop.h"
 #include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/hp75_roms.h"
 #include "core/capricorn/hp75_run.h"
@@ -113,6 +114,7 @@ void capricorn_free(sim_t* sim) {
   hp75_machine_t* m = capricorn_machine(sim);
   if (!m) return;
   hp75_beeper_stop(m);
+  hp75_loop_free_devices(m);
   hp75_free_modules(m);
   chip_t* chip = m->chip;
   free(m);

@@ -48,9 +48,67 @@ void hp75_loop_clear_hooks(hp75_machine_t* m) {
   hpil_chain_clear(&m->hpil_incoming);
 }
 
+namespace {
+
+// Where a switched slot's record lies in the state image, its size and the
+// bit that tells it was restored.
+struct state_place_t {
+  int32_t offset;
+  int32_t size;
+  uint8_t restored_bit;
+};
+
+const state_place_t state_places[HP75_LOOP_SWITCHED] = {
+    {HP75_LOOP_PRINTER_STATE, HP75_LOOP_DEVICE_STATE, HP75_RESTORED_HDRIVE1},
+    {HP75_LOOP_PRINTER_STATE + HP75_LOOP_DEVICE_STATE, HP75_LOOP_DEVICE_STATE, HP75_RESTORED_HDRIVE2},
+    {0, HP75_LOOP_PRINTER_STATE, HP75_RESTORED_PRINTER},
+    {HP75_LOOP_PRINTER_STATE + 2 * HP75_LOOP_DEVICE_STATE, HP75_LOOP_DEVICE_STATE, HP75_RESTORED_DOSLINK},
+};
+
+// Restores the slot's waiting record into its device, when it has one.
+void restore_waiting(hp75_machine_t* m, int slot) {
+  const hp75_loop_device_t& d = m->hpil_devices[slot];
+  if (!(m->hpil_states_waiting & (1u << slot)) || !d.ops || !d.ops->restore_state) return;
+  m->hpil_states_waiting &= (uint8_t)~(1u << slot);
+  const state_place_t& place = state_places[slot];
+  if (d.ops->restore_state(d.device, m->hpil_device_states + place.offset, (size_t)place.size))
+    m->hpil_restored |= place.restored_bit;
+}
+
+void free_slot(hp75_machine_t* m, int slot) {
+  hp75_loop_device_t& d = m->hpil_devices[slot];
+  if (d.ops && d.ops->free_device && d.device) d.ops->free_device(d.device);
+  d = hp75_loop_device_t{nullptr, nullptr};
+}
+
+}  // namespace
+
 void hp75_loop_install(hp75_machine_t* m, hp75_loop_slot_t slot, const hp75_loop_device_ops_t* ops, void* device) {
   if (slot < 0 || slot >= HP75_LOOP_SLOTS) return;
+  if (m->hpil_devices[slot].device != device) free_slot(m, slot);
   m->hpil_devices[slot] = hp75_loop_device_t{ops, ops ? device : nullptr};
+  if (slot < HP75_LOOP_SWITCHED) restore_waiting(m, slot);
+}
+
+void hp75_loop_free_devices(hp75_machine_t* m) {
+  for (int slot = 0; slot < HP75_LOOP_SLOTS; slot++) free_slot(m, slot);
+}
+
+void hp75_loop_save_states(hp75_machine_t* m) {
+  memset(m->hpil_device_states, 0, sizeof m->hpil_device_states);
+  for (int slot = 0; slot < HP75_LOOP_SWITCHED; slot++) {
+    const hp75_loop_device_t& d = m->hpil_devices[slot];
+    const state_place_t& place = state_places[slot];
+    if (m->hpil_device_on[slot] && d.ops && d.ops->save_state)
+      d.ops->save_state(d.device, m->hpil_device_states + place.offset, (size_t)place.size);
+  }
+}
+
+void hp75_loop_restore_states(hp75_machine_t* m) {
+  if (!m->hpil_states_written) return;
+  m->hpil_states_written = false;
+  m->hpil_states_waiting = (uint8_t)((1u << HP75_LOOP_SWITCHED) - 1);
+  for (int slot = 0; slot < HP75_LOOP_SWITCHED; slot++) restore_waiting(m, slot);
 }
 
 namespace {
@@ -72,12 +130,19 @@ void configure_drive(hp75_machine_t* m, const hp75_loop_config_t* c, int i) {
   uint8_t bit = i == 0 ? HP75_RESTORED_HDRIVE1 : HP75_RESTORED_HDRIVE2;
   const hp75_loop_device_ops_t* ops = ops_of(m, slot);
   void* device = m->hpil_devices[slot].device;
+  // A drive a state restored keeps its record and byte pointers through
+  // the mount that follows.
+  bool restored = (m->hpil_restored & bit) != 0;
   if (on && hp75_loop_device_fresh(m, m->hpil_device_on[slot], bit) && ops && ops->init) ops->init(device);
   if (on && ops && ops->set_path) {
     const char* mounted = ops->path ? text(ops->path(device, 0)) : "";
     bool read_only = ops->read_only ? ops->read_only(device) : false;
-    if (strcmp(mounted, text(c->drive_path[i])) != 0 || read_only != c->drive_read_only[i])
-      ops->set_path(device, 0, text(c->drive_path[i]), c->drive_read_only[i]);
+    if (strcmp(mounted, text(c->drive_path[i])) != 0 || read_only != c->drive_read_only[i]) {
+      if (restored && ops->remount)
+        ops->remount(device, text(c->drive_path[i]), c->drive_read_only[i]);
+      else
+        ops->set_path(device, 0, text(c->drive_path[i]), c->drive_read_only[i]);
+    }
   }
   m->hpil_device_on[slot] = on;
 }

@@ -46,6 +46,14 @@ enum hp75_loop_restored_t : uint8_t {
 // Puts a device into a slot (none empties it); the chains change at the
 // next rebuild.
 void hp75_loop_install(hp75_machine_t* m, hp75_loop_slot_t slot, const hp75_loop_device_ops_t* ops, void* device);
+// Frees the devices the machine owns and empties every slot.
+void hp75_loop_free_devices(hp75_machine_t* m);
+// The records of the devices that are on, into the machine's state bytes
+// (zeros for the others).
+void hp75_loop_save_states(hp75_machine_t* m);
+// After a state load that wrote the records: each switched slot's record goes to its device, now
+// or when the device is installed; an accepted record sets its restored bit.
+void hp75_loop_restore_states(hp75_machine_t* m);
 // Both chains afresh: the outgoing chain holds, in loop order, the video
 // interface, HDRIVE1, HDRIVE2, the printer, DOSLINK and the loader drive,
 // each that is present; the incoming chain is empty. Device states stay.

@@ -99,6 +99,23 @@ struct hp75_loop_device_ops_t {
   void (*close)(void* device);
   // The printer's characters go to the simulator's paper.
   void (*bind)(void* device, sim_t* sim);
+  // The device's record in the state image (size bytes), and taking one
+  // back: true when the record was accepted.
+  void (*save_state)(void* device, uint8_t* out, size_t size);
+  bool (*restore_state)(void* device, const uint8_t* in, size_t size);
+  // A drive restored from a state mounts the image keeping its buffers,
+  // pointers and status.
+  void (*remount)(void* device, const char* path, bool read_only);
+  // Frees a device that the machine owns (none: the installer keeps it).
+  void (*free_device)(void* device);
+};
+
+// The loop devices' records in the state image: the printer's, then the
+// drives' and DOSLINK's, zeros after.
+enum {
+  HP75_LOOP_PRINTER_STATE = 16,
+  HP75_LOOP_DEVICE_STATE = 540,
+  HP75_LOOP_STATE_BYTES = 1692
 };
 
 struct hp75_loop_device_t {
@@ -217,6 +234,11 @@ struct hp75_machine_t {
   hp75_loop_device_t hpil_devices[HP75_LOOP_SLOTS];  // the loop's devices, installed from above
   bool hpil_device_on[HP75_LOOP_SWITCHED];
   uint8_t hpil_restored;  // hp75_loop_restored_t: devices a snapshot brought back
+  // The loop devices' records of the state image, and the switched slots
+  // (bit n slot n) whose record waits for its device to be restored.
+  uint8_t hpil_device_states[HP75_LOOP_STATE_BYTES];
+  uint8_t hpil_states_waiting;
+  bool hpil_states_written;  // the state image wrote the records: restore them
 
   // --- Expansion Pod ---
   uint32_t pod_kb;

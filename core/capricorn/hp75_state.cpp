@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/capricorn/hp75_loop.h"
 #include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/hp75_roms.h"
 #include "core/capricorn/hp75_run.h"
@@ -37,8 +38,11 @@ bool hp75_state_read(hp75_machine_t* m, int p, uint64_t* value) {
     *value = m->ram[p];
   } else if (p < POS_VIDEO) {
     *value = hp75_io(m, p - POS_IO);
+  } else if (p < POS_LOOP) {
+    return true;  // no video terminal state on this machine yet
   } else if (p < POS_POD_SIZE) {
-    return true;  // no video terminal or loop device state on this machine yet
+    if (p == POS_LOOP) hp75_loop_save_states(m);
+    *value = m->hpil_device_states[p - POS_LOOP];
   } else if (p == POS_POD_SIZE) {
     *value = m->pod_kb / 8;
   } else if (p < POS_DIAG) {
@@ -59,8 +63,11 @@ bool hp75_state_write(hp75_machine_t* m, int p, uint64_t value) {
     m->ram[p] = (uint8_t)value;
   } else if (p < POS_VIDEO) {
     hp75_io(m, p - POS_IO) = (uint8_t)value;
-  } else if (p < POS_POD_SIZE) {
+  } else if (p < POS_LOOP) {
     return true;
+  } else if (p < POS_POD_SIZE) {
+    if (p == POS_LOOP) m->hpil_states_written = true;
+    m->hpil_device_states[p - POS_LOOP] = (uint8_t)value;
   } else if (p == POS_POD_SIZE) {
     memset(m->pod_memory, 0, sizeof m->pod_memory);
     return value * 8 == m->pod_kb;
@@ -119,5 +126,6 @@ void hp75_after_state_load(hp75_machine_t* m) {
       hp75_restart(m);
     }
   }
+  hp75_loop_restore_states(m);
   m->poll_countdown = 0;
 }

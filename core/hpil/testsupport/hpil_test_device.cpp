@@ -52,6 +52,10 @@ const hp75_loop_device_ops_t loop_ops = {
     .set_path = set_path,
     .close = close,
     .bind = bind,
+    .save_state = nullptr,
+    .restore_state = nullptr,
+    .remount = nullptr,
+    .free_device = nullptr,
 };
 
 }  // namespace

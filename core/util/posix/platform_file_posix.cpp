@@ -56,11 +56,8 @@ platform_move_t platform_file_move(const char* from, const char* to, bool replac
 
 bool platform_file_remove(const char* path) { return unlink(native_path(path).c_str()) == 0; }
 
-// Opened without blocking, so that a FIFO without a writer cannot hold the
-// caller; anything but a plain file is then refused before a byte is read.
-FILE* platform_file_open_read(const char* path) {
-  if (!path) return nullptr;
-  int fd = open(native_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// A stream on a descriptor of a plain file, in blocking mode; none otherwise.
+static FILE* plain_stream(int fd, const char* mode) {
   if (fd < 0) return nullptr;
   struct stat st;
   int flags = -1;
@@ -69,8 +66,31 @@ FILE* platform_file_open_read(const char* path) {
     close(fd);
     return nullptr;
   }
-  FILE* f = fdopen(fd, "rb");
+  FILE* f = fdopen(fd, mode);
   if (!f) close(fd);
+  return f;
+}
+
+// Opened without blocking, so that a FIFO without a writer cannot hold the
+// caller; anything but a plain file is then refused before a byte is read.
+FILE* platform_file_open_read(const char* path) {
+  if (!path) return nullptr;
+  return plain_stream(open(native_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "rb");
+}
+
+FILE* platform_file_open_update(const char* path) {
+  if (!path) return nullptr;
+  return plain_stream(open(native_path(path).c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "r+b");
+}
+
+FILE* platform_file_open_replace(const char* path) {
+  if (!path) return nullptr;
+  int fd = open(native_path(path).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  FILE* f = plain_stream(fd, "wb");
+  if (f && ftruncate(fileno(f), 0) != 0) {
+    fclose(f);
+    return nullptr;
+  }
   return f;
 }
 

@@ -86,6 +86,24 @@ FILE* platform_file_open_read(const char* path) {
   return f;
 }
 
+// A stream of the mode on a plain disk file; none for anything else.
+static FILE* open_disk_file(const char* path, const wchar_t* mode, bool must_exist) {
+  if (!path) return nullptr;
+  platform_path_kind_t kind = platform_path_kind(path);
+  if (kind != PLATFORM_PATH_FILE && (must_exist || kind != PLATFORM_PATH_NONE)) return nullptr;
+  wchar_t* w = wide_path(path);
+  FILE* f = w ? _wfopen(w, mode) : nullptr;
+  free(w);
+  if (f && GetFileType((HANDLE)_get_osfhandle(_fileno(f))) != FILE_TYPE_DISK) {
+    fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+FILE* platform_file_open_update(const char* path) { return open_disk_file(path, L"r+b", true); }
+FILE* platform_file_open_replace(const char* path) { return open_disk_file(path, L"wb", false); }
+
 platform_path_kind_t platform_path_kind(const char* path) {
   wchar_t* w = wide_path(path);
   DWORD a = w ? GetFileAttributesW(w) : INVALID_FILE_ATTRIBUTES;
