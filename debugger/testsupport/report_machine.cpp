@@ -42,10 +42,10 @@ report_machine_t::report_machine_t(const char* platform, const char* definition_
   bind();
 }
 
-report_machine_t* report_machine_t::classic(const char* model, uint32_t ram) {
+report_machine_t* report_machine_t::classic(const char* model, uint32_t ram, uint32_t variant) {
   auto* m = new report_machine_t;
   vcd_builder_t b;
-  vcd_begin(&b, "classic", "classic", model, 196000.0);
+  vcd_begin(&b, "classic", "classic", model, 196000.0, variant);
   vcd_chip(&b, "classic_ctc", "ctc");
   std::vector<vcd_word_t> words = {{0, 0}};
   vcd_rom_words(&b, 0, 4096, words);

@@ -28,8 +28,9 @@ struct report_machine_t {
 
   // platform "coconut" or "voyager"; ram registers from 0.
   report_machine_t(const char* platform, const char* definition_model, const char* skin, uint32_t ram);
-  // A Classic machine of the model with `ram` registers.
-  static report_machine_t* classic(const char* model, uint32_t ram);
+  // A Classic machine of the model with `ram` registers and the processor
+  // variant's flags.
+  static report_machine_t* classic(const char* model, uint32_t ram, uint32_t variant);
   ~report_machine_t();
   report_machine_t(const report_machine_t&) = delete;
   report_machine_t& operator=(const report_machine_t&) = delete;
