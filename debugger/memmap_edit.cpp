@@ -7,6 +7,7 @@
 #include "debugger/memmap.h"
 #include "debugger/register_edit.h"
 #include "peripherals/modules/module_load.h"
+#include "peripherals/modules/port_rules.h"
 #include "peripherals/modules/rom_names.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/sim/sim.h"
 #include "debugger/register_report.h"
 #include "debugger/report_lines.h"
+#include "peripherals/modules/port_rules.h"
 #include "programs/keymap/keymap.h"
 
 namespace {
@@ -141,11 +142,6 @@ bool message_format(char* message, size_t size, const char* format, ...) {
     vsnprintf(message, size, format, ap);
     va_end(ap);
   }
-  return false;
-}
-
-bool message_copy(char* message, size_t size, const char* text) {
-  if (message && size) snprintf(message, size, "%s", text);
   return false;
 }
 

@@ -42,6 +42,5 @@ void display_redraw(const debug_target_t* target);
 // Presses a key and runs until the calculator sleeps again.
 void press_key_and_settle(const debug_target_t* target, int32_t code);
 bool row_source_read(const debug_target_t* target, const register_source_t* source, uint64_t* value);
-// Copies the message when there is room; false.
-bool message_copy(char* message, size_t size, const char* text);
+// Formats the message when there is room; false.
 bool message_format(char* message, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
