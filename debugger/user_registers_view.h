@@ -7,7 +7,7 @@
 
 #include "debugger/debug_target.h"
 
-enum { USER_REGISTERS_STACK_ROWS = 8, USER_REGISTERS_FLAGS = 64, USER_REGISTERS_EDITABLE = 512 };
+inline constexpr int USER_REGISTERS_STACK_ROWS = 8, USER_REGISTERS_FLAGS = 64, USER_REGISTERS_EDITABLE = 512;
 
 // One line of the report text.
 struct report_line_t {
