@@ -263,7 +263,7 @@ void refresh(bool force) {
     bool editable = i < mask.size() && mask[i] == '1';
     if (l.section == 'F' && k < USER_REGISTERS_FLAGS) {
       if (rebuilt) {
-        std::string label = signature.flag_grid ? "" : "Flag " + l.label;
+        std::string label = signature.flag_grid ? "Flag " + l.label : l.label;
         child("BUTTON", label.c_str(), BS_CHECKBOX | WS_TABSTOP, none, ID_FLAG + k);
         view.flags.push_back({l.label, editable});
         EnableWindow(item(ID_FLAG + k), editable);
