@@ -9,6 +9,8 @@
 #include "debugger/memmap.h"
 #include "debugger/memmap_notes.h"
 #include "debugger/testsupport/report_machine.h"
+#include "peripherals/modules/module_load.h"
+#include "peripherals/modules/testsupport/mod_builder.h"
 
 namespace {
 
@@ -166,6 +168,45 @@ TEST(MemmapWrites, RegistersOfTheEditor) {
   EXPECT_FALSE(memmap_write_register(&classic->target, 1, "01 23 45 67 89 AB CD", message, sizeof message));
   EXPECT_STREQ(message, "This calculator has no Nut RAM.");
   EXPECT_EQ(memmap_text(&classic->target), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A RAM module page of a plugged module: its rows, an edit and the page
+// gone from the list.
+TEST(MemmapModules, RamPageRowsAndTheirEdit) {
+  report_machine_t m("coconut", "41CX", "41cx", 16);
+  mod_build_t build;
+  build.title = "RAM Box";
+  mod_build_page_t page;
+  page.page = 0xE;
+  page.ram = 1;
+  page.words.assign(4096, 0);
+  page.words[0xFF8] = 0x3FF;  // the top row but one
+  build.pages = {page};
+  mod_temp_dir_t dir;
+  std::string path = dir.write("ram.mod", mod_build_bytes(build));
+  ASSERT_NE(module_load(m.sim, path.c_str(), 0), nullptr);
+  std::string text = memmap_text(&m.target);
+  size_t at = text.find("0\tM\t-\t-\tRAM Box: RAM page E (bank 1)\n");
+  ASSERT_NE(at, std::string::npos) << text.substr(text.size() - 400);
+  EXPECT_EQ(text.substr(at).substr(0, text.substr(at).find("2\tW\t0:EFF0")),
+            "0\tM\t-\t-\tRAM Box: RAM page E (bank 1)\n"
+            "1\tW\t0:EFF8\t3FF 000 000 000 000 000 000 000\t\n"
+            "1\tE\t-\t-\t511 empty rows (EFF7\xE2\x80\x93" "E000)\n");
+  char message[200];
+  ASSERT_TRUE(memmap_write_row(&m.target, 0, 0xE010, "001 002 003 004 005 006 007 3FF", message, sizeof message))
+      << message;
+  uint16_t words[8];
+  ASSERT_TRUE(memmap_read_row(&m.target, 0, 0xE010, words));
+  EXPECT_EQ(words[0], 1);
+  EXPECT_EQ(words[7], 0x3FF);
+  EXPECT_FALSE(memmap_write_row(&m.target, 0, 0xEFF9, "001 002 003 004 005 006 007 3FF", message, sizeof message));
+  EXPECT_STREQ(message, "That module RAM is no longer plugged in.");  // the row runs past the page
+  EXPECT_FALSE(memmap_write_row(&m.target, 0, 0xE010, "001 002 003 004 005 006 007 400", message, sizeof message));
+  EXPECT_STREQ(message, "A word is 10 bits: 000 to 3FF.");
 }
 
 }  // namespace
