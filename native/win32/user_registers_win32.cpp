@@ -67,6 +67,7 @@ struct view_t {
   bool refreshing = false;
   int alpha_row = -1;
   int min_width = 0, min_height = 0;
+  HWND tooltip = nullptr;
 };
 view_t view;
 
@@ -186,7 +187,32 @@ void show_selected_register() {
   EnableWindow(item(ID_REGISTER_SET), view.edit_mode && editable);
 }
 
+// The flag's description as the tooltip of its box.
+void add_flag_tooltip(HWND box, int n) {
+  debug_target_t t = target();
+  flag_info_t info;
+  if (!box || !flag_info(&t, n, &info) || !info.description || !info.description[0]) return;
+  if (!view.tooltip) {
+    view.tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                   view.window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!view.tooltip) return;
+    SendMessageW(view.tooltip, TTM_SETMAXTIPWIDTH, 0, scaled(360));
+    SendMessageW(view.tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 30000);
+  }
+  std::wstring text(strlen(info.description) + 1, L'\0');
+  if (!win32_utf8_to_wide(info.description, text.data(), (int)text.size())) return;
+  TOOLINFOW tool = {};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = view.window;
+  tool.uId = (UINT_PTR)box;
+  tool.lpszText = text.data();
+  SendMessageW(view.tooltip, TTM_ADDTOOLW, 0, (LPARAM)&tool);
+}
+
 void rebuild(const report_signature_t& signature) {
+  if (view.tooltip) DestroyWindow(view.tooltip);
+  view.tooltip = nullptr;
   for (HWND c = GetWindow(view.window, GW_CHILD); c; c = GetWindow(view.window, GW_CHILD)) DestroyWindow(c);
   view.signature = signature;
   view.row_count = signature.stack_rows < USER_REGISTERS_STACK_ROWS ? signature.stack_rows : USER_REGISTERS_STACK_ROWS;
@@ -264,7 +290,8 @@ void refresh(bool force) {
     if (l.section == 'F' && k < USER_REGISTERS_FLAGS) {
       if (rebuilt) {
         std::string label = signature.flag_grid ? "Flag " + l.label : l.label;
-        child("BUTTON", label.c_str(), BS_CHECKBOX | WS_TABSTOP, none, ID_FLAG + k);
+        HWND box = child("BUTTON", label.c_str(), BS_CHECKBOX | WS_TABSTOP, none, ID_FLAG + k);
+        add_flag_tooltip(box, flag_number(l.label.c_str()));
         view.flags.push_back({l.label, editable});
         EnableWindow(item(ID_FLAG + k), editable);
       }
@@ -454,7 +481,10 @@ LRESULT CALLBACK user_registers_wndproc(HWND window, UINT message, WPARAM wparam
       }
       return 0;
     case WM_DESTROY:
-      if (view.window == window) view = view_t{};
+      if (view.window == window) {
+        if (view.tooltip) DestroyWindow(view.tooltip);
+        view = view_t{};
+      }
       return 0;
     default:
       return DefWindowProcW(window, message, wparam, lparam);
