@@ -5,9 +5,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/calcdef/calcdef.h"
+#include "core/sim/sim.h"
 #include "debugger/register_edit.h"
 #include "debugger/register_report.h"
 #include "debugger/user_registers_view.h"
@@ -21,6 +25,7 @@
 #include "native/win32/shell_win32.h"
 #include "native/win32/tool_window_win32.h"
 #include "native/win32/win32_util.h"
+#include "skins/kml_skin.h"
 
 namespace {
 
@@ -68,6 +73,7 @@ struct view_t {
   int alpha_row = -1;
   int min_width = 0, min_height = 0;
   HWND tooltip = nullptr;
+  int list_width = 0;  // units the register list needs
 };
 view_t view;
 
@@ -109,7 +115,9 @@ void layout(bool first) {
   user_registers_layout_t l;
   user_registers_layout(view.signature, view.edit_mode, view.alpha_row, width, height, &l);
   if (first || width < l.min_width || height < l.min_height) {
-    int w = width < l.min_width || first ? l.min_width + (view.signature.registers && first ? 200 : 0) : width;
+    int w = first && view.signature.registers ? l.column_width + 28 + view.list_width + 12
+                                              : width < l.min_width ? l.min_width : width;
+    if (w < l.min_width) w = l.min_width;
     int h = first || height < l.min_height ? l.min_height : height;
     RECT want = {0, 0, scaled(w), scaled(h)};
     AdjustWindowRectEx(&want, (DWORD)GetWindowLongPtrW(view.window, GWL_STYLE), FALSE,
@@ -245,9 +253,39 @@ void rebuild(const report_signature_t& signature) {
   }
 }
 
+// The width of a list line in pixels, its tab at 12 average characters.
+int line_width(HDC dc, const std::wstring& line) {
+  TEXTMETRICW metrics;
+  GetTextMetricsW(dc, &metrics);
+  int stop = 12 * metrics.tmAveCharWidth;
+  return (int)LOWORD(GetTabbedTextExtentW(dc, line.c_str(), (int)line.size(), 1, &stop));
+}
+
+// The list's widest line (at least the widest value the model can show)
+// sets its horizontal extent and the width the window gives it.
+void measure_list(HWND list, const std::vector<std::wstring>& lines) {
+  HDC dc = GetDC(list);
+  HFONT font = (HFONT)SendMessageW(list, WM_GETFONT, 0, 0);
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  calc_t* calc = main_window_state.calc;
+  std::wstring least = L"R00\t-9.999999999 -99";
+  if (calc && calc->skin && calc->skin->model && strcmp(calc->skin->model, "16c") == 0) {
+    const char* model = calc->sim && calc->sim->calcdef ? calcdef_get_model(calc->sim->calcdef) : "";
+    least = L"R00\t" + std::wstring(model && strcmp(model, "16C-plus") == 0 ? 128 : 64, L'1') + L" b";
+  }
+  int widest = line_width(dc, least);
+  for (const std::wstring& line : lines) widest = std::max(widest, line_width(dc, line));
+  if (old) SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  SendMessageW(list, LB_SETHORIZONTALEXTENT, (WPARAM)(widest + scaled(6)), 0);
+  int pixels = widest + scaled(12) + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE);
+  view.list_width = MulDiv(pixels, 96, view.dpi);
+}
+
 void fill_registers(const std::vector<report_line_t>& lines, const std::string& mask) {
   HWND list = item(ID_LIST);
   if (!list) return;
+  std::vector<std::wstring> shown;
   LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0), selection = SendMessageW(list, LB_GETCURSEL, 0, 0);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
@@ -257,9 +295,12 @@ void fill_registers(const std::vector<report_line_t>& lines, const std::string& 
     view.registers.push_back({lines[i].label, i < mask.size() && mask[i] == '1'});
     std::string line = lines[i].label + "\t" + lines[i].value;
     std::wstring wide(line.size() + 1, L'\0');
-    if (win32_utf8_to_wide(line.c_str(), wide.data(), (int)wide.size()))
+    if (win32_utf8_to_wide(line.c_str(), wide.data(), (int)wide.size())) {
       SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)wide.c_str());
+      shown.emplace_back(wide.c_str());
+    }
   }
+  measure_list(list, shown);
   if (selection != LB_ERR) SendMessageW(list, LB_SETCURSEL, (WPARAM)selection, 0);
   SendMessageW(list, LB_SETTOPINDEX, (WPARAM)top, 0);
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
