@@ -231,3 +231,27 @@ TEST(ClassicReport, Hp55InProgramModeTakesXFromRegisterM) {
 }
 
 }  // namespace
+
+namespace {
+
+// The HP-35 shows all significant digits: a half without its leading zero,
+// trailing zeros dropped; large numbers in its own layout; a plain display
+// is X.
+TEST(ClassicReport, Hp35ShowsEverySignificantDigit) {
+  std::unique_ptr<report_machine_t> m(report_machine_t::classic("35", 10, 0));
+  ASSERT_NE(m->sim, nullptr);
+  m->set_named("f", 0x05000000000999ull);  // T 0.5
+  m->set_named("e", 0x01250000000002ull);  // Z 125
+  m->set_named("d", 0x01234567890012ull);  // Y 1.23456789E12
+  m->set_named("c", 0x01500000000995ull);  // X 1.5E-5
+  m->display = "1.5-05";
+  std::string text = register_report_text(&m->target);
+  EXPECT_EQ(text,
+            "S\tT\t.5\n"
+            "S\tZ\t125.\n"
+            "S\tY\t1.23456789  12\n"  // ten digit positions, then the exponent
+            "S\tX\t1.5-05\n"
+            "S\tLast X\tUnavailable on this model\n");
+}
+
+}  // namespace
