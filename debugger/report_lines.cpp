@@ -156,11 +156,6 @@ const char* ram_register_label(sim_t* sim, int n, bool* alpha_ok, bool* display_
   return nullptr;
 }
 
-int32_t debug_target_platform(const debug_target_t* target) {
-  sim_t* sim = debug_target_sim(target);
-  return sim ? sim->platform : -1;
-}
-
 namespace {
 
 const register_descriptor_t* bit_elements(sim_t* sim, chip_t* chip, const char* name, int* reg) {

@@ -52,9 +52,6 @@ const voyager_model_t* voyager_model_lookup(sim_t* sim);
 // displayed copy of X (a BCD number); `raw`: show it as raw hexadecimal.
 const char* ram_register_label(sim_t* sim, int n, bool* alpha_ok, bool* display_copy, bool* raw);
 
-// The calculator's platform (platform_t), -1 without a calculator.
-int32_t debug_target_platform(const debug_target_t* target);
-
 // The whole value of a named register: element 0, or for a register of
 // one-bit elements the elements as bits (element n is bit n).
 bool named_register_value(sim_t* sim, chip_t* chip, const char* name, uint64_t* value);

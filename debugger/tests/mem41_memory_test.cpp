@@ -91,6 +91,9 @@ TEST_F(Mem41Memory, FlagAndRegisterWrites) {
   EXPECT_EQ(present, 0);
   EXPECT_EQ(mem41_register_present(t, 0xFF, &present), MEM41_OK);
   EXPECT_EQ(present, 1);
+  int size = 0;
+  EXPECT_EQ(mem41_ram_size(m.sim, &size), MEM41_OK);
+  EXPECT_EQ(size, sim_get_max_ram(m.sim));
 
   report_machine_t voyager("voyager", "15C", "15c", 64);
   EXPECT_EQ(mem41_write_register(&voyager.target, 1, 1), MEM41_NOT_SUPPORTED);
