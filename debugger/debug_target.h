@@ -15,6 +15,8 @@ struct debug_host_ops_t {
   // An HP-41 ROM function by name among the plugged modules (optionally
   // "N:" for port N); true with bank and address on a unique match.
   bool (*rom_function_find)(void* owner, const char* name, int32_t* bank, uint32_t* address) = nullptr;
+  // Presses (or releases) a calculator key by its key code.
+  void (*press_key)(void* owner, int32_t code, bool pressed) = nullptr;
 };
 
 struct debug_target_t {

@@ -7,12 +7,12 @@ namespace {
 
 enum { ALPHA_FIRST_REG = 5, ALPHA_LAST_REG = 8, FLAG_REG = 14, FLAG_MAX = 55 };
 
-mem41_status_t check_target(const debug_target_t* target, const void* out) {
+}  // namespace
+
+mem41_status_t mem41_check_target(const debug_target_t* target, const void* out) {
   if (!debug_target_sim(target) || !out) return MEM41_OUT_OF_RANGE;
   return is_hp41(target) ? MEM41_OK : MEM41_NOT_SUPPORTED;
 }
-
-}  // namespace
 
 const char* mem41_status_text(int status) {
   switch (status) {
@@ -35,7 +35,7 @@ const char* mem41_status_text(int status) {
 
 mem41_status_t mem41_read_alpha(const debug_target_t* target, char out[MEM41_ALPHA_MAX + 1]) {
   if (out) out[0] = 0;
-  mem41_status_t status = check_target(target, out);
+  mem41_status_t status = mem41_check_target(target, out);
   if (status != MEM41_OK) return status;
   // Left to right: register 8 bytes 2..0, then registers 7, 6 and 5 bytes 6..0.
   uint64_t regs[ALPHA_LAST_REG - ALPHA_FIRST_REG + 1];
@@ -53,7 +53,7 @@ mem41_status_t mem41_read_alpha(const debug_target_t* target, char out[MEM41_ALP
 }
 
 mem41_status_t mem41_read_flag(const debug_target_t* target, int n, uint8_t* out) {
-  mem41_status_t status = check_target(target, out);
+  mem41_status_t status = mem41_check_target(target, out);
   if (status != MEM41_OK) return status;
   if (n < 0 || n > FLAG_MAX) return MEM41_OUT_OF_RANGE;
   uint64_t flags = 0;

@@ -16,6 +16,10 @@ enum mem41_status_t : int {
 
 enum { MEM41_ALPHA_MAX = 24 };
 
+// MEM41_OUT_OF_RANGE without a calculator or output, MEM41_NOT_SUPPORTED
+// for a calculator that is no HP-41, else MEM41_OK.
+mem41_status_t mem41_check_target(const debug_target_t* target, const void* out);
+
 // The status as text ("unknown status" for any other value).
 const char* mem41_status_text(int status);
 

@@ -123,3 +123,71 @@ const voyager_model_t* voyager_model_lookup(sim_t* sim) {
     if (strcmp(m.model, model) == 0) return &m;
   return nullptr;
 }
+
+const char* ram_register_label(sim_t* sim, int n, bool* alpha_ok, bool* display_copy, bool* raw) {
+  *alpha_ok = *display_copy = *raw = false;
+  if (!sim) return nullptr;
+  const char* model = sim->calcdef ? calcdef_get_model(sim->calcdef) : nullptr;
+  if (sim->arch == ARCH_WOODSTOCK && model) {
+    if ((strcmp(model, "25") == 0 || strcmp(model, "25c") == 0) && n == 8) return "Last X";
+    if (strcmp(model, "27") == 0 && n == 15) return "Last X";
+    return nullptr;
+  }
+  if (sim->arch != ARCH_NUT) return nullptr;
+  if (sim->platform == PLATFORM_COCONUT) {
+    static const char* const stack[5] = {"T", "Z", "Y", "X", "Last X"};
+    if (n < 0 || n > 4) return nullptr;
+    *alpha_ok = n >= 3;
+    return stack[n];
+  }
+  const voyager_model_t* row = voyager_model_lookup(sim);
+  if (!row) return nullptr;
+  *raw = row->wide != 0;
+  if (n == row->x_display_register) {
+    *display_copy = true;
+    return "X display";
+  }
+  if (n == row->last_x_register) return row->wide ? "Last X (low)" : "Last X";
+  static const char* const narrow[3] = {"Y", "Z", "T"};
+  static const char* const wide[3] = {"Y (low)", "Z (low)", "T (low)"};
+  int k = n - row->y_register;
+  if (k >= 0 && k < 3) return row->wide ? wide[k] : narrow[k];
+  *raw = false;
+  return nullptr;
+}
+
+namespace {
+
+const register_descriptor_t* bit_elements(sim_t* sim, chip_t* chip, const char* name, int* reg) {
+  *reg = sim && chip ? sim_find_chip_register(sim, chip, name) : -1;
+  const register_descriptor_t* info = *reg >= 0 ? sim_get_register_info(sim, chip, *reg) : nullptr;
+  return info && info->width == 1 && info->element_count > 1 && info->element_count <= 64 ? info : nullptr;
+}
+
+}  // namespace
+
+bool named_register_value(sim_t* sim, chip_t* chip, const char* name, uint64_t* value) {
+  int reg;
+  const register_descriptor_t* bits = bit_elements(sim, chip, name, &reg);
+  if (!bits) return named_register_element(sim, chip, name, 0, value);
+  uint64_t v = 0;
+  for (int i = 0; i < bits->element_count; i++) {
+    uint64_t bit = 0;
+    if (!sim_read_register(sim, chip, reg, i, &bit)) return false;
+    v |= (bit & 1) << i;
+  }
+  *value = v;
+  return true;
+}
+
+bool named_register_store(sim_t* sim, chip_t* chip, const char* name, uint64_t value) {
+  int reg;
+  const register_descriptor_t* bits = bit_elements(sim, chip, name, &reg);
+  if (reg < 0) return false;
+  if (!bits) return sim_write_register(sim, chip, reg, 0, &value);
+  for (int i = 0; i < bits->element_count; i++) {
+    uint64_t bit = (value >> i) & 1;
+    if (!sim_write_register(sim, chip, reg, i, &bit)) return false;
+  }
+  return true;
+}

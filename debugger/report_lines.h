@@ -46,3 +46,14 @@ struct voyager_model_t {
   uint8_t wide;  // the HP-16C family: stack words extend beyond one register
 };
 const voyager_model_t* voyager_model_lookup(sim_t* sim);
+
+// The label of RAM register n in a register list, or none. `alpha_ok`: the
+// value may be shown as ALPHA text; `display_copy`: it is the firmware's
+// displayed copy of X (a BCD number); `raw`: show it as raw hexadecimal.
+const char* ram_register_label(sim_t* sim, int n, bool* alpha_ok, bool* display_copy, bool* raw);
+
+// The whole value of a named register: element 0, or for a register of
+// one-bit elements the elements as bits (element n is bit n).
+bool named_register_value(sim_t* sim, chip_t* chip, const char* name, uint64_t* value);
+// Writes such a value back the same way.
+bool named_register_store(sim_t* sim, chip_t* chip, const char* name, uint64_t value);

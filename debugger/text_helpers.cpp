@@ -137,3 +137,17 @@ void trim_blanks_in_place(char* text) {
 }
 
 bool text_equal(const char* a, const char* b) { return a && b ? strcmp(a, b) == 0 : a == b; }
+
+void latin1_to_utf8_printable(const char* source, char* destination, size_t size) {
+  if (!destination || size == 0) return;
+  size_t n = 0;
+  for (const unsigned char* p = (const unsigned char*)(source ? source : ""); *p && size - n >= 3; p++) {
+    if (*p >= 128) {
+      destination[n++] = (char)(0xC0 | (*p >> 6));
+      destination[n++] = (char)(0x80 | (*p & 0x3F));
+    } else {
+      destination[n++] = *p < 32 ? ' ' : (char)*p;
+    }
+  }
+  destination[n] = 0;
+}

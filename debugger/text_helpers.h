@@ -36,3 +36,6 @@ bool parse_unsigned(const char* text, int base, uint32_t* value);
 // Removes leading and trailing spaces, moving the rest to the start.
 void trim_blanks_in_place(char* text);
 bool text_equal(const char* a, const char* b);
+// Copies Latin-1 text as UTF-8 with control bytes as spaces; stops when
+// fewer than three bytes of room remain; always terminated.
+void latin1_to_utf8_printable(const char* source, char* destination, size_t size);

@@ -2,6 +2,7 @@
 // shell installs (the registry on Windows); without one nothing is stored.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 struct settings_store_t {
   // The text value `name` under the key (a path below the user's settings)
@@ -11,6 +12,9 @@ struct settings_store_t {
   bool (*write_text)(void* data, const char* key, const char* name, const char* text);
   bool (*remove)(void* data, const char* key, const char* name);
   void* data;
+  // A 32-bit number value: true only when it exists as such (type and size).
+  bool (*read_dword)(void* data, const char* key, const char* name, uint32_t* value) = nullptr;
+  bool (*write_dword)(void* data, const char* key, const char* name, uint32_t value) = nullptr;
 };
 
 // Installs the store (none: nothing stored); returns the previous one.

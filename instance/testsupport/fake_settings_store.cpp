@@ -18,5 +18,16 @@ fake_store_t::fake_store_t() {
     ((fake_store_t*)d)->values.erase(std::string(key) + "|" + name);
     return true;
   };
+  table.read_dword = [](void* d, const char* key, const char* name, uint32_t* value) {
+    auto* self = (fake_store_t*)d;
+    auto it = self->dwords.find(std::string(key) + "|" + name);
+    if (it == self->dwords.end()) return false;
+    *value = it->second;
+    return true;
+  };
+  table.write_dword = [](void* d, const char* key, const char* name, uint32_t value) {
+    ((fake_store_t*)d)->dwords[std::string(key) + "|" + name] = value;
+    return true;
+  };
   table.data = this;
 }

@@ -1,5 +1,6 @@
 // A settings store kept in memory for tests, installed for a scope.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -8,6 +9,8 @@
 // Values by "key|name".
 struct fake_store_t {
   std::map<std::string, std::string> values;
+  std::map<std::string, uint32_t> dwords;  // number values, by "key|name"
+
   settings_store_t table;
   fake_store_t();
   std::string& at(const char* key, const char* name) { return values[std::string(key) + "|" + name]; }

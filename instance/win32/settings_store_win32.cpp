@@ -60,11 +60,38 @@ bool remove_value(void*, const char* key, const char* name) {
   return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
 }
 
+bool read_dword(void*, const char* key, const char* name, uint32_t* value) {
+  wchar_t wkey[NAME_MAX_UNITS];
+  if (!wide(key, wkey)) return false;
+  HKEY k;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, wkey, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  DWORD type = 0, data = 0, size = sizeof data;
+  LONG r = RegQueryValueExA(k, name, nullptr, &type, (BYTE*)&data, &size);
+  RegCloseKey(k);
+  if (r != ERROR_SUCCESS || type != REG_DWORD || size != 4) return false;
+  *value = data;
+  return true;
+}
+
+bool write_dword(void*, const char* key, const char* name, uint32_t value) {
+  wchar_t wkey[NAME_MAX_UNITS];
+  if (!wide(key, wkey)) return false;
+  HKEY k;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, wkey, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+    return false;
+  DWORD data = value;
+  LONG r = RegSetValueExA(k, name, 0, REG_DWORD, (const BYTE*)&data, sizeof data);
+  RegCloseKey(k);
+  return r == ERROR_SUCCESS;
+}
+
 const settings_store_t registry_store = {
     .read_text = read_text,
     .write_text = write_text,
     .remove = remove_value,
     .data = nullptr,
+    .read_dword = read_dword,
+    .write_dword = write_dword,
 };
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/program_commands_win32.h"
+#include "native/win32/register_views_win32.h"
 #include "native/win32/single_instance_win32.h"
 #include "native/win32/zoom_win32.h"
 #include "native/win32/shell_win32.h"
@@ -72,6 +73,8 @@ void tick_ops_init(HWND window) {
   tick_ops.post_paste_note = [](void* ctx) { PostMessageW(window_of(ctx), WM_APP_PASTE_NOTE, 0, 0); };
   tick_ops.refresh_title = [](void* ctx) { set_window_title(window_of(ctx)); };
   tick_ops.paste_cancel = [](void* ctx, bool notify) { paste_cancel_win32(window_of(ctx), notify); };
+  tick_ops.live_views_open = [](void*) { return live_views_open(); };
+  tick_ops.live_views_refresh = [](void*) { live_views_refresh(); };
 }
 
 // The card in the face starts as text when the card pictures setting is off.

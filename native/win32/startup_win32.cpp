@@ -39,6 +39,7 @@
 #include "native/win32/shell_win32.h"
 #include "native/win32/single_instance_win32.h"
 #include "native/win32/paper_window_win32.h"
+#include "native/win32/register_views_win32.h"
 #include "native/win32/win32_util.h"
 #include "peripherals/peripheral_services_table.h"
 
@@ -220,7 +221,9 @@ void classes_register() {
       {L"VantrelModules", DefWindowProcW, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelTrace", DefWindowProcW, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
-      {L"VantrelMemoryEdit", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", DefWindowProcW, 0},
+      {L"VantrelMemoryEdit", memedit_wndproc, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", DefWindowProcW, 0},
+      {L"VantrelUserRegisters", user_registers_wndproc, COLOR_BTNFACE + 1},
+      {L"VantrelNutRam", nut_ram_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelListing", DefWindowProcW, COLOR_WINDOW + 1},   {L"VantrelSettings", DefWindowProcW, COLOR_BTNFACE + 1},
   };
   link_window_source_install();
@@ -260,14 +263,16 @@ void program_folder_find() {
   str_copy_bounded(shell.program_folder, utf8, sizeof shell.program_folder);
 }
 
-// Step 26: the message loop. No modeless tool window exists yet, so every
-// message is translated and dispatched, except the key left of 1 (scan
-// code 0x29 without the extended bit), which is never translated.
+// Step 26: the message loop. Keys in the register views work as in a
+// dialog; every other message is translated and dispatched, except the key
+// left of 1 (scan code 0x29 without the extended bit), which is never
+// translated.
 int message_loop() {
   MSG msg;
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) break;
+    if (register_views_dialog_message(&msg)) continue;
     bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
     bool grave = key && ((msg.lParam >> 16) & 0xFF) == 0x29 && !(msg.lParam & (1 << 24));
     if (!grave) TranslateMessage(&msg);
