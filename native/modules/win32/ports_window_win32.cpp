@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "native/main_window_state.h"
 #include "native/modules/ports_window_model.h"
