@@ -185,6 +185,32 @@ TEST_F(Hp41Rebuild, PlugBesideAModuleOutsideThePortsLoadsIntoTheRunningMachine) 
   EXPECT_STREQ(message, "This configuration cannot be rebuilt. Nothing changed.");
 }
 
+TEST(Hp41TurnOn, AMachineThatDoesNotReactIsLeftAsItIs) {
+  mod_temp_dir_t dir;
+  const std::string text = hp41_port_definition(56000.0, "      powoff\n      nop\n");  // never shows a display
+  calc_t* calc = hp41_port_calc(dir.write("41c.vcd", std::vector<uint8_t>(text.begin(), text.end())));
+  ASSERT_NE(calc, nullptr);
+  sim_stop(calc->sim);
+  const uint64_t before = sim_get_cycle_count(calc->sim);
+  hp41_turn_on_off(calc->sim, true);
+  nut_cpu_t* cpu = nut_cpu_of_sim(calc->sim);
+  EXPECT_FALSE(cpu->display_on);
+  EXPECT_FALSE(sim_running(calc->sim));  // stopped again as it was
+  // Three presses of 1 + 60 waits of 50 ms each, and the last 250 ms: 1000 instructions a second.
+  EXPECT_EQ(sim_get_cycle_count(calc->sim) - before, 3u * 61u * 50u + 250u);
+  calc_free(calc);
+}
+
+TEST_F(Hp41Rebuild, ShiftSwapsWithTheNeighbouringPort) {
+  plug(hp41_rom_module("AAA"), 2);
+  EXPECT_TRUE(module_shift_port(calc, 2, +1));
+  EXPECT_STREQ(module_name(module_at_port(calc->sim, 3)), "AAA ROM");
+  EXPECT_TRUE(module_shift_port(calc, 3, -1));
+  EXPECT_STREQ(module_name(module_at_port(calc->sim, 2)), "AAA ROM");
+  EXPECT_FALSE(module_shift_port(calc, 1, -1));
+  EXPECT_FALSE(module_shift_port(calc, 4, +1));
+}
+
 TEST(PortModuleList, SortKeepsEachPathWithItsPort) {
   port_module_list_t list = {3, {{"c", 4}, {"a", 1}, {"b", 3}}};
   port_module_list_sort(&list);

@@ -23,10 +23,10 @@ const char* const micro_rom =
 
 }  // namespace
 
-std::string hp41_port_definition(double clock_hz) {
+std::string hp41_port_definition(double clock_hz, const char* firmware) {
   nut_program_t program;
   std::string error;
-  if (!nut_assemble(micro_rom, 0, &program, &error)) {
+  if (!nut_assemble(firmware ? firmware : micro_rom, 0, &program, &error)) {
     ADD_FAILURE() << error;
     return "";
   }

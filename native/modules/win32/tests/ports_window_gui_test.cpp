@@ -26,37 +26,18 @@
 #include "native/modules/win32/ports_window_win32.h"
 #include "native/tool_window_kind.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/testsupport/gui_test_window.h"
 #include "peripherals/modules/module_catalog.h"
 
 namespace {
 
 const wchar_t* owner_class() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VantrelPortsTestOwner";
-    RegisterClassW(&wc);
-    WNDCLASSW ports = {};
-    ports.lpfnWndProc = modules_wndproc;
-    ports.hInstance = GetModuleHandleW(nullptr);
-    ports.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
-    ports.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-    ports.lpszClassName = L"VantrelModules";
-    RegisterClassW(&ports);
-    registered = true;
-  }
+  gui_test_register_class(L"VantrelPortsTestOwner", DefWindowProcW);
+  gui_test_register_class(L"VantrelModules", modules_wndproc, COLOR_BTNFACE + 1);
   return L"VantrelPortsTestOwner";
 }
 
-void pump() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-}
+void pump() { gui_test_pump(); }
 
 // Answers every message box of the UI thread with Yes and keeps its text.
 struct box_answerer_t {
