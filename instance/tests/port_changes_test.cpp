@@ -80,6 +80,69 @@ TEST_F(PortPreview, ExtendedMemoryAndTimeModuleSentences) {
   EXPECT_EQ(preview(PORT_CHANGE_PLUG, 4, 0, file(hp41_rom_module("82143A", 1))), "Nothing in memory is lost.");
 }
 
+// The header register of an X-Memory region with its two links.
+uint64_t links(uint32_t low, uint32_t high) { return (uint64_t)high << 12 | low; }
+
+// A name in bytes 6 down to 0 of a header register.
+uint64_t name_register(const char* name) {
+  uint64_t v = 0;
+  for (int b = 6, i = 0; b >= 0; b--) v |= (uint64_t)(uint8_t)(name[i] ? name[i++] : ' ') << (8 * b);
+  return v;
+}
+
+TEST_F(PortPreview, RemovingAnExtendedMemoryModuleNamesTheFilesThatReachIntoIt) {
+  load(hp41_memory_module("82180A", 0, 1), 1);  // 64..191
+  load(hp41_memory_module("82181A", 0, 1), 3);  // 513..751
+  hp41_port_set_ram(calc, 64, links(0x0F0, 0x201));
+  hp41_port_set_ram(calc, 513, links(0x201, 0x000));
+  // ONE: 100 data registers from 189; TWO: from 89 down past 65 into 751...;
+  // THREE: an 18-byte program file, its checksum last, then the end.
+  int reg = 191;
+  auto next = [&] { return reg == 65 ? (reg = 751) : --reg; };
+  auto put = [&](uint64_t v) {
+    hp41_port_set_ram(calc, reg, v);
+    next();
+  };
+  put(name_register("ONE"));
+  put((uint64_t)2 << 52 | 100);
+  for (int i = 0; i < 100; i++) put(i);
+  put(name_register("TWO"));
+  put((uint64_t)2 << 52 | 40);
+  for (int i = 0; i < 40; i++) put(i);
+  put(name_register("THREE"));
+  put((uint64_t)1 << 52 | (uint64_t)(18 - 1) << 12 | 3);
+  put(0x01020304050607ull);                // 28
+  put(0x08090A0B0C0D0Eull);                // 77
+  put(0x0F101100000000ull | 0x2Aull << 24);  // 15 + 16 + 17 = 48, checksum 0x2A at byte 3
+  put(0);
+
+  mem41_xmem_file_t files[4];
+  int count = 0;
+  debug_target_t target;
+  target.sim = calc->sim;
+  ASSERT_EQ(mem41_list_xmem(&target, files, 4, &count), MEM41_OK);
+  ASSERT_EQ(count, 3);
+  EXPECT_STREQ(files[0].name, "ONE");
+  EXPECT_EQ(files[0].regions, 1u << 4);
+  EXPECT_EQ(files[1].header, 89u);
+  EXPECT_EQ(files[1].regions, (1u << 4) | (1u << 5));
+  EXPECT_STREQ(files[2].name, "THREE");
+  EXPECT_EQ(files[2].type, 1u);
+  EXPECT_EQ(files[2].computed, (28 + 77 + 48) & 0xFF);
+  EXPECT_EQ(files[2].stored, 0x2A);
+  EXPECT_EQ(files[2].checksum_byte, 3u);
+  EXPECT_EQ(mem41_list_xmem(&target, files, 2, &count), MEM41_TOO_MANY);
+  EXPECT_EQ(count, 3);
+
+  EXPECT_EQ(preview(PORT_CHANGE_REMOVE, 3),
+            "The 238 extended-memory registers of the 82181A in port 3 are lost, and with them the files TWO, THREE, "
+            "which reach into it or follow one that does (82180A manual p. 20).");
+  // A first file longer than both regions walks past region 1, which links to itself.
+  hp41_port_set_ram(calc, 190, (uint64_t)2 << 52 | 400);
+  hp41_port_set_ram(calc, 513, links(0x201, 0x201));
+  EXPECT_EQ(mem41_list_xmem(&target, files, 4, &count), MEM41_CORRUPT);
+}
+
 TEST_F(PortPreview, RefusalsChangeNothing) {
   load(hp41_rom_module("AAA"), 1);
   struct row_t {
@@ -128,7 +191,13 @@ TEST(PortPreviewText, SentencesJoinWithOneSpaceAsFarAsTheyFit) {
 }
 
 TEST(PortPreviewText, LostXMemoryFilesStartAtTheFirstThatReachesIn) {
-  const mem41_xmem_file_t files[] = {{"ONE", 191, 1u << 4}, {"TWO", 150, (1u << 4) | (1u << 5)}, {"THREE", 700, 1u << 5}};
+  mem41_xmem_file_t files[3] = {};
+  const char* file_names[] = {"ONE", "TWO", "THREE"};
+  const uint32_t regions[] = {1u << 4, (1u << 4) | (1u << 5), 1u << 5};
+  for (int i = 0; i < 3; i++) {
+    strcpy(files[i].name, file_names[i]);
+    files[i].regions = regions[i];
+  }
   char names[200];
   EXPECT_EQ(xmem_lost_file_names(files, 3, 1u << 5, names, sizeof names), 2);
   EXPECT_STREQ(names, "TWO, THREE");
