@@ -130,6 +130,7 @@ TEST_F(PortsWindowGui, PlugReplaceRemoveBrowseAndReports) {
   std::filesystem::create_directories(root + "/modules");
   dir.write("root/modules/MATH.MOD", mod_build_bytes(hp41_rom_module("MATHPAC")));
   dir.write("root/modules/STAT.MOD", mod_build_bytes(hp41_rom_module("STATPAC")));
+  const std::string program_folder = shell.program_folder;
   snprintf(shell.program_folder, sizeof shell.program_folder, "%s", root.c_str());
   main_window_state.calc = calc;
   box_answerer_t boxes(GetCurrentThreadId());
@@ -181,6 +182,21 @@ TEST_F(PortsWindowGui, PlugReplaceRemoveBrowseAndReports) {
   EXPECT_EQ(module_browser_handle(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(window));
 
+  // Picked in the browser among HP's modules, then plugged with Load.
+  ASSERT_TRUE(choose(window, 2, -3));
+  browser = module_browser_handle();
+  ASSERT_NE(browser, nullptr);
+  SendDlgItemMessageW(browser, 400, CB_SETCURSEL, 1, 0);
+  SendMessageW(browser, WM_COMMAND, MAKEWPARAM(400, CBN_SELCHANGE), (LPARAM)GetDlgItem(browser, 400));
+  SetDlgItemTextW(browser, 401, L"5061-5261");
+  pump();
+  ASSERT_EQ(ListView_GetItemCount(GetDlgItem(browser, 402)), 1);
+  click(browser, IDOK);
+  EXPECT_EQ(module_browser_handle(), nullptr);
+  EXPECT_EQ(text_of(window, 310), L"HP 5061-5261 Math Pac is picked for port 2: Load plugs it in.");
+  click(window, 222);
+  EXPECT_EQ(text_of(window, 202), L"MATHPAC ROM");
+
   // The two reports.
   module_command(owner, 150);
   HWND pages = module_report_window(TOOL_ROM_PAGE_VIEW);
@@ -197,6 +213,7 @@ TEST_F(PortsWindowGui, PlugReplaceRemoveBrowseAndReports) {
   DestroyWindow(window);
   EXPECT_EQ(ports_window_handle(), nullptr);
   main_window_state.calc = nullptr;
+  snprintf(shell.program_folder, sizeof shell.program_folder, "%s", program_folder.c_str());
   DestroyWindow(owner);
 }
 
