@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/chips/chip.h"
+#include "core/debug/breakpoint.h"
 #include "core/modules/plugged_module.h"
 #include "core/nut/nut_cpu.h"
 #include "core/sim/sim.h"
@@ -29,10 +30,17 @@ TEST_F(Hp41Rebuild, OnKeyTurnsTheMachineOffAndOn) {
   hp41_turn_on_off(calc->sim, false);
   EXPECT_FALSE(cpu()->awake);
   EXPECT_FALSE(cpu()->display_on);
-  hp41_turn_on_off(calc->sim, false);  // already off: no press
-  EXPECT_FALSE(cpu()->display_on);
+  const uint64_t cycles = sim_get_cycle_count(calc->sim);
+  hp41_turn_on_off(calc->sim, false);  // already off: no press, nothing run
+  EXPECT_EQ(sim_get_cycle_count(calc->sim), cycles);
+  // Held and with breakpoints off, the machine is still driven, and left so.
+  sim_set_hold(calc->sim, true);
+  sim_breakpoints_enable(calc->sim, false);
   hp41_turn_on_off(calc->sim, true);
   EXPECT_TRUE(on());
+  EXPECT_TRUE(sim_get_hold(calc->sim));
+  EXPECT_FALSE(sim_breakpoints_enabled(calc->sim));
+  EXPECT_TRUE(sim_running(calc->sim));
 }
 
 TEST_F(Hp41Rebuild, RemovingPort2BelowTheCurtainKeepsProgramsAndLowerRegisters) {
@@ -118,6 +126,19 @@ TEST_F(Hp41Rebuild, ChipRegistersAndModuleRamSurviveWhenTheModuleStays) {
   ram_module = module_at_port(calc->sim, 4);
   ASSERT_TRUE(module_page_read(calc->sim, ram_module, 0, 17, &word));
   EXPECT_EQ(word, mod_pattern_words('R')[17]);  // moved: the file's contents again
+
+  ASSERT_TRUE(module_move_to_port(calc, 1, 2, message, sizeof message)) << message;
+  printer = chip_lookup_kind(calc->sim, CHIP_KIND_HELIOS);
+  ASSERT_TRUE(sim_read_register(calc->sim, printer, mode, 0, &value));
+  EXPECT_NE(value, 5u);  // the printer moved: its chip starts afresh
+}
+
+TEST_F(Hp41Rebuild, MemoryMadeByOtherMeansIsMadeAgainAndCarried) {
+  ASSERT_TRUE(sim_create_ram(calc->sim, 513, 239));  // as an imported configuration does
+  hp41_port_set_ram(calc, 600, 0x5151);
+  plug(hp41_rom_module("APPL"), 1);
+  EXPECT_EQ(ram(600), 0x5151u);
+  EXPECT_EQ(ram(769), ABSENT);
 }
 
 TEST_F(Hp41Rebuild, FailedPlugKeepsTheOldMachine) {
