@@ -82,13 +82,7 @@ bool converted_folder(void*, char* path, size_t cap) {
 }
 void open_browser(void* data, int port) { module_browser_open(owner_of(data), port); }
 void remember(void*, int row) { recent_modules_remember(row); }
-void changed(void* data) {
-  HWND window = owner_of(data);
-  HWND owner = GetWindow(window, GW_OWNER);
-  if (owner) menu_bar_refresh(owner);
-  modules_refresh(window);
-  if (owner) InvalidateRect(owner, nullptr, FALSE);
-}
+void changed(void* data) { modules_changed_refresh(owner_of(data)); }
 
 const ports_window_ops_t window_ops = {
     .ask = ask,
@@ -210,6 +204,13 @@ int modules_help_height() {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return tallest < 0 ? 4 : tallest + 4;
+}
+
+void modules_changed_refresh(HWND window) {
+  HWND owner = GetWindow(window, GW_OWNER);
+  if (owner) menu_bar_refresh(owner);
+  modules_refresh(window);
+  if (owner) InvalidateRect(owner, nullptr, FALSE);
 }
 
 void modules_set_status(HWND window, const char* text) {

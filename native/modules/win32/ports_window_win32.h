@@ -12,6 +12,8 @@ HWND ports_window_handle();
 // Shows the ports as they are now (nothing while the window is closed).
 void ports_window_refresh();
 void modules_refresh(HWND window);
+// After a change: the owner's menus, this window and the owner's face.
+void modules_changed_refresh(HWND window);
 void modules_set_status(HWND window, const char* text);
 // The port's choice list filled for dropping down.
 void modules_fill_choices(HWND window, int port);

@@ -197,6 +197,17 @@ TEST_F(PortsWindowGui, PlugReplaceRemoveBrowseAndReports) {
   click(window, 222);
   EXPECT_EQ(text_of(window, 202), L"MATHPAC ROM");
 
+  // The card reader's buttons show while an 82104A is in port 4.
+  load(hp41_memory_module("82104A", 0, 0), 4);
+  ports_window_refresh();
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, 301)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, 305)));
+  EXPECT_EQ(text_of(window, 303).rfind(L"Read Card and Write Card handle HP-41 RAW program dumps.", 0), 0u);
+  click(window, 234);
+  ASSERT_EQ(boxes.count(), 3u);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 301)));
+  EXPECT_EQ(text_of(window, 303).rfind(L"Plug the 82104A Card Reader into port 4", 0), 0u);
+
   // The two reports.
   module_command(owner, 150);
   HWND pages = module_report_window(TOOL_ROM_PAGE_VIEW);
@@ -206,7 +217,7 @@ TEST_F(PortsWindowGui, PlugReplaceRemoveBrowseAndReports) {
   HWND info = module_report_window(TOOL_MODULE_INFORMATION);
   ASSERT_NE(info, nullptr);
   EXPECT_NE(text_of(info, 100).find(L"[page 0 bank 1] * module: (built-in operating system)"), std::wstring::npos);
-  EXPECT_EQ(boxes.count(), 2u);
+  EXPECT_EQ(boxes.count(), 3u);
 
   DestroyWindow(info);
   DestroyWindow(pages);
