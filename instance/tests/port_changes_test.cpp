@@ -141,6 +141,13 @@ TEST_F(PortPreview, RemovingAnExtendedMemoryModuleNamesTheFilesThatReachIntoIt) 
   hp41_port_set_ram(calc, 190, (uint64_t)2 << 52 | 400);
   hp41_port_set_ram(calc, 513, links(0x201, 0x201));
   EXPECT_EQ(mem41_list_xmem(&target, files, 4, &count), MEM41_CORRUPT);
+  // Region 0 linking to both extended memory modules is a fork.
+  hp41_port_set_ram(calc, 513, links(0x201, 0x000));
+  hp41_port_set_ram(calc, 190, (uint64_t)2 << 52 | 130);  // just past region 0
+  ASSERT_EQ(mem41_list_xmem(&target, files, 4, &count), MEM41_OK);
+  load(hp41_memory_module("82181A", 0, 1), 4);  // 769..1007
+  hp41_port_set_ram(calc, 769, links(0x201, 0x000));
+  EXPECT_EQ(mem41_list_xmem(&target, files, 4, &count), MEM41_CORRUPT);
 }
 
 TEST_F(PortPreview, RefusalsChangeNothing) {
