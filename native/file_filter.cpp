@@ -28,6 +28,8 @@ const filter_t filters[FILTER_COUNT] = {
     {{"Text file (*.txt)", "*.txt"}},
     {{"HP-75 files (*.lif, *.dat, *.hpi, *.lex, *.75, *.bas, *.txt)", "*.lif;*.dat;*.hpi;*.lex;*.75;*.bas;*.txt",
       "All files", "*.*"}},
+    {{"HP-41 module or ROM image (*.mod, *.rom)", "*.mod;*.rom", "HP-41 module (*.mod)", "*.mod",
+      "HP-41 ROM image (*.rom)", "*.rom"}},
 };
 
 const char *const extensions[] = {"vst", "xml", "pbm", "raw", "d41", "lod", "prog", "txt", "dat", "png", "vov"};

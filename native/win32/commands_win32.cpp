@@ -10,6 +10,7 @@
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "native/manuals.h"
+#include "native/modules/win32/module_commands_win32.h"
 #include "native/model_settings.h"
 #include "native/recent_list.h"
 #include "native/recovery/win32/recovery_shell.h"
@@ -122,7 +123,8 @@ void shell_command(HWND window, int id) {
     return;
   }
   if (skin_menu_command(window, id) || firmware_command(window, id) || card_command(window, id) ||
-      paper_command(window, id) || link_command(window, id) || register_view_command(window, id))
+      paper_command(window, id) || link_command(window, id) || register_view_command(window, id) ||
+      module_command(window, id))
     return;
   if (id >= CMD_SPEED_FIRST && id <= CMD_SPEED_LAST) {
     static const double factors[] = {0.25, 0.5, 1, 2, 4, 8};

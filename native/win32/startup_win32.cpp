@@ -38,6 +38,7 @@
 #include "native/win32/menus_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/single_instance_win32.h"
+#include "native/modules/win32/ports_window_win32.h"
 #include "native/win32/paper_window_win32.h"
 #include "native/win32/register_views_win32.h"
 #include "native/win32/win32_util.h"
@@ -218,7 +219,7 @@ void classes_register() {
       {L"VantrelNative", main_wnd_proc, COLOR_BTNFACE + 1},   {L"VantrelPaper", paper_wndproc, 0},
       {L"VantrelBreakpoints", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelHpil", hpil_tcp_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelInfrared", udp_printer_wndproc, COLOR_BTNFACE + 1}, {L"VantrelSerial", serial_link_wndproc, COLOR_BTNFACE + 1},
-      {L"VantrelModules", DefWindowProcW, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelModules", modules_wndproc, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelTrace", DefWindowProcW, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelMemoryEdit", memedit_wndproc, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", DefWindowProcW, 0},

@@ -17,6 +17,12 @@
 const memory_region_t memory_regions[MEMORY_REGION_COUNT] = {
     {256, 64}, {320, 64}, {384, 64}, {448, 64}, {64, 128}, {513, 239}, {769, 239}};
 
+int memory_region_of(int address) {
+  for (int i = 0; i < MEMORY_REGION_COUNT; i++)
+    if (address >= memory_regions[i].first && address < memory_regions[i].first + memory_regions[i].count) return i;
+  return -1;
+}
+
 uint32_t memory_regions_installed(sim_t* sim) {
   uint32_t mask = 0;
   for (int i = 0; i < MEMORY_REGION_COUNT; i++) {

@@ -15,6 +15,9 @@ struct memory_region_t {
 enum { MEMORY_REGION_COUNT = 7 };
 extern const memory_region_t memory_regions[MEMORY_REGION_COUNT];
 
+// The region 0..6 whose registers hold the RAM address, -1 for none.
+int memory_region_of(int address);
+
 // The module, or none; a failure leaves the simulator exactly as it was.
 plugged_module_t* module_load(sim_t* sim, const char* path, int port);
 // Regions whose first register can be read.
@@ -35,3 +38,13 @@ bool module_page_set_write(sim_t* sim, plugged_module_t* module, int index, bool
 plugged_module_t* module_find_same(sim_t* other, const plugged_module_t* module);
 uint32_t modules_shared_memory(sim_t* sim, sim_t* other);
 int hp41_model_index(const char* model);
+
+// Takes a module that brought no memory and no chip out of the running
+// machine: its pages, and the program breakpoints on them. False (nothing
+// changed) for any other module or one not on the simulator's list.
+bool module_remove(sim_t* sim, plugged_module_t* module);
+// Every page record of the module, leaving each page it left on a slot that
+// holds a page.
+void module_remove_pages(sim_t* sim, const plugged_module_t* module);
+// Drops the program breakpoints whose ROM location lies on a page the module fills.
+void module_drop_rom_breakpoints(sim_t* sim, const plugged_module_t* module);

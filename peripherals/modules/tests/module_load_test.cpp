@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/chips/chip.h"
+#include "core/debug/sim_recorder.h"
 #include "core/modules/plugged_module.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_test_sim.h"
@@ -499,6 +500,53 @@ TEST(ModuleTwins, SharedMemoryOfTheSameFileInTheSamePort) {
   EXPECT_EQ(hp41_model_index("41cv"), 2);
   EXPECT_EQ(hp41_model_index("41CX"), 0);
   EXPECT_EQ(hp41_model_index(nullptr), 0);
+}
+
+TEST_F(ModuleLoad, RemoveTakesOutPagesAndTheirBreakpointsOnly) {
+  const std::string before = dump();
+  mod_build_t rom;
+  rom.pages = {page_at(0x1F), page_at(0x1F, 0, 2)};
+  plugged_module_t* m = load(rom, 1);
+  ASSERT_NE(m, nullptr);
+  int slot = 0, page = 0;
+  ASSERT_TRUE(module_page_info(sim, m, 0, &slot, &page, nullptr, nullptr));
+  sim_recorder_t* rec = sim_recorder_create(sim);
+  ASSERT_NE(rec, nullptr);
+  const uint32_t on_module = (uint32_t)(slot + 1) << 16 | (uint32_t)page << 12 | 0x123;
+  const uint32_t on_os = 1u << 16 | 0x0456, in_ram = 0xFFFF;
+  rec->program_breakpoints[0] = {in_ram, 1, 1};
+  rec->program_breakpoints[1] = {on_module, 2, 1};
+  rec->program_breakpoints[2] = {on_os, 3, 1};
+  rec->program_breakpoint_count = 3;
+  EXPECT_TRUE(module_remove(sim, m));
+  EXPECT_EQ(dump(), before);
+  ASSERT_EQ(rec->program_breakpoint_count, 2u);
+  EXPECT_EQ(rec->program_breakpoints[0].position, in_ram);
+  EXPECT_EQ(rec->program_breakpoints[1].position, on_os);
+  EXPECT_FALSE(module_remove(sim, nullptr));
+}
+
+TEST_F(ModuleLoad, RemoveRefusesModulesWithMemoryOrAChip) {
+  mod_build_t memory, printer, plain;
+  memory.name = "82106A";
+  memory.mem_modules = 1;
+  printer.hardware = 1;
+  printer.pages = {page_at(0x1F)};
+  plain.pages = {page_at(0x1F)};
+  plugged_module_t* a = load(memory, 1);
+  plugged_module_t* b = load(printer, 2);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const std::string before = dump();
+  EXPECT_FALSE(module_remove(sim, a));
+  EXPECT_FALSE(module_remove(sim, b));
+  EXPECT_EQ(dump(), before);
+  sim_t* other = nut_test_sim(PLATFORM_COCONUT);
+  plugged_module_t* elsewhere = module_load(other, file(plain).c_str(), 3);
+  ASSERT_NE(elsewhere, nullptr);
+  EXPECT_FALSE(module_remove(sim, elsewhere));  // not on this simulator's list
+  EXPECT_EQ(dump(), before);
+  sim_quit(other);
 }
 
 }  // namespace

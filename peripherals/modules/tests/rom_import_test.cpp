@@ -13,25 +13,6 @@
 
 namespace {
 
-// Pages of a .rom image; xrom < 0 makes a page without a table whose first
-// two words are zero.
-std::vector<uint8_t> rom_image(std::vector<int> xroms) {
-  std::vector<uint8_t> out(xroms.size() * 8192, 0);
-  for (size_t p = 0; p < xroms.size(); p++) {
-    uint8_t* page = &out[p * 8192];
-    for (int n = 2; n < 4096; n++) page[2 * n + 1] = (uint8_t)(n * 3 + p);
-    if (xroms[p] >= 0) {
-      page[1] = (uint8_t)xroms[p];
-      page[3] = 1;
-    }
-    page[2 * 0xFFE + 1] = 1;  // revision "AB-" ...
-    page[2 * 0xFFD + 1] = 2;
-    page[2 * 0xFFC + 1] = 45;
-    page[2 * 0xFFB + 1] = 32;
-  }
-  return out;
-}
-
 struct page_fields_t {
   uint8_t page, group, bank, bank_group;
 };
@@ -73,7 +54,7 @@ TEST(RomImport, Layouts) {
       {"five, mode 2", {1, 2, 3, 4, 5}, 2, false, {}},
   };
   for (const row_t& r : rows) {
-    std::vector<uint8_t> image = rom_image(r.xroms);
+    std::vector<uint8_t> image = rom_build_image(r.xroms);
     rom_analysis_t a;
     char message[600];
     bool ok = rom_image_analyse(image.data(), image.size(), r.mode, &a, message, sizeof message);
@@ -103,7 +84,7 @@ TEST(RomImport, Layouts) {
 }
 
 TEST(RomImport, ConvertedFileHeaderAndPagesAsLiteralBytes) {
-  std::vector<uint8_t> image = rom_image({7});
+  std::vector<uint8_t> image = rom_build_image({7});
   std::vector<uint8_t> mod = rom_image_to_mod1(image.data(), image.size(), ROM_LAYOUT_ONE_PAGE, "My Rom");
   ASSERT_EQ(mod.size(), 729u + 5188u);
   EXPECT_EQ(memcmp(mod.data(), "MOD1\0My Rom\0", 12), 0);
@@ -148,7 +129,7 @@ TEST(RomImport, RefusalsAndOutputFiles) {
                "This file is not an HP-41 ROM image: its words must be big-endian ten-bit numbers (0 to 3FF). "
                "Nothing changed.");
 
-  std::string src = dir.write("my rom.rom", rom_image({7}));
+  std::string src = dir.write("my rom.rom", rom_build_image({7}));
   ASSERT_EQ(rom_import(src.c_str(), nullptr, out_folder.c_str(), 0, path, sizeof path, nullptr, message, sizeof message),
             ROM_IMPORT_DONE);
   std::string first = path;
@@ -165,7 +146,7 @@ TEST(RomImport, RefusalsAndOutputFiles) {
   std::vector<uint8_t> before(6000);
   before.resize(fread(before.data(), 1, before.size(), f));
   fclose(f);
-  std::string other = dir.write("my rom.rom", rom_image({8}));
+  std::string other = dir.write("my rom.rom", rom_build_image({8}));
   ASSERT_EQ(rom_import(other.c_str(), nullptr, out_folder.c_str(), 0, path, sizeof path, nullptr, message, sizeof message),
             ROM_IMPORT_DONE);
   EXPECT_NE(std::string(path).find("my_rom-2.MOD"), std::string::npos) << path;
@@ -176,7 +157,7 @@ TEST(RomImport, RefusalsAndOutputFiles) {
   EXPECT_EQ(before, after);
 
   // The question comes back as result 2 with its text.
-  std::string two = dir.write("two.rom", rom_image({12, -1}));
+  std::string two = dir.write("two.rom", rom_build_image({12, -1}));
   rom_analysis_t a;
   EXPECT_EQ(rom_import(two.c_str(), nullptr, out_folder.c_str(), 0, path, sizeof path, &a, message, sizeof message),
             ROM_IMPORT_QUESTION);

@@ -79,3 +79,20 @@ std::vector<uint16_t> mod_pattern_words(uint16_t seed, uint16_t step) {
   for (int i = 0; i < MOD_PAGE_WORDS; i++) w[i] = (uint16_t)((i * step + seed) & 0x3FF);
   return w;
 }
+
+std::vector<uint8_t> rom_build_image(const std::vector<int>& xroms) {
+  std::vector<uint8_t> out(xroms.size() * 8192, 0);
+  for (size_t p = 0; p < xroms.size(); p++) {
+    uint8_t* page = &out[p * 8192];
+    for (int n = 2; n < 4096; n++) page[2 * n + 1] = (uint8_t)(n * 3 + p);
+    if (xroms[p] >= 0) {
+      page[1] = (uint8_t)xroms[p];
+      page[3] = 1;
+    }
+    page[2 * 0xFFE + 1] = 1;  // revision "AB-" ...
+    page[2 * 0xFFD + 1] = 2;
+    page[2 * 0xFFC + 1] = 45;
+    page[2 * 0xFFB + 1] = 32;
+  }
+  return out;
+}

@@ -38,3 +38,7 @@ struct mod_temp_dir_t {
 };
 // A page whose word n is (n * step + seed) & 0x3FF.
 std::vector<uint16_t> mod_pattern_words(uint16_t seed, uint16_t step = 7);
+// Pages of a .rom image (8192 bytes each): page p's table names XROM
+// xroms[p]; xrom < 0 makes a page without a table whose first two words
+// are zero.
+std::vector<uint8_t> rom_build_image(const std::vector<int>& xroms);

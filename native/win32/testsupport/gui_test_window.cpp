@@ -1,0 +1,21 @@
+#include "native/win32/testsupport/gui_test_window.h"
+
+void gui_test_register_class(const wchar_t* name, WNDPROC proc, int background) {
+  WNDCLASSW existing;
+  if (GetClassInfoW(GetModuleHandleW(nullptr), name, &existing)) return;
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
+  wc.hbrBackground = background ? (HBRUSH)(INT_PTR)background : nullptr;
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
+}
+
+void gui_test_pump() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
