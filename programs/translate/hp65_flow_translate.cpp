@@ -1,0 +1,785 @@
+// HP-65 programs for the HP-67 and HP-97. The HP-65's memory is circular,
+// its tests skip two steps, a label key in a program calls the first such
+// label from the top, its comparisons leave a value in R9 and DSZ counts in
+// R8; this translation decodes the 100 steps, follows the program's flow
+// and writes an HP-67/97 program that behaves alike with local labels,
+// flag 0 and the I register.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "programs/keycode/instruction_dictionary.h"
+#include "programs/keycode/listing_text.h"
+#include "programs/translate/hp41_translate.h"
+#include "programs/translate/keycode_translate.h"
+
+namespace {
+
+enum { MEMORY = 100, TARGET_STEPS = 224, NO_LABEL = 0, CONTEXTS = MEMORY + 1, KEYBOARD = MEMORY };
+
+// Stack bits of the liveness analysis.
+enum : uint8_t { LIVE_X = 1, LIVE_Y = 2, LIVE_Z = 4, LIVE_T = 8, LIVE_LASTX = 16, LIVE_ALL = 31 };
+// Angle modes.
+enum : uint8_t { ANGLE_DEGREES = 1, ANGLE_RADIANS = 2 };
+
+struct test_form_t {
+  const char* word;
+  const char* direct;
+  const char* inverse;
+};
+
+const test_form_t test_forms[] = {
+    {"X!=Y?:SKIP2", "X!=Y?", "X=Y?"}, {"X=Y?:SKIP2", "X=Y?", "X!=Y?"}, {"X<=Y?:SKIP2", "X<=Y?", "X>Y?"},
+    {"X>Y?:SKIP2", "X>Y?", "X<=Y?"},  {"FS?1:SKIP2", "F1?", nullptr},  {"FC?1:SKIP2", nullptr, "F1?"},
+    {"FS?2:SKIP2", "F0?", nullptr},   {"FC?2:SKIP2", nullptr, "F0?"},
+};
+
+struct position_t {
+  const instruction_entry_t* entry;  // the instruction that starts here, none inside one
+  int length;
+  bool main_pass;
+  int target;  // branch target position, -1 none
+  int skip;    // skip destination, -1 none
+  uint8_t reach;  // 1 keyboard, 2 called
+  uint8_t angle;
+  uint8_t live_after;
+  bool r9_read_after;  // an R9 reader is reached after it (X tests)
+  char label;          // the label naming this position, 0 none
+  char shared_label;     // the shared destination label written in front
+  char extra_label;      // a fall-through label written in front
+  char separator_label;  // the shared label that keeps two numbers apart
+  // what the conditional writes
+  const char* test_word;  // HP-67 test written, none when not a conditional
+  char skip_goto;         // GTO to the skip destination after the test, 0 none
+  char fall_goto;         // GTO to the fall-through first, 0 none
+  bool simple;
+  bool sto9_before;
+  bool clreg, clstk, dsz, hms_minus, missing_gto, missing_gsb, rtn_code, number_prompt;
+  bool gsb_called_only;  // a nested GSB reached only in called context becomes GTO
+  char gsb_label;        // a GSB that goes to a label of its own
+  int octal;             // 1 octal to decimal, 2 decimal to octal
+  bool leave_out;        // a clear-flag word whose flag nothing tests
+  bool rtn_as_rs;
+  bool reset_i;          // I set to 8 after it (entry point or CLREG)
+};
+
+struct flow_t {
+  position_t pos[MEMORY];
+  const program_listing_t* listing;
+  const instruction_dictionary_t* from;
+  const instruction_dictionary_t* to;
+  listing_result_t* result;
+  uint32_t card_flags;
+  uint32_t labels_used = 0;
+  int length = 0;               // end of the last instruction other than NOP
+  bool letters[5] = {};         // entry letters the program must offer
+  bool defines[5] = {};         // LBL A to E in the program
+  bool wraps_to_start = false;  // position 0 is reached again
+  char start_label = 0;
+  int r8_mode = 0;  // 0 no DSZ, 1 R8 moved to I, 2 I set to 8
+  bool failed = false;
+  // states of the flow analysis: [position][context], context KEYBOARD or a return position
+  uint8_t seen[MEMORY][CONTEXTS];
+  uint8_t angle_of[MEMORY][CONTEXTS];
+  // output
+  struct out_t {
+    char word[INSTRUCTION_WORD_MAX];
+    int line;
+  };
+  out_t out[LISTING_MAX_STEPS * 2];
+  int out_count = 0;
+
+  const char* word(int p) const { return pos[p].entry ? pos[p].entry->word : "NOP"; }
+  int line(int p) const { return p < listing->step_count ? listing->steps[p].line : 0; }
+  bool is(int p, const char* w) const { return pos[p].entry && strcmp(pos[p].entry->word, w) == 0; }
+  int next(int p) const { return (p + pos[p].length) % MEMORY; }
+
+  bool fail(int p, const char* text) {
+    if (failed) return false;
+    failed = true;
+    listing_result_set(result, 2, "%s (step %d).", text, p + 1);
+    result->failing_step = p;
+    return false;
+  }
+
+  char new_label(int p, const char* text) {
+    char c = translate_next_local_label(&labels_used);
+    if (!c) fail(p, text);
+    return c;
+  }
+
+  void emit(const char* w, int l) {
+    if (out_count >= (int)(sizeof out / sizeof out[0])) return;
+    snprintf(out[out_count].word, sizeof out[0].word, "%s", w);
+    out[out_count++].line = l;
+  }
+  void emit_label(char c, int l) {
+    char w[8];
+    snprintf(w, sizeof w, "LBL%c", c);
+    emit(w, l);
+  }
+  void emit_branch(const char* op, char c, int l) {
+    char w[8];
+    snprintf(w, sizeof w, "%s%c", op, c);
+    emit(w, l);
+  }
+};
+
+bool is_digit_word(const char* w) { return w[0] >= '0' && w[0] <= '9' && !w[1]; }
+bool is_numeric_word(const char* w) { return is_digit_word(w) || !strcmp(w, ".") || !strcmp(w, "EEX"); }
+bool is_skip_word(const char* w) { return strstr(w, ":SKIP2") != nullptr; }
+bool is_x_test(const char* w) { return w[0] == 'X' && is_skip_word(w); }
+bool is_label_word(const char* w) { return !strncmp(w, "LBL", 3) && strlen(w) == 4; }
+bool is_goto_word(const char* w) { return !strncmp(w, "GTO", 3) && strlen(w) == 4; }
+bool is_gsb_word(const char* w) { return !strncmp(w, "GSB", 3) && strlen(w) == 4; }
+const test_form_t* test_form(const char* w) {
+  for (const test_form_t& t : test_forms)
+    if (!strcmp(t.word, w)) return &t;
+  return nullptr;
+}
+int letter_index(char c) { return c >= 'A' && c <= 'E' ? c - 'A' : -1; }
+// The allocator's bit of a digit label that the program defines itself.
+uint32_t digit_label_bit(char d) { return 1u << (5 + (d - '0')); }
+
+// 1. Decoding the 100 positions.
+bool decode(flow_t& f) {
+  const program_listing_t* l = f.listing;
+  if (l->step_count > MEMORY) {
+    listing_result_set(f.result, 4, "The HP-65 holds %d program steps.", MEMORY);
+    return false;
+  }
+  listing_step_t steps[MEMORY];
+  for (int i = 0; i < MEMORY; i++) steps[i] = i < l->step_count ? l->steps[i] : step_from_keycode("35 01");
+  for (int p = 0; p < MEMORY;) {
+    const instruction_entry_t* e = dictionary_longest_match(f.from, &steps[p], MEMORY - p);
+    if (!e) return f.fail(p, "Unrecognized HP-65 instruction");
+    f.pos[p].entry = e;
+    f.pos[p].length = e->step_count;
+    f.pos[p].main_pass = true;
+    if (strcmp(e->word, "NOP") != 0) f.length = p + e->step_count;
+    p += e->step_count;
+  }
+  for (int p = 0; p < MEMORY; p++) {
+    f.pos[p].target = f.pos[p].skip = -1;
+    const char* w = f.pos[p].entry ? f.pos[p].entry->word : "";
+    if (is_label_word(w) && letter_index(w[3]) >= 0) f.defines[letter_index(w[3])] = true;
+    if (is_label_word(w) && w[3] >= '0' && w[3] <= '9') f.labels_used |= digit_label_bit(w[3]);
+  }
+  if (f.length == 0) {
+    for (int i = 0; i < 5; i++) f.letters[i] = (f.card_flags & (1u << i)) != 0;
+  } else if (!is_label_word(f.word(0))) {
+    bool any = false;
+    for (int i = 0; i < 5; i++)
+      if (f.card_flags & (1u << i)) any = f.letters[i] = true;
+    if (!any) f.letters[0] = true;
+    for (int i = 0; i < 5; i++)
+      if (f.defines[i]) f.letters[i] = false;
+  }
+  return true;
+}
+
+bool gets_entry_letters(const flow_t& f) { return f.length > 0 && !is_label_word(f.word(0)); }
+
+// A LBL x searched from position `from` on, wrapping around memory; -1 for none.
+int find_label(const flow_t& f, char x, int from) {
+  for (int k = 0; k < MEMORY; k++) {
+    int p = (from + k) % MEMORY;
+    const char* w = f.pos[p].entry ? f.pos[p].entry->word : "";
+    if (f.pos[p].main_pass && is_label_word(w) && w[3] == x) return p;
+  }
+  return -1;
+}
+
+// 2 and 3. Skip landings and the preparation of each instruction.
+bool prepare(flow_t& f) {
+  bool tests_flag[3] = {};
+  for (int p = 0; p < MEMORY; p++) {
+    const char* w = f.pos[p].entry ? f.word(p) : "";
+    if (!strcmp(w, "FS?1:SKIP2") || !strcmp(w, "FC?1:SKIP2")) tests_flag[1] = true;
+    if (!strcmp(w, "FS?2:SKIP2") || !strcmp(w, "FC?2:SKIP2")) tests_flag[2] = true;
+  }
+  bool r8_arithmetic = false, r8_fraction = false, any_dsz = false;
+  for (int p = 0; p < MEMORY && !f.failed; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry) continue;
+    const char* w = q.entry->word;
+    if (is_skip_word(w)) {
+      if (p + q.length + 2 >= MEMORY) return f.fail(p, "A conditional crosses the end of HP-65 memory");
+      q.skip = p + q.length + 2;
+      if (!f.pos[q.skip].entry)
+        return f.fail(p, "A skip into the middle of an instruction is not translated");
+      if (!strcmp(w, "DSZ:SKIP2")) any_dsz = true;
+    } else if (is_goto_word(w)) {
+      q.target = find_label(f, w[3], f.next(p));
+      if (q.target < 0) {
+        if (letter_index(w[3]) >= 0 && gets_entry_letters(f)) f.letters[letter_index(w[3])] = true;
+        else q.missing_gto = true;
+        q.target = 0;
+        f.wraps_to_start = true;
+      }
+    } else if (is_gsb_word(w)) {
+      int top = find_label(f, w[3], 0);
+      if (top < 0) {
+        if (letter_index(w[3]) >= 0 && gets_entry_letters(f)) {
+          f.letters[letter_index(w[3])] = true;
+          q.target = 0;
+        } else {
+          q.missing_gsb = true;
+        }
+      } else {
+        q.target = top;
+        if (find_label(f, w[3], f.next(p)) != top) {
+          position_t& t = f.pos[top];
+          if (!t.label) t.label = f.new_label(p, "No free label for the first subroutine definition");
+          q.gsb_label = t.label;
+        }
+      }
+    }
+    if (!strcmp(w, "STO/8")) r8_fraction = true;
+    if (strlen(w) == 5 && !strncmp(w, "STO", 3) && w[4] == '8') r8_arithmetic = true;
+    if (!strcmp(w, "STO8") || (strlen(w) == 5 && !strncmp(w, "STO", 3) && w[4] == '8')) {
+      for (int k = p - 1; k >= 0; k--) {
+        if (!f.pos[k].entry || !f.pos[k].main_pass) continue;
+        const char* b = f.pos[k].entry->word;
+        if (is_digit_word(b) || !strcmp(b, "CHS")) continue;
+        if (!strcmp(b, ".") || !strcmp(b, "EEX") || !strcmp(b, "/") || !strcmp(b, "FRAC")) r8_fraction = true;
+        break;
+      }
+    }
+    if (!strcmp(w, "RTN")) {
+      for (int k = f.next(p); k < f.length && k > p; k = f.next(k)) {
+        if (!strcmp(f.word(k), "NOP")) continue;
+        q.rtn_code = !is_label_word(f.word(k));
+        break;
+      }
+    }
+    if (!strcmp(w, "OCTALTODECIMAL")) q.octal = 1;
+    if (!strcmp(w, "DECIMALTOOCTAL")) q.octal = 2;
+    q.hms_minus = !strcmp(w, "H.MS-");
+    q.clreg = !strcmp(w, "CLREG");
+    q.clstk = !strcmp(w, "CLSTK");
+    q.dsz = !strcmp(w, "DSZ:SKIP2");
+    if ((!strcmp(w, "CF1") && !tests_flag[1]) || (!strcmp(w, "CF2") && !tests_flag[2])) q.leave_out = true;
+  }
+  if (f.failed) return false;
+  if (any_dsz) {
+    if (r8_fraction) return f.fail(0, "A DSZ counter that may hold a fraction is not translated");
+    f.r8_mode = r8_arithmetic ? 2 : 1;
+  }
+  // NOPs between two numeric entries share one separator label.
+  char separator = 0;
+  int previous = -1;
+  for (int p = 0; p < f.length; p++) {
+    if (!f.pos[p].entry) continue;
+    const char* w = f.word(p);
+    if (!strcmp(w, "NOP")) continue;
+    if (previous >= 0 && is_numeric_word(w) && is_numeric_word(f.word(previous)) && f.next(previous) != p) {
+      bool all_nop = true;
+      for (int k = f.next(previous); k != p; k = f.next(k)) all_nop = all_nop && !strcmp(f.word(k), "NOP");
+      if (all_nop) {
+        if (!separator) separator = f.new_label(p, "No free label to separate two numeric entries");
+        f.pos[f.next(previous)].separator_label = separator;
+      }
+    }
+    previous = p;
+  }
+  return !f.failed;
+}
+
+// 4. Flow: which positions are reached from the keyboard and from calls,
+// and the angle modes possible at each.
+bool analyse(flow_t& f) {
+  memset(f.seen, 0, sizeof f.seen);
+  memset(f.angle_of, 0, sizeof f.angle_of);
+  struct state_t {
+    int p, ctx;
+    uint8_t angle;
+  };
+  std::unique_ptr<state_t[]> work(new (std::nothrow) state_t[MEMORY * CONTEXTS * 4]);
+  if (!work) {
+    listing_result_set(f.result, 2, "Out of memory analyzing program flow.");
+    return false;
+  }
+  int top = 0;
+  uint8_t initial = f.card_flags & HP65_CARD_RADIANS ? ANGLE_RADIANS : (ANGLE_DEGREES | ANGLE_RADIANS);
+  auto push = [&](int p, int ctx, uint8_t angle) {
+    p %= MEMORY;
+    uint8_t had = f.angle_of[p][ctx];
+    if (f.seen[p][ctx] && (had | angle) == had) return;
+    f.seen[p][ctx] = 1;
+    f.angle_of[p][ctx] = had | angle;
+    if (top < MEMORY * CONTEXTS * 4) work[top++] = {p, ctx, (uint8_t)(had | angle)};
+  };
+  push(0, KEYBOARD, initial);
+  for (int p = 0; p < MEMORY; p++)
+    if (f.pos[p].entry && is_label_word(f.word(p)) && letter_index(f.word(p)[3]) >= 0) push(p, KEYBOARD, initial);
+  while (top > 0 && !f.failed) {
+    state_t s = work[--top];
+    position_t& q = f.pos[s.p];
+    const char* w = f.word(s.p);
+    uint8_t angle = s.angle;
+    if (!strcmp(w, "RAD")) angle = ANGLE_RADIANS;
+    if (!strcmp(w, "DEG") || !strcmp(w, "GRD")) angle = ANGLE_DEGREES;
+    int n = s.p + q.length;
+    auto go_next = [&](int ctx) {
+      if (n >= MEMORY) f.wraps_to_start = true;
+      push(n, ctx, angle);
+    };
+    bool keyboard = s.ctx == KEYBOARD;
+    if (is_goto_word(w)) {
+      if (q.missing_gto && !keyboard) push(s.ctx, KEYBOARD, angle);
+      else push(q.target, s.ctx, angle);
+    } else if (is_gsb_word(w)) {
+      if (q.missing_gsb) {
+        f.fail(s.p, "The program calls a subroutine label it does not define");
+      } else if (q.target == 0 && letter_index(w[3]) >= 0 && f.letters[letter_index(w[3])] && find_label(f, w[3], 0) < 0) {
+        if (keyboard) go_next(s.ctx);
+        else push(s.ctx, KEYBOARD, angle);
+      } else {
+        push(q.target, keyboard ? n % MEMORY : s.ctx, angle);
+      }
+    } else if (!strcmp(w, "RTN")) {
+      if (!keyboard) push(s.ctx, KEYBOARD, angle);
+      else if (q.rtn_code) go_next(s.ctx);
+    } else {
+      go_next(s.ctx);
+      if (q.skip >= 0) push(q.skip, s.ctx, angle);
+    }
+  }
+  if (f.failed) return false;
+  for (int p = 0; p < MEMORY; p++) {
+    position_t& q = f.pos[p];
+    for (int c = 0; c < CONTEXTS; c++) {
+      if (!f.seen[p][c]) continue;
+      q.reach |= c == KEYBOARD ? 1 : 2;
+      q.angle |= f.angle_of[p][c];
+    }
+  }
+  return true;
+}
+
+uint8_t down(uint8_t a) { return (uint8_t)(((a & LIVE_Y) ? LIVE_X : 0) | ((a & LIVE_Z) ? LIVE_Y : 0) | ((a & LIVE_T) ? LIVE_Z : 0)); }
+
+// The stack registers live before a word, from those live after it.
+uint8_t live_before(const char* w, uint8_t a) {
+  uint8_t d = down(a), b = (uint8_t)(a & ~LIVE_X);
+  static const char* const one_number[] = {"SIN",  "COS", "TAN", "SIN^-1", "COS^-1", "TAN^-1", "E^X",
+                                           "10^X", "LN",  "LOG", "ABS",    "INT",    "FRAC",   "SQRT",
+                                           "X^2",  "FACT", "INV", "H->H.MS", "H<-H.MS"};
+  static const char* const two_numbers[] = {"+", "-", "*", "/", "Y^X", "H.MS+", "H.MS-"};
+  static const char* const keep[] = {"FIX", "SCI", "SF", "CF", "CLREG", "RTN", "R/S", "NOP", "DEG", "RAD", "GRD"};
+  if (is_x_test(w)) return (uint8_t)(a | LIVE_X | LIVE_Y);
+  if (!strncmp(w, "STO", 3)) return (uint8_t)(a | LIVE_X);
+  if (!strcmp(w, "ENTER")) return (uint8_t)((a & (LIVE_X | LIVE_LASTX)) | d);
+  if (!strcmp(w, "CLX")) return (uint8_t)(a & ~LIVE_X);
+  if (!strcmp(w, "CLSTK")) return (uint8_t)(a & LIVE_LASTX);
+  if (!strcmp(w, "X<>Y"))
+    return (uint8_t)((a & ~(LIVE_X | LIVE_Y)) | ((a & LIVE_X) ? LIVE_Y : 0) | ((a & LIVE_Y) ? LIVE_X : 0));
+  if (!strcmp(w, "RDOWN"))
+    return (uint8_t)((a & LIVE_LASTX) | ((a & LIVE_X) ? LIVE_Y : 0) | ((a & LIVE_Y) ? LIVE_Z : 0) |
+                     ((a & LIVE_Z) ? LIVE_T : 0) | ((a & LIVE_T) ? LIVE_X : 0));
+  if (!strcmp(w, "RUP")) return (uint8_t)((a & LIVE_LASTX) | ((a & LIVE_X) ? LIVE_T : 0) | d);
+  if (!strcmp(w, "LASTX")) return (uint8_t)(b | d | ((a & LIVE_X) ? LIVE_LASTX : 0));
+  if (!strncmp(w, "RCL", 3) || !strcmp(w, "PI")) return (uint8_t)(b | d);
+  if (is_numeric_word(w) || !strcmp(w, "CHS")) return (uint8_t)(a | d);
+  for (const char* t : two_numbers)
+    if (!strcmp(w, t))
+      return (uint8_t)(LIVE_X | LIVE_Y | ((a & LIVE_Y) ? LIVE_Z : 0) | ((a & (LIVE_Z | LIVE_T)) ? LIVE_T : 0));
+  if (!strcmp(w, "R->P") || !strcmp(w, "R<-P")) return (uint8_t)(b | LIVE_X | LIVE_Y);
+  for (const char* t : one_number)
+    if (!strcmp(w, t)) return (uint8_t)(b | LIVE_X);
+  if (is_label_word(w) || is_goto_word(w) || is_gsb_word(w) || is_skip_word(w)) return a;
+  for (const char* t : keep)
+    if (!strncmp(w, t, strlen(t))) return a;
+  return LIVE_ALL;
+}
+
+// Stack liveness and the R9 flow, backward to a fixed point over the
+// positions (contexts merged: a stop passes on what the entry points need).
+void liveness(flow_t& f) {
+  uint8_t before[MEMORY] = {}, r9_before[MEMORY] = {};
+  uint8_t entry_need = LIVE_ALL, entry_r9 = 0;
+  for (int round = 0; round < 4 * MEMORY; round++) {
+    bool changed = false;
+    for (int p = MEMORY - 1; p >= 0; p--) {
+      position_t& q = f.pos[p];
+      if (!q.entry) continue;
+      const char* w = q.entry->word;
+      int n = (p + q.length) % MEMORY;
+      bool stop = !strcmp(w, "R/S") || (!strcmp(w, "RTN") && !(q.reach & 2) && !q.rtn_code);
+      uint8_t after = stop ? (uint8_t)(entry_need | LIVE_X) : before[n];
+      uint8_t r9 = stop ? entry_r9 : r9_before[n];
+      if (!strcmp(w, "RTN") && (q.reach & 2)) after = LIVE_ALL;
+      if (q.skip >= 0) {
+        after |= before[q.skip];
+        r9 |= r9_before[q.skip];
+      }
+      if (is_goto_word(w) && q.target >= 0) {
+        after = before[q.target];
+        r9 = r9_before[q.target];
+      }
+      if (is_gsb_word(w) && q.target >= 0) {
+        after = (uint8_t)(before[q.target] | before[n]);
+        r9 = (uint8_t)(r9_before[q.target] | r9_before[n]);
+      }
+      uint8_t live = live_before(w, after);
+      static const char* const r9_enders[] = {"SIN", "COS", "TAN", "SIN^-1", "COS^-1", "TAN^-1", "R->P",
+                                              "R<-P", "STO9", "CLREG"};
+      uint8_t r9_in = r9;
+      bool reads = !strcmp(w, "RCL9") || (strlen(w) == 5 && !strncmp(w, "STO", 3) && w[4] == '9');
+      if (reads) r9_in = 1;
+      else {
+        if (is_x_test(w)) r9_in = 0;
+        for (const char* e : r9_enders)
+          if (!strcmp(w, e)) r9_in = 0;
+      }
+      if (live != before[p] || r9_in != r9_before[p] || q.live_after != after || q.r9_read_after != (r9 != 0)) {
+        before[p] = live;
+        r9_before[p] = r9_in;
+        q.live_after = after;
+        q.r9_read_after = r9 != 0;
+        changed = true;
+      }
+    }
+    uint8_t need = before[0], r9_need = r9_before[0];
+    for (int p = 0; p < MEMORY; p++)
+      if (f.pos[p].entry && is_label_word(f.word(p)) && letter_index(f.word(p)[3]) >= 0) {
+        need |= before[p];
+        r9_need |= r9_before[p];
+      }
+    if (need != entry_need || r9_need != entry_r9) {
+      entry_need = need;
+      entry_r9 = r9_need;
+      changed = true;
+    }
+    if (!changed) break;
+  }
+}
+
+// 5 and 6. The HP-67 words of each position and the conditionals' labels.
+bool place_conditionals(flow_t& f) {
+  char shared = 0, shared_fall = 0;
+  int last_shared = -1, last_fall = -1;
+  for (int p = 0; p < MEMORY && !f.failed; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry || !q.main_pass || q.skip < 0) continue;
+    const char* w = q.entry->word;
+    const test_form_t* form = test_form(w);
+    if (!form && !q.dsz) return f.fail(p, "Unrecognized HP-65 conditional");
+    const char* direct = form ? form->direct : f.r8_mode == 1 ? "DSZI" : "DSZ(I)";
+    const char* inverse = form ? form->inverse : nullptr;
+    int first = f.next(p);
+    position_t& g = f.pos[first];
+    int guarded_steps = g.entry ? g.length : 0;
+    bool one_step = g.entry && (guarded_steps == 2 || (guarded_steps == 1 && !strcmp(f.word(f.next(first)), "NOP")));
+    const instruction_entry_t* target_entry = g.entry ? dictionary_find(f.to, f.word(first)) : nullptr;
+    bool plain = g.entry && !is_skip_word(f.word(first)) && !g.label && !g.shared_label && !g.clstk && !g.hms_minus &&
+                 !g.clreg && !g.octal && !g.missing_gto && !g.missing_gsb && !g.rtn_code && !g.gsb_label &&
+                 !is_label_word(f.word(first)) && target_entry && target_entry->step_count == 1 &&
+                 strcmp(f.word(first), "H->H.MS") != 0 && strcmp(f.word(first), "H<-H.MS") != 0 && !g.reset_i;
+    bool skip_destination = false;
+    for (int k = 0; k < MEMORY; k++) skip_destination = skip_destination || f.pos[k].skip == first;
+    if (one_step && plain && !skip_destination && direct) {
+      q.simple = true;
+      q.test_word = direct;
+      continue;
+    }
+    if (!direct && !inverse) return f.fail(p, "The target lacks a command needed by the conditional");
+    position_t& d = f.pos[q.skip];
+    auto label_for = [&](int at, char& label, int& last, const char* text) -> char {
+      if (f.pos[at].main_pass && !is_numeric_word(f.word(at)) && (at == last || p >= last)) {
+        if (!label) label = f.new_label(p, text);
+        last = at;
+        return label;
+      }
+      return f.new_label(p, text);
+    };
+    char dest = d.label ? d.label : d.shared_label;
+    if (!dest) {
+      dest = label_for(q.skip, shared, last_shared, "No free label for a conditional destination");
+      if (dest == shared) d.shared_label = dest;
+      else d.label = dest;
+    }
+    q.skip_goto = dest;
+    if (inverse) {
+      q.test_word = inverse;
+    } else {
+      q.test_word = direct;
+      char fall = label_for(first, shared_fall, last_fall, "No free label for a conditional fall-through");
+      if (fall != shared_fall && !g.label) g.label = fall;
+      else if (!g.extra_label || g.extra_label == fall) g.extra_label = fall;
+      else return f.fail(p, "A conditional fall-through needs an overlapping label");
+      q.fall_goto = fall;
+    }
+  }
+  for (int p = 0; p < MEMORY && !f.failed; p++)
+    if (f.pos[p].simple) {
+      position_t& g = f.pos[f.next(p)];
+      if (g.label || g.shared_label || g.extra_label) return f.fail(p, "A branch label would change the guarded instruction");
+    }
+  return !f.failed;
+}
+
+// The HP-67 word of an HP-65 word.
+void target_word(const flow_t& f, const char* w, char out[INSTRUCTION_WORD_MAX]) {
+  snprintf(out, INSTRUCTION_WORD_MAX, "%s", w);
+  if (!strcmp(w, "SF2")) snprintf(out, INSTRUCTION_WORD_MAX, "SF0");
+  if (!strcmp(w, "CF2")) snprintf(out, INSTRUCTION_WORD_MAX, "CF0");
+  if (f.r8_mode == 1 && !strcmp(w, "STO8")) snprintf(out, INSTRUCTION_WORD_MAX, "STOI");
+  if (f.r8_mode == 1 && !strcmp(w, "RCL8")) snprintf(out, INSTRUCTION_WORD_MAX, "RCLI");
+}
+
+// The parts of the HP-65's flow that this translation does not reproduce.
+bool refuse_unsupported(flow_t& f) {
+  if (f.card_flags & HP65_CARD_RS_START) return f.fail(0, "The R/S start path is not translated");
+  for (int p = 0; p < MEMORY; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry || !q.reach) continue;
+    const char* w = q.entry->word;
+    if (q.octal) return f.fail(p, "Octal conversion is not translated");
+    if (is_gsb_word(w) && q.target == 0 && !q.gsb_label && find_label(f, w[3], 0) < 0 && (q.reach & 2))
+      return f.fail(p, "A call of a missing label inside a subroutine is not translated");
+    bool written_alike = !is_skip_word(w) && !q.octal && !q.hms_minus && !q.clstk && strcmp(w, "NOP") != 0;
+    char t[INSTRUCTION_WORD_MAX];
+    target_word(f, w, t);
+    if (written_alike && !dictionary_find(f.to, t)) {
+      const listing_step_t& s = f.listing->steps[p];
+      translation_note_missing(f.result, s.text[0] ? s.text : w, p + 1);
+      f.failed = true;
+      return false;
+    }
+    if (q.missing_gto && (q.reach & 2)) return f.fail(p, "A GTO to a missing label in a subroutine is not translated");
+    if (q.rtn_code && q.reach == 3) return f.fail(p, "A RTN followed by code and reached from both contexts is not translated");
+    if (is_gsb_word(w) && q.reach == 3 && !q.missing_gsb) {
+      bool in_called = false;
+      for (int c = 0; c < KEYBOARD; c++) in_called = in_called || f.seen[p][c];
+      if (in_called) return f.fail(p, "A subroutine call shared by a subroutine and the keyboard is not translated");
+    }
+    if (!strcmp(w, "R/S") && p > 0) {
+      int k = p - 1;
+      while (k > 0 && !f.pos[k].entry) k--;
+      if (f.pos[k].entry && is_numeric_word(f.word(k)) && (q.live_after & (LIVE_Y | LIVE_Z | LIVE_T)))
+        return f.fail(p, "number entry after a stop that keeps the stack is not translated");
+    }
+    if (is_x_test(w) && p > 0) {
+      int k = p - 1;
+      while (k > 0 && !f.pos[k].entry) k--;
+      bool clx = f.pos[k].entry && !strcmp(f.word(k), "CLX");
+      int first = f.next(p);
+      if (clx && (is_numeric_word(f.word(first)) || (q.skip >= 0 && is_numeric_word(f.word(q.skip)))))
+        return f.fail(p, "number entry after CLX and a test is not translated");
+    }
+    // A labelled position inside a number.
+    if ((q.label || q.shared_label || q.extra_label) && is_numeric_word(w) && p > 0) {
+      int k = p - 1;
+      while (k > 0 && (!f.pos[k].entry || !strcmp(f.word(k), "CHS"))) k--;
+      if (f.pos[k].entry && is_numeric_word(f.word(k))) return f.fail(p, "A branch into a number is not translated");
+    }
+  }
+  return true;
+}
+
+void finish_words(flow_t& f) {
+  for (int p = 0; p < MEMORY; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry) continue;
+    if (!strcmp(q.entry->word, "RTN") && q.rtn_code && q.reach == 1) q.rtn_as_rs = true;
+    if (is_gsb_word(q.entry->word) && q.reach == 2) q.gsb_called_only = true;
+    if (f.r8_mode == 2 && (q.clreg || (q.entry && is_label_word(q.entry->word) && letter_index(q.entry->word[3]) >= 0)))
+      q.reset_i = true;
+  }
+}
+
+void emit_reset_i(flow_t& f, int l) {
+  f.emit("X<>I", l);
+  f.emit("CLX", l);
+  f.emit("8", l);
+  f.emit("X<>I", l);
+}
+
+void emit_position(flow_t& f, int p) {
+  position_t& q = f.pos[p];
+  int l = f.line(p);
+  if (q.separator_label) f.emit_label(q.separator_label, l);
+  if (q.shared_label) f.emit_label(q.shared_label, l);
+  if (q.extra_label) f.emit_label(q.extra_label, l);
+  if (q.label) f.emit_label(q.label, l);
+  if (p == 0 && f.start_label && !q.label) f.emit_label(f.start_label, l);
+  if (p == 0 && f.r8_mode == 2 && !q.reset_i) emit_reset_i(f, l);
+  const char* w = q.entry->word;
+  if (!strcmp(w, "NOP") || q.leave_out) return;
+  if (q.sto9_before) f.emit("STO9", l);
+  if (q.skip >= 0) {
+    f.emit(q.test_word, l);
+    if (q.fall_goto) f.emit_branch("GTO", q.fall_goto, l);
+    if (q.skip_goto) f.emit_branch("GTO", q.skip_goto, l);
+    return;
+  }
+  bool radians_only = q.angle == ANGLE_RADIANS;
+  bool lastx = (q.live_after & LIVE_LASTX) != 0;
+  if (q.hms_minus) {
+    if (lastx) f.emit("STOA", l);
+    f.emit("CHS", l);
+    f.emit("H.MS+", l);
+    if (lastx) {
+      static const char* const restore[] = {"STOB", "CLX", "RCLA", "ABS", "CLX", "RCLB"};
+      for (const char* r : restore) f.emit(r, l);
+    }
+    return;
+  }
+  if (q.clstk) {
+    static const char* const clear[] = {"CLX", "ENTER", "ENTER", "ENTER"};
+    for (const char* c : clear) f.emit(c, l);
+    return;
+  }
+  bool hms = !strcmp(w, "H->H.MS") || !strcmp(w, "H<-H.MS");
+  if (hms && radians_only) {
+    if (lastx) f.emit("STOA", l);
+    if (!strcmp(w, "H->H.MS")) f.emit("D<-R", l);
+  }
+  if (is_goto_word(w) && q.missing_gto) {
+    f.emit_branch("GTO", f.start_label, l);
+  } else if (is_gsb_word(w) && q.gsb_label) {
+    f.emit_branch(q.gsb_called_only ? "GTO" : "GSB", q.gsb_label, l);
+  } else if (is_gsb_word(w) && q.gsb_called_only) {
+    char g[8];
+    snprintf(g, sizeof g, "GTO%c", w[3]);
+    f.emit(g, l);
+  } else if (q.rtn_as_rs) {
+    f.emit("R/S", l);
+  } else {
+    char t[INSTRUCTION_WORD_MAX];
+    target_word(f, w, t);
+    f.emit(t, l);
+  }
+  if (hms && radians_only) {
+    if (!strcmp(w, "H<-H.MS")) f.emit("D->R", l);
+    if (lastx) {
+      static const char* const restore[] = {"STOB", "CLX", "RCLA", "ABS", "CLX", "RCLB"};
+      for (const char* r : restore) f.emit(r, l);
+    }
+  }
+  if (q.reset_i) emit_reset_i(f, l);
+}
+
+bool emit_program(flow_t& f) {
+  // The start label names position 0 when it has none: the lowest entry letter, else a new label.
+  bool letters_extra[5] = {};
+  if (!f.pos[0].label && !is_label_word(f.word(0))) {
+    for (int i = 0; i < 5; i++)
+      if (f.letters[i]) {
+        if (!f.start_label) f.start_label = (char)('A' + i);
+        else letters_extra[i] = true;
+      }
+    if (!f.start_label && f.wraps_to_start) f.start_label = f.new_label(0, "No free label for the start of HP-65 memory");
+  } else if (is_label_word(f.word(0))) {
+    f.start_label = f.pos[0].label ? f.pos[0].label : f.word(0)[3];
+  } else {
+    f.start_label = f.pos[0].label;
+  }
+  if (f.failed) return false;
+  for (int i = 0; i < 5; i++)
+    if (letters_extra[i]) f.emit_label((char)('A' + i), f.line(0));
+  for (int p = 0; p < MEMORY; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry) continue;
+    bool labelled = q.label || q.shared_label || q.extra_label || q.separator_label || (p == 0 && f.start_label);
+    if (p >= f.length && !labelled) continue;
+    emit_position(f, p);
+  }
+  if (f.wraps_to_start && f.length > 0) f.emit_branch("GTO", f.start_label, 0);
+  return true;
+}
+
+bool write_listing(flow_t& f, program_listing_t* listing, const char* target) {
+  static thread_local program_listing_t out;
+  out = *listing;
+  snprintf(out.model, sizeof out.model, "%s", target);
+  out.step_count = 0;
+  int needed = 0;
+  for (int i = 0; i < f.out_count; i++) {
+    const instruction_entry_t* e = dictionary_find(f.to, f.out[i].word);
+    if (!e) {
+      translation_note_missing(f.result, f.out[i].word, 1);
+      return false;
+    }
+    needed += e->step_count;
+  }
+  if (needed > TARGET_STEPS) {
+    listing_result_set(f.result, 4, "The translated listing needs %d steps. The target holds %d.", needed, TARGET_STEPS);
+    return false;
+  }
+  for (int i = 0; i < f.out_count; i++) {
+    const instruction_entry_t* e = dictionary_find(f.to, f.out[i].word);
+    for (int k = 0; k < e->step_count; k++) {
+      listing_step_t s = e->steps[k];
+      s.line = f.out[i].line;
+      s.number = out.step_count + 1;
+      s.text[0] = 0;
+      s.letter = 0;
+      out.steps[out.step_count++] = s;
+    }
+  }
+  *listing = out;
+  return true;
+}
+
+}  // namespace
+
+bool hp65_flow_translate(program_listing_t* listing, const char* target, listing_result_t* result, uint8_t* card_info,
+                         uint32_t card_flags) {
+  std::unique_ptr<flow_t> f(new (std::nothrow) flow_t{});
+  instruction_dictionary_ptr from = model_dictionary_build("65");
+  instruction_dictionary_ptr to = model_dictionary_build(target);
+  if (!f || !from || !to) {
+    listing_result_set(result, 2, "Out of memory translating the listing.");
+    return false;
+  }
+  f->listing = listing;
+  f->from = from.get();
+  f->to = to.get();
+  f->result = result;
+  f->card_flags = card_flags;
+  if (!decode(*f) || !prepare(*f) || !analyse(*f)) return false;
+  liveness(*f);
+  for (int p = 0; p < MEMORY; p++) {
+    position_t& q = f->pos[p];
+    if (q.entry && is_x_test(q.entry->word) && q.r9_read_after) q.sto9_before = true;
+  }
+  finish_words(*f);
+  if (!place_conditionals(*f) || !refuse_unsupported(*f) || !emit_program(*f)) return false;
+  if (f->failed || !write_listing(*f, listing, target)) return false;
+  if (card_info)
+    for (int p = 0; p < MEMORY; p++) card_info[p] = f->pos[p].reach ? (uint8_t)(f->pos[p].live_after & LIVE_ALL) : 31;
+  result->status = 0;
+  result->failing_step = -1;
+  result->added_labels = true;
+  if (f->r8_mode == 1) listing_result_set(result, 0, "HP-65 register R8 moved to index register I for DSZ.");
+  return true;
+}
+
+const char* translation_issue_summary(const char* issue) {
+  struct row_t {
+    const char* key;
+    const char* summary;
+  };
+  static const row_t rows[] = {
+      {"register 9", "Uses register 9 in a way that can't be translated."},
+      {"free label", "Not enough free labels to translate."},
+      {"overlapping label", "Not enough free labels to translate."},
+      {"does not provide", "Uses a function the HP-67 and HP-97 don't have."},
+      {"lacks a command", "Uses a function the HP-67 and HP-97 don't have."},
+      {"224", "The translated program won't fit in memory."},
+      {"too long", "The translated program won't fit in memory."},
+      {"Published", "Can give a different answer from the HP-65."},
+      {"Lockstep", "A program step behaves differently on the HP-67 and HP-97."},
+      {"calls a subroutine label", "Calls a subroutine label the card doesn't define."},
+      {"number entry", "Number entry after a stop works differently on the HP-67 and HP-97."},
+  };
+  if (!issue || !*issue) return "This card uses program steps that can't be translated.";
+  for (const row_t& r : rows)
+    if (strstr(issue, r.key)) return r.summary;
+  return issue;
+}
