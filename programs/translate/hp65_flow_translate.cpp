@@ -606,9 +606,9 @@ void emit_position(flow_t& f, int p) {
   if (q.shared_label) f.emit_label(q.shared_label, l);
   if (q.extra_label) f.emit_label(q.extra_label, l);
   if (q.label) f.emit_label(q.label, l);
-  if (p == 0 && f.start_label && !q.label) f.emit_label(f.start_label, l);
-  if (p == 0 && f.r8_mode == 2 && !q.reset_i) emit_reset_i(f, l);
   const char* w = q.entry->word;
+  if (p == 0 && f.start_label && !q.label && !is_label_word(w)) f.emit_label(f.start_label, l);
+  if (p == 0 && f.r8_mode == 2 && !q.reset_i) emit_reset_i(f, l);
   if (!strcmp(w, "NOP") || q.leave_out) return;
   if (q.sto9_before) f.emit("STO9", l);
   if (q.skip >= 0) {

@@ -148,7 +148,7 @@ TEST(Hp41Translate, ListingsCheckedByHand) {
       // f LBL A, GTO .5, f LBL .5, g RTN
       {"15c", {"42 21 11", "22 .5", "42 21 .5", "43 32"}, "0B D0 00 19 CF 19 85"},
       // the HP-55's x≤y? GTO 04 keeps its test in front of the branch
-      {"55", {"31", "-04", "72", "84"}, "46 B1 00 11 01 84"},
+      {"55", {"31", "-04", "01", "84"}, "46 B1 00 11 01 84"},
       // a rewritten x≥y? right before a branch destination
       {"25", {"14 51", "21", "13 02"}, "44 B2 00 01 71 02 B1 00"},
       // GTO 00 alone: R/S and GTO to the program's label

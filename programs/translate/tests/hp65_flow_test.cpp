@@ -1,0 +1,161 @@
+// HP-65 programs for the HP-67: hand-written programs with their HP-67
+// listings worked out by hand, the invariants every translation keeps, the
+// refusals, and the card library's short reasons.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "programs/keycode/instruction_dictionary.h"
+#include "programs/translate/hp41_translate.h"
+#include "programs/translate/keycode_translate.h"
+#include "programs/translate/tests/translate_fixture.h"
+
+namespace {
+
+struct flow_result_t {
+  bool ok;
+  std::string steps;
+  std::string message;
+  uint32_t status;
+};
+
+// Every GTO and GSB names a label the listing defines; at most 224 steps.
+void expect_invariants(const program_listing_t& l) {
+  EXPECT_LE(l.step_count, 224);
+  std::set<std::string> defined, used;
+  for (int i = 0; i < l.step_count;) {
+    char word[INSTRUCTION_WORD_MAX];
+    int count = 1;
+    ASSERT_TRUE(listing_instruction_word(&l, i, nullptr, word, &count)) << "step " << i + 1;
+    std::string w = word;
+    if (w.size() == 4 && w.compare(0, 3, "LBL") == 0) defined.insert(w.substr(3));
+    if (w.size() == 4 && (w.compare(0, 3, "GTO") == 0 || w.compare(0, 3, "GSB") == 0)) used.insert(w.substr(3));
+    i += count;
+  }
+  for (const std::string& u : used) EXPECT_TRUE(defined.count(u)) << "label " << u << " is not defined";
+}
+
+flow_result_t flow(const std::vector<std::string>& steps, uint32_t flags = 0, const char* target = "67") {
+  auto l = listing_of("65", steps);
+  listing_result_t result;
+  bool ok = translate_listing(l.get(), target, &result, nullptr, flags);
+  if (ok) {
+    EXPECT_STREQ(l->model, target);
+    EXPECT_TRUE(result.added_labels);
+    expect_invariants(*l);
+  } else {
+    EXPECT_STREQ(l->model, "65");
+  }
+  return {ok, steps_text(*l), result.message, result.status};
+}
+
+TEST(Hp65Flow, ProgramsWorkedOutByHand) {
+  struct row_t {
+    const char* what;
+    std::vector<std::string> steps;
+    const char* hp67;
+  } rows[] = {
+      {"plain steps", {"23", "11", "34 01", "34 02", "61", "24"}, "31 25 11|34 01|34 02|61|35 22"},
+      {"a test guarding one two-step instruction", {"23", "11", "35 22", "31", "04", "24"},
+       "31 25 11|32 71|31 62|35 22"},
+      {"a test over two instructions: the inverse test and a GTO",
+       {"23", "11", "35 24", "01", "61", "02", "24"},
+       "31 25 11|32 71|22 31 11|01|61|32 25 11|02|35 22"},
+      {"a flag test without an inverse: F1?, GTO fall-through, GTO destination",
+       {"23", "12", "31", "51", "31", "61", "01", "61", "24"},
+       "31 25 12|35 51 01|35 71 01|22 31 12|22 31 11|32 25 12|01|61|32 25 11|35 22"},
+      {"a label key in a program calls the label", {"23", "11", "12", "24", "23", "12", "02", "71", "24"},
+       "31 25 11|31 22 12|35 22|31 25 12|02|71|35 22"},
+      {"a program without a leading label is entered by A", {"01", "61", "24"}, "31 25 11|01|61|35 22"},
+      {"H.MS- as CHS and H.MS+", {"23", "11", "32", "02", "24"}, "31 25 11|42|35 83|35 22"},
+      {"falling off the end runs on from the top", {"23", "11", "01", "61"}, "31 25 11|01|61|22 11"},
+      {"a comparison whose R9 is read later stores X in R9 first",
+       {"23", "11", "35 23", "31", "04", "34", "09", "24"}, "31 25 11|33 09|32 51|31 62|34 09|35 22"},
+      {"CL STK as CLX and three ENTERs", {"23", "11", "31", "42", "24"}, "31 25 11|44|41|41|41|35 22"},
+      {"flag 2 becomes flag 0; a clear flag nothing tests is left out",
+       {"23", "11", "31", "71", "31", "81", "31", "04", "32", "51", "24"},
+       "31 25 11|35 51 00|35 71 00|31 62|35 22"},
+  };
+  for (const row_t& r : rows) {
+    flow_result_t f = flow(r.steps);
+    EXPECT_TRUE(f.ok) << r.what << ": " << f.message;
+    EXPECT_EQ(f.steps, r.hp67) << r.what;
+  }
+}
+
+TEST(Hp65Flow, DszCountsInTheIndexRegister) {
+  // LBL A, 4, STO 8, LBL 1, DSZ, GTO 1, RTN
+  flow_result_t f = flow({"23", "11", "04", "33 08", "23", "01", "35", "83", "22", "01", "24"});
+  ASSERT_TRUE(f.ok) << f.message;
+  EXPECT_EQ(f.steps, "31 25 11|04|35 33|31 25 01|31 33|22 01|35 22");
+  EXPECT_EQ(f.message, "HP-65 register R8 moved to index register I for DSZ.");
+  // STO + 8 keeps R8 where it is: I points at it from every entry.
+  f = flow({"23", "11", "33", "61", "08", "35", "83", "22", "11", "24"});
+  ASSERT_TRUE(f.ok) << f.message;
+  EXPECT_EQ(f.steps, "31 25 11|35 24|44|08|35 24|33 61 08|32 33|22 11|35 22");
+  EXPECT_EQ(f.message, "");
+}
+
+TEST(Hp65Flow, EntryLettersOfTheCard) {
+  // An empty program translates to its entry labels only.
+  flow_result_t f = flow({}, 0x5);
+  ASSERT_TRUE(f.ok) << f.message;
+  EXPECT_EQ(f.steps, "31 25 13|31 25 11");
+  f = flow({"01", "24"}, 0x2);
+  EXPECT_EQ(f.steps, "31 25 12|01|35 22");
+  f = flow({"23", "11", "24"}, 0, "97");
+  EXPECT_EQ(f.steps, "21 11|24");
+}
+
+TEST(Hp65Flow, Refusals) {
+  std::vector<std::string> too_long(101, "35 01");
+  flow_result_t f = flow(too_long);
+  EXPECT_FALSE(f.ok);
+  EXPECT_EQ(f.status, 4u);
+  EXPECT_EQ(f.message, "The HP-65 holds 100 program steps.");
+  std::vector<std::string> end(98, "35 01");
+  end.push_back("35 22");
+  end.push_back("84");
+  f = flow(end);
+  EXPECT_EQ(f.message, "A conditional crosses the end of HP-65 memory (step 99).");
+  EXPECT_EQ(flow({"23", "11", "13", "24"}).message, "The program calls a subroutine label it does not define (step 3).");
+  EXPECT_EQ(flow({"23", "11", "32", "00", "24"}).message, "Octal conversion is not translated (step 3).");
+  EXPECT_EQ(flow({"39"}).message, "Unrecognized HP-65 instruction (step 1).");
+  // 224 steps at most: each CLEAR REG sets I to 8 again.
+  std::vector<std::string> big = {"33", "61", "08", "35", "83"};
+  for (int i = 0; i < 46; i++) {
+    big.push_back("31");
+    big.push_back("43");
+  }
+  f = flow(big);
+  EXPECT_EQ(f.status, 4u);
+  EXPECT_EQ(f.message.rfind("The translated listing needs ", 0), 0u) << f.message;
+  EXPECT_NE(f.message.find(" steps. The target holds 224."), std::string::npos) << f.message;
+}
+
+TEST(Hp65Flow, IssueSummaries) {
+  struct row_t {
+    const char* issue;
+    const char* summary;
+  } rows[] = {
+      {"Uses register 9 badly", "Uses register 9 in a way that can't be translated."},
+      {"No free label for a conditional destination (step 4).", "Not enough free labels to translate."},
+      {"A skip decodes an overlapping label (step 2).", "Not enough free labels to translate."},
+      {"Target calculator does not provide X (step 1)", "Uses a function the HP-67 and HP-97 don't have."},
+      {"The target lacks a command needed by DSZ (step 3).", "Uses a function the HP-67 and HP-97 don't have."},
+      {"The translated listing needs 230 steps. The target holds 224.", "The translated program won't fit in memory."},
+      {"Numeric entry is too long", "The translated program won't fit in memory."},
+      {"Published answer", "Can give a different answer from the HP-65."},
+      {"Lockstep check", "A program step behaves differently on the HP-67 and HP-97."},
+      {"The program calls a subroutine label it does not define (step 3).",
+       "Calls a subroutine label the card doesn't define."},
+      {"number entry after a stop", "Number entry after a stop works differently on the HP-67 and HP-97."},
+      {"free label and register 9", "Uses register 9 in a way that can't be translated."},
+      {"Something else.", "Something else."},
+      {"", "This card uses program steps that can't be translated."},
+  };
+  for (const row_t& r : rows) EXPECT_STREQ(translation_issue_summary(r.issue), r.summary) << r.issue;
+}
+
+}  // namespace
