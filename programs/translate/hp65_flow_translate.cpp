@@ -62,6 +62,7 @@ struct position_t {
   int octal;             // 1 octal to decimal, 2 decimal to octal
   bool leave_out;        // a clear-flag word whose flag nothing tests
   bool rtn_as_rs;
+  bool dsz_helper;       // DSZ through the DSZ subroutine
   bool reset_i;          // I set to 8 after it (entry point or CLREG)
 };
 
@@ -78,7 +79,10 @@ struct flow_t {
   bool defines[5] = {};         // LBL A to E in the program
   bool wraps_to_start = false;  // position 0 is reached again
   char start_label = 0;
-  int r8_mode = 0;  // 0 no DSZ, 1 R8 moved to I, 2 I set to 8
+  int r8_mode = 0;  // 0 no DSZ, 1 R8 moved to I, 2 I set to 8, 3 the DSZ subroutine
+  char dsz_labels[3] = {};  // the DSZ subroutine's entry and its two inner labels
+  char octal_entry[3] = {};  // [1] octal to decimal, [2] decimal to octal
+  char octal_common = 0, octal_loop = 0, octal_error = 0;
   bool failed = false;
   // states of the flow analysis: [position][context], context KEYBOARD or a return position
   uint8_t seen[MEMORY][CONTEXTS];
@@ -265,8 +269,7 @@ bool prepare(flow_t& f) {
   }
   if (f.failed) return false;
   if (any_dsz) {
-    if (r8_fraction) return f.fail(0, "A DSZ counter that may hold a fraction is not translated");
-    f.r8_mode = r8_arithmetic ? 2 : 1;
+    f.r8_mode = r8_fraction ? 3 : r8_arithmetic ? 2 : 1;
   }
   // NOPs between two numeric entries share one separator label.
   char separator = 0;
@@ -468,7 +471,17 @@ bool place_conditionals(flow_t& f) {
     const char* w = q.entry->word;
     const test_form_t* form = test_form(w);
     if (!form && !q.dsz) return f.fail(p, "Unrecognized HP-65 conditional");
-    const char* direct = form ? form->direct : f.r8_mode == 1 ? "DSZI" : "DSZ(I)";
+    const char* direct = form ? form->direct : f.r8_mode == 1 ? "DSZI" : f.r8_mode == 2 ? "DSZ(I)" : nullptr;
+    if (q.dsz && f.r8_mode == 3) {
+      // The subroutine sets flag 2 when the count reaches zero: F2? then
+      // jumps over the two steps.
+      position_t& d = f.pos[q.skip];
+      if (!d.label) d.label = f.new_label(p, "No free label for a conditional destination");
+      q.test_word = "F2?";
+      q.skip_goto = d.label;
+      q.dsz_helper = true;
+      continue;
+    }
     const char* inverse = form ? form->inverse : nullptr;
     int first = f.next(p);
     position_t& g = f.pos[first];
@@ -538,7 +551,6 @@ bool refuse_unsupported(flow_t& f) {
     position_t& q = f.pos[p];
     if (!q.entry || !q.reach) continue;
     const char* w = q.entry->word;
-    if (q.octal) return f.fail(p, "Octal conversion is not translated");
     if (is_gsb_word(w) && q.target == 0 && !q.gsb_label && find_label(f, w[3], 0) < 0 && (q.reach & 2))
       return f.fail(p, "A call of a missing label inside a subroutine is not translated");
     bool written_alike = !is_skip_word(w) && !q.octal && !q.hms_minus && !q.clstk && strcmp(w, "NOP") != 0;
@@ -612,6 +624,7 @@ void emit_position(flow_t& f, int p) {
   if (!strcmp(w, "NOP") || q.leave_out) return;
   if (q.sto9_before) f.emit("STO9", l);
   if (q.skip >= 0) {
+    if (q.dsz_helper) f.emit_branch("GSB", f.dsz_labels[0], l);
     f.emit(q.test_word, l);
     if (q.fall_goto) f.emit_branch("GTO", q.fall_goto, l);
     if (q.skip_goto) f.emit_branch("GTO", q.skip_goto, l);
@@ -639,7 +652,9 @@ void emit_position(flow_t& f, int p) {
     if (lastx) f.emit("STOA", l);
     if (!strcmp(w, "H->H.MS")) f.emit("D<-R", l);
   }
-  if (is_goto_word(w) && q.missing_gto) {
+  if (q.octal) {
+    f.emit_branch("GSB", f.octal_entry[q.octal], l);
+  } else if (is_goto_word(w) && q.missing_gto) {
     f.emit_branch("GTO", f.start_label, l);
   } else if (is_gsb_word(w) && q.gsb_label) {
     f.emit_branch(q.gsb_called_only ? "GTO" : "GSB", q.gsb_label, l);
@@ -662,6 +677,81 @@ void emit_position(flow_t& f, int p) {
     }
   }
   if (q.reset_i) emit_reset_i(f, l);
+}
+
+// Labels of the service subroutines.
+bool service_labels(flow_t& f) {
+  if (f.r8_mode == 3)
+    for (char& c : f.dsz_labels) c = f.new_label(0, "No free labels for the DSZ helper");
+  bool kinds[3] = {};
+  for (int p = 0; p < MEMORY; p++)
+    if (f.pos[p].entry && f.pos[p].octal) kinds[f.pos[p].octal] = true;
+  if (kinds[1] || kinds[2]) {
+    for (int k = 1; k <= 2; k++)
+      if (kinds[k]) f.octal_entry[k] = f.new_label(0, "No free labels for octal conversion");
+    if (kinds[1] && kinds[2]) f.octal_common = f.new_label(0, "No free labels for octal conversion");
+    f.octal_loop = f.new_label(0, "No free labels for octal conversion");
+    f.octal_error = f.new_label(0, "No free labels for octal conversion");
+  }
+  return !f.failed;
+}
+
+// Writes a subroutine given as words; "@x" stands for label x of the list.
+void emit_words(flow_t& f, const char* const* words, size_t n, bool leave_out_missing) {
+  for (size_t i = 0; i < n; i++) {
+    if (leave_out_missing && !dictionary_find(f.to, words[i])) continue;
+    f.emit(words[i], 0);
+  }
+}
+
+void emit_dsz_subroutine(flow_t& f) {
+  char e = f.dsz_labels[0], pl = f.dsz_labels[1], ql = f.dsz_labels[2];
+  char lbl_e[8], gto_p[8], gto_q[8], lbl_p[8], lbl_q[8];
+  snprintf(lbl_e, sizeof lbl_e, "LBL%c", e);
+  snprintf(gto_p, sizeof gto_p, "GTO%c", pl);
+  snprintf(gto_q, sizeof gto_q, "GTO%c", ql);
+  snprintf(lbl_p, sizeof lbl_p, "LBL%c", pl);
+  snprintf(lbl_q, sizeof lbl_q, "LBL%c", ql);
+  const char* const words[] = {
+      lbl_e, "STOA", "CF2",   "CLX",  "RCL8", "X=0?", gto_p,  "X<0?", "CHS",  "STO0", "CLX", "1",     "STO-0",
+      "CLX", "RCL0", "X<0?",  gto_q,  "CLX",  "RCL8", "X<0?", "CHS",  "STO0", "CLX",  "1",   "EEX",   "1",
+      "0",   "STO-0", "CLX",  "RCL0", "X<0?", gto_p,  gto_q,  lbl_p,  "CLX",  "1",    "STO-8", "CLX", "RCL8",
+      "X=0?", "SF2",  lbl_q,  "CLX",  "RCLA", "RTN",
+  };
+  for (const char* w : words)
+    if (!dictionary_find(f.to, w)) {
+      f.fail(0, "The target lacks a command needed by DSZ");
+      return;
+    }
+  emit_words(f, words, sizeof words / sizeof words[0], false);
+}
+
+void emit_octal_subroutine(flow_t& f) {
+  auto name = [](const char* op, char c, char* out) {
+    snprintf(out, 8, "%s%c", op, c);
+    return out;
+  };
+  char b[12][8];
+  bool both = f.octal_entry[1] && f.octal_entry[2];
+  if (f.octal_entry[1]) {
+    const char* head[] = {name("LBL", f.octal_entry[1], b[0]), "P<>S", "STO1", "CLX", "1", "0", "STO5"};
+    emit_words(f, head, 7, true);
+    if (f.octal_entry[2]) f.emit_branch("GTO", f.octal_common, 0);
+  }
+  if (f.octal_entry[2]) {
+    const char* head[] = {name("LBL", f.octal_entry[2], b[1]), "P<>S", "STO1", "CLX", "8", "STO5"};
+    emit_words(f, head, 6, true);
+  }
+  if (both) f.emit_label(f.octal_common, 0);
+  const char* const body[] = {
+      "RDOWN", "STO7", "RDOWN", "STO8", "RDOWN", "STO9", "1", "8", "RCL5", "-", "STO6", "RCL1", "ABS", "STO2",
+      "FRAC", "X!=0?", name("GTO", f.octal_error, b[2]), "1", "STO3", "0", "STO4", name("LBL", f.octal_loop, b[3]),
+      "RCL2", "RCL2", "RCL5", "/", "INT", "STO2", "RCL5", "*", "-", "RCL3", "*", "STO+4", "RCL6", "STO*3", "RCL2",
+      "X!=0?", name("GTO", f.octal_loop, b[4]), "RCL1", "X=0?", "1", "ENTER", "ABS", "/", "RCL4", "*", "STO4",
+      "RCL1", "ABS", "RCL9", "RCL8", "RCL7", "RCL4", "P<>S", "RTN", name("LBL", f.octal_error, b[5]), "P<>S", "1",
+      "ENTER", "0", "/", "RTN",
+  };
+  emit_words(f, body, sizeof body / sizeof body[0], true);
 }
 
 bool emit_program(flow_t& f) {
@@ -690,7 +780,9 @@ bool emit_program(flow_t& f) {
     emit_position(f, p);
   }
   if (f.wraps_to_start && f.length > 0) f.emit_branch("GTO", f.start_label, 0);
-  return true;
+  if (f.r8_mode == 3) emit_dsz_subroutine(f);
+  if (f.octal_entry[1] || f.octal_entry[2]) emit_octal_subroutine(f);
+  return !f.failed;
 }
 
 bool write_listing(flow_t& f, program_listing_t* listing, const char* target) {
@@ -749,7 +841,7 @@ bool hp65_flow_translate(program_listing_t* listing, const char* target, listing
     if (q.entry && is_x_test(q.entry->word) && q.r9_read_after) q.sto9_before = true;
   }
   finish_words(*f);
-  if (!place_conditionals(*f) || !refuse_unsupported(*f) || !emit_program(*f)) return false;
+  if (!place_conditionals(*f) || !refuse_unsupported(*f) || !service_labels(*f) || !emit_program(*f)) return false;
   if (f->failed || !write_listing(*f, listing, target)) return false;
   if (card_info)
     for (int p = 0; p < MEMORY; p++) card_info[p] = f->pos[p].reach ? (uint8_t)(f->pos[p].live_after & LIVE_ALL) : 31;

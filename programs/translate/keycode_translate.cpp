@@ -10,7 +10,9 @@
 
 #include "programs/keycode/instruction_dictionary.h"
 #include "programs/keycode/keycode_desc.h"
+#include "programs/keycode/keycode_step.h"
 #include "programs/keycode/listing_text.h"
+#include "programs/keycode/step_text.h"
 #include "programs/translate/hp41_translate.h"
 
 namespace {
@@ -39,10 +41,17 @@ bool is_branch_word(const char* w) { return strlen(w) > 4 && w[3] == '@'; }
 
 int branch_number(const char* w) { return is_branch_word(w) ? atoi(w + 4) : -1; }
 
+// The text of a source step as the model's tables give it, else its key codes.
 void missing_text(const program_listing_t* l, const source_t& s, char* out, size_t size) {
   const listing_step_t& step = l->steps[s.first];
-  if (step.text[0]) {
-    snprintf(out, size, "%.71s", step.text);
+  keycode_step_t k{};
+  k.code_count = step.code_count;
+  for (int i = 0; i < step.code_count && i < KEYCODE_STEP_CODES; i++)
+    snprintf(k.codes[i], sizeof k.codes[i], "%s", step.codes[i]);
+  k.user = step.user;
+  char text[KEYCODE_TEXT_MAX];
+  if (listing_step_text(l->model, &k, text, sizeof text)) {
+    snprintf(out, size, "%.71s", text);
     return;
   }
   size_t n = 0;

@@ -120,7 +120,6 @@ TEST(Hp65Flow, Refusals) {
   f = flow(end);
   EXPECT_EQ(f.message, "A conditional crosses the end of HP-65 memory (step 99).");
   EXPECT_EQ(flow({"23", "11", "13", "24"}).message, "The program calls a subroutine label it does not define (step 3).");
-  EXPECT_EQ(flow({"23", "11", "32", "00", "24"}).message, "Octal conversion is not translated (step 3).");
   EXPECT_EQ(flow({"39"}).message, "Unrecognized HP-65 instruction (step 1).");
   // 224 steps at most: each CLEAR REG sets I to 8 again.
   std::vector<std::string> big = {"33", "61", "08", "35", "83"};
@@ -156,6 +155,44 @@ TEST(Hp65Flow, IssueSummaries) {
       {"", "This card uses program steps that can't be translated."},
   };
   for (const row_t& r : rows) EXPECT_STREQ(translation_issue_summary(r.issue), r.summary) << r.issue;
+}
+
+}  // namespace
+
+namespace {
+
+// The catalog words of an HP-67 listing, blank-separated.
+std::string words_of(const std::vector<std::string>& hp65) {
+  auto l = listing_of("65", hp65);
+  listing_result_t result;
+  if (!translate_listing(l.get(), "67", &result, nullptr, 0)) return std::string("fail: ") + result.message;
+  std::string out;
+  for (int i = 0; i < l->step_count;) {
+    char word[INSTRUCTION_WORD_MAX];
+    int count = 1;
+    listing_instruction_word(l.get(), i, nullptr, word, &count);
+    out += (out.empty() ? "" : " ") + std::string(word);
+    i += count;
+  }
+  return out;
+}
+
+TEST(Hp65Flow, ServiceSubroutines) {
+  // A counter that may hold a fraction counts down in the DSZ subroutine.
+  EXPECT_EQ(words_of({"23", "11", "01", "83", "05", "33 08", "35", "83", "22", "11", "24"}),
+            "LBLA 1 . 5 STO8 GSBb F2? GTOa GTOA LBLa RTN "
+            "LBLb STOA CF2 CLX RCL8 X=0? GTOc X<0? CHS STO0 CLX 1 STO-0 CLX RCL0 X<0? GTOd CLX RCL8 X<0? CHS STO0 "
+            "CLX 1 EEX 1 0 STO-0 CLX RCL0 X<0? GTOc GTOd LBLc CLX 1 STO-8 CLX RCL8 X=0? SF2 LBLd CLX RCLA RTN");
+  // Octal to decimal as a subroutine of its own.
+  EXPECT_EQ(words_of({"23", "11", "32", "00", "24"}),
+            "LBLA GSBa RTN LBLa P<>S STO1 CLX 1 0 STO5 RDOWN STO7 RDOWN STO8 RDOWN STO9 1 8 RCL5 - STO6 RCL1 ABS "
+            "STO2 FRAC X!=0? GTOc 1 STO3 0 STO4 LBLb RCL2 RCL2 RCL5 / INT STO2 RCL5 * - RCL3 * STO+4 RCL6 STO*3 "
+            "RCL2 X!=0? GTOb RCL1 X=0? 1 ENTER ABS / RCL4 * STO4 RCL1 ABS RCL9 RCL8 RCL7 RCL4 P<>S RTN LBLc P<>S 1 "
+            "ENTER 0 / RTN");
+  // Both directions share the body behind a common label.
+  std::string both = words_of({"23", "11", "32", "00", "31", "00", "24"});
+  EXPECT_EQ(both.rfind("LBLA GSBa GSBb RTN LBLa P<>S STO1 CLX 1 0 STO5 GTOc LBLb P<>S STO1 CLX 8 STO5 LBLc RDOWN", 0), 0u)
+      << both;
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ TEST(KeycodeTranslate, Hp67AndHp97StepForStep) {
 }
 
 TEST(KeycodeTranslate, Hp97OnlyWordsAreNamed) {
-  auto l = listing_of("97", {"-14", "01", "16 -14", "16 -11"});
-  snprintf(l->steps[0].text, sizeof l->steps[0].text, "PRT X");
+  auto l = listing_of("97", {"-14", "01", "16 -14", "16 -11", "99 99"});
   listing_result_t result;
   EXPECT_FALSE(translate_listing_to(l.get(), "67", &result));
-  EXPECT_STREQ(result.message, "Target calculator does not provide PRT X (step 1); 16 -14 (step 3); 16 -11 (step 4)");
+  EXPECT_STREQ(result.message,
+               "Target calculator does not provide PRT X (step 1); PRT STK (step 3); SPACE (step 4); 99 99 (step 5)");
   EXPECT_EQ(result.failing_step, 0);
   EXPECT_STREQ(l->model, "97");
 }
