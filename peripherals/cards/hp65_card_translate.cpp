@@ -1,11 +1,15 @@
 #include "peripherals/cards/hp65_card_translate.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "core/sim/sim.h"
+#include "core/util/file_read.h"
 #include "core/util/sha256.h"
+#include "peripherals/cards/card_collection.h"
 #include "programs/hp65/hp65_card_listing.h"
 #include "programs/hp65/hp65_program.h"
 #include "programs/keycode/listing_models.h"
@@ -119,4 +123,53 @@ int hp65_card_translate(const char* text, size_t length, bool listed, const char
   add_part(result, notes);
   result->status = 0;
   return listed && row->status == CHECKED_CARD_FULLY ? 1 : 2;
+}
+
+bool hp65_card_translate_preview(sim_t* sim, const char* model, const card_collection_t* collection, int index,
+                                 bool listed, program_listing_t* listing, char key[65], char* message, size_t size) {
+  auto say = [&](const char* text) {
+    if (message && size) snprintf(message, size, "%s", text);
+    return false;
+  };
+  const card_library_entry_t* entry = card_collection_entry(collection, index);
+  bool hp41 = model && word_in_list("41c 41cv 41cx", model);
+  if (!entry || !listing || !key || entry->kind != CARD_KIND_HP65 || !model || (!model_is_hp67_or_97(model) && !hp41))
+    return say("This card is incompatible with the current calculator.");
+  char path[CARD_PATH_MAX];
+  char* text = nullptr;
+  size_t length = 0;
+  if (!card_entry_path(collection, index, path, sizeof path) ||
+      file_read_all(path, HP65_CARD_TEXT_MAX, &text, &length) != FILE_READ_OK)
+    return say(unreadable);
+  uint32_t flags = 0;
+  for (int i = 0; i < 5; i++)
+    if (entry->labels[i][0]) flags |= 1u << i;
+  if (entry->angle_rad) flags |= HP65_CARD_RADIANS;
+  if (entry->start_resume) flags |= HP65_CARD_RS_START;
+  static thread_local listing_result_t result;
+  int translated = hp65_card_translate(text, length, listed, model, flags, listing, &result);
+  if (!translated) {
+    free(text);
+    return say(result.message);
+  }
+  uint8_t digest[32];
+  sha256_t hash;
+  sha256_init(&hash, digest);
+  sha256_update(&hash, model, strlen(model));
+  sha256_update(&hash, text, length);
+  free(text);
+  for (int reg = 16; reg <= 47; reg++) {
+    uint64_t value = 0;
+    if (!sim_read_ram(sim, reg, &value)) return say("The calculator's program memory could not be read.");
+    uint8_t bytes[8];
+    for (int b = 0; b < 8; b++) bytes[b] = (uint8_t)(value >> (8 * b));
+    sha256_update(&hash, bytes, sizeof bytes);
+  }
+  sha256_hex(sha256_final(&hash), key);
+  if (message && size)
+    snprintf(message, size,
+             "Translate from HP-65 to HP-%s (%d steps).\nThis replaces program memory. The program may use register "
+             "I, the lettered registers, register 0, and flags unused by the original program.%s%s",
+             model, listing->step_count, result.message[0] ? "\n\n" : "", result.message);
+  return true;
 }

@@ -8,6 +8,8 @@
 #include "programs/keycode/listing_result.h"
 
 struct program_listing_t;
+struct card_collection_t;
+struct sim_t;
 
 // How well a checked card's translation was checked on the emulated calculators.
 enum checked_card_status_t : uint32_t { CHECKED_CARD_FULLY = 1, CHECKED_CARD_PARTLY = 2 };
@@ -33,3 +35,10 @@ bool hp65_listing_translate(program_listing_t* listing, const char* target, list
 // otherwise. text holds length bytes and a NUL after them.
 int hp65_card_translate(const char* text, size_t length, bool listed, const char* target, uint32_t flags,
                         program_listing_t* listing, listing_result_t* result);
+
+// The Card Library's preview of "Translate card" for an HP-65 card on an
+// HP-67 or HP-97 of the given model: the translated listing, the preview key
+// (SHA-256 over the model, the card text and RAM registers 16 to 47, 64 hex
+// digits) that Translate card compares, and the message to show.
+bool hp65_card_translate_preview(sim_t* sim, const char* model, const card_collection_t* collection, int index,
+                                 bool listed, program_listing_t* listing, char key[65], char* message, size_t size);

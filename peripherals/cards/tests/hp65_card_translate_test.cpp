@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -84,4 +85,43 @@ TEST(Hp65CardTranslate, OnlyHp65Listings) {
   listing_result_t result;
   char notes[256];
   EXPECT_FALSE(hp65_listing_translate(l.get(), "67", &result, notes, 0));
+}
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "peripherals/cards/card_collection.h"
+#include "programs/hp41/testsupport/hp41_test_ram.h"
+
+TEST(Hp65CardTranslate, LibraryPreviewRefusals) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("vl_hp65_preview_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  auto card = [&](const std::string& id) {
+    return "<card><pac>p</pac><id>" + id + "</id><title>T</title><file>" + id +
+           ".prog</file><provenance>P</provenance><label key=\"B\">b</label></card>";
+  };
+  std::ofstream(dir / "manifest.xml") << "<library version=\"1\"><pac id=\"p\"/><source>s</source>" << card("good")
+                                      << card("bad") << card("gone") << "</library>";
+  std::ofstream(dir / "good.prog") << "PROG 3\n01\n61\n24\n";
+  std::ofstream(dir / "bad.prog") << "PROG 4\n23\n11\n13\n24\n";
+  card_collection_t* c = card_collection_load((dir / "manifest.xml").string().c_str());
+  ASSERT_NE(c, nullptr);
+  hp41_test_machine_t m;  // a simulator without the HP-67's program registers
+  auto listing = std::make_unique<program_listing_t>();
+  char key[65], message[512];
+  EXPECT_FALSE(hp65_card_translate_preview(m.sim, "25", c, 0, false, listing.get(), key, message, sizeof message));
+  EXPECT_STREQ(message, "This card is incompatible with the current calculator.");
+  EXPECT_FALSE(hp65_card_translate_preview(m.sim, "67", c, 2, false, listing.get(), key, message, sizeof message));
+  EXPECT_STREQ(message, "The card does not contain a readable HP-65 program.");
+  EXPECT_FALSE(hp65_card_translate_preview(m.sim, "67", c, 1, false, listing.get(), key, message, sizeof message));
+  EXPECT_STREQ(message, "Calls a subroutine label the card doesn't define.");
+  // The card's label of key B makes B an entry letter of the translation.
+  EXPECT_FALSE(hp65_card_translate_preview(m.sim, "67", c, 0, false, listing.get(), key, message, sizeof message));
+  EXPECT_STREQ(message, "The calculator's program memory could not be read.");
+  EXPECT_EQ(listing->step_count, 4);
+  EXPECT_STREQ(listing->steps[0].codes[2], "12");  // LBL B
+  card_collection_free(c);
+  fs::remove_all(dir);
 }
