@@ -56,7 +56,9 @@ struct position_t {
   char fall_goto;         // GTO to the fall-through first, 0 none
   bool simple;
   bool sto9_before;
-  bool clreg, clstk, dsz, hms_minus, missing_gto, missing_gsb, rtn_code, number_prompt;
+  bool clreg, clstk, dsz, hms_minus, missing_gto, missing_gsb, rtn_code;
+  int number_prompt;  // an R/S after numeric entry: 1 restores Y and Z, 2 also T
+  bool clx_before;    // CLX written in front: a digit after the test replaces X
   bool gsb_called_only;  // a nested GSB reached only in called context becomes GTO
   char gsb_label;        // a GSB that goes to a label of its own
   int octal;             // 1 octal to decimal, 2 decimal to octal
@@ -83,6 +85,7 @@ struct flow_t {
   char dsz_labels[3] = {};  // the DSZ subroutine's entry and its two inner labels
   char octal_entry[3] = {};  // [1] octal to decimal, [2] decimal to octal
   char octal_common = 0, octal_loop = 0, octal_error = 0;
+  char restore_label[3] = {};  // [1] the stack restore, [2] the T restore subroutine
   bool failed = false;
   // states of the flow analysis: [position][context], context KEYBOARD or a return position
   uint8_t seen[MEMORY][CONTEXTS];
@@ -403,7 +406,7 @@ uint8_t live_before(const char* w, uint8_t a) {
 // positions (contexts merged: a stop passes on what the entry points need).
 void liveness(flow_t& f) {
   uint8_t before[MEMORY] = {}, r9_before[MEMORY] = {};
-  uint8_t entry_need = LIVE_ALL, entry_r9 = 0;
+  uint8_t entry_need = 0, entry_r9 = 0;  // grows to the least fixed point
   for (int round = 0; round < 4 * MEMORY; round++) {
     bool changed = false;
     for (int p = MEMORY - 1; p >= 0; p--) {
@@ -412,8 +415,14 @@ void liveness(flow_t& f) {
       const char* w = q.entry->word;
       int n = (p + q.length) % MEMORY;
       bool stop = !strcmp(w, "R/S") || (!strcmp(w, "RTN") && !(q.reach & 2) && !q.rtn_code);
-      uint8_t after = stop ? (uint8_t)(entry_need | LIVE_X) : before[n];
-      uint8_t r9 = stop ? entry_r9 : r9_before[n];
+      // What the successors need; at a stop also what the entry points need, and X.
+      bool ends = !strcmp(w, "RTN") && !q.rtn_code;
+      uint8_t after = ends ? 0 : before[n];
+      uint8_t r9 = ends ? 0 : r9_before[n];
+      if (stop) {
+        after = (uint8_t)(after | entry_need | LIVE_X);
+        r9 = (uint8_t)(r9 | entry_r9);
+      }
       if (!strcmp(w, "RTN") && (q.reach & 2)) after = LIVE_ALL;
       if (q.skip >= 0) {
         after |= before[q.skip];
@@ -544,6 +553,30 @@ void target_word(const flow_t& f, const char* w, char out[INSTRUCTION_WORD_MAX])
   if (f.r8_mode == 1 && !strcmp(w, "RCL8")) snprintf(out, INSTRUCTION_WORD_MAX, "RCLI");
 }
 
+// The main-pass instruction before position p; at position 0 the last one
+// of the program (memory wraps). -1 for none.
+int previous_instruction(const flow_t& f, int p) {
+  int k = p > 0 ? p - 1 : f.length - 1;
+  while (k >= 0 && !f.pos[k].entry) k--;
+  return k;
+}
+
+// R/S after numeric entry: a number keyed at the stop replaces X on the
+// HP-65; the HP-67 pushes it, so the stack is put back when one was keyed.
+bool number_prompts(flow_t& f) {
+  for (int p = 0; p < MEMORY && !f.failed; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry || !q.reach || !q.main_pass || strcmp(q.entry->word, "R/S") != 0) continue;
+    int k = previous_instruction(f, p);
+    if (k < 0 || !is_numeric_word(f.word(k))) continue;
+    if (!(q.live_after & (LIVE_Y | LIVE_Z | LIVE_T))) continue;
+    q.number_prompt = (q.live_after & LIVE_T) ? 2 : 1;
+    char& label = f.restore_label[q.number_prompt];
+    if (!label) label = f.new_label(p, "No free label to restore the stack after a number prompt");
+  }
+  return !f.failed;
+}
+
 // The parts of the HP-65's flow that this translation does not reproduce.
 bool refuse_unsupported(flow_t& f) {
   if (f.card_flags & HP65_CARD_RS_START) return f.fail(0, "The R/S start path is not translated");
@@ -569,19 +602,22 @@ bool refuse_unsupported(flow_t& f) {
       for (int c = 0; c < KEYBOARD; c++) in_called = in_called || f.seen[p][c];
       if (in_called) return f.fail(p, "A subroutine call shared by a subroutine and the keyboard is not translated");
     }
-    if (!strcmp(w, "R/S") && p > 0) {
-      int k = p - 1;
-      while (k > 0 && !f.pos[k].entry) k--;
-      if (f.pos[k].entry && is_numeric_word(f.word(k)) && (q.live_after & (LIVE_Y | LIVE_Z | LIVE_T)))
-        return f.fail(p, "number entry after a stop that keeps the stack is not translated");
-    }
     if (is_x_test(w) && p > 0) {
-      int k = p - 1;
-      while (k > 0 && !f.pos[k].entry) k--;
-      bool clx = f.pos[k].entry && !strcmp(f.word(k), "CLX");
+      int k = previous_instruction(f, p);
+      bool clx = k >= 0 && !strcmp(f.word(k), "CLX");
       int first = f.next(p);
-      if (clx && (is_numeric_word(f.word(first)) || (q.skip >= 0 && is_numeric_word(f.word(q.skip)))))
+      bool digit_after = is_numeric_word(f.word(first)) || (q.skip >= 0 && is_numeric_word(f.word(q.skip)));
+      // A guarded GTO whose skip lands on a number: CLX in front of the number.
+      bool entered_elsewhere = false;
+      for (int e = 0; e < MEMORY; e++)
+        entered_elsewhere = entered_elsewhere || (e != p && f.pos[e].entry && (f.pos[e].skip == q.skip || f.pos[e].target == q.skip));
+      position_t& d = f.pos[q.skip >= 0 ? q.skip : 0];
+      if (clx && q.simple && is_goto_word(f.word(first)) && is_numeric_word(f.word(q.skip)) && !entered_elsewhere &&
+          d.main_pass && !q.label && !q.shared_label) {
+        d.clx_before = true;
+      } else if (clx && digit_after) {
         return f.fail(p, "number entry after CLX and a test is not translated");
+      }
     }
     // A labelled position inside a number.
     if ((q.label || q.shared_label || q.extra_label) && is_numeric_word(w) && p > 0) {
@@ -622,6 +658,7 @@ void emit_position(flow_t& f, int p) {
   if (p == 0 && f.start_label && !q.label && !is_label_word(w)) f.emit_label(f.start_label, l);
   if (p == 0 && f.r8_mode == 2 && !q.reset_i) emit_reset_i(f, l);
   if (!strcmp(w, "NOP") || q.leave_out) return;
+  if (q.clx_before) f.emit("CLX", l);
   if (q.sto9_before) f.emit("STO9", l);
   if (q.skip >= 0) {
     if (q.dsz_helper) f.emit_branch("GSB", f.dsz_labels[0], l);
@@ -652,6 +689,12 @@ void emit_position(flow_t& f, int p) {
     if (lastx) f.emit("STOA", l);
     if (!strcmp(w, "H->H.MS")) f.emit("D<-R", l);
   }
+  if (q.number_prompt == 2) {
+    f.emit("RUP", l);
+    f.emit("STOB", l);
+    f.emit("RDOWN", l);
+  }
+  if (q.number_prompt) f.emit("CF3", l);
   if (q.octal) {
     f.emit_branch("GSB", f.octal_entry[q.octal], l);
   } else if (is_goto_word(w) && q.missing_gto) {
@@ -675,6 +718,10 @@ void emit_position(flow_t& f, int p) {
       static const char* const restore[] = {"STOB", "CLX", "RCLA", "ABS", "CLX", "RCLB"};
       for (const char* r : restore) f.emit(r, l);
     }
+  }
+  if (q.number_prompt) {
+    f.emit("F3?", l);
+    f.emit_branch("GSB", f.restore_label[q.number_prompt], l);
   }
   if (q.reset_i) emit_reset_i(f, l);
 }
@@ -780,6 +827,16 @@ bool emit_program(flow_t& f) {
     emit_position(f, p);
   }
   if (f.wraps_to_start && f.length > 0) f.emit_branch("GTO", f.start_label, 0);
+  if (f.restore_label[1]) {
+    const char* const words[] = {"X<>Y", "RDOWN", "RTN"};
+    f.emit_label(f.restore_label[1], 0);
+    emit_words(f, words, 3, false);
+  }
+  if (f.restore_label[2]) {
+    const char* const words[] = {"X<>Y", "CLX", "RCLB", "RDOWN", "RTN"};
+    f.emit_label(f.restore_label[2], 0);
+    emit_words(f, words, 5, false);
+  }
   if (f.r8_mode == 3) emit_dsz_subroutine(f);
   if (f.octal_entry[1] || f.octal_entry[2]) emit_octal_subroutine(f);
   return !f.failed;
@@ -841,10 +898,14 @@ bool hp65_flow_translate(program_listing_t* listing, const char* target, listing
     if (q.entry && is_x_test(q.entry->word) && q.r9_read_after) q.sto9_before = true;
   }
   finish_words(*f);
-  if (!place_conditionals(*f) || !refuse_unsupported(*f) || !service_labels(*f) || !emit_program(*f)) return false;
+  if (!place_conditionals(*f) || !refuse_unsupported(*f) || !number_prompts(*f) || !service_labels(*f) ||
+      !emit_program(*f))
+    return false;
   if (f->failed || !write_listing(*f, listing, target)) return false;
   if (card_info)
-    for (int p = 0; p < MEMORY; p++) card_info[p] = f->pos[p].reach ? (uint8_t)(f->pos[p].live_after & LIVE_ALL) : 31;
+    for (int p = 0; p < MEMORY; p++)
+      card_info[p] = (uint8_t)((f->pos[p].reach ? (f->pos[p].live_after & LIVE_ALL) : 31) |
+                               (f->pos[p].number_prompt ? 0x80 : 0));
   result->status = 0;
   result->failing_step = -1;
   result->added_labels = true;

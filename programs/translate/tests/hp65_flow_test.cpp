@@ -196,3 +196,37 @@ TEST(Hp65Flow, ServiceSubroutines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hp65Flow, NumberPrompts) {
+  // LBL A, 1, R/S, +, CL STK, RTN: a number keyed at the stop replaces the 1.
+  EXPECT_EQ(words_of({"23", "11", "01", "84", "61", "31", "42", "24"}),
+            "LBLA 1 CF3 R/S F3? GSBa + CLX ENTER ENTER ENTER RTN LBLa X<>Y RDOWN RTN");
+  // Pressing A again reuses the whole stack: T is live after the stop.
+  EXPECT_EQ(words_of({"23", "11", "01", "02", "84", "61", "24"}),
+            "LBLA 1 2 RUP STOB RDOWN CF3 R/S F3? GSBa + RTN LBLa X<>Y CLX RCLB RDOWN RTN");
+  // With T live after the stop, T is saved in B and put back.
+  EXPECT_EQ(words_of({"23", "11", "01", "84", "61", "61", "61", "24"}),
+            "LBLA 1 RUP STOB RDOWN CF3 R/S F3? GSBa + + + RTN LBLa X<>Y CLX RCLB RDOWN RTN");
+  // Nothing of the stack is needed after it: a plain R/S.
+  EXPECT_EQ(words_of({"23", "11", "01", "84", "44", "24"}), "LBLA 1 R/S CLX RTN");
+  // The card info marks the prompt.
+  auto l = listing_of("65", {"23", "11", "01", "02", "84", "61", "24"});
+  listing_result_t result;
+  uint8_t info[100];  // bits 0-4: the stack live after each step
+  ASSERT_TRUE(translate_listing(l.get(), "67", &result, info, 0));
+  EXPECT_EQ(info[4] & 0x80, 0x80);
+  EXPECT_EQ(info[3] & 0x80, 0);
+  EXPECT_EQ(info[50], 31);  // never reached
+}
+
+TEST(Hp65Flow, ClxBeforeATestGuardingAGto) {
+  // CLX, x=y?, GTO 1, then 5: the destination digit replaces X as after CLX.
+  EXPECT_EQ(words_of({"23", "11", "44", "35 23", "22", "01", "05", "23", "01", "24"}),
+            "LBLA CLX X=Y? GTO1 CLX 5 LBL1 RTN");
+  EXPECT_EQ(flow({"23", "11", "44", "35 23", "01", "61", "24"}).message,
+            "number entry after CLX and a test is not translated (step 4).");
+}
+
+}  // namespace
