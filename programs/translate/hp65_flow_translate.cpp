@@ -64,6 +64,8 @@ struct position_t {
   int octal;             // 1 octal to decimal, 2 decimal to octal
   bool leave_out;        // a clear-flag word whose flag nothing tests
   bool rtn_as_rs;
+  bool rtn_called_test;  // RTN followed by code, reached from both contexts: F2?, RTN, R/S
+  bool sf2_before, cf2_after;  // a keyboard call whose subroutine has such an exit
   bool dsz_helper;       // DSZ through the DSZ subroutine
   bool reset_i;          // I set to 8 after it (entry point or CLREG)
 };
@@ -500,7 +502,8 @@ bool place_conditionals(flow_t& f) {
     bool plain = g.entry && !is_skip_word(f.word(first)) && !g.label && !g.shared_label && !g.clstk && !g.hms_minus &&
                  !g.clreg && !g.octal && !g.missing_gto && !g.missing_gsb && !g.rtn_code && !g.gsb_label &&
                  !is_label_word(f.word(first)) && target_entry && target_entry->step_count == 1 &&
-                 strcmp(f.word(first), "H->H.MS") != 0 && strcmp(f.word(first), "H<-H.MS") != 0 && !g.reset_i;
+                 strcmp(f.word(first), "H->H.MS") != 0 && strcmp(f.word(first), "H<-H.MS") != 0 && !g.reset_i &&
+                 !g.rtn_called_test && !g.sf2_before && !g.cf2_after && !g.number_prompt;
     bool skip_destination = false;
     for (int k = 0; k < MEMORY; k++) skip_destination = skip_destination || f.pos[k].skip == first;
     if (one_step && plain && !skip_destination && direct) {
@@ -544,6 +547,25 @@ bool place_conditionals(flow_t& f) {
   return !f.failed;
 }
 
+// Flag 2 tells a subroutine that it was called: a keyboard call sets it
+// when its subroutine has an exit also reached from the keyboard, and clears
+// it after a plain return that left it set.
+void call_flags(flow_t& f) {
+  for (int c = 0; c < MEMORY; c++) {
+    position_t& q = f.pos[c];
+    if (!q.entry || !is_gsb_word(q.entry->word) || !f.seen[c][KEYBOARD] || q.target < 0) continue;
+    int ret = f.next(c);
+    bool guarded = false, plain = false;
+    for (int p = 0; p < MEMORY; p++) {
+      if (!f.seen[p][ret] || !f.pos[p].entry || strcmp(f.pos[p].entry->word, "RTN") != 0) continue;
+      if (f.pos[p].rtn_called_test) guarded = true;
+      else plain = true;
+    }
+    q.sf2_before = guarded;
+    q.cf2_after = guarded && plain;
+  }
+}
+
 // The HP-67 word of an HP-65 word.
 void target_word(const flow_t& f, const char* w, char out[INSTRUCTION_WORD_MAX]) {
   snprintf(out, INSTRUCTION_WORD_MAX, "%s", w);
@@ -571,8 +593,15 @@ bool number_prompts(flow_t& f) {
     if (k < 0 || !is_numeric_word(f.word(k))) continue;
     if (!(q.live_after & (LIVE_Y | LIVE_Z | LIVE_T))) continue;
     q.number_prompt = (q.live_after & LIVE_T) ? 2 : 1;
-    char& label = f.restore_label[q.number_prompt];
-    if (!label) label = f.new_label(p, "No free label to restore the stack after a number prompt");
+  }
+  return true;
+}
+
+bool number_prompt_labels(flow_t& f) {
+  for (int p = 0; p < MEMORY && !f.failed; p++) {
+    int kind = f.pos[p].number_prompt;
+    if (kind && !f.restore_label[kind])
+      f.restore_label[kind] = f.new_label(p, "No free label to restore the stack after a number prompt");
   }
   return !f.failed;
 }
@@ -596,7 +625,6 @@ bool refuse_unsupported(flow_t& f) {
       return false;
     }
     if (q.missing_gto && (q.reach & 2)) return f.fail(p, "A GTO to a missing label in a subroutine is not translated");
-    if (q.rtn_code && q.reach == 3) return f.fail(p, "A RTN followed by code and reached from both contexts is not translated");
     if (is_gsb_word(w) && q.reach == 3 && !q.missing_gsb) {
       bool in_called = false;
       for (int c = 0; c < KEYBOARD; c++) in_called = in_called || f.seen[p][c];
@@ -634,6 +662,7 @@ void finish_words(flow_t& f) {
     position_t& q = f.pos[p];
     if (!q.entry) continue;
     if (!strcmp(q.entry->word, "RTN") && q.rtn_code && q.reach == 1) q.rtn_as_rs = true;
+    if (!strcmp(q.entry->word, "RTN") && q.rtn_code && q.reach == 3) q.rtn_called_test = true;
     if (is_gsb_word(q.entry->word) && q.reach == 2) q.gsb_called_only = true;
     if (f.r8_mode == 2 && (q.clreg || (q.entry && is_label_word(q.entry->word) && letter_index(q.entry->word[3]) >= 0)))
       q.reset_i = true;
@@ -689,6 +718,11 @@ void emit_position(flow_t& f, int p) {
     if (lastx) f.emit("STOA", l);
     if (!strcmp(w, "H->H.MS")) f.emit("D<-R", l);
   }
+  if (q.rtn_called_test) {
+    f.emit("F2?", l);
+    f.emit("RTN", l);
+  }
+  if (q.sf2_before) f.emit("SF2", l);
   if (q.number_prompt == 2) {
     f.emit("RUP", l);
     f.emit("STOB", l);
@@ -705,7 +739,7 @@ void emit_position(flow_t& f, int p) {
     char g[8];
     snprintf(g, sizeof g, "GTO%c", w[3]);
     f.emit(g, l);
-  } else if (q.rtn_as_rs) {
+  } else if (q.rtn_as_rs || q.rtn_called_test) {
     f.emit("R/S", l);
   } else {
     char t[INSTRUCTION_WORD_MAX];
@@ -724,6 +758,7 @@ void emit_position(flow_t& f, int p) {
     f.emit_branch("GSB", f.restore_label[q.number_prompt], l);
   }
   if (q.reset_i) emit_reset_i(f, l);
+  if (q.cf2_after) f.emit("CF2", l);
 }
 
 // Labels of the service subroutines.
@@ -898,8 +933,9 @@ bool hp65_flow_translate(program_listing_t* listing, const char* target, listing
     if (q.entry && is_x_test(q.entry->word) && q.r9_read_after) q.sto9_before = true;
   }
   finish_words(*f);
-  if (!place_conditionals(*f) || !refuse_unsupported(*f) || !number_prompts(*f) || !service_labels(*f) ||
-      !emit_program(*f))
+  call_flags(*f);
+  if (!number_prompts(*f) || !place_conditionals(*f) || !refuse_unsupported(*f) || !number_prompt_labels(*f) ||
+      !service_labels(*f) || !emit_program(*f))
     return false;
   if (f->failed || !write_listing(*f, listing, target)) return false;
   if (card_info)

@@ -230,3 +230,19 @@ TEST(Hp65Flow, ClxBeforeATestGuardingAGto) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hp65Flow, ReturnsReachedFromTheKeyboardAndFromCalls) {
+  // LBL A, GSB B, RTN, LBL B, 1, RTN, 2, RTN: pressed as B the first RTN
+  // stops and R/S goes on with 2; called from A it returns.
+  EXPECT_EQ(words_of({"23", "11", "12", "24", "23", "12", "01", "24", "02", "24"}),
+            "LBLA SF2 GSBB RTN LBLB 1 F2? RTN R/S 2 RTN");
+  // A subroutine that also returns plainly clears flag 2 after the call.
+  EXPECT_EQ(words_of({"23", "11", "12", "24", "23", "12", "35 24", "01", "24", "02", "24"}),
+            "LBLA SF2 GSBB CF2 RTN LBLB X<=Y? GTOa 1 F2? RTN R/S LBLa 2 RTN");
+  // Reached from the keyboard only, a RTN with code after it stops as R/S.
+  EXPECT_EQ(words_of({"23", "11", "01", "24", "02", "24"}), "LBLA 1 R/S 2 RTN");
+}
+
+}  // namespace
