@@ -66,6 +66,7 @@ struct position_t {
   bool rtn_as_rs;
   bool rtn_called_test;  // RTN followed by code, reached from both contexts: F2?, RTN, R/S
   bool sf2_before, cf2_after;  // a keyboard call whose subroutine has such an exit
+  char tail_label;             // a call reached from both contexts: F2?, GTO t, the call, GTO r, LBL t, SF2, GTO x
   bool dsz_helper;       // DSZ through the DSZ subroutine
   bool reset_i;          // I set to 8 after it (entry point or CLREG)
 };
@@ -83,6 +84,7 @@ struct flow_t {
   bool defines[5] = {};         // LBL A to E in the program
   bool wraps_to_start = false;  // position 0 is reached again
   char start_label = 0;
+  bool letters_extra[5] = {};  // entry letters written at the very beginning
   int r8_mode = 0;  // 0 no DSZ, 1 R8 moved to I, 2 I set to 8, 3 the DSZ subroutine
   char dsz_labels[3] = {};  // the DSZ subroutine's entry and its two inner labels
   char octal_entry[3] = {};  // [1] octal to decimal, [2] decimal to octal
@@ -557,13 +559,34 @@ void call_flags(flow_t& f) {
     int ret = f.next(c);
     bool guarded = false, plain = false;
     for (int p = 0; p < MEMORY; p++) {
-      if (!f.seen[p][ret] || !f.pos[p].entry || strcmp(f.pos[p].entry->word, "RTN") != 0) continue;
+      if (!f.seen[p][ret] || !f.pos[p].entry) continue;
+      if (f.pos[p].tail_label) guarded = true;  // the tail call tests flag 2 too
+      if (strcmp(f.pos[p].entry->word, "RTN") != 0) continue;
       if (f.pos[p].rtn_called_test) guarded = true;
       else plain = true;
     }
     q.sf2_before = guarded;
     q.cf2_after = guarded && plain;
   }
+}
+
+// A call inside a subroutine that the keyboard reaches too: called, it
+// jumps into the subroutine without a new return level.
+bool tail_calls(flow_t& f) {
+  for (int c = 0; c < MEMORY && !f.failed; c++) {
+    position_t& q = f.pos[c];
+    if (!q.entry || !is_gsb_word(q.entry->word) || q.reach != 3 || q.missing_gsb || q.target < 0) continue;
+    bool in_called = false;
+    for (int k = 0; k < KEYBOARD; k++) in_called = in_called || f.seen[c][k];
+    if (!in_called) continue;
+    q.tail_label = f.new_label(c, "No free labels for a shared tail call");
+    position_t& after = f.pos[f.next(c)];
+    if (!after.label) after.label = f.new_label(c, "No free labels for a shared tail call");
+    position_t& sub = f.pos[q.target];
+    if (!q.gsb_label && !is_label_word(f.word(q.target)) && !sub.label)
+      sub.label = f.new_label(c, "No free labels for a shared tail call");
+  }
+  return !f.failed;
 }
 
 // The HP-67 word of an HP-65 word.
@@ -625,11 +648,6 @@ bool refuse_unsupported(flow_t& f) {
       return false;
     }
     if (q.missing_gto && (q.reach & 2)) return f.fail(p, "A GTO to a missing label in a subroutine is not translated");
-    if (is_gsb_word(w) && q.reach == 3 && !q.missing_gsb) {
-      bool in_called = false;
-      for (int c = 0; c < KEYBOARD; c++) in_called = in_called || f.seen[p][c];
-      if (in_called) return f.fail(p, "A subroutine call shared by a subroutine and the keyboard is not translated");
-    }
     if (is_x_test(w) && p > 0) {
       int k = previous_instruction(f, p);
       bool clx = k >= 0 && !strcmp(f.word(k), "CLX");
@@ -722,6 +740,10 @@ void emit_position(flow_t& f, int p) {
     f.emit("F2?", l);
     f.emit("RTN", l);
   }
+  if (q.tail_label) {
+    f.emit("F2?", l);
+    f.emit_branch("GTO", q.tail_label, l);
+  }
   if (q.sf2_before) f.emit("SF2", l);
   if (q.number_prompt == 2) {
     f.emit("RUP", l);
@@ -759,6 +781,14 @@ void emit_position(flow_t& f, int p) {
   }
   if (q.reset_i) emit_reset_i(f, l);
   if (q.cf2_after) f.emit("CF2", l);
+  if (q.tail_label) {
+    const position_t& sub = f.pos[q.target];
+    char x = q.gsb_label ? q.gsb_label : is_label_word(f.word(q.target)) ? f.word(q.target)[3] : sub.label;
+    f.emit_branch("GTO", f.pos[f.next(p)].label, l);
+    f.emit_label(q.tail_label, l);
+    f.emit("SF2", l);
+    f.emit_branch("GTO", x, l);
+  }
 }
 
 // Labels of the service subroutines.
@@ -836,14 +866,15 @@ void emit_octal_subroutine(flow_t& f) {
   emit_words(f, body, sizeof body / sizeof body[0], true);
 }
 
-bool emit_program(flow_t& f) {
-  // The start label names position 0 when it has none: the lowest entry letter, else a new label.
-  bool letters_extra[5] = {};
+// The start label names position 0 when it has none: the lowest entry
+// letter the program must offer (the others open the program), else a new
+// label when position 0 is reached again.
+bool choose_start_label(flow_t& f) {
   if (!f.pos[0].label && !is_label_word(f.word(0))) {
     for (int i = 0; i < 5; i++)
       if (f.letters[i]) {
         if (!f.start_label) f.start_label = (char)('A' + i);
-        else letters_extra[i] = true;
+        else f.letters_extra[i] = true;
       }
     if (!f.start_label && f.wraps_to_start) f.start_label = f.new_label(0, "No free label for the start of HP-65 memory");
   } else if (is_label_word(f.word(0))) {
@@ -851,9 +882,12 @@ bool emit_program(flow_t& f) {
   } else {
     f.start_label = f.pos[0].label;
   }
-  if (f.failed) return false;
+  return !f.failed;
+}
+
+bool emit_program(flow_t& f) {
   for (int i = 0; i < 5; i++)
-    if (letters_extra[i]) f.emit_label((char)('A' + i), f.line(0));
+    if (f.letters_extra[i]) f.emit_label((char)('A' + i), f.line(0));
   for (int p = 0; p < MEMORY; p++) {
     position_t& q = f.pos[p];
     if (!q.entry) continue;
@@ -933,9 +967,10 @@ bool hp65_flow_translate(program_listing_t* listing, const char* target, listing
     if (q.entry && is_x_test(q.entry->word) && q.r9_read_after) q.sto9_before = true;
   }
   finish_words(*f);
+  if (!number_prompts(*f) || !tail_calls(*f)) return false;
   call_flags(*f);
-  if (!number_prompts(*f) || !place_conditionals(*f) || !refuse_unsupported(*f) || !number_prompt_labels(*f) ||
-      !service_labels(*f) || !emit_program(*f))
+  if (!choose_start_label(*f) || !service_labels(*f) ||
+      !place_conditionals(*f) || !refuse_unsupported(*f) || !number_prompt_labels(*f) || !emit_program(*f))
     return false;
   if (f->failed || !write_listing(*f, listing, target)) return false;
   if (card_info)

@@ -180,9 +180,9 @@ std::string words_of(const std::vector<std::string>& hp65) {
 TEST(Hp65Flow, ServiceSubroutines) {
   // A counter that may hold a fraction counts down in the DSZ subroutine.
   EXPECT_EQ(words_of({"23", "11", "01", "83", "05", "33 08", "35", "83", "22", "11", "24"}),
-            "LBLA 1 . 5 STO8 GSBb F2? GTOa GTOA LBLa RTN "
-            "LBLb STOA CF2 CLX RCL8 X=0? GTOc X<0? CHS STO0 CLX 1 STO-0 CLX RCL0 X<0? GTOd CLX RCL8 X<0? CHS STO0 "
-            "CLX 1 EEX 1 0 STO-0 CLX RCL0 X<0? GTOc GTOd LBLc CLX 1 STO-8 CLX RCL8 X=0? SF2 LBLd CLX RCLA RTN");
+            "LBLA 1 . 5 STO8 GSBa F2? GTOd GTOA LBLd RTN "
+            "LBLa STOA CF2 CLX RCL8 X=0? GTOb X<0? CHS STO0 CLX 1 STO-0 CLX RCL0 X<0? GTOc CLX RCL8 X<0? CHS STO0 "
+            "CLX 1 EEX 1 0 STO-0 CLX RCL0 X<0? GTOb GTOc LBLb CLX 1 STO-8 CLX RCL8 X=0? SF2 LBLc CLX RCLA RTN");
   // Octal to decimal as a subroutine of its own.
   EXPECT_EQ(words_of({"23", "11", "32", "00", "24"}),
             "LBLA GSBa RTN LBLa P<>S STO1 CLX 1 0 STO5 RDOWN STO7 RDOWN STO8 RDOWN STO9 1 8 RCL5 - STO6 RCL1 ABS "
@@ -241,6 +241,10 @@ TEST(Hp65Flow, ReturnsReachedFromTheKeyboardAndFromCalls) {
   // A subroutine that also returns plainly clears flag 2 after the call.
   EXPECT_EQ(words_of({"23", "11", "12", "24", "23", "12", "35 24", "01", "24", "02", "24"}),
             "LBLA SF2 GSBB CF2 RTN LBLB X<=Y? GTOa 1 F2? RTN R/S LBLa 2 RTN");
+  // A call inside a subroutine the keyboard reaches too: called from A it
+  // jumps to C, whose RTN returns to A as on the HP-65, past the 5.
+  EXPECT_EQ(words_of({"23", "11", "12", "24", "23", "12", "13", "05", "24", "23", "13", "01", "24"}),
+            "LBLA SF2 GSBB CF2 RTN LBLB F2? GTOa GSBC GTOb LBLa SF2 GTOC LBLb 5 RTN LBLC 1 RTN");
   // Reached from the keyboard only, a RTN with code after it stops as R/S.
   EXPECT_EQ(words_of({"23", "11", "01", "24", "02", "24"}), "LBLA 1 R/S 2 RTN");
 }
