@@ -59,6 +59,10 @@ struct position_t {
   bool clreg, clstk, dsz, hms_minus, missing_gto, missing_gsb, rtn_code;
   int number_prompt;  // an R/S after numeric entry: 1 restores Y and Z, 2 also T
   bool clx_before;    // CLX written in front: a digit after the test replaces X
+  bool clx_after_jumps;  // a CLX after the test's jumps (its destination's block has one too)
+  bool number_block;     // entered by its label in a block of its own: it continues a number
+  bool block_clx;
+  int block_end;         // the position after the number
   bool gsb_called_only;  // a nested GSB reached only in called context becomes GTO
   char gsb_label;        // a GSB that goes to a label of its own
   int octal;             // 1 octal to decimal, 2 decimal to octal
@@ -629,6 +633,36 @@ bool number_prompt_labels(flow_t& f) {
   return !f.failed;
 }
 
+bool is_skip_target(const flow_t& f, int at) {
+  for (int k = 0; k < MEMORY; k++)
+    if (f.pos[k].entry && f.pos[k].skip == at) return true;
+  return false;
+}
+
+// 8. A labelled position that continues a number is entered through a block
+// after the program: its label, the rest of the number, and a GTO back
+// behind the number; inline the number stays whole.
+bool number_blocks(flow_t& f) {
+  for (int p = 0; p < MEMORY && !f.failed; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry || !q.main_pass || !(q.label || q.extra_label) || !is_numeric_word(q.entry->word)) continue;
+    int k = previous_instruction(f, p);
+    while (k >= 0 && !strcmp(f.word(k), "CHS")) k = previous_instruction(f, k);
+    if (k < 0 || !is_numeric_word(f.word(k))) continue;
+    if (p == 0) {
+      if (f.wraps_to_start) return f.fail(p, "Digit entry crosses the end of HP-65 memory");
+      continue;
+    }
+    int e = p;
+    while (e < MEMORY && f.pos[e].entry && (is_numeric_word(f.word(e)) || !strcmp(f.word(e), "CHS"))) e += f.pos[e].length;
+    if (e >= MEMORY) return f.fail(p, "A branch enters a number that reaches the end of memory");
+    q.number_block = true;
+    q.block_end = e;
+    if (!f.pos[e].label && !is_label_word(f.word(e))) f.pos[e].label = f.new_label(p, "No free label after the branched number");
+  }
+  return !f.failed;
+}
+
 // The parts of the HP-65's flow that this translation does not reproduce.
 bool refuse_unsupported(flow_t& f) {
   if (f.card_flags & HP65_CARD_RS_START) return f.fail(0, "The R/S start path is not translated");
@@ -661,15 +695,14 @@ bool refuse_unsupported(flow_t& f) {
       if (clx && q.simple && is_goto_word(f.word(first)) && is_numeric_word(f.word(q.skip)) && !entered_elsewhere &&
           d.main_pass && !q.label && !q.shared_label) {
         d.clx_before = true;
+      } else if (clx && !q.simple && q.skip >= 0 && d.number_block && !entered_elsewhere && !q.label &&
+                 !q.shared_label && !q.fall_goto && is_digit_word(f.word(first)) && f.pos[first].main_pass &&
+                 !f.pos[first].label && !f.pos[first].extra_label && !is_skip_target(f, first)) {
+        q.clx_after_jumps = true;
+        d.block_clx = true;
       } else if (clx && digit_after) {
         return f.fail(p, "number entry after CLX and a test is not translated");
       }
-    }
-    // A labelled position inside a number.
-    if ((q.label || q.shared_label || q.extra_label) && is_numeric_word(w) && p > 0) {
-      int k = p - 1;
-      while (k > 0 && (!f.pos[k].entry || !strcmp(f.word(k), "CHS"))) k--;
-      if (f.pos[k].entry && is_numeric_word(f.word(k))) return f.fail(p, "A branch into a number is not translated");
     }
   }
   return true;
@@ -699,8 +732,8 @@ void emit_position(flow_t& f, int p) {
   int l = f.line(p);
   if (q.separator_label) f.emit_label(q.separator_label, l);
   if (q.shared_label) f.emit_label(q.shared_label, l);
-  if (q.extra_label) f.emit_label(q.extra_label, l);
-  if (q.label) f.emit_label(q.label, l);
+  if (q.extra_label && !q.number_block) f.emit_label(q.extra_label, l);
+  if (q.label && !q.number_block) f.emit_label(q.label, l);
   const char* w = q.entry->word;
   if (p == 0 && f.start_label && !q.label && !is_label_word(w)) f.emit_label(f.start_label, l);
   if (p == 0 && f.r8_mode == 2 && !q.reset_i) emit_reset_i(f, l);
@@ -712,6 +745,7 @@ void emit_position(flow_t& f, int p) {
     f.emit(q.test_word, l);
     if (q.fall_goto) f.emit_branch("GTO", q.fall_goto, l);
     if (q.skip_goto) f.emit_branch("GTO", q.skip_goto, l);
+    if (q.clx_after_jumps) f.emit("CLX", l);
     return;
   }
   bool radians_only = q.angle == ANGLE_RADIANS;
@@ -896,6 +930,16 @@ bool emit_program(flow_t& f) {
     emit_position(f, p);
   }
   if (f.wraps_to_start && f.length > 0) f.emit_branch("GTO", f.start_label, 0);
+  for (int p = 0; p < MEMORY; p++) {
+    const position_t& q = f.pos[p];
+    if (!q.number_block) continue;
+    if (q.extra_label) f.emit_label(q.extra_label, f.line(p));
+    if (q.label) f.emit_label(q.label, f.line(p));
+    if (q.block_clx) f.emit("CLX", f.line(p));
+    for (int k = p; k < q.block_end; k += f.pos[k].length) f.emit(f.word(k), f.line(k));
+    const position_t& after = f.pos[q.block_end];
+    f.emit_branch("GTO", after.label ? after.label : f.word(q.block_end)[3], f.line(p));
+  }
   if (f.restore_label[1]) {
     const char* const words[] = {"X<>Y", "RDOWN", "RTN"};
     f.emit_label(f.restore_label[1], 0);
@@ -970,7 +1014,8 @@ bool hp65_flow_translate(program_listing_t* listing, const char* target, listing
   if (!number_prompts(*f) || !tail_calls(*f)) return false;
   call_flags(*f);
   if (!choose_start_label(*f) || !service_labels(*f) ||
-      !place_conditionals(*f) || !refuse_unsupported(*f) || !number_prompt_labels(*f) || !emit_program(*f))
+      !place_conditionals(*f) || !number_blocks(*f) || !refuse_unsupported(*f) || !number_prompt_labels(*f) ||
+      !emit_program(*f))
     return false;
   if (f->failed || !write_listing(*f, listing, target)) return false;
   if (card_info)

@@ -250,3 +250,22 @@ TEST(Hp65Flow, ReturnsReachedFromTheKeyboardAndFromCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hp65Flow, BranchesIntoNumbers) {
+  // x>y? skips the 1 and 2 of 123 and lands on the 3: the 3 is entered
+  // through a block of its own, inline the number stays whole.
+  EXPECT_EQ(words_of({"23", "11", "35 24", "01", "02", "03", "61", "24"}),
+            "LBLA X<=Y? GTOa 1 2 3 LBLb + RTN LBLa 3 GTOb");
+  // After CLX and the test a keyed digit replaces X: CLX after the jumps and in the block.
+  EXPECT_EQ(words_of({"23", "11", "44", "35 23", "01", "02", "03", "61", "24"}),
+            "LBLA CLX X!=Y? GTOa CLX 1 2 3 LBLb + RTN LBLa CLX 3 GTOb");
+  // A number that ends the program returns to the label after it.
+  EXPECT_EQ(words_of({"23", "11", "35 24", "01", "02", "03"}), "LBLA X<=Y? GTOa 1 2 3 LBLb GTOA LBLa 3 GTOb");
+  std::vector<std::string> to_the_end = {"23", "11", "35 24"};
+  while (to_the_end.size() < 100) to_the_end.push_back("01");
+  EXPECT_EQ(flow(to_the_end).message, "A branch enters a number that reaches the end of memory (step 6).");
+}
+
+}  // namespace
