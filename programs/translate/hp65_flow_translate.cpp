@@ -63,6 +63,8 @@ struct position_t {
   bool number_block;     // entered by its label in a block of its own: it continues a number
   bool block_clx;
   int block_end;         // the position after the number
+  bool inline_after_goto;  // a skip-decoded step inside a GTO, written right after it
+  char rejoin;             // the label of the main-pass position a skip-decoded one goes on to
   bool gsb_called_only;  // a nested GSB reached only in called context becomes GTO
   char gsb_label;        // a GSB that goes to a label of its own
   int octal;             // 1 octal to decimal, 2 decimal to octal
@@ -158,6 +160,33 @@ int letter_index(char c) { return c >= 'A' && c <= 'E' ? c - 'A' : -1; }
 // The allocator's bit of a digit label that the program defines itself.
 uint32_t digit_label_bit(char d) { return 1u << (5 + (d - '0')); }
 
+// 2. A skip that lands inside an instruction decodes from there, flagged as
+// skip-decoded, until it meets a decoded position; again for the skips so
+// decoded, until nothing new is decoded.
+bool decode_skip_landings(flow_t& f, const listing_step_t* steps) {
+  for (bool more = true; more;) {
+    more = false;
+    for (int p = 0; p < MEMORY; p++) {
+      position_t& q = f.pos[p];
+      if (!q.entry || !is_skip_word(q.entry->word) || p + q.length + 2 >= MEMORY) continue;
+      int at = p + q.length + 2;
+      while (at < MEMORY && !f.pos[at].entry) {
+        const instruction_entry_t* e = dictionary_longest_match(f.from, &steps[at], MEMORY - at);
+        if (!e) return f.fail(p, "The skip reaches an unrecognized HP-65 instruction");
+        for (int k = 1; k < e->step_count; k++)
+          if (at + k < MEMORY && f.pos[at + k].entry) return f.fail(p, "A skip decodes an overlapping instruction");
+        if (is_label_word(e->word)) return f.fail(p, "A skip decodes an overlapping label");
+        f.pos[at].entry = e;
+        f.pos[at].length = e->step_count;
+        f.pos[at].main_pass = false;
+        at += e->step_count;
+        more = true;
+      }
+    }
+  }
+  return true;
+}
+
 // 1. Decoding the 100 positions.
 bool decode(flow_t& f) {
   const program_listing_t* l = f.listing;
@@ -182,6 +211,7 @@ bool decode(flow_t& f) {
     if (is_label_word(w) && letter_index(w[3]) >= 0) f.defines[letter_index(w[3])] = true;
     if (is_label_word(w) && w[3] >= '0' && w[3] <= '9') f.labels_used |= digit_label_bit(w[3]);
   }
+  if (!decode_skip_landings(f, steps)) return false;
   if (f.length == 0) {
     for (int i = 0; i < 5; i++) f.letters[i] = (f.card_flags & (1u << i)) != 0;
   } else if (!is_label_word(f.word(0))) {
@@ -223,8 +253,7 @@ bool prepare(flow_t& f) {
     if (is_skip_word(w)) {
       if (p + q.length + 2 >= MEMORY) return f.fail(p, "A conditional crosses the end of HP-65 memory");
       q.skip = p + q.length + 2;
-      if (!f.pos[q.skip].entry)
-        return f.fail(p, "A skip into the middle of an instruction is not translated");
+      if (!q.main_pass) return f.fail(p, "A conditional decoded by a skip is not translated");
       if (!strcmp(w, "DSZ:SKIP2")) any_dsz = true;
     } else if (is_goto_word(w)) {
       q.target = find_label(f, w[3], f.next(p));
@@ -286,12 +315,13 @@ bool prepare(flow_t& f) {
   char separator = 0;
   int previous = -1;
   for (int p = 0; p < f.length; p++) {
-    if (!f.pos[p].entry) continue;
+    if (!f.pos[p].entry || !f.pos[p].main_pass) continue;
     const char* w = f.word(p);
     if (!strcmp(w, "NOP")) continue;
     if (previous >= 0 && is_numeric_word(w) && is_numeric_word(f.word(previous)) && f.next(previous) != p) {
       bool all_nop = true;
-      for (int k = f.next(previous); k != p; k = f.next(k)) all_nop = all_nop && !strcmp(f.word(k), "NOP");
+      for (int k = f.next(previous); k != p; k = f.next(k))
+        all_nop = all_nop && (!f.pos[k].entry || !strcmp(f.word(k), "NOP"));
       if (all_nop) {
         if (!separator) separator = f.new_label(p, "No free label to separate two numeric entries");
         f.pos[f.next(previous)].separator_label = separator;
@@ -505,7 +535,8 @@ bool place_conditionals(flow_t& f) {
     int guarded_steps = g.entry ? g.length : 0;
     bool one_step = g.entry && (guarded_steps == 2 || (guarded_steps == 1 && !strcmp(f.word(f.next(first)), "NOP")));
     const instruction_entry_t* target_entry = g.entry ? dictionary_find(f.to, f.word(first)) : nullptr;
-    bool plain = g.entry && !is_skip_word(f.word(first)) && !g.label && !g.shared_label && !g.clstk && !g.hms_minus &&
+    bool inner_decoded = guarded_steps == 2 && f.pos[first + 1].entry;  // a skip lands inside it
+    bool plain = g.entry && !inner_decoded && !is_skip_word(f.word(first)) && !g.label && !g.shared_label && !g.clstk && !g.hms_minus &&
                  !g.clreg && !g.octal && !g.missing_gto && !g.missing_gsb && !g.rtn_code && !g.gsb_label &&
                  !is_label_word(f.word(first)) && target_entry && target_entry->step_count == 1 &&
                  strcmp(f.word(first), "H->H.MS") != 0 && strcmp(f.word(first), "H<-H.MS") != 0 && !g.reset_i &&
@@ -545,11 +576,6 @@ bool place_conditionals(flow_t& f) {
       q.fall_goto = fall;
     }
   }
-  for (int p = 0; p < MEMORY && !f.failed; p++)
-    if (f.pos[p].simple) {
-      position_t& g = f.pos[f.next(p)];
-      if (g.label || g.shared_label || g.extra_label) return f.fail(p, "A branch label would change the guarded instruction");
-    }
   return !f.failed;
 }
 
@@ -606,7 +632,7 @@ void target_word(const flow_t& f, const char* w, char out[INSTRUCTION_WORD_MAX])
 // of the program (memory wraps). -1 for none.
 int previous_instruction(const flow_t& f, int p) {
   int k = p > 0 ? p - 1 : f.length - 1;
-  while (k >= 0 && !f.pos[k].entry) k--;
+  while (k >= 0 && !(f.pos[k].entry && f.pos[k].main_pass)) k--;
   return k;
 }
 
@@ -639,6 +665,34 @@ bool is_skip_target(const flow_t& f, int at) {
   return false;
 }
 
+// 7. Skip-decoded instructions are written after the program; each that does
+// not lead into the next one rejoins the main pass with a GTO.
+bool skip_rejoins(flow_t& f) {
+  for (int p = 0; p < MEMORY && !f.failed; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry || q.main_pass) continue;
+    int n = p + q.length;
+    if (is_numeric_word(q.entry->word) && n < MEMORY && f.pos[n].main_pass && is_numeric_word(f.word(n)))
+      return f.fail(p, "A skip-decoded digit entering a number is not translated");
+    const char* w = q.entry->word;
+    if (is_goto_word(w) || !strcmp(w, "RTN") || is_skip_word(w) || is_gsb_word(w) || q.octal || q.hms_minus ||
+        q.clstk)
+      return f.fail(p, "A skip-decoded instruction of this kind is not translated");
+    bool in_goto = p > 0 && f.pos[p - 1].entry && f.pos[p - 1].main_pass && is_goto_word(f.word(p - 1)) &&
+                   f.pos[p - 1].length == 2 && q.length == 1 && n < f.length && f.pos[n].main_pass;
+    if (in_goto) {
+      q.inline_after_goto = true;
+      continue;
+    }
+    if (n >= MEMORY) return f.fail(p, "A skip-decoded instruction crosses the end of HP-65 memory");
+    if (!f.pos[n].main_pass) continue;  // goes on into the next skip-decoded instruction
+    position_t& r = f.pos[n];
+    if (!r.label) r.label = f.new_label(p, "No free label to rejoin the program after a skip");
+    q.rejoin = r.label;
+  }
+  return !f.failed;
+}
+
 // 8. A labelled position that continues a number is entered through a block
 // after the program: its label, the rest of the number, and a GTO back
 // behind the number; inline the number stays whole.
@@ -665,6 +719,11 @@ bool number_blocks(flow_t& f) {
 
 // The parts of the HP-65's flow that this translation does not reproduce.
 bool refuse_unsupported(flow_t& f) {
+  for (int p = 0; p < MEMORY; p++)
+    if (f.pos[p].simple) {
+      position_t& g = f.pos[f.next(p)];
+      if (g.label || g.shared_label || g.extra_label) return f.fail(p, "A branch label would change the guarded instruction");
+    }
   if (f.card_flags & HP65_CARD_RS_START) return f.fail(0, "The R/S start path is not translated");
   for (int p = 0; p < MEMORY; p++) {
     position_t& q = f.pos[p];
@@ -924,12 +983,22 @@ bool emit_program(flow_t& f) {
     if (f.letters_extra[i]) f.emit_label((char)('A' + i), f.line(0));
   for (int p = 0; p < MEMORY; p++) {
     position_t& q = f.pos[p];
-    if (!q.entry) continue;
+    if (!q.entry || !q.main_pass) continue;
     bool labelled = q.label || q.shared_label || q.extra_label || q.separator_label || (p == 0 && f.start_label);
     if (p >= f.length && !labelled) continue;
     emit_position(f, p);
+    // A one-step skip-decoded instruction inside this GTO follows it inline.
+    int inside = p + 1;
+    if (is_goto_word(q.entry->word) && q.length == 2 && f.pos[inside].entry && f.pos[inside].inline_after_goto)
+      emit_position(f, inside);
   }
   if (f.wraps_to_start && f.length > 0) f.emit_branch("GTO", f.start_label, 0);
+  for (int p = 0; p < MEMORY; p++) {
+    position_t& q = f.pos[p];
+    if (!q.entry || q.main_pass || q.inline_after_goto) continue;
+    emit_position(f, p);
+    if (q.rejoin) f.emit_branch("GTO", q.rejoin, f.line(p));
+  }
   for (int p = 0; p < MEMORY; p++) {
     const position_t& q = f.pos[p];
     if (!q.number_block) continue;
@@ -1014,7 +1083,8 @@ bool hp65_flow_translate(program_listing_t* listing, const char* target, listing
   if (!number_prompts(*f) || !tail_calls(*f)) return false;
   call_flags(*f);
   if (!choose_start_label(*f) || !service_labels(*f) ||
-      !place_conditionals(*f) || !number_blocks(*f) || !refuse_unsupported(*f) || !number_prompt_labels(*f) ||
+      !place_conditionals(*f) || !skip_rejoins(*f) || !number_blocks(*f) || !refuse_unsupported(*f) ||
+      !number_prompt_labels(*f) ||
       !emit_program(*f))
     return false;
   if (f->failed || !write_listing(*f, listing, target)) return false;

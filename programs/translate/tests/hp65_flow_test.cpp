@@ -269,3 +269,20 @@ TEST(Hp65Flow, BranchesIntoNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hp65Flow, SkipsIntoInstructions) {
+  // x=y? skips CLX and GTO's first step: the 1 of GTO 1 is decoded as a
+  // digit and written right after the GTO.
+  EXPECT_EQ(words_of({"23", "11", "35 23", "44", "22", "01", "24", "23", "01", "02", "24"}),
+            "LBLA X!=Y? GTOa CLX GTO1 LBLa 1 RTN LBL1 2 RTN");
+  // Landing inside STO + 5: + and 5 after the program, then back to the RTN.
+  EXPECT_EQ(words_of({"23", "11", "35 24", "01", "33", "61", "05", "24"}),
+            "LBLA X<=Y? GTOa 1 STO+5 LBLb RTN LBLa + 5 GTOb");
+  // A skip-decoded digit that runs on into a number of the main pass.
+  EXPECT_EQ(flow({"23", "11", "35 24", "01", "33", "61", "05", "02", "24"}).message,
+            "A skip-decoded digit entering a number is not translated (step 7).");
+}
+
+}  // namespace
