@@ -73,6 +73,7 @@ struct position_t {
   bool rtn_called_test;  // RTN followed by code, reached from both contexts: F2?, RTN, R/S
   bool sf2_before, cf2_after;  // a keyboard call whose subroutine has such an exit
   char tail_label;             // a call reached from both contexts: F2?, GTO t, the call, GTO r, LBL t, SF2, GTO x
+  int continuation;            // a keyboard RTN after an R/S start or a missing GTO's return: where R/S goes on, -1 none
   bool dsz_helper;       // DSZ through the DSZ subroutine
   bool reset_i;          // I set to 8 after it (entry point or CLREG)
 };
@@ -91,6 +92,9 @@ struct flow_t {
   bool wraps_to_start = false;  // position 0 is reached again
   char start_label = 0;
   bool letters_extra[5] = {};  // entry letters written at the very beginning
+  bool uses_flag3 = false;     // the R/S start path, or a GTO to a missing label in a subroutine
+  char rs_start = 0;           // the label behind SF3 at the top of the R/S start path
+  char missing_return = 0;     // the shared return of missing GTOs reached from both contexts
   int r8_mode = 0;  // 0 no DSZ, 1 R8 moved to I, 2 I set to 8, 3 the DSZ subroutine
   char dsz_labels[3] = {};  // the DSZ subroutine's entry and its two inner labels
   char octal_entry[3] = {};  // [1] octal to decimal, [2] decimal to octal
@@ -206,7 +210,7 @@ bool decode(flow_t& f) {
     p += e->step_count;
   }
   for (int p = 0; p < MEMORY; p++) {
-    f.pos[p].target = f.pos[p].skip = -1;
+    f.pos[p].target = f.pos[p].skip = f.pos[p].continuation = -1;
     const char* w = f.pos[p].entry ? f.pos[p].entry->word : "";
     if (is_label_word(w) && letter_index(w[3]) >= 0) f.defines[letter_index(w[3])] = true;
     if (is_label_word(w) && w[3] >= '0' && w[3] <= '9') f.labels_used |= digit_label_bit(w[3]);
@@ -332,6 +336,44 @@ bool prepare(flow_t& f) {
   return !f.failed;
 }
 
+struct successor_t {
+  int p, ctx;
+};
+
+// The states that follow a position in a context (KEYBOARD, or called with
+// the return position): at most two. wraps: the next position is past 99.
+int successors(const flow_t& f, int p, int ctx, successor_t out[2], bool* wraps, bool* undefined_call) {
+  const position_t& q = f.pos[p];
+  const char* w = f.word(p);
+  int n = p + q.length, count = 0;
+  bool keyboard = ctx == KEYBOARD;
+  auto add = [&](int at, int c) { out[count++] = {at % MEMORY, c}; };
+  auto go_next = [&](int c) {
+    if (n >= MEMORY) *wraps = true;
+    add(n, c);
+  };
+  if (is_goto_word(w)) {
+    if (q.missing_gto && !keyboard) add(ctx, KEYBOARD);
+    else add(q.target, ctx);
+  } else if (is_gsb_word(w)) {
+    if (q.missing_gsb) {
+      *undefined_call = true;
+    } else if (q.target == 0 && letter_index(w[3]) >= 0 && f.letters[letter_index(w[3])] && find_label(f, w[3], 0) < 0) {
+      if (keyboard) go_next(ctx);
+      else add(ctx, KEYBOARD);
+    } else {
+      add(q.target, keyboard ? n % MEMORY : ctx);
+    }
+  } else if (!strcmp(w, "RTN")) {
+    if (!keyboard) add(ctx, KEYBOARD);
+    else if (q.rtn_code) go_next(ctx);
+  } else {
+    go_next(ctx);
+    if (q.skip >= 0) add(q.skip, ctx);
+  }
+  return count;
+}
+
 // 4. Flow: which positions are reached from the keyboard and from calls,
 // and the angle modes possible at each.
 bool analyse(flow_t& f) {
@@ -366,31 +408,13 @@ bool analyse(flow_t& f) {
     uint8_t angle = s.angle;
     if (!strcmp(w, "RAD")) angle = ANGLE_RADIANS;
     if (!strcmp(w, "DEG") || !strcmp(w, "GRD")) angle = ANGLE_DEGREES;
-    int n = s.p + q.length;
-    auto go_next = [&](int ctx) {
-      if (n >= MEMORY) f.wraps_to_start = true;
-      push(n, ctx, angle);
-    };
-    bool keyboard = s.ctx == KEYBOARD;
-    if (is_goto_word(w)) {
-      if (q.missing_gto && !keyboard) push(s.ctx, KEYBOARD, angle);
-      else push(q.target, s.ctx, angle);
-    } else if (is_gsb_word(w)) {
-      if (q.missing_gsb) {
-        f.fail(s.p, "The program calls a subroutine label it does not define");
-      } else if (q.target == 0 && letter_index(w[3]) >= 0 && f.letters[letter_index(w[3])] && find_label(f, w[3], 0) < 0) {
-        if (keyboard) go_next(s.ctx);
-        else push(s.ctx, KEYBOARD, angle);
-      } else {
-        push(q.target, keyboard ? n % MEMORY : s.ctx, angle);
-      }
-    } else if (!strcmp(w, "RTN")) {
-      if (!keyboard) push(s.ctx, KEYBOARD, angle);
-      else if (q.rtn_code) go_next(s.ctx);
-    } else {
-      go_next(s.ctx);
-      if (q.skip >= 0) push(q.skip, s.ctx, angle);
-    }
+    (void)q;
+    successor_t next[2];
+    bool wraps = false, undefined_call = false;
+    int count = successors(f, s.p, s.ctx, next, &wraps, &undefined_call);
+    if (undefined_call) f.fail(s.p, "The program calls a subroutine label it does not define");
+    if (wraps) f.wraps_to_start = true;
+    for (int i = 0; i < count; i++) push(next[i].p, next[i].ctx, angle);
   }
   if (f.failed) return false;
   for (int p = 0; p < MEMORY; p++) {
@@ -579,6 +603,78 @@ bool place_conditionals(flow_t& f) {
   return !f.failed;
 }
 
+bool is_missing_letter_call(const flow_t& f, int p) {
+  const char* w = f.word(p);
+  return is_gsb_word(w) && f.pos[p].target == 0 && !f.pos[p].gsb_label && letter_index(w[3]) >= 0 &&
+         find_label(f, w[3], 0) < 0;
+}
+
+// The R/S continuations: a keyboard RTN reached, without passing an R/S or
+// another keyboard RTN, from position 0 (on the R/S start path) or from the
+// return of a missing GTO reached in a subroutine, goes on at the next
+// position other than NOP when R/S is pressed.
+bool rs_continuations(flow_t& f) {
+  static thread_local uint8_t walked[MEMORY][CONTEXTS];
+  memset(walked, 0, sizeof walked);
+  successor_t work[MEMORY * CONTEXTS];
+  int top = 0;
+  auto push = [&](int p, int ctx) {
+    if (walked[p][ctx]) return;
+    walked[p][ctx] = 1;
+    work[top++] = {p, ctx};
+  };
+  if (f.card_flags & HP65_CARD_RS_START) {
+    f.uses_flag3 = true;
+    push(0, KEYBOARD);
+  }
+  for (int p = 0; p < MEMORY; p++)
+    if (f.pos[p].entry && f.pos[p].missing_gto)
+      for (int c = 0; c < KEYBOARD; c++)
+        if (f.seen[p][c]) {
+          f.uses_flag3 = true;
+          push(c, KEYBOARD);
+        }
+  while (top > 0) {
+    successor_t s = work[--top];
+    position_t& q = f.pos[s.p];
+    if (!q.entry) continue;
+    const char* w = q.entry->word;
+    if (!strcmp(w, "R/S")) continue;
+    if (!strcmp(w, "RTN") && s.ctx == KEYBOARD) {
+      int n = s.p + q.length;
+      while (n < MEMORY && (!f.pos[n].entry || !strcmp(f.word(n), "NOP"))) n++;
+      q.continuation = n < MEMORY ? n : 0;
+      if (q.continuation == 0) f.wraps_to_start = true;
+      continue;
+    }
+    successor_t next[2];
+    bool wraps = false, undefined_call = false;
+    int count = successors(f, s.p, s.ctx, next, &wraps, &undefined_call);
+    for (int i = 0; i < count; i++) push(next[i].p, next[i].ctx);
+  }
+  return true;
+}
+
+bool rs_labels(flow_t& f) {
+  if (f.card_flags & HP65_CARD_RS_START) f.rs_start = f.new_label(0, "No free label for the R/S initialization path");
+  for (int p = 0; p < MEMORY && !f.failed; p++) {
+    int c = f.pos[p].continuation;
+    if (c <= 0 || f.pos[c].label || is_label_word(f.word(c))) continue;
+    f.pos[c].label = f.new_label(p, "No free label for the R/S initialization path");
+  }
+  for (int p = 0; p < MEMORY && !f.failed; p++)
+    if (f.pos[p].entry && f.pos[p].missing_gto && f.pos[p].reach == 3 && !f.missing_return)
+      f.missing_return = f.new_label(p, "No free label for the missing GTO return");
+  return !f.failed;
+}
+
+// The label a GTO to a position uses.
+char label_of(const flow_t& f, int at) {
+  if (at == 0 && f.start_label) return f.start_label;
+  if (f.pos[at].label) return f.pos[at].label;
+  return is_label_word(f.word(at)) ? f.word(at)[3] : 0;
+}
+
 // Flag 2 tells a subroutine that it was called: a keyboard call sets it
 // when its subroutine has an exit also reached from the keyboard, and clears
 // it after a plain return that left it set.
@@ -591,6 +687,7 @@ void call_flags(flow_t& f) {
     for (int p = 0; p < MEMORY; p++) {
       if (!f.seen[p][ret] || !f.pos[p].entry) continue;
       if (f.pos[p].tail_label) guarded = true;  // the tail call tests flag 2 too
+      if (f.pos[p].reach == 3 && (f.pos[p].missing_gto || is_missing_letter_call(f, p))) guarded = true;
       if (strcmp(f.pos[p].entry->word, "RTN") != 0) continue;
       if (f.pos[p].rtn_called_test) guarded = true;
       else plain = true;
@@ -724,13 +821,10 @@ bool refuse_unsupported(flow_t& f) {
       position_t& g = f.pos[f.next(p)];
       if (g.label || g.shared_label || g.extra_label) return f.fail(p, "A branch label would change the guarded instruction");
     }
-  if (f.card_flags & HP65_CARD_RS_START) return f.fail(0, "The R/S start path is not translated");
   for (int p = 0; p < MEMORY; p++) {
     position_t& q = f.pos[p];
     if (!q.entry || !q.reach) continue;
     const char* w = q.entry->word;
-    if (is_gsb_word(w) && q.target == 0 && !q.gsb_label && find_label(f, w[3], 0) < 0 && (q.reach & 2))
-      return f.fail(p, "A call of a missing label inside a subroutine is not translated");
     bool written_alike = !is_skip_word(w) && !q.octal && !q.hms_minus && !q.clstk && strcmp(w, "NOP") != 0;
     char t[INSTRUCTION_WORD_MAX];
     target_word(f, w, t);
@@ -740,7 +834,6 @@ bool refuse_unsupported(flow_t& f) {
       f.failed = true;
       return false;
     }
-    if (q.missing_gto && (q.reach & 2)) return f.fail(p, "A GTO to a missing label in a subroutine is not translated");
     if (is_x_test(w) && p > 0) {
       int k = previous_instruction(f, p);
       bool clx = k >= 0 && !strcmp(f.word(k), "CLX");
@@ -794,7 +887,11 @@ void emit_position(flow_t& f, int p) {
   if (q.extra_label && !q.number_block) f.emit_label(q.extra_label, l);
   if (q.label && !q.number_block) f.emit_label(q.label, l);
   const char* w = q.entry->word;
-  if (p == 0 && f.start_label && !q.label && !is_label_word(w)) f.emit_label(f.start_label, l);
+  if (p == 0 && f.start_label && !q.label && !is_label_word(w)) {
+    f.emit_label(f.start_label, l);
+    if (f.uses_flag3 && f.start_label >= 'A' && f.start_label <= 'E') f.emit("CF3", l);
+  }
+  if (p == 0 && f.rs_start && !is_label_word(w)) f.emit_label(f.rs_start, l);
   if (p == 0 && f.r8_mode == 2 && !q.reset_i) emit_reset_i(f, l);
   if (!strcmp(w, "NOP") || q.leave_out) return;
   if (q.clx_before) f.emit("CLX", l);
@@ -844,6 +941,21 @@ void emit_position(flow_t& f, int p) {
     f.emit("RDOWN", l);
   }
   if (q.number_prompt) f.emit("CF3", l);
+  if (q.continuation >= 0) {
+    f.emit("F3?", l);
+    f.emit_branch("GTO", label_of(f, q.continuation), l);
+  }
+  bool missing = q.missing_gto || is_missing_letter_call(f, p);
+  if (missing && q.reach == 2) {
+    if (q.missing_gto) f.emit("SF3", l);
+    f.emit("RTN", l);
+    return;
+  }
+  if (missing && q.reach == 3) {
+    f.emit("F2?", l);
+    if (q.missing_gto) f.emit_branch("GTO", f.missing_return, l);
+    else f.emit("RTN", l);
+  }
   if (q.octal) {
     f.emit_branch("GSB", f.octal_entry[q.octal], l);
   } else if (is_goto_word(w) && q.missing_gto) {
@@ -872,6 +984,8 @@ void emit_position(flow_t& f, int p) {
     f.emit("F3?", l);
     f.emit_branch("GSB", f.restore_label[q.number_prompt], l);
   }
+  if (f.uses_flag3 && is_label_word(w) && letter_index(w[3]) >= 0) f.emit("CF3", l);
+  if (p == 0 && f.rs_start && is_label_word(w)) f.emit_label(f.rs_start, l);
   if (q.reset_i) emit_reset_i(f, l);
   if (q.cf2_after) f.emit("CF2", l);
   if (q.tail_label) {
@@ -969,7 +1083,8 @@ bool choose_start_label(flow_t& f) {
         if (!f.start_label) f.start_label = (char)('A' + i);
         else f.letters_extra[i] = true;
       }
-    if (!f.start_label && f.wraps_to_start) f.start_label = f.new_label(0, "No free label for the start of HP-65 memory");
+    if (!f.start_label && (f.wraps_to_start || (f.card_flags & HP65_CARD_RS_START)))
+      f.start_label = f.new_label(0, "No free label for the start of HP-65 memory");
   } else if (is_label_word(f.word(0))) {
     f.start_label = f.pos[0].label ? f.pos[0].label : f.word(0)[3];
   } else {
@@ -979,6 +1094,10 @@ bool choose_start_label(flow_t& f) {
 }
 
 bool emit_program(flow_t& f) {
+  if (f.rs_start) {
+    f.emit("SF3", f.line(0));
+    f.emit_branch("GTO", f.rs_start, f.line(0));
+  }
   for (int i = 0; i < 5; i++)
     if (f.letters_extra[i]) f.emit_label((char)('A' + i), f.line(0));
   for (int p = 0; p < MEMORY; p++) {
@@ -1008,6 +1127,11 @@ bool emit_program(flow_t& f) {
     for (int k = p; k < q.block_end; k += f.pos[k].length) f.emit(f.word(k), f.line(k));
     const position_t& after = f.pos[q.block_end];
     f.emit_branch("GTO", after.label ? after.label : f.word(q.block_end)[3], f.line(p));
+  }
+  if (f.missing_return) {
+    f.emit_label(f.missing_return, 0);
+    f.emit("SF3", 0);
+    f.emit("RTN", 0);
   }
   if (f.restore_label[1]) {
     const char* const words[] = {"X<>Y", "RDOWN", "RTN"};
@@ -1080,9 +1204,9 @@ bool hp65_flow_translate(program_listing_t* listing, const char* target, listing
     if (q.entry && is_x_test(q.entry->word) && q.r9_read_after) q.sto9_before = true;
   }
   finish_words(*f);
-  if (!number_prompts(*f) || !tail_calls(*f)) return false;
+  if (!number_prompts(*f) || !tail_calls(*f) || !rs_continuations(*f)) return false;
   call_flags(*f);
-  if (!choose_start_label(*f) || !service_labels(*f) ||
+  if (!choose_start_label(*f) || !rs_labels(*f) || !service_labels(*f) ||
       !place_conditionals(*f) || !skip_rejoins(*f) || !number_blocks(*f) || !refuse_unsupported(*f) ||
       !number_prompt_labels(*f) ||
       !emit_program(*f))
