@@ -162,10 +162,10 @@ TEST(Hp65Flow, IssueSummaries) {
 namespace {
 
 // The catalog words of an HP-67 listing, blank-separated.
-std::string words_of(const std::vector<std::string>& hp65) {
+std::string words_of(const std::vector<std::string>& hp65, uint32_t flags = 0) {
   auto l = listing_of("65", hp65);
   listing_result_t result;
-  if (!translate_listing(l.get(), "67", &result, nullptr, 0)) return std::string("fail: ") + result.message;
+  if (!translate_listing(l.get(), "67", &result, nullptr, flags)) return std::string("fail: ") + result.message;
   std::string out;
   for (int i = 0; i < l->step_count;) {
     char word[INSTRUCTION_WORD_MAX];
@@ -289,24 +289,9 @@ TEST(Hp65Flow, SkipsIntoInstructions) {
 
 namespace {
 
-std::string words_with_flags(const std::vector<std::string>& hp65, uint32_t flags) {
-  auto l = listing_of("65", hp65);
-  listing_result_t result;
-  if (!translate_listing(l.get(), "67", &result, nullptr, flags)) return std::string("fail: ") + result.message;
-  std::string out;
-  for (int i = 0; i < l->step_count;) {
-    char word[INSTRUCTION_WORD_MAX];
-    int count = 1;
-    listing_instruction_word(l.get(), i, nullptr, word, &count);
-    out += (out.empty() ? "" : " ") + std::string(word);
-    i += count;
-  }
-  return out;
-}
-
 TEST(Hp65Flow, TheRsStartPathAndMissingGtoReturns) {
   // Started by R/S at the top: flag 3 set, and the RTN it reaches goes on at the top.
-  EXPECT_EQ(words_with_flags({"01", "61", "24"}, HP65_CARD_RS_START),
+  EXPECT_EQ(words_of({"01", "61", "24"}, HP65_CARD_RS_START),
             "SF3 GTOa LBLA CF3 LBLa 1 + F3? GTOA RTN GTOA");
   // A GTO to a missing label inside B returns; the RTN after the call then
   // goes on at LBL B. From the keyboard it goes to the top.
