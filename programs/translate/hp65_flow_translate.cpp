@@ -64,6 +64,8 @@ struct position_t {
   bool block_clx;
   int block_end;         // the position after the number
   bool inline_after_goto;  // a skip-decoded step inside a GTO, written right after it
+  int reenter_end;         // a skip-decoded digit: the end of the main-pass number it runs into, 0 none
+  bool reentered;          // a main-pass number that a skip-decoded digit runs into
   char rejoin;             // the label of the main-pass position a skip-decoded one goes on to
   bool gsb_called_only;  // a nested GSB reached only in called context becomes GTO
   char gsb_label;        // a GSB that goes to a label of its own
@@ -769,8 +771,22 @@ bool skip_rejoins(flow_t& f) {
     position_t& q = f.pos[p];
     if (!q.entry || q.main_pass) continue;
     int n = p + q.length;
-    if (is_numeric_word(q.entry->word) && n < MEMORY && f.pos[n].main_pass && is_numeric_word(f.word(n)))
-      return f.fail(p, "A skip-decoded digit entering a number is not translated");
+    if (is_numeric_word(q.entry->word) && n < MEMORY && f.pos[n].main_pass && is_numeric_word(f.word(n))) {
+      // The digit runs on into a number of the main pass: the rest of its
+      // digits follow, then the program goes on behind the number.
+      if (f.pos[n].reentered) return f.fail(p, "Overlapping skips enter the same number");
+      int e = n;
+      while (e < MEMORY && f.pos[e].entry && f.pos[e].main_pass &&
+             (is_numeric_word(f.word(e)) || !strcmp(f.word(e), "CHS")))
+        e += f.pos[e].length;
+      if (e >= MEMORY) return f.fail(p, "A branch enters a number that reaches the end of memory");
+      f.pos[n].reentered = true;
+      q.reenter_end = e;
+      position_t& r = f.pos[e];
+      if (!r.label && !is_label_word(f.word(e))) r.label = f.new_label(p, "No free label to rejoin the program after a skip");
+      q.rejoin = r.label ? r.label : f.word(e)[3];
+      continue;
+    }
     const char* w = q.entry->word;
     if (is_goto_word(w) || !strcmp(w, "RTN") || is_skip_word(w) || is_gsb_word(w) || q.octal || q.hms_minus ||
         q.clstk)
@@ -1116,6 +1132,7 @@ bool emit_program(flow_t& f) {
     position_t& q = f.pos[p];
     if (!q.entry || q.main_pass || q.inline_after_goto) continue;
     emit_position(f, p);
+    for (int k = p + q.length; q.reenter_end && k < q.reenter_end; k += f.pos[k].length) f.emit(f.word(k), f.line(k));
     if (q.rejoin) f.emit_branch("GTO", q.rejoin, f.line(p));
   }
   for (int p = 0; p < MEMORY; p++) {

@@ -280,9 +280,10 @@ TEST(Hp65Flow, SkipsIntoInstructions) {
   // Landing inside STO + 5: + and 5 after the program, then back to the RTN.
   EXPECT_EQ(words_of({"23", "11", "35 24", "01", "33", "61", "05", "24"}),
             "LBLA X<=Y? GTOa 1 STO+5 LBLb RTN LBLa + 5 GTOb");
-  // A skip-decoded digit that runs on into a number of the main pass.
-  EXPECT_EQ(flow({"23", "11", "35 24", "01", "33", "61", "05", "02", "24"}).message,
-            "A skip-decoded digit entering a number is not translated (step 7).");
+  // A skip-decoded digit that runs on into a number of the main pass
+  // re-enters the rest of the number and goes on behind it.
+  EXPECT_EQ(words_of({"23", "11", "35 24", "01", "33", "61", "05", "02", "03", "24"}),
+            "LBLA X<=Y? GTOa 1 STO+5 2 3 LBLb RTN LBLa + 5 2 3 GTOb");
 }
 
 }  // namespace
