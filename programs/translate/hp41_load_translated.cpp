@@ -268,9 +268,9 @@ bool hp41_load_translated(const hp41_translate_target_t* target, const program_l
   }
   if ((uint64_t)info.free_bytes < out->length) {
     listing_result_set(result, 5,
-                       "The translated program needs %zu bytes and %d are free. Remove programs or reduce SIZE while "
+                       "The translated program needs %u bytes and %d are free. Remove programs or reduce SIZE while "
                        "keeping at least %03d data registers.",
-                       (size_t)out->length, info.free_bytes, out->registers_needed);
+                       (unsigned)out->length, info.free_bytes, out->registers_needed);
     return false;
   }
   result->status = 0;
