@@ -704,7 +704,9 @@ void call_flags(flow_t& f) {
 bool tail_calls(flow_t& f) {
   for (int c = 0; c < MEMORY && !f.failed; c++) {
     position_t& q = f.pos[c];
-    if (!q.entry || !is_gsb_word(q.entry->word) || q.reach != 3 || q.missing_gsb || q.target < 0) continue;
+    if (!q.entry || !is_gsb_word(q.entry->word) || q.reach != 3 || q.missing_gsb || q.target < 0 ||
+        is_missing_letter_call(f, c))
+      continue;
     bool in_called = false;
     for (int k = 0; k < KEYBOARD; k++) in_called = in_called || f.seen[c][k];
     if (!in_called) continue;
@@ -903,7 +905,7 @@ void emit_position(flow_t& f, int p) {
   if (q.extra_label && !q.number_block) f.emit_label(q.extra_label, l);
   if (q.label && !q.number_block) f.emit_label(q.label, l);
   const char* w = q.entry->word;
-  if (p == 0 && f.start_label && !q.label && !is_label_word(w)) {
+  if (p == 0 && f.start_label && f.start_label != q.label && !is_label_word(w)) {
     f.emit_label(f.start_label, l);
     if (f.uses_flag3 && f.start_label >= 'A' && f.start_label <= 'E') f.emit("CF3", l);
   }
@@ -961,6 +963,8 @@ void emit_position(flow_t& f, int p) {
     f.emit("F3?", l);
     f.emit_branch("GTO", label_of(f, q.continuation), l);
   }
+  // A call of a label the program does not define that nothing reaches is left out.
+  if (q.missing_gsb && !q.reach) return;
   bool missing = q.missing_gto || is_missing_letter_call(f, p);
   if (missing && q.reach == 2) {
     if (q.missing_gto) f.emit("SF3", l);
@@ -1093,18 +1097,17 @@ void emit_octal_subroutine(flow_t& f) {
 // letter the program must offer (the others open the program), else a new
 // label when position 0 is reached again.
 bool choose_start_label(flow_t& f) {
-  if (!f.pos[0].label && !is_label_word(f.word(0))) {
+  if (!is_label_word(f.word(0))) {
     for (int i = 0; i < 5; i++)
       if (f.letters[i]) {
         if (!f.start_label) f.start_label = (char)('A' + i);
         else f.letters_extra[i] = true;
       }
+    if (!f.start_label) f.start_label = f.pos[0].label;
     if (!f.start_label && (f.wraps_to_start || (f.card_flags & HP65_CARD_RS_START)))
       f.start_label = f.new_label(0, "No free label for the start of HP-65 memory");
-  } else if (is_label_word(f.word(0))) {
-    f.start_label = f.pos[0].label ? f.pos[0].label : f.word(0)[3];
   } else {
-    f.start_label = f.pos[0].label;
+    f.start_label = f.pos[0].label ? f.pos[0].label : f.word(0)[3];
   }
   return !f.failed;
 }

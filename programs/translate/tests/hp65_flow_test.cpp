@@ -301,3 +301,14 @@ TEST(Hp65Flow, TheRsStartPathAndMissingGtoReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hp65Flow, CallsOfLettersTheProgramDoesNotDefine) {
+  // RAD, B, RTN: B becomes an entry letter at the top beside A.
+  EXPECT_EQ(words_of({"35", "42", "12", "24"}), "LBLB LBLA RAD GSBB RTN");
+  // A call of an undefined label that nothing reaches is left out.
+  EXPECT_EQ(words_of({"23", "11", "22", "11", "13", "24"}), "LBLA GTOA RTN");
+}
+
+}  // namespace
