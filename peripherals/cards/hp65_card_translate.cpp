@@ -42,8 +42,10 @@ const checked_card_t* hp65_checked_card_find(const char* key) {
     size_t mid = low + (high - low) / 2;
     int c = strcmp(checked_cards[mid].key, key);
     if (c == 0) return &checked_cards[mid];
-    if (c < 0) low = mid + 1;
-    else high = mid;
+    if (c < 0)
+      low = mid + 1;
+    else
+      high = mid;
   }
   return nullptr;
 }
@@ -116,8 +118,10 @@ int hp65_card_translate(const char* text, size_t length, bool listed, const char
   }
   if (listing) *listing = *source;
   result->message[0] = 0;
-  if (!listed) add_part(result, "This card has not been checked on the emulated calculators.");
-  else if (row->status == CHECKED_CARD_PARTLY) add_part(result, "This card has not been fully checked on the emulated calculators.");
+  if (!listed)
+    add_part(result, "This card has not been checked on the emulated calculators.");
+  else if (row->status == CHECKED_CARD_PARTLY)
+    add_part(result, "This card has not been fully checked on the emulated calculators.");
   if (row) add_part(result, row->note);
   if (row && row->last_digits_differ) add_part(result, "The last digits can differ from the HP-65's.");
   add_part(result, notes);

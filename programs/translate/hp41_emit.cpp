@@ -11,14 +11,13 @@ namespace {
 
 // The one-byte functions 0x40 to 0x8F in code order.
 const char* const one_byte_functions[] = {
-    "+",     "-",     "*",      "/",     "X<Y?",  "X>Y?",  "X<=Y?", "SIGMA+", "SIGMA-", "HMS+",   "HMS-",
-    "MOD",   "%",     "%CH",    "P-R",   "R-P",   "LN",    "X^2",   "SQRT",   "Y^X",    "CHS",    "E^X",
-    "LOG",   "10^X",  "E^X-1",  "SIN",   "COS",   "TAN",   "ASIN",  "ACOS",   "ATAN",   "DEC",    "1/X",
-    "ABS",   "FACT",  "X#0?",   "X>0?",  "LN1+X", "X<0?",  "X=0?",  "INT",    "FRC",    "D-R",    "R-D",
-    "HMS",   "HR",    "RND",    "OCT",   "CLSIGMA", "X<>Y", "PI",   "CLST",   "R^",     "RDN",    "LASTX",
-    "CLX",   "X=Y?",  "X#Y?",   "SIGN",  "X<=0?", "MEAN",  "SDEV",  "AVIEW",  "CLD",    "DEG",    "RAD",
-    "GRAD",  "ENTER^", "STOP",  "RTN",   "BEEP",  "CLA",   "ASHF",  "PSE",    "CLRG",   "AOFF",   "AON",
-    "OFF",   "PROMPT", "ADV",
+    "+",       "-",     "*",     "/",    "X<Y?", "X>Y?", "X<=Y?",  "SIGMA+", "SIGMA-", "HMS+", "HMS-", "MOD",
+    "%",       "%CH",   "P-R",   "R-P",  "LN",   "X^2",  "SQRT",   "Y^X",    "CHS",    "E^X",  "LOG",  "10^X",
+    "E^X-1",   "SIN",   "COS",   "TAN",  "ASIN", "ACOS", "ATAN",   "DEC",    "1/X",    "ABS",  "FACT", "X#0?",
+    "X>0?",    "LN1+X", "X<0?",  "X=0?", "INT",  "FRC",  "D-R",    "R-D",    "HMS",    "HR",   "RND",  "OCT",
+    "CLSIGMA", "X<>Y",  "PI",    "CLST", "R^",   "RDN",  "LASTX",  "CLX",    "X=Y?",   "X#Y?", "SIGN", "X<=0?",
+    "MEAN",    "SDEV",  "AVIEW", "CLD",  "DEG",  "RAD",  "GRAD",   "ENTER^", "STOP",   "RTN",  "BEEP", "CLA",
+    "ASHF",    "PSE",   "CLRG",  "AOFF", "AON",  "OFF",  "PROMPT", "ADV",
 };
 static_assert(sizeof one_byte_functions / sizeof one_byte_functions[0] == 0x50, "0x40 to 0x8F");
 
@@ -29,18 +28,19 @@ struct word_map_t {
 
 // Catalog words whose HP-41 instruction is named differently.
 const word_map_t renamed[] = {
-    {"X!=Y?", "X#Y?"},   {"X!=0?", "X#0?"},     {"H.MS+", "HMS+"},  {"H.MS-", "HMS-"},  {"DELTA%", "%CH"},
-    {"R->P", "R-P"},     {"R<-P", "P-R"},       {"SIN^-1", "ASIN"}, {"COS^-1", "ACOS"}, {"TAN^-1", "ATAN"},
-    {"D->R", "D-R"},     {"D<-R", "R-D"},       {"H->H.MS", "HMS"}, {"H<-H.MS", "HR"},  {"GRD", "GRAD"},
-    {"ENTER", "ENTER^"}, {"R/S", "STOP"},       {"CLREG", "CLRG"},  {"CL.R", "CLRG"},   {"CLSTK", "CLST"},
-    {"RDOWN", "RDN"},    {"INV", "1/X"},        {"RUP", "R^"},      {"PRTX", "PRX"},    {"STDDEV", "SDEV"},
+    {"X!=Y?", "X#Y?"},   {"X!=0?", "X#0?"}, {"H.MS+", "HMS+"},  {"H.MS-", "HMS-"},  {"DELTA%", "%CH"},
+    {"R->P", "R-P"},     {"R<-P", "P-R"},   {"SIN^-1", "ASIN"}, {"COS^-1", "ACOS"}, {"TAN^-1", "ATAN"},
+    {"D->R", "D-R"},     {"D<-R", "R-D"},   {"H->H.MS", "HMS"}, {"H<-H.MS", "HR"},  {"GRD", "GRAD"},
+    {"ENTER", "ENTER^"}, {"R/S", "STOP"},   {"CLREG", "CLRG"},  {"CL.R", "CLRG"},   {"CLSTK", "CLST"},
+    {"RDOWN", "RDN"},    {"INV", "1/X"},    {"RUP", "R^"},      {"PRTX", "PRX"},    {"STDDEV", "SDEV"},
     {"NOP", ""},         {"FRAC", "FRC"},
 };
 
 const char* const same_words[] = {
-    "+",   "-",    "*",    "/",    "X<Y?",  "X>Y?", "X<=Y?", "X=Y?",    "X<0?", "X>0?", "X=0?", "X<=0?", "SIGMA+", "SIGMA-",
-    "%",   "LN",   "X^2",  "SQRT", "Y^X",   "CHS",  "E^X",   "LOG",     "10^X", "SIN",  "COS",  "TAN",   "ABS",    "FACT",
-    "INT", "RND",  "DEG",  "RAD",  "RTN",   "PSE",  "CLSIGMA", "X<>Y",  "PI",   "LASTX", "CLX", "MEAN",
+    "+",    "-",     "*",      "/",      "X<Y?",    "X>Y?", "X<=Y?", "X=Y?",  "X<0?", "X>0?",
+    "X=0?", "X<=0?", "SIGMA+", "SIGMA-", "%",       "LN",   "X^2",   "SQRT",  "Y^X",  "CHS",
+    "E^X",  "LOG",   "10^X",   "SIN",    "COS",     "TAN",  "ABS",   "FACT",  "INT",  "RND",
+    "DEG",  "RAD",   "RTN",    "PSE",    "CLSIGMA", "X<>Y", "PI",    "LASTX", "CLX",  "MEAN",
 };
 
 struct prefix_map_t {
@@ -60,9 +60,9 @@ struct prefix_byte_t {
 };
 
 const prefix_byte_t register_prefixes[] = {
-    {"RCL", 0x90}, {"STO", 0x91}, {"ST+", 0x92}, {"ST-", 0x93}, {"ST*", 0x94}, {"ST/", 0x95}, {"FIX", 0x9C},
-    {"SCI", 0x9D}, {"ENG", 0x9E}, {"SF", 0xA8},  {"CF", 0xA9},  {"FS?C", 0xAA}, {"FS?", 0xAC},
-    {"LBL", 0xCF},  // labels 15 and above (a dotted label .d is 2d)
+    {"RCL", 0x90}, {"STO", 0x91},  {"ST+", 0x92}, {"ST-", 0x93}, {"ST*", 0x94},
+    {"ST/", 0x95}, {"FIX", 0x9C},  {"SCI", 0x9D}, {"ENG", 0x9E}, {"SF", 0xA8},
+    {"CF", 0xA9},  {"FS?C", 0xAA}, {"FS?", 0xAC}, {"LBL", 0xCF},  // labels 15 and above (a dotted label .d is 2d)
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -134,7 +134,8 @@ bool emit_one_byte(hp41_assembly_t* a, const char* text) {
 
 bool emit_prefixed(hp41_assembly_t* a, const char* text) {
   const char* blank = strrchr(text, ' ');
-  if (!blank || !blank[1] || strspn(blank + 1, "0123456789") != strlen(blank + 1) || strlen(blank + 1) > 3) return false;
+  if (!blank || !blank[1] || strspn(blank + 1, "0123456789") != strlen(blank + 1) || strlen(blank + 1) > 3)
+    return false;
   int n = atoi(blank + 1);
   if (n > 127) return false;
   size_t plen = (size_t)(blank - text);
@@ -248,8 +249,8 @@ bool hp41_instruction_for_word(const char* word, char out[32]) {
     if (strcmp(word, m.word) == 0) return snprintf(out, 32, "%s", m.hp41) >= 0;
   size_t len = strlen(word);
   if (len == 4 && word[3] >= 'A' && word[3] <= 'E') {
-    static const char* const letters[][2] = {{"LBL", "LBL 1%d"}, {"GTO", "GTO 1%d"}, {"GSB", "XEQ 1%d"},
-                                             {"STO", "STO 3%d"}, {"RCL", "RCL 3%d"}};
+    static const char* const letters[][2] = {
+        {"LBL", "LBL 1%d"}, {"GTO", "GTO 1%d"}, {"GSB", "XEQ 1%d"}, {"STO", "STO 3%d"}, {"RCL", "RCL 3%d"}};
     for (const auto& l : letters)
       if (strncmp(word, l[0], 3) == 0) return snprintf(out, 32, l[1], word[3] - 'A') > 0;
   }

@@ -23,16 +23,16 @@ struct word_byte_t {
 
 // The one-byte words of the direct road.
 const word_byte_t printing_words[] = {
-    {"+", 0x40},       {"-", 0x41},       {"*", 0x42},      {"/", 0x43},       {"X<Y?", 0x44},   {"X>Y?", 0x45},
-    {"X<=Y?", 0x46},   {"X!=0?", 0x63},   {"X>0?", 0x64},   {"X<0?", 0x66},    {"X=0?", 0x67},   {"X=Y?", 0x78},
-    {"X!=Y?", 0x79},   {"X<=0?", 0x7B},   {"H.MS+", 0x49},  {"H.MS-", 0x4A},   {"%", 0x4C},      {"DELTA%", 0x4D},
-    {"R<-P", 0x4E},    {"R->P", 0x4F},    {"LN", 0x50},     {"X^2", 0x51},     {"SQRT", 0x52},   {"Y^X", 0x53},
-    {"CHS", 0x54},     {"E^X", 0x55},     {"LOG", 0x56},    {"10^X", 0x57},    {"SIN", 0x59},    {"COS", 0x5A},
-    {"TAN", 0x5B},     {"SIN^-1", 0x5C},  {"COS^-1", 0x5D}, {"TAN^-1", 0x5E},  {"INV", 0x60},    {"ABS", 0x61},
-    {"FACT", 0x62},    {"INT", 0x68},     {"FRAC", 0x69},   {"D->R", 0x6A},    {"D<-R", 0x6B},   {"H->H.MS", 0x6C},
-    {"H<-H.MS", 0x6D}, {"RND", 0x6E},     {"X<>Y", 0x71},   {"PI", 0x72},      {"RUP", 0x74},    {"RDOWN", 0x75},
-    {"LASTX", 0x76},   {"CLX", 0x77},     {"DEG", 0x80},    {"RAD", 0x81},     {"GRD", 0x82},    {"ENTER", 0x83},
-    {"R/S", 0x84},     {"RTN", 0x85},     {"PSE", 0x89},
+    {"+", 0x40},       {"-", 0x41},      {"*", 0x42},      {"/", 0x43},      {"X<Y?", 0x44}, {"X>Y?", 0x45},
+    {"X<=Y?", 0x46},   {"X!=0?", 0x63},  {"X>0?", 0x64},   {"X<0?", 0x66},   {"X=0?", 0x67}, {"X=Y?", 0x78},
+    {"X!=Y?", 0x79},   {"X<=0?", 0x7B},  {"H.MS+", 0x49},  {"H.MS-", 0x4A},  {"%", 0x4C},    {"DELTA%", 0x4D},
+    {"R<-P", 0x4E},    {"R->P", 0x4F},   {"LN", 0x50},     {"X^2", 0x51},    {"SQRT", 0x52}, {"Y^X", 0x53},
+    {"CHS", 0x54},     {"E^X", 0x55},    {"LOG", 0x56},    {"10^X", 0x57},   {"SIN", 0x59},  {"COS", 0x5A},
+    {"TAN", 0x5B},     {"SIN^-1", 0x5C}, {"COS^-1", 0x5D}, {"TAN^-1", 0x5E}, {"INV", 0x60},  {"ABS", 0x61},
+    {"FACT", 0x62},    {"INT", 0x68},    {"FRAC", 0x69},   {"D->R", 0x6A},   {"D<-R", 0x6B}, {"H->H.MS", 0x6C},
+    {"H<-H.MS", 0x6D}, {"RND", 0x6E},    {"X<>Y", 0x71},   {"PI", 0x72},     {"RUP", 0x74},  {"RDOWN", 0x75},
+    {"LASTX", 0x76},   {"CLX", 0x77},    {"DEG", 0x80},    {"RAD", 0x81},    {"GRD", 0x82},  {"ENTER", 0x83},
+    {"R/S", 0x84},     {"RTN", 0x85},    {"PSE", 0x89},
 };
 static_assert(sizeof printing_words / sizeof printing_words[0] == 57, "57 one-byte words");
 
@@ -43,9 +43,8 @@ struct prefix_bytes_t {
 };
 
 const prefix_bytes_t printing_prefixes[] = {
-    {"STO+", 0x92, 1}, {"STO-", 0x93, 1}, {"STO*", 0x94, 1}, {"STO/", 0x95, 1}, {"RCL", 0x20, 0},
-    {"STO", 0x30, 0},  {"LBL", 0x01, 0},  {"GTO", 0xB1, 2},  {"GSB", 0xE0, 3},  {"FIX", 0x9C, 1},
-    {"SCI", 0x9D, 1},  {"ENG", 0x9E, 1},
+    {"STO+", 0x92, 1}, {"STO-", 0x93, 1}, {"STO*", 0x94, 1}, {"STO/", 0x95, 1}, {"RCL", 0x20, 0}, {"STO", 0x30, 0},
+    {"LBL", 0x01, 0},  {"GTO", 0xB1, 2},  {"GSB", 0xE0, 3},  {"FIX", 0x9C, 1},  {"SCI", 0x9D, 1}, {"ENG", 0x9E, 1},
 };
 
 bool prx_plugged(sim_t* sim) { return peripheral_services()->rom_xrom_matches(sim, 29, 20, "PRX"); }
@@ -113,10 +112,14 @@ size_t hp41_translate_printing(const program_listing_t* listing, sim_t* sim, uin
       return 0;
     }
     bool ok = true, is_test = strchr(w, '?') != nullptr;
-    if (!strcmp(w, "PRTX")) ok = p.push(0xA7) && p.push(0x54);
-    else if (digit) ok = p.push(w[0] == '.' ? 0x1A : (uint8_t)(0x10 + w[0] - '0'));
-    else if (previous_digit && !strcmp(w, "EEX")) ok = p.push(0x1B), digit = true;
-    else if (previous_digit && !strcmp(w, "CHS")) ok = p.push(0x1C), digit = true;
+    if (!strcmp(w, "PRTX"))
+      ok = p.push(0xA7) && p.push(0x54);
+    else if (digit)
+      ok = p.push(w[0] == '.' ? 0x1A : (uint8_t)(0x10 + w[0] - '0'));
+    else if (previous_digit && !strcmp(w, "EEX"))
+      ok = p.push(0x1B), digit = true;
+    else if (previous_digit && !strcmp(w, "CHS"))
+      ok = p.push(0x1C), digit = true;
     else {
       bool found = false;
       for (const word_byte_t& b : printing_words)
@@ -131,10 +134,14 @@ size_t hp41_translate_printing(const program_listing_t* listing, sim_t* sim, uin
         if (strncmp(w, pre.prefix, len) || w[len] < '0' || w[len] > '9' || w[len + 1]) continue;
         int d = w[len] - '0';
         found = true;
-        if (pre.kind == 0) ok = p.push((uint8_t)(pre.first + d));
-        else if (pre.kind == 1) ok = p.push(pre.first) && p.push((uint8_t)d);
-        else if (pre.kind == 2) ok = p.push((uint8_t)(pre.first + d)) && p.push(0);
-        else ok = p.push(0xE0) && p.push(0) && p.push((uint8_t)d);
+        if (pre.kind == 0)
+          ok = p.push((uint8_t)(pre.first + d));
+        else if (pre.kind == 1)
+          ok = p.push(pre.first) && p.push((uint8_t)d);
+        else if (pre.kind == 2)
+          ok = p.push((uint8_t)(pre.first + d)) && p.push(0);
+        else
+          ok = p.push(0xE0) && p.push(0) && p.push((uint8_t)d);
         if (!strcmp(pre.prefix, "LBL")) p.labels[d] = true;
         if ((!strcmp(pre.prefix, "GTO") || !strcmp(pre.prefix, "GSB")) && p.refers_step[d] < 0)
           p.refers_step[d] = firsts[i];
@@ -219,8 +226,12 @@ bool hp41_load_translated(const hp41_translate_target_t* target, const program_l
              "letter labels, use XEQ 10–14 for A–E and XEQ 15–19 for a–e with USER off. Some examples need a "
              "starting flag or display setting.%s%s",
              count, count > 1 ? "s" : "", out->name,
-             t.flags & CARD_TRANSLATED_PRINTS ? "\nPrinting uses the HP-41 printer. 7PRTX may reformat the last keyed number." : "",
-             t.flags & CARD_TRANSLATED_WRITES_DATA ? "\nWDTA writes HP-41 data tracks. Record a blank track at each prompt." : "");
+             t.flags & CARD_TRANSLATED_PRINTS
+                 ? "\nPrinting uses the HP-41 printer. 7PRTX may reformat the last keyed number."
+                 : "",
+             t.flags & CARD_TRANSLATED_WRITES_DATA
+                 ? "\nWDTA writes HP-41 data tracks. Record a blank track at each prompt."
+                 : "");
   } else {
     int32_t needed = 0;
     size_t length = hp41_translate_printing(listing, sim, out->code + GLOBAL_LABEL_BYTES,

@@ -148,7 +148,8 @@ struct translator_t {
   // Toggles the sign of the mantissa, or of the exponent after "E".
   void number_change_sign() {
     char* at = number_in_exponent ? strchr(number, 'E') + 1 : number;
-    if (*at == '-') memmove(at, at + 1, strlen(at));
+    if (*at == '-')
+      memmove(at, at + 1, strlen(at));
     else {
       memmove(at + 1, at, strlen(at) + 1);
       *at = '-';
@@ -282,7 +283,8 @@ struct translator_t {
              "HP-41 keeps its sums in R11-R16)");
         return;
       }
-      hp41_note(a->notes, "The listing names a source statistics register. The HP-41 uses R11–R16 at the default ΣREG 11.");
+      hp41_note(a->notes,
+                "The listing names a source statistics register. The HP-41 uses R11–R16 at the default ΣREG 11.");
     }
   }
 
@@ -410,8 +412,10 @@ struct translator_t {
         hp41_note(a->notes, "branches by step number given local labels");
       }
       bool chs_joins = strcmp(in.word, "CHS") == 0 && number_pending;
-      if (chs_joins) number_change_sign();
-      else if (is_numeric(in.word) && !in.test[0]) numeric(i, in.word);
+      if (chs_joins)
+        number_change_sign();
+      else if (is_numeric(in.word) && !in.test[0])
+        numeric(i, in.word);
       else {
         flush_number();
         write_instruction(i);
@@ -422,8 +426,10 @@ struct translator_t {
         }
       }
       if (i == rewrite_after) {
-        if (number_pending) waiting_label = rewrite_label;
-        else emit_label(rewrite_label, line_of(i));
+        if (number_pending)
+          waiting_label = rewrite_label;
+        else
+          emit_label(rewrite_label, line_of(i));
         rewrite_after = -1;
       }
     }

@@ -141,9 +141,8 @@ bool translate_listing(program_listing_t* listing, const char* target, listing_r
         char test[INSTRUCTION_WORD_MAX], branch[INSTRUCTION_WORD_MAX];
         if (gto) {
           *gto = 0;
-          const instruction_entry_t* t = step_catalog_word("55", &listing->steps[s], text, test)
-                                             ? dictionary_find(to.get(), test)
-                                             : nullptr;
+          const instruction_entry_t* t =
+              step_catalog_word("55", &listing->steps[s], text, test) ? dictionary_find(to.get(), test) : nullptr;
           if (t && step_catalog_word("55", &listing->steps[s + 1], gto + 1, branch)) {
             in.test = t;
             snprintf(in.word, sizeof in.word, "%s", branch);
@@ -248,7 +247,8 @@ bool translate_listing(program_listing_t* listing, const char* target, listing_r
     const instruction_entry_t* entry = in.entry;
     if (in.target >= 0) {
       int target_step = in.target;
-      if (in.target > n) target_step = in.target + (steps - n);
+      if (in.target > n)
+        target_step = in.target + (steps - n);
       else if (in.target >= 1) {
         target_step = w->new_position[in.target];
         if (!target_step) {
@@ -279,7 +279,8 @@ bool translate_listing(program_listing_t* listing, const char* target, listing_r
       write_step(&out, step_from_keycode(code), src, hp95c_target, hp95c_source);
     }
     if (in.test)
-      for (int k = 0; k < in.test->step_count; k++) write_step(&out, in.test->steps[k], src, hp95c_target, hp95c_source);
+      for (int k = 0; k < in.test->step_count; k++)
+        write_step(&out, in.test->steps[k], src, hp95c_target, hp95c_source);
     const listing_step_t& second = in.test && in.count > 1 ? listing->steps[in.first + 1] : src;
     for (int k = 0; k < entry->step_count; k++) write_step(&out, entry->steps[k], second, hp95c_target, hp95c_source);
   }

@@ -1,8 +1,8 @@
 // HP-65 cards as listings and their translation for the HP-67 and HP-97.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <unistd.h>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -25,7 +25,8 @@ card_outcome_t translate_card(const std::string& text, bool listed, const char* 
   std::string steps;
   for (int i = 0; code && i < listing->step_count; i++) {
     if (i) steps += "|";
-    for (int k = 0; k < listing->steps[i].code_count; k++) steps += (k ? " " : "") + std::string(listing->steps[i].codes[k]);
+    for (int k = 0; k < listing->steps[i].code_count; k++)
+      steps += (k ? " " : "") + std::string(listing->steps[i].codes[k]);
   }
   return {code, result.status, result.message, steps};
 }

@@ -87,8 +87,9 @@ TEST_F(Hp41Load, SizeAndMemoryChecks) {
   m.set_empty(0x1F8);  // SIZE 008
   EXPECT_FALSE(load("67", {"33 11"}));
   EXPECT_EQ(result.status, 5u);
-  EXPECT_STREQ(result.message,
-               "This listing uses data registers through R30. Set SIZE 031 or higher and try again. Current SIZE is 008.");
+  EXPECT_STREQ(
+      result.message,
+      "This listing uses data registers through R30. Set SIZE 031 or higher and try again. Current SIZE is 008.");
   // Three bytes more than are free.
   int curtain = 0xC1;
   hp41_memory_info_t info{};
@@ -131,7 +132,8 @@ TEST_F(Hp41Load, PrintingPrograms) {
   services.rom_xrom_matches = prx_everywhere;
   peripheral_services_install(&services);
   // 1, PRT X, STO + 3, RCL 4, f FIX DSP 2, GTO 1, LBL 1, RTN
-  ASSERT_TRUE(load("97", {"01", "-14", "35 -55 03", "36 04", "-11", "-63 02", "22 01", "21 01", "24"})) << result.message;
+  ASSERT_TRUE(load("97", {"01", "-14", "35 -55 03", "36 04", "-11", "-63 02", "22 01", "21 01", "24"}))
+      << result.message;
   EXPECT_TRUE(out.printer);
   EXPECT_STREQ(out.name, "PRXAAAB");
   EXPECT_EQ(code(), "C0 00 F8 00 50 52 58 41 41 41 42 11 A7 54 92 03 24 9C 02 B2 00 02 85 C0 00 0D");

@@ -39,7 +39,9 @@ translated_t translate(const program_listing_t& l) {
   const std::string head = "C0 00 F2 00 54", end = "C0 00 0D";
   EXPECT_EQ(all.substr(0, head.size()), head);
   EXPECT_EQ(all.substr(all.size() - end.size()), end);
-  out.bytes = all.size() == head.size() + end.size() + 1 ? "" : all.substr(head.size() + 1, all.size() - head.size() - end.size() - 2);
+  out.bytes = all.size() == head.size() + end.size() + 1
+                  ? ""
+                  : all.substr(head.size() + 1, all.size() - head.size() - end.size() - 2);
   return out;
 }
 
@@ -49,24 +51,48 @@ TEST(Hp41Emit, InstructionBytes) {
     const char* bytes;
   } rows[] = {
       // GTO 00 to 14 in the two-byte form, 15 and above in the three-byte form
-      {"GTO 00", "B1 00"},      {"GTO 14", "BF 00"},       {"GTO 15", "D0 00 0F"},   {"GTO 25", "D0 00 19"},
-      {"XEQ 10", "E0 00 0A"},   {"LBL 00", "01"},          {"LBL 14", "0F"},         {"LBL 25", "CF 19"},
-      {"RCL 15", "2F"},         {"RCL 16", "90 10"},       {"STO 00", "30"},         {"STO 34", "91 22"},
-      {"ST+ 05", "92 05"},      {"ST/ 29", "95 1D"},       {"FIX 4", "9C 04"},       {"ENG 9", "9E 09"},
-      {"FS?C 02", "AA 02"},     {"FS? 01", "AC 01"},       {"SF 03", "A8 03"},       {"CF 00", "A9 00"},
-      {"+", "40"},              {"LN", "50"},              {"X#Y?", "79"},           {"ENTER^", "83"},
-      {"STOP", "84"},           {"CLRG", "8A"},            {"ADV", "8F"},            {"R^", "74"},
-      {"LBL \"AB\"", "C0 00 F3 00 41 42"},                 {"GTO \"AB\"", "1D F2 41 42"},
+      {"GTO 00", "B1 00"},
+      {"GTO 14", "BF 00"},
+      {"GTO 15", "D0 00 0F"},
+      {"GTO 25", "D0 00 19"},
+      {"XEQ 10", "E0 00 0A"},
+      {"LBL 00", "01"},
+      {"LBL 14", "0F"},
+      {"LBL 25", "CF 19"},
+      {"RCL 15", "2F"},
+      {"RCL 16", "90 10"},
+      {"STO 00", "30"},
+      {"STO 34", "91 22"},
+      {"ST+ 05", "92 05"},
+      {"ST/ 29", "95 1D"},
+      {"FIX 4", "9C 04"},
+      {"ENG 9", "9E 09"},
+      {"FS?C 02", "AA 02"},
+      {"FS? 01", "AC 01"},
+      {"SF 03", "A8 03"},
+      {"CF 00", "A9 00"},
+      {"+", "40"},
+      {"LN", "50"},
+      {"X#Y?", "79"},
+      {"ENTER^", "83"},
+      {"STOP", "84"},
+      {"CLRG", "8A"},
+      {"ADV", "8F"},
+      {"R^", "74"},
+      {"LBL \"AB\"", "C0 00 F3 00 41 42"},
+      {"GTO \"AB\"", "1D F2 41 42"},
       {"", ""},
       {"XYZ", "fail: Step 0 (line 7), XYZ. The mapped HP-41 instruction could not be assembled."},
-      {"PRX", "fail: Step 0 (line 7), PRX. Install a printer module providing PRX (82143A, 82160A with printer "
-              "ROM, or 82242A)."},
+      {"PRX",
+       "fail: Step 0 (line 7), PRX. Install a printer module providing PRX (82143A, 82160A with printer "
+       "ROM, or 82242A)."},
   };
   for (const row_t& r : rows) EXPECT_EQ(emitted(r.text), r.bytes) << r.text;
   // The decoder reads the long GTO and the two-byte label back.
   for (const char* hex : {"D0 00 19", "CF 19", "BF 00"}) {
     std::vector<uint8_t> b;
-    for (const char* p = hex; *p; p += p[2] ? 3 : 2) b.push_back((uint8_t)strtoul(std::string(p, 2).c_str(), nullptr, 16));
+    for (const char* p = hex; *p; p += p[2] ? 3 : 2)
+      b.push_back((uint8_t)strtoul(std::string(p, 2).c_str(), nullptr, 16));
     char text[64];
     size_t length = 0;
     hp41_instruction_text(b.data(), b.size(), 0, &length, text, sizeof text);
@@ -110,11 +136,11 @@ TEST(Hp41Emit, CatalogWords) {
     const char* word;
     const char* hp41;  // null: none
   } rows[] = {
-      {"X!=Y?", "X#Y?"},   {"R/S", "STOP"},     {"RUP", "R^"},        {"NOP", ""},        {"SIN", "SIN"},
-      {"LBLA", "LBL 10"},  {"GTOE", "GTO 14"},  {"GSBB", "XEQ 11"},   {"STOA", "STO 30"}, {"RCLE", "RCL 34"},
+      {"X!=Y?", "X#Y?"},   {"R/S", "STOP"},     {"RUP", "R^"},        {"NOP", ""},         {"SIN", "SIN"},
+      {"LBLA", "LBL 10"},  {"GTOE", "GTO 14"},  {"GSBB", "XEQ 11"},   {"STOA", "STO 30"},  {"RCLE", "RCL 34"},
       {"STO5", "STO 05"},  {"STO+5", "ST+ 05"}, {"STO/.3", "ST/ 23"}, {"RCL.3", "RCL 23"}, {"FIX4", "FIX 4"},
-      {"SCI.5", "SCI 25"}, {"F?3", "FS? 03"},   {"F1?", "FS? 01"},    {"F2?", "FS?C 02"}, {"DSP5", "FIX 5"},
-      {"GTO.5", "GTO 25"}, {"GSB7", "XEQ 07"},  {"SF3", "SF 03"},     {"STO12", nullptr}, {"DSZI", nullptr},
+      {"SCI.5", "SCI 25"}, {"F?3", "FS? 03"},   {"F1?", "FS? 01"},    {"F2?", "FS?C 02"},  {"DSP5", "FIX 5"},
+      {"GTO.5", "GTO 25"}, {"GSB7", "XEQ 07"},  {"SF3", "SF 03"},     {"STO12", nullptr},  {"DSZI", nullptr},
       {"LBLa", nullptr},   {"X>=Y?", nullptr},
   };
   for (const row_t& r : rows) {

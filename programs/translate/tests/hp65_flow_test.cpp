@@ -57,7 +57,8 @@ TEST(Hp65Flow, ProgramsWorkedOutByHand) {
     const char* hp67;
   } rows[] = {
       {"plain steps", {"23", "11", "34 01", "34 02", "61", "24"}, "31 25 11|34 01|34 02|61|35 22"},
-      {"a test guarding one two-step instruction", {"23", "11", "35 22", "31", "04", "24"},
+      {"a test guarding one two-step instruction",
+       {"23", "11", "35 22", "31", "04", "24"},
        "31 25 11|32 71|31 62|35 22"},
       {"a test over two instructions: the inverse test and a GTO",
        {"23", "11", "35 24", "01", "61", "02", "24"},
@@ -65,13 +66,15 @@ TEST(Hp65Flow, ProgramsWorkedOutByHand) {
       {"a flag test without an inverse: F1?, GTO fall-through, GTO destination",
        {"23", "12", "31", "51", "31", "61", "01", "61", "24"},
        "31 25 12|35 51 01|35 71 01|22 31 12|22 31 11|32 25 12|01|61|32 25 11|35 22"},
-      {"a label key in a program calls the label", {"23", "11", "12", "24", "23", "12", "02", "71", "24"},
+      {"a label key in a program calls the label",
+       {"23", "11", "12", "24", "23", "12", "02", "71", "24"},
        "31 25 11|31 22 12|35 22|31 25 12|02|71|35 22"},
       {"a program without a leading label is entered by A", {"01", "61", "24"}, "31 25 11|01|61|35 22"},
       {"H.MS- as CHS and H.MS+", {"23", "11", "32", "02", "24"}, "31 25 11|42|35 83|35 22"},
       {"falling off the end runs on from the top", {"23", "11", "01", "61"}, "31 25 11|01|61|22 11"},
       {"a comparison whose R9 is read later stores X in R9 first",
-       {"23", "11", "35 23", "31", "04", "34", "09", "24"}, "31 25 11|33 09|32 51|31 62|34 09|35 22"},
+       {"23", "11", "35 23", "31", "04", "34", "09", "24"},
+       "31 25 11|33 09|32 51|31 62|34 09|35 22"},
       {"CL STK as CLX and three ENTERs", {"23", "11", "31", "42", "24"}, "31 25 11|44|41|41|41|35 22"},
       {"flag 2 becomes flag 0; a clear flag nothing tests is left out",
        {"23", "11", "31", "71", "31", "81", "31", "04", "32", "51", "24"},
@@ -119,7 +122,8 @@ TEST(Hp65Flow, Refusals) {
   end.push_back("84");
   f = flow(end);
   EXPECT_EQ(f.message, "A conditional crosses the end of HP-65 memory (step 99).");
-  EXPECT_EQ(flow({"23", "11", "13", "24"}).message, "The program calls a subroutine label it does not define (step 3).");
+  EXPECT_EQ(flow({"23", "11", "13", "24"}).message,
+            "The program calls a subroutine label it does not define (step 3).");
   EXPECT_EQ(flow({"39"}).message, "Unrecognized HP-65 instruction (step 1).");
   // 224 steps at most: each CLEAR REG sets I to 8 again.
   std::vector<std::string> big = {"33", "61", "08", "35", "83"};
@@ -191,7 +195,8 @@ TEST(Hp65Flow, ServiceSubroutines) {
             "ENTER 0 / RTN");
   // Both directions share the body behind a common label.
   std::string both = words_of({"23", "11", "32", "00", "31", "00", "24"});
-  EXPECT_EQ(both.rfind("LBLA GSBa GSBb RTN LBLa P<>S STO1 CLX 1 0 STO5 GTOc LBLb P<>S STO1 CLX 8 STO5 LBLc RDOWN", 0), 0u)
+  EXPECT_EQ(both.rfind("LBLA GSBa GSBb RTN LBLa P<>S STO1 CLX 1 0 STO5 GTOc LBLb P<>S STO1 CLX 8 STO5 LBLc RDOWN", 0),
+            0u)
       << both;
 }
 
@@ -292,8 +297,7 @@ namespace {
 
 TEST(Hp65Flow, TheRsStartPathAndMissingGtoReturns) {
   // Started by R/S at the top: flag 3 set, and the RTN it reaches goes on at the top.
-  EXPECT_EQ(words_of({"01", "61", "24"}, HP65_CARD_RS_START),
-            "SF3 GTOa LBLA CF3 LBLa 1 + F3? GTOA RTN GTOA");
+  EXPECT_EQ(words_of({"01", "61", "24"}, HP65_CARD_RS_START), "SF3 GTOa LBLA CF3 LBLa 1 + F3? GTOA RTN GTOA");
   // A GTO to a missing label inside B returns; the RTN after the call then
   // goes on at LBL B. From the keyboard it goes to the top.
   EXPECT_EQ(words_of({"23", "11", "12", "24", "23", "12", "22", "05", "24"}),

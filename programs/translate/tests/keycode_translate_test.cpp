@@ -34,9 +34,9 @@ outcome_t translated(const char* model, const std::vector<std::string>& steps, c
 
 TEST(KeycodeTranslate, Hp67AndHp97StepForStep) {
   // LBL A, RCL 1, +, x≤y?, GTO 1, STO + 5, f FIX DSP 4, RTN, LSTX, LN, LBL a, SF 1, STO i, DSZ I
-  const std::vector<std::string> hp67 = {"31 25 11", "34 01", "61",    "32 71",    "22 01",    "33 61 05",
-                                         "31 23",    "23 04", "35 22", "35 82",    "31 52",    "32 25 11",
-                                         "35 51 01", "33 24", "31 33"};
+  const std::vector<std::string> hp67 = {"31 25 11", "34 01",    "61",       "32 71", "22 01",
+                                         "33 61 05", "31 23",    "23 04",    "35 22", "35 82",
+                                         "31 52",    "32 25 11", "35 51 01", "33 24", "31 33"};
   const char* hp97 = "21 11|36 01|-55|16 -35|22 01|35 -55 05|-11|-63 04|24|16 -63|32|21 16 11|16 21 01|35 45|16 25 46";
   outcome_t to97 = translated("67", hp67, "97");
   ASSERT_TRUE(to97.ok) << to97.message;
@@ -79,7 +79,9 @@ TEST(KeycodeTranslate, BranchesAndModelPairs) {
       // two branches to one step share a label; a final test gets two RTNs
       {"25", {"13 02", "01", "13 02"}, "34c", "22 0|25 13 0|1|22 0|25 12", true},
       {"25", {"13 03", "01", "14 71"}, "34c", "22 0|1|25 13 0|14 71|25 12|25 12", true},
-      {"25", {"14 71", "13 02"}, "34c",
+      {"25",
+       {"14 71", "13 02"},
+       "34c",
        "Branch destination 2 follows a conditional skip. Inserting an HP-34C label there would change the skipped "
        "instruction.",
        false},
@@ -88,7 +90,9 @@ TEST(KeycodeTranslate, BranchesAndModelPairs) {
       // and its x≤y? GTO is a test and a branch elsewhere
       {"55", {"31", "-03", "01"}, "33e", "14 41|13 03|1", false},
       {"55", {"-03", "33", "05"}, "25", "Branch at step 1 targets step 3 inside a merged command.", false},
-      {"25", {"01"}, "41cx",
+      {"25",
+       {"01"},
+       "41cx",
        "Keystroke conversion is unavailable for this calculator pair. Switch to the calculator named in the listing "
        "to load it.",
        false},
