@@ -295,7 +295,7 @@ bool skip_rejoins(flow_t& f) {
       continue;
     }
     const char* w = q.entry->word;
-    if (is_goto_word(w) || !strcmp(w, "RTN") || is_skip_word(w) || is_gsb_word(w) || q.octal || q.hms_minus || q.clstk)
+    if (is_goto_word(w) || !strcmp(w, "RTN") || is_skip_word(w) || q.octal || q.hms_minus || q.clstk)
       return f.fail(p, "A skip-decoded instruction of this kind is not translated");
     bool in_goto = p > 0 && f.pos[p - 1].entry && f.pos[p - 1].main_pass && is_goto_word(f.word(p - 1)) &&
                    f.pos[p - 1].length == 2 && q.length == 1 && n < f.length && f.pos[n].main_pass;

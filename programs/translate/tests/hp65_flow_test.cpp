@@ -285,6 +285,9 @@ TEST(Hp65Flow, SkipsIntoInstructions) {
   // Landing inside STO + 5: + and 5 after the program, then back to the RTN.
   EXPECT_EQ(words_of({"23", "11", "35 24", "01", "33", "61", "05", "24"}),
             "LBLA X<=Y? GTOa 1 STO+5 LBLb RTN LBLa + 5 GTOb");
+  // Landing on the label of GTO B: a label key, so a call of B, inline after the GTO.
+  EXPECT_EQ(words_of({"23", "11", "35 23", "01", "22", "12", "24", "23", "12", "02", "24"}),
+            "LBLA X!=Y? GTOa 1 GTOB LBLa GSBB RTN LBLB 2 RTN");
   // A skip-decoded digit that runs on into a number of the main pass
   // re-enters the rest of the number and goes on behind it.
   EXPECT_EQ(words_of({"23", "11", "35 24", "01", "33", "61", "05", "02", "03", "24"}),
