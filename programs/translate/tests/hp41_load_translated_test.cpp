@@ -71,7 +71,7 @@ TEST_F(Hp41Load, CatalogRoadAppendsAndReadsBack) {
   EXPECT_STREQ(out.name, "LIBAAPP");
 }
 
-TEST_F(Hp41Load, HandCheckedListingsOfThe11CAnd55) {
+TEST_F(Hp41Load, HandCheckedListingsOfThe15C55And11C) {
   // 15C: f LBL A, 2, STO 1, f LBL .5, RCL 1, GTO .5
   ASSERT_TRUE(load("15c", {"42 21 11", "2", "44 1", "42 21 .5", "45 1", "22 .5"})) << result.message;
   char message[256] = "";
@@ -81,6 +81,11 @@ TEST_F(Hp41Load, HandCheckedListingsOfThe11CAnd55) {
   ASSERT_TRUE(load("55", {"05", "33", "02", "31", "-01"})) << result.message;
   ASSERT_TRUE(hp41_append_program(&m.calc, out.code, (size_t)out.length, true, message, sizeof message)) << message;
   EXPECT_EQ(listed(1), "LBL \"LIBAAAC\"\nLBL 00\n5\nSTO 02\nX<=Y?\nGTO 00\nEND\n");
+  // 11C: f LBL 5, 2, STO 1, RCL 1, ×, g x≠0?, GTO 5, g RTN
+  ASSERT_TRUE(load("11c", {"42 21 5", "2", "44 1", "45 1", "20", "43 30", "22 5", "43 32"})) << result.message;
+  EXPECT_EQ(code(), "C0 00 F8 00 4C 49 42 41 41 41 44 06 12 31 21 42 63 B6 00 85 C0 00 0D");
+  ASSERT_TRUE(hp41_append_program(&m.calc, out.code, (size_t)out.length, true, message, sizeof message)) << message;
+  EXPECT_EQ(listed(2), "LBL \"LIBAAAD\"\nLBL 05\n2\nSTO 01\nRCL 01\n*\nX#0?\nGTO 05\nRTN\nEND\n");
 }
 
 TEST_F(Hp41Load, SizeAndMemoryChecks) {
