@@ -1,5 +1,6 @@
 #include "programs/keycode/listing_models.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "programs/keycode/keycode_desc.h"
@@ -92,4 +93,11 @@ char translate_next_local_label(uint32_t* used_mask) {
       return labels[i];
     }
   return 0;
+}
+
+void model_word_upper(const char* word, char out[32]) {
+  if (!out) return;
+  size_t i = 0;
+  for (; word && word[i] && i < 31; i++) out[i] = (char)toupper((unsigned char)word[i]);
+  out[i] = 0;
 }

@@ -58,5 +58,7 @@ char hp15c_matrix_letter(const char* code);
 // "X!=Y?", ENTER↑ gives "ENTER"), at most 95 characters; false when it is
 // empty or cannot be made.
 bool mnemonic_normalise(const char* text, char out[MNEMONIC_WORD_MAX]);
+// A model word (at most 31 characters) upper-cased.
+void model_word_upper(const char* word, char out[32]);
 // Hands out the first free label of "abcde0123456789" and marks it; 0 when all are taken.
 char translate_next_local_label(uint32_t* used_mask);

@@ -13,6 +13,8 @@ struct listing_result_t {
   uint32_t keys_pressed;
   uint64_t instructions_used;
   char readback[LISTING_READBACK_MAX];  // one formatted step a line
+  // A translated program depends on labels and a return the translation added.
+  bool added_labels;
 };
 
 // Sets the status and formats the message; returns the formatted length.
