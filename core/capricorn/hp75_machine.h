@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/hpil/hpil_loop.h"
+#include "core/hpil/video_device.h"
 
 struct sim_t;
 struct chip_t;
@@ -217,6 +218,12 @@ struct hp75_machine_t {
   hp75_loop_device_t hpil_devices[HP75_LOOP_SLOTS];  // the loop's devices, installed from above
   bool hpil_device_on[HP75_LOOP_SWITCHED];
   uint8_t hpil_restored;  // hp75_loop_restored_t: devices a snapshot brought back
+
+  // --- video interface (the Large Screen), the first loop device while present ---
+  video_terminal_t video;
+  bool video_present;
+  uint8_t video_image[4 + VIDEO_SAVE_MAX];  // the state image's video rows
+  bool video_image_pending;                 // written, to be restored at the next state load
 
   // --- Expansion Pod ---
   uint32_t pod_kb;

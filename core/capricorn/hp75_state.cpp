@@ -7,6 +7,7 @@
 #include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/hp75_roms.h"
 #include "core/capricorn/hp75_run.h"
+#include "core/capricorn/hp75_video.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ bool names_diagnostic(const char* name) {
 
 }  // namespace
 
+static_assert(POS_LOOP - POS_VIDEO == HP75_VIDEO_IMAGE, "the video rows hold the largest saved interface");
+
 bool hp75_state_read(hp75_machine_t* m, int p, uint64_t* value) {
   *value = 0;
   if (p < 0 || p > POS_LAST) return false;
@@ -37,8 +40,10 @@ bool hp75_state_read(hp75_machine_t* m, int p, uint64_t* value) {
     *value = m->ram[p];
   } else if (p < POS_VIDEO) {
     *value = hp75_io(m, p - POS_IO);
+  } else if (p < POS_LOOP) {
+    *value = hp75_video_image_read(m, p - POS_VIDEO);
   } else if (p < POS_POD_SIZE) {
-    return true;  // no video terminal or loop device state on this machine yet
+    return true;  // no loop device state on this machine yet
   } else if (p == POS_POD_SIZE) {
     *value = m->pod_kb / 8;
   } else if (p < POS_DIAG) {
@@ -59,6 +64,8 @@ bool hp75_state_write(hp75_machine_t* m, int p, uint64_t value) {
     m->ram[p] = (uint8_t)value;
   } else if (p < POS_VIDEO) {
     hp75_io(m, p - POS_IO) = (uint8_t)value;
+  } else if (p < POS_LOOP) {
+    hp75_video_image_write(m, p - POS_VIDEO, (uint8_t)value);
   } else if (p < POS_POD_SIZE) {
     return true;
   } else if (p == POS_POD_SIZE) {
@@ -99,6 +106,7 @@ void hp75_restart(hp75_machine_t* m) {
 
 void hp75_after_state_load(hp75_machine_t* m) {
   m->clock_prompt_armed = false;
+  hp75_video_image_restore(m);
   if (m->up) {
     bool diagnostic = false;
     for (int i = 0; i < HP75_PORTS; i++) {
