@@ -127,7 +127,9 @@ TEST_F(VideoDevice, RestoreRefusesWhatIsOutOfRange) {
     static video_terminal_t t;
     video_device_create(&t, 20, 5);
     EXPECT_EQ(video_device_restore(&t, bytes.data(), bytes.size()), r.accepted) << r.offset << " " << +r.value;
-    if (!r.accepted) EXPECT_EQ(t.columns, 20) << r.offset;
+    if (!r.accepted) {
+      EXPECT_EQ(t.columns, 20) << r.offset;
+    }
   }
   static video_terminal_t t;
   video_device_create(&t, 20, 5);
