@@ -8,7 +8,15 @@
 
 namespace {
 
-const hp75_loop_device_ops_t video_loop_ops = {.frame = video_device_hook};
+const hp75_loop_device_ops_t video_loop_ops = {
+    .frame = video_device_hook,
+    .init = nullptr,
+    .path = nullptr,
+    .read_only = nullptr,
+    .set_path = nullptr,
+    .close = nullptr,
+    .bind = nullptr,
+};
 
 void join_loop(hp75_machine_t* m) {
   m->video_present = true;

@@ -23,6 +23,10 @@ void take_data(void* user, hpil_device_t*, hpil_frame_t frame) {
 
 const hpil_device_ops_t video_ops = {
     .clear = clear,
+    .listener_command = nullptr,
+    .talker_command = nullptr,
+    .send_data = nullptr,
+    .next_data = nullptr,
     .take_data = take_data,
     .status_bytes = 2,
 };

@@ -120,11 +120,13 @@ TEST(VideoGrid, OutlineModeFallsBackToFontOneBitmapsWithoutACodePoint) {
 }
 
 TEST(VideoGrid, EveryFontDrawsItsOwnGlyph) {
-  std::set<std::vector<uint32_t>> pictures;
+  std::set<uint64_t> pictures;
   for (int font = 0; font < 6; font++) {
     std::vector<uint32_t> a = cell('a', false, false, font);
-    EXPECT_NE(a, std::vector<uint32_t>(a.size(), BG)) << font;
-    pictures.insert(a);
+    EXPECT_NE(std::count(a.begin(), a.end(), BG), (long)a.size()) << font;
+    uint64_t digest = 0;
+    for (uint32_t px : a) digest = digest * 1000003u + px;
+    pictures.insert(digest);
   }
   EXPECT_EQ(pictures.size(), 6u);
 }

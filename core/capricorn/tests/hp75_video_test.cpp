@@ -91,4 +91,36 @@ TEST_F(Hp75Video, ABrokenImageLeavesTheMachineWithoutOne) {
   EXPECT_EQ(other->hpil_outgoing.count, 0);
 }
 
+// The firmware addresses the interface through the HP-IL chip and sends it
+// bytes, as the Large Screen GUI test's firmware does.
+TEST_F(Hp75Video, FramesFromTheChipReachTheScreen) {
+  const char* source = R"(
+      .org 0
+      .word start
+      .org 0x100
+start: LDM R6,=9000H
+      LDB R22,=20H ; STBD R22,=0FF10H
+      LDB R22,=0A0H ; STBD R22,=0FF11H ; LDB R22,=81H ; STBD R22,=0FF12H
+      LDB R22,=80H ; STBD R22,=0FF11H ; LDB R22,=21H ; STBD R22,=0FF12H
+      LDB R22,=0 ; STBD R22,=0FF11H
+      LDB R22,=48H ; STBD R22,=0FF12H
+      LDB R22,=49H ; STBD R22,=0FF12H
+idle: JMP idle
+)";
+  std::vector<uint8_t> rom;
+  ASSERT_TRUE(hp75_test_rom(source, &rom));
+  // The bytes the GUI test writes by hand for the same statements.
+  const std::vector<uint8_t> start = {0x46, 0xA9, 0x00, 0x90, 0x52, 0xA8, 0x20, 0x52, 0xB2, 0x10, 0xFF};
+  EXPECT_EQ(std::vector<uint8_t>(rom.begin() + 0x100, rom.begin() + 0x10B), start);
+  sim_t* sim = hp75_test_sim(rom);
+  ASSERT_TRUE(hp75_video_create(sim, 80, 22));
+  capricorn_execute(capricorn_machine(sim), 200);
+  const video_terminal_t* d = capricorn_video_device(sim);
+  EXPECT_EQ(d->hpil.primary, 0x81);
+  EXPECT_EQ(terminal_char(&d->screen, 0, 0), 'H');
+  EXPECT_EQ(terminal_char(&d->screen, 0, 1), 'I');
+  EXPECT_EQ(terminal_char(&d->screen, 0, 2), ' ');  // each byte once: it came back compared, not passed on
+  sim_quit(sim);
+}
+
 }  // namespace
