@@ -37,6 +37,9 @@ HP75_SPECIAL = [
     0x2260, 0x00A3, 0x2592,
 ]
 
+# Characters neither font has, drawn as a near one: the lira sign as the pound sign.
+STAND_INS = {0x20A4: 0x00A3}
+
 CONTROL_NAMES = ["NU", "SH", "SX", "EX", "ET", "EQ", "AK", "BL", "BS", "HT", "LF", "VT", "FF", "CR", "SO", "SI",
                  "DL", "D1", "D2", "D3", "D4", "NK", "SY", "EB", "CN", "EM", "SB", "EC", "FS", "GS", "RS", "US"]
 
@@ -82,7 +85,7 @@ def main():
     fonts = [spleen, terminus]
 
     def pick(font, code):
-        return font.get(code) or blank()
+        return font.get(code) or font.get(STAND_INS.get(code, -1)) or blank()
 
     def special(font, code):
         if code == 0:
