@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "render/hp75/hp75_blink.h"
 #include "render/hp75/video_grid.h"
 
 namespace {
@@ -145,6 +146,15 @@ TEST(VideoGrid, StatusCursorInHp75GlyphsBlinks) {
   EXPECT_EQ(status_cell('A', 0, 1, true), status_cell(0x7E, -1, 1, true));  // the insert cursor
   EXPECT_NE(status_cell('A', 0, 0, true), status_cell('A', -1, 0, true));   // the replace cursor
   EXPECT_EQ(status_cell('A', 0, 0, false), status_cell('A', -1, 0, true));  // off phase: the character
+}
+
+TEST(Hp75Blink, TheOverrideHoldsThePhaseUntilCleared) {
+  hp75_blink_override(3);  // its lowest bit
+  EXPECT_EQ(hp75_blink_phase(), 1);
+  hp75_blink_override(0);
+  EXPECT_EQ(hp75_blink_phase(), 0);
+  hp75_blink_override(-1);
+  EXPECT_LE(hp75_blink_phase(), 1);
 }
 
 TEST(VideoGlyphRender, RefusesOtherFontsAndSizes) {
