@@ -85,7 +85,12 @@ def main():
     fonts = [spleen, terminus]
 
     def pick(font, code):
+        if code == 0:
+            return blank()
         return font.get(code) or font.get(STAND_INS.get(code, -1)) or blank()
+
+    def upper(font, code):  # Spleen lacks a few Roman-8 characters: Terminus's serve
+        return font.get(code) and pick(font, code) or pick(terminus, code)
 
     def special(font, code):
         if code == 0:
@@ -97,7 +102,7 @@ def main():
     tables = {
         "video_control_glyphs": [control_glyph(fixed, n) for n in CONTROL_NAMES],
         "video_printable_glyphs": [[pick(f, c) for c in range(32, 127)] for f in fonts],
-        "video_upper_glyphs": [[pick(f, c) for c in ROMAN8] for f in fonts],
+        "video_upper_glyphs": [[upper(f, c) for c in ROMAN8] for f in fonts],
         "video_status_glyphs": [[special(f, c) for c in HP75_SPECIAL] for f in fonts],
     }
     lines = ["// Made by render/fonts/make_video_fonts.py from Spleen 8x16 (font 0), Terminus 16 (font 1) and",
