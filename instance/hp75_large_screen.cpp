@@ -34,6 +34,9 @@ int32_t hp75_large_screen_size_index(calc_t* calc) {
 
 void hp75_rebuild_large_screen(calc_t* calc, bool create) {
   if (!calc || !calc->sim) return;
+  // A machine that has its interface already keeps it: nothing to create,
+  // and no repaint (the frame asks for this whenever the sizes differ).
+  if (create && capricorn_video_device(calc->sim)) return;
   int32_t columns = 0, rows = 0;
   hp75_large_screen_size(calc, &columns, &rows);
   int32_t terminal_rows = rows - 1 - (calc->large_screen.key_hints ? 2 : 0);
@@ -76,7 +79,9 @@ void hp75_set_key_hints(calc_t* calc, bool on) {
 bool hp75_key_hints_shown(const calc_t* calc) { return calc && calc->large_screen.key_hints; }
 
 void hp75_reset_large_screen(calc_t* calc) {
-  if (hp75_has_large_screen(calc)) hp75_rebuild_large_screen(calc, true);
+  if (!hp75_has_large_screen(calc)) return;
+  hp75_rebuild_large_screen(calc, true);
+  calc->repaint = 1;
 }
 
 bool hp75_video_cursor_shown(calc_t* calc) {

@@ -62,6 +62,11 @@ TEST(Hp75LargeScreen, TheResetCreatesTheTerminalBelowTheStatusLine) {
   EXPECT_EQ(t.screen()->rows, 23);
   EXPECT_TRUE(hp75_video_cursor_shown(t.calc));
   EXPECT_EQ(hp75_large_screen_size_index(t.calc), 0);  // the face's own size is none of the five
+  t.calc->repaint = 0;
+  hp75_rebuild_large_screen(t.calc, true);  // present: nothing to make, nothing to repaint
+  EXPECT_EQ(t.calc->repaint, 0);
+  hp75_rebuild_large_screen(t.calc, false);
+  EXPECT_EQ(t.calc->repaint, 1);
 }
 
 TEST(Hp75LargeScreen, SizesFromTheMenuAndTheFacesOwn) {
