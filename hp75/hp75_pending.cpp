@@ -8,10 +8,7 @@ const hp75_data_t* hp75_initial_data() {
   return &data;
 }
 
-uint8_t hp75_blink_phase() { return 0; }
 void hp75_auto_setup_step(calc_t* calc, double seconds) {}
 bool hp75_clock_prompt_shown(calc_t* calc) { return false; }
 bool hp75_host_clock_allowed() { return false; }
-bool hp75_video_cursor_shown(calc_t* calc) { return false; }
-void hp75_reset_large_screen(calc_t* calc) {}
 void hp75_apply_loop_devices(calc_t* calc) {}

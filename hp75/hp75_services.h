@@ -3,12 +3,11 @@
 #include <cstdint>
 
 #include "core/capricorn/capricorn.h"
+#include "render/hp75/hp75_blink.h"
 
 struct sim_t;
 struct calc_t;
 
-// The cursor blink phase, toggling every 0.5 s.
-uint8_t hp75_blink_phase();
 // Per-tick automation (the date and time prompt, the Large Screen set-up).
 void hp75_auto_setup_step(calc_t* calc, double seconds);
 bool hp75_clock_prompt_shown(calc_t* calc);

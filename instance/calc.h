@@ -7,6 +7,7 @@
 
 #include "core/sim/sim.h"
 #include "hp75/hp75_data.h"
+#include "hp75/hp75_video.h"
 #include "instance/face_skin/face_skin_state.h"
 #include "peripherals/cards/card_slot.h"
 #include "peripherals/printer/paper.h"
@@ -87,6 +88,7 @@ struct calc_t {
 
   uint8_t hp75_blink_phase;
   hp75_data_t hp75_data;
+  hp75_screen_settings_t large_screen;  // the window's Large Screen choices
 
   claim_t* claims[CALC_CLAIMS];
   int claim_count;

@@ -1,6 +1,7 @@
 #include "native/capabilities.h"
 
 #include "core/lp_board/panamatik.h"
+#include "hp75/hp75_video.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "instance/machine_services.h"
@@ -26,6 +27,7 @@ uint32_t calc_capabilities(calc_t* calc) {
   f.hpil_chip = calc->hpil_chip != nullptr;
   f.infrared_chip = calc->ir_chip != nullptr;
   f.hp75 = calc_machine(calc)->hp75_machine != nullptr;
+  f.large_screen = hp75_has_large_screen(calc);
   printer_view_t view = calc_printer_view(calc);
   f.printer_mode = printer_mode(&view, -1) >= 0;
   f.paper = paper_has_printer(&view);

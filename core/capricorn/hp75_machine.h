@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/hpil/hpil_loop.h"
+#include "core/hpil/video_device.h"
 
 struct sim_t;
 struct chip_t;
@@ -239,6 +240,12 @@ struct hp75_machine_t {
   uint8_t hpil_device_states[HP75_LOOP_STATE_BYTES];
   uint8_t hpil_states_waiting;
   bool hpil_states_written;  // the state image wrote the records: restore them
+
+  // --- video interface (the Large Screen), the first loop device while present ---
+  video_terminal_t video;
+  bool video_present;
+  uint8_t video_image[4 + VIDEO_SAVE_MAX];  // the state image's video rows
+  bool video_image_pending;                 // written, to be restored at the next state load
 
   // --- Expansion Pod ---
   uint32_t pod_kb;

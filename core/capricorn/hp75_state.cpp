@@ -8,6 +8,7 @@
 #include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/hp75_roms.h"
 #include "core/capricorn/hp75_run.h"
+#include "core/capricorn/hp75_video.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ bool names_diagnostic(const char* name) {
 
 }  // namespace
 
+static_assert(POS_LOOP - POS_VIDEO == HP75_VIDEO_IMAGE, "the video rows hold the largest saved interface");
+
 bool hp75_state_read(hp75_machine_t* m, int p, uint64_t* value) {
   *value = 0;
   if (p < 0 || p > POS_LAST) return false;
@@ -39,7 +42,7 @@ bool hp75_state_read(hp75_machine_t* m, int p, uint64_t* value) {
   } else if (p < POS_VIDEO) {
     *value = hp75_io(m, p - POS_IO);
   } else if (p < POS_LOOP) {
-    return true;  // no video terminal state on this machine yet
+    *value = hp75_video_image_read(m, p - POS_VIDEO);
   } else if (p < POS_POD_SIZE) {
     if (p == POS_LOOP) hp75_loop_save_states(m);
     *value = m->hpil_device_states[p - POS_LOOP];
@@ -64,7 +67,7 @@ bool hp75_state_write(hp75_machine_t* m, int p, uint64_t value) {
   } else if (p < POS_VIDEO) {
     hp75_io(m, p - POS_IO) = (uint8_t)value;
   } else if (p < POS_LOOP) {
-    return true;
+    hp75_video_image_write(m, p - POS_VIDEO, (uint8_t)value);
   } else if (p < POS_POD_SIZE) {
     if (p == POS_LOOP) m->hpil_states_written = true;
     m->hpil_device_states[p - POS_LOOP] = (uint8_t)value;
@@ -106,6 +109,7 @@ void hp75_restart(hp75_machine_t* m) {
 
 void hp75_after_state_load(hp75_machine_t* m) {
   m->clock_prompt_armed = false;
+  hp75_video_image_restore(m);
   if (m->up) {
     bool diagnostic = false;
     for (int i = 0; i < HP75_PORTS; i++) {

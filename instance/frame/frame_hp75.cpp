@@ -81,9 +81,10 @@ bool compose_large_screen(calc_t* calc, uint32_t background, uint32_t foreground
   hp75_large_screen_size(calc, &columns, &rows);
   const video_terminal_t* device = capricorn_video_device(calc->sim);
   const int32_t shown_rows = rows - 1 - 2 * (settings->key_hints ? 1 : 0);
-  if (device && (device->columns != columns || device->rows != (shown_rows > 1 ? shown_rows : 1))) {
+  if (device && (device->screen.columns != columns || device->screen.rows != (shown_rows > 1 ? shown_rows : 1))) {
     hp75_screen_match_t match;
-    if (hp75_screen_size_match(skin->terminal_cols, skin->terminal_rows, device->columns, device->rows, &match)) {
+    if (hp75_screen_size_match(skin->terminal_cols, skin->terminal_rows, device->screen.columns, device->screen.rows,
+                               &match)) {
       settings->columns = match.columns;
       settings->rows = match.rows;
       settings->key_hints = match.key_hints;
@@ -118,10 +119,13 @@ bool compose_large_screen(calc_t* calc, uint32_t background, uint32_t foreground
   grid.foreground = 0xFFE7DCC2;
   grid.status_background = background;
   grid.status_foreground = foreground;
-  grid.font = settings->font;
-  grid.mode = settings->font == 0 ? 0 : settings->font == 1 ? 1 : settings->font == 5 ? 2 : 3;
+  grid.font = video_font();
+  grid.mode = grid.font == 0 ? VIDEO_MODE_FONT0
+              : grid.font == 1 ? VIDEO_MODE_FONT1
+              : grid.font == 5 ? VIDEO_MODE_HP75
+                               : VIDEO_MODE_OUTLINE;
   grid.glyph = video_glyph_render;
-  return video_grid_paint(&grid, device, &status, hp75_blink_phase() == 0);
+  return video_grid_paint(&grid, device ? &device->screen : nullptr, &status, hp75_blink_phase() == 0);
 }
 
 }  // namespace

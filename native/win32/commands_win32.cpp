@@ -21,6 +21,7 @@
 #include "native/win32/firmware_commands_win32.h"
 #include "native/win32/link_commands_win32.h"
 #include "native/win32/file_dialog_win32.h"
+#include "native/win32/large_screen_menu_win32.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/paper_commands_win32.h"
 #include "native/win32/register_views_win32.h"
@@ -111,7 +112,7 @@ void zoom_step(HWND window, bool larger) {
 
 void shell_command(HWND window, int id) {
   calc_t* calc = main_window_state.calc;
-  if (recovery_command(window, id) || display_copy_command(window, id)) return;
+  if (recovery_command(window, id) || display_copy_command(window, id) || large_screen_menu_command(window, id)) return;
   if (id >= CMD_CHOOSE_FIRST && id < CMD_CHOOSE_FIRST + skin_catalog_count()) {
     const skin_catalog_entry_t* entry = skin_catalog_entry(id - CMD_CHOOSE_FIRST);
     const skin_catalog_entry_t* variant = model_variant_load(entry->model);

@@ -17,6 +17,7 @@
 #include "native/settings.h"
 #include "native/win32/card_commands_win32.h"
 #include "native/win32/firmware_commands_win32.h"
+#include "native/win32/large_screen_menu_win32.h"
 #include "native/win32/paper_commands_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/skin_commands_win32.h"
@@ -145,6 +146,7 @@ void menus_build() {
   shell.file_menu = bar.popups[POPUP_FILE];
   shell.edit_menu = bar.popups[POPUP_EDIT];
   bar.row_count = menu_rows_capture(bar.rows, MENU_ROWS_MAX);
+  large_screen_menu_build();
   AppendMenuW(bar.popups[POPUP_DOCUMENTATION], MF_STRING | MF_GRAYED, 0, L"(none)");
   DWORD keep = 0;
   shell.keep_proportions = registry_read_dword("", "KeepProportions", &keep) && keep == 1;
@@ -160,6 +162,7 @@ void menu_bar_refresh(HWND window) {
   if (step.enable_for_calculator) menu_enable_for_calculator(window);
   if (!step.rebuild) return;
   blue_print_menu_update(window);
+  large_screen_menu_attach(window);
   rebuild(POPUP_FILE, caps);
   rebuild(POPUP_TOOLS, caps);
   DragAcceptFiles(window, (caps & CAP_HP75) ? TRUE : FALSE);
@@ -177,6 +180,7 @@ void menu_popup_refresh(HWND window, HMENU popup) {
   blue_print_menu_update(window);
   if (popup == bar.popups[POPUP_CHOOSE_CALCULATOR]) choose_calculator_fill();
   if (popup == bar.popups[POPUP_FIRMWARE]) firmware_menu_build(popup);
+  if (large_screen_menu_is(popup)) hp75_update_large_screen_menu();
   if (popup == bar.popups[POPUP_SELECT_SKIN] || popup == bar.popups[POPUP_VARIANT])
     skin_menus_fill(bar.popups[POPUP_SELECT_SKIN], bar.popups[POPUP_VARIANT]);
   if (popup == bar.popups[POPUP_VIEW] || popup == bar.popups[POPUP_ZOOM]) {

@@ -4,16 +4,12 @@
 #include <cstdint>
 
 #include "render/dm/dm_display.h"
-#include "render/hp75/video_grid.h"
 
 namespace {
 
 TEST(PendingPainters, ReportThatTheyPaintedNothing) {
   uint32_t frame[16 * 8] = {};
   EXPECT_FALSE(dm_paint(nullptr, frame, 16, 8, 0, 0, 16, 8, 0xFF000000, 0xFFFFFFFF));
-  video_grid_t grid = {};
-  video_status_t status = {};
-  EXPECT_FALSE(video_grid_paint(&grid, nullptr, &status, true));
 }
 
 }  // namespace
