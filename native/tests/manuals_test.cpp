@@ -30,9 +30,11 @@ TEST(manuals, catalog_rows_are_well_formed) {
     ASSERT_LE(r.kind, 6);
     per_kind[r.kind]++;
     std::string c = r.condition;
-    if (r.kind < 5) EXPECT_EQ(c, "always") << r.title;
-    if (r.kind == 5) EXPECT_EQ(c.rfind("card ", 0), 0u) << r.title;
-    if (r.kind == 6) EXPECT_EQ(c.rfind("module ", 0), 0u) << r.title;
+    const char* prefix = r.kind < 5 ? "always" : r.kind == 5 ? "card " : "module ";
+    EXPECT_EQ(c.rfind(prefix, 0), 0u) << r.title;
+    if (r.kind < 5) {
+      EXPECT_EQ(c, "always") << r.title;
+    }
   }
   EXPECT_EQ(std::string(manual_catalog[0].title), "HP-01 Owner's Guide");
   EXPECT_EQ(std::string(manual_catalog[MANUAL_CATALOG_ROWS - 1].title), "HP 82718A Expansion Pod Reference Manual");

@@ -11,7 +11,7 @@ namespace {
 struct fake_store {
   bool query_ok = true, high_contrast = false, has_value = true;
   uint32_t type = THEME_REG_DWORD, size = 4, value = 0;
-  std::string asked_key, asked_name;
+  std::string asked_key = std::string(), asked_name = std::string();
 };
 
 bool fake_high_contrast(void* user, bool* on) {

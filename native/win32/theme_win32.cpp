@@ -18,6 +18,8 @@ constexpr COLORREF LIGHT_TEXT = RGB(0xEB, 0xEB, 0xEB), DISABLED_TEXT = RGB(0xA0,
                    DEEP = RGB(0x1C, 0x1C, 0x1C), DARK = RGB(0x24, 0x24, 0x24), FRAME = RGB(0x6E, 0x6E, 0x6E);
 
 HHOOK cbt_hook;
+// The property that marks a window carrying subclass_proc.
+const wchar_t themed_property[] = L"VantrelThemed";
 
 bool registry_high_contrast(void*, bool* on) {
   HIGHCONTRASTW hc = {};
@@ -88,6 +90,7 @@ LRESULT CALLBACK group_box_proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR i
 LRESULT CALLBACK subclass_proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR erase) {
   if (m == WM_NCDESTROY) {
     RemoveWindowSubclass(w, subclass_proc, id);
+    RemovePropW(w, themed_property);
     return DefSubclassProc(w, m, wp, lp);
   }
   if (!shell.dark_mode) return DefSubclassProc(w, m, wp, lp);
@@ -123,10 +126,12 @@ LRESULT CALLBACK subclass_proc(HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR id
 }
 
 void theme_subclass(HWND w, bool erase) {
-  if (shell.dark_mode)
-    SetWindowSubclass(w, subclass_proc, 1, erase ? 1 : 0);
-  else
+  if (shell.dark_mode && SetWindowSubclass(w, subclass_proc, 1, erase ? 1 : 0)) {
+    SetPropW(w, themed_property, (HANDLE)1);
+  } else {
     RemoveWindowSubclass(w, subclass_proc, 1);
+    RemovePropW(w, themed_property);
+  }
 }
 
 BOOL CALLBACK theme_each_child(HWND child, LPARAM) {
@@ -155,8 +160,7 @@ BOOL CALLBACK font_each_child(HWND child, LPARAM) {
 LRESULT CALLBACK cbt_proc(int code, WPARAM wp, LPARAM lp) {
   if (code == HCBT_ACTIVATE) {
     HWND w = (HWND)wp;
-    DWORD_PTR data;
-    if (shell.dark_mode && !GetWindowSubclass(w, subclass_proc, 1, &data)) theme_window(w);
+    if (shell.dark_mode && !GetPropW(w, themed_property)) theme_window(w);
     EnumChildWindows(w, font_each_child, 0);
   }
   return CallNextHookEx(cbt_hook, code, wp, lp);
