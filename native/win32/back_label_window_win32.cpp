@@ -9,6 +9,7 @@
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "native/back_label_place.h"
+#include "native/zoom_math.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
 #include "render/backlabel/backlabel.h"
@@ -81,6 +82,21 @@ void cache_free() {
   bl.cache = nullptr;
   bl.cache_w = bl.cache_h = 0;
   bl.cache_name[0] = 0;
+}
+
+// A label without a portrait picture keeps its proportions while the
+// window is sized; one with a portrait picture sizes freely.
+void sizing(HWND window, int edge, RECT* proposed) {
+  const char* model = current_model();
+  int32_t w, h;
+  if (!model || backlabel_has_portrait(model) || !backlabel_size(model, &w, &h)) return;
+  RECT outer, client;
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  const int32_t frame_w = (outer.right - outer.left) - client.right, frame_h = (outer.bottom - outer.top) - client.bottom;
+  rect_t r = {proposed->left, proposed->top, proposed->right, proposed->bottom};
+  if (sizing_keep_aspect(edge, &r, frame_w, frame_h, w, h, BACK_LABEL_MIN_WIDTH, BACK_LABEL_MIN_HEIGHT, 0))
+    *proposed = {r.left, r.top, r.right, r.bottom};
 }
 
 void paint(HWND window) {
@@ -204,6 +220,9 @@ LRESULT CALLBACK back_label_wnd_proc(HWND window, UINT message, WPARAM wparam, L
         if (bl.in_loop) UpdateWindow(window);
       }
       return 0;
+    case WM_SIZING:
+      sizing(window, (int)wparam, (RECT*)lparam);
+      return TRUE;
     case WM_GETMINMAXINFO: {
       MINMAXINFO* mm = (MINMAXINFO*)lparam;
       mm->ptMinTrackSize = {BACK_LABEL_MIN_WIDTH, BACK_LABEL_MIN_HEIGHT};
