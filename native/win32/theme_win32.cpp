@@ -10,6 +10,7 @@
 #include "native/theme.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
+#include "native/win32/zoom_win32.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -263,6 +264,7 @@ void window_shape_apply(HWND window) {
     ((dwm_fn)(void*)shell.theming.dwm_set_window_attribute)(window, 33, &corner, sizeof corner);
     ((dwm_fn)(void*)shell.theming.dwm_set_window_attribute)(window, 34, &border, sizeof border);
   }
+  size_grip_place(window, nullptr, 0, 0);
   calc_t* calc = main_window_state.calc;
   const kml_picture_t* picture = calc && calc->skin ? &calc->render.images.base : nullptr;
   const face_layout_t* layout = calc ? calc->render.layout : nullptr;
@@ -291,8 +293,10 @@ void window_shape_apply(HWND window) {
   RECT* out = (RECT*)rd->Buffer;
   for (size_t i = 0; i < rects.size(); i++) out[i] = {rects[i].left, rects[i].top, rects[i].right, rects[i].bottom};
   HRGN region = ExtCreateRegion(nullptr, (DWORD)data.size(), rd);
+  if (region) size_grip_place(window, region, origin.x - outer.left, origin.y - outer.top);
   if (!region || !SetWindowRgn(window, region, TRUE)) {
     if (region) DeleteObject(region);
     SetWindowRgn(window, nullptr, TRUE);
+    size_grip_place(window, nullptr, 0, 0);
   }
 }

@@ -59,7 +59,9 @@ class ModelKeys : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
   face_t* load(const char* text) {
-    const std::string path = (dir / ("f" + std::to_string(faces.size()) + ".face")).string();
+    std::string name = std::to_string(faces.size());
+    name += ".face";
+    const std::string path = (dir / name).string();
     std::ofstream(path, std::ios::binary) << text;
     char error[512] = "";
     face_t* f = face_load(path.c_str(), error, sizeof error);
