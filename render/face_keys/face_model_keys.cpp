@@ -229,6 +229,8 @@ face_layout_item_t remapped(const model_keys_t* M, const face_layout_t* L, const
   const face_px_rect_t from = owner == FACE_KEYBOARD_LABEL ? side.keyboard : side.layout.keys[map[size_t(owner)]];
   const face_px_rect_t to = owner == FACE_KEYBOARD_LABEL ? current_keyboard : L->keys[owner];
   *ok = face_layout_item_remap(&it, from, to);
+  // Artwork of a key's state follows the face's key now.
+  if (it.when_key && owner != FACE_KEYBOARD_LABEL) it.key_code = L->key_codes[owner];
   if (it.kind == FACE_ITEM_TEXT && !it.own_font) {
     const font_ref_t font = face_font_slot(M->face, it.weight);
     it.own_font = font.data;

@@ -41,7 +41,7 @@ const char kShifted[] =
     "face 1\nsize 200 300\nfont regular \"f.ttf\"\nbackground #202020\n"
     "display 20 20 160 40 #000000 #ffffff\ndigits 4 30 25 30 30\n"
     "key 11 10 100 40 20\nrect 10 100 40 20 fill #404040\ntext 30 124 6 #ffd000 center \"a\"\n"
-    "key 21 10 200 40 20\nrect 10 200 40 20 fill #806020\ntext 30 210 10 #ffffff center \"x\"\n"
+    "key 21 10 200 40 20 cover 8 198 44 24\nwhen key 21 0 rect 10 200 40 20 fill #806020\ntext 30 210 10 #ffffff center \"x\"\n"
     "key 22 60 200 40 20\nrect 60 200 40 20 fill #806020\ntext 80 210 10 #ffffff center \"y\"\n";
 
 class ModelKeys : public ::testing::Test {
@@ -177,6 +177,11 @@ TEST_F(ModelKeys, RowShiftBringsTheTopRowLetters) {
   // The model's "a", found under its key 11 which no key of the face maps
   // to, is left out.
   EXPECT_EQ(find(t, "a"), nullptr);
+  // The model's artwork of key 21 going up now follows the face's key 11.
+  bool follows = false;
+  for (uint64_t i = 0; i < layout.item_count; i++)
+    follows |= layout.items[i].when_key && layout.items[i].key_code == 11 && layout.items[i].fill == 0xFF806020u;
+  EXPECT_TRUE(follows);
 }
 
 TEST_F(ModelKeys, RefusesALayoutWithoutKeys) {
