@@ -371,7 +371,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       }
       return 0;
     case WM_SETTINGCHANGE:
-      theme_settings_changed(window, lparam);
+      theme_settings_changed(window, wparam, lparam);
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT && (HWND)wparam == window) {

@@ -247,9 +247,9 @@ void theme_hook_remove() {
   cbt_hook = nullptr;
 }
 
-void theme_settings_changed(HWND, LPARAM section) {
+void theme_settings_changed(HWND, WPARAM setting, LPARAM section) {
   const wchar_t* name = (const wchar_t*)section;
-  if (name && lstrcmpW(name, L"ImmersiveColorSet") != 0) return;
+  if (setting != SPI_SETHIGHCONTRAST && name && lstrcmpW(name, L"ImmersiveColorSet") != 0) return;
   bool dark = shell.dark_brush && shell.dark_brush_deep && theme_is_dark_preferred();
   if (dark == shell.dark_mode) return;
   theme_set_dark(dark);

@@ -15,9 +15,10 @@ void theme_child(HWND control);
 // they are activated.
 void theme_hook_install();
 void theme_hook_remove();
-// The main window's WM_SETTINGCHANGE: re-themes every window of the thread
-// when the system's choice changed.
-void theme_settings_changed(HWND main_window, LPARAM section);
+// The main window's WM_SETTINGCHANGE (the high-contrast setting, a change
+// without section, or the section "ImmersiveColorSet"): re-themes every
+// window of the thread when the system's choice changed.
+void theme_settings_changed(HWND main_window, WPARAM setting, LPARAM section);
 // DWM corners and border and the window region of a window without title
 // bar, after every layout, resize, zoom and chrome change.
 void window_shape_apply(HWND main_window);

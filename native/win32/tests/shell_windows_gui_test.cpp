@@ -321,18 +321,18 @@ TEST_F(ShellWindowsGui, ThemeFollowsTheSystemsAppTheme) {
   // The system switches to dark apps: the program's windows turn dark.
   const DWORD dark_apps = 0, light_apps = 1;
   set_apps_light_theme(&dark_apps);
-  theme_settings_changed(window, (LPARAM)L"ImmersiveColorSet");
+  theme_settings_changed(window, 0, (LPARAM)L"ImmersiveColorSet");
   EXPECT_TRUE(shell.dark_mode);
   RedrawWindow(settings, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   pump();
   EXPECT_EQ(pixel_at(settings, x, y), RGB(0x24, 0x24, 0x24));
   // Another section of the settings change leaves the theme alone.
   set_apps_light_theme(&light_apps);
-  theme_settings_changed(window, (LPARAM)L"Environment");
+  theme_settings_changed(window, 0, (LPARAM)L"Environment");
   EXPECT_TRUE(shell.dark_mode);
 
-  // Back to light apps.
-  theme_settings_changed(window, (LPARAM)L"ImmersiveColorSet");
+  // Back to light apps, noticed at a change of the high-contrast setting.
+  theme_settings_changed(window, SPI_SETHIGHCONTRAST, (LPARAM)L"Environment");
   EXPECT_FALSE(shell.dark_mode);
   RedrawWindow(settings, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   pump();
