@@ -96,6 +96,7 @@ bool firmware_command(HWND window, int id) {
     calc_t* calc = main_window_state.calc;
     if (calc && panamatik_follow_model(calc)) {
       main_paint_caches_free();
+      set_window_title(window);
       InvalidateRect(window, nullptr, FALSE);
     }
     return true;
