@@ -12,6 +12,7 @@
 
 #include "core/util/sha256.h"
 #include "render/face/face_raster.h"
+#include "render/face_keys/face_item_geometry.h"
 #include "render/face_keys/face_keys.h"
 #include "render/fonts/builtin_fonts.h"
 
@@ -210,6 +211,36 @@ TEST_F(ModelKeys, FacePictureWithTheModelsKeys) {
     for (uint32_t p : pixels) f << char(p >> 16) << char(p >> 8) << char(p);
   }
   EXPECT_EQ(sha256_hex(pixels), "e71add1d0d03531ecc960804326c22c6ca3ba1a95582d49f7a946a55db5b9cc4");
+}
+
+// Texts that share a uniform anchor vote for their key: one outside every
+// key takes the key of its partner inside one, unless their conditions
+// differ.
+TEST(FaceItemKeyGrouped, UniformTextsShareTheirKey) {
+  face_layout_t L{};
+  L.key_count = 1;
+  L.key_codes[0] = 11;
+  L.keys[0] = {0, 0, 50, 40};
+  face_layout_item_t items[3]{};
+  for (face_layout_item_t& it : items) {
+    it.kind = FACE_ITEM_TEXT;
+    it.text_size = 8;
+    it.text_uniform = 1;
+    it.uniform_ax = 5, it.uniform_ay = 5;
+  }
+  items[0].x = 25, items[0].y = 100;  // far below the key: no key of its own
+  items[1].x = 25, items[1].y = 20;   // on the key
+  items[2] = items[0];
+  items[2].switch_cond = 1;  // another condition: no vote
+  L.items = items;
+  L.item_count = 3;
+  const face_px_rect_t keyboard = face_layout_keyboard_box(&L);
+  EXPECT_EQ(face_layout_item_key(&L, keyboard, &items[0]), -1);
+  EXPECT_EQ(face_layout_item_key_grouped(&L, keyboard, 0), 0);
+  EXPECT_EQ(face_layout_item_key_grouped(&L, keyboard, 1), 0);
+  EXPECT_EQ(face_layout_item_key_grouped(&L, keyboard, 2), -1);
+  items[0].text_uniform = 0;  // without a uniform anchor it stands alone
+  EXPECT_EQ(face_layout_item_key_grouped(&L, keyboard, 0), -1);
 }
 
 }  // namespace
