@@ -5,6 +5,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/lp_board/panamatik.h"
+#include "instance/face_skin/panamatik_follow.h"
 #include "core/sim/sim.h"
 #include "core/util/strings.h"
 #include "instance/calc.h"

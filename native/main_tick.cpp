@@ -122,7 +122,7 @@ void main_tick(main_window_state_t* st, const main_tick_ops_t* ops) {
   uint64_t now2 = ops->now_ms(ctx);
   if (calc) {
     ops->run_for(calc, now2 >= st->last_tick ? (double)(now2 - st->last_tick) / 1000.0 : 0.0);
-    ops->follow_model(calc);
+    if (ops->follow_model(calc)) ops->refresh_title(ctx);
 
     if (ops->paste_running(ctx)) {
       if (ops->window_active(ctx)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/lp_board/panamatik.h"
+#include "instance/face_skin/panamatik_follow.h"
 #include "core/sound/beeper.h"
 #include "core/util/clock.h"
 #include "instance/calc.h"

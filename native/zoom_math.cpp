@@ -174,3 +174,16 @@ rect_t borderless_drag_rect(int edge, const rect_t &s, int32_t dx, int32_t dy, i
   }
   return r;
 }
+
+rect_t size_grip_rect(bool allowed, int32_t cw, int32_t ch, region_contains_fn contains, void *user, int32_t dx,
+                      int32_t dy) {
+  if (!allowed) return {};
+  for (int32_t i = SIZE_GRIP_INSET; i < cw && i < ch; i++) {
+    const int32_t x = cw - i - 1, y = ch - i - 1;
+    bool fits = true;
+    for (int32_t row = 0; contains && fits && row < SIZE_GRIP_SIDE; row++)
+      fits = contains(user, x + dx, y + row + dy) && contains(user, x + SIZE_GRIP_SIDE - 1 + dx, y + row + dy);
+    if (fits) return {x, y, x + SIZE_GRIP_SIDE, y + SIZE_GRIP_SIDE};
+  }
+  return {};
+}

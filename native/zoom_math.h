@@ -78,3 +78,17 @@ int borderless_edge_at(int32_t client_w, int32_t client_h, int32_t x, int32_t y,
 // The new window rectangle of an edge drag from `start` moved by (dx, dy),
 // at least min_w by min_h.
 rect_t borderless_drag_rect(int edge, const rect_t &start, int32_t dx, int32_t dy, int32_t min_w, int32_t min_h);
+
+enum { SIZE_GRIP_SIDE = 14, SIZE_GRIP_INSET = 20 };
+
+// Whether a window point lies inside the window's region.
+typedef bool (*region_contains_fn)(void *user, int32_t x, int32_t y);
+
+// The size grip of a window without title and menu bars: a 14 x 14 square
+// in client coordinates, its corner i + 1 pixels inside the client's lower
+// right corner for i from 20 on. Without a region (contains none) the first
+// square is taken; with one, the first whose rows all have both ends inside
+// the region (client point + offset). Empty (all 0) when resizing is not
+// allowed or no square fits.
+rect_t size_grip_rect(bool allowed, int32_t client_w, int32_t client_h, region_contains_fn contains, void *user,
+                      int32_t offset_x, int32_t offset_y);

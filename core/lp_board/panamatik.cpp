@@ -31,6 +31,9 @@ const model_row_t model_table[] = {
     {"32e", 1, 6}, {"33e", 1, 7}, {"33c", 1, 7}, {"34c", 1, 8}, {"37e", 1, 9}, {"38e", 1, 10}, {"38c", 1, 10},
 };
 
+// On a Woodstock board model number 11 runs the HP-67.
+constexpr int PANAMATIK_HP67_NUMBER = 11;
+
 const int family_first[PANAMATIK_FAMILIES] = {0, 5};
 const int family_end[PANAMATIK_FAMILIES] = {17, 11};
 
@@ -421,6 +424,32 @@ bool panamatik_model_in_family(sim_t* sim, int number) {
   panamatik_t* b = panamatik_state_of(sim);
   int family = b ? b->family : 0;
   return number >= family_first[family] && number < family_end[family];
+}
+
+int panamatik_running_model(sim_t* sim) {
+  panamatik_t* b = panamatik_state_of(sim);
+  if (!b) return -1;
+  const int number = b->pic.mem[PANAMATIK_MODEL_VARIABLE];
+  return panamatik_model_in_family(sim, number) ? number : -1;
+}
+
+int panamatik_configured_model(sim_t* sim) {
+  panamatik_t* b = panamatik_state_of(sim);
+  return b ? b->model : -1;
+}
+
+const char* panamatik_model_table_name(sim_t* sim, int number) {
+  panamatik_t* b = panamatik_state_of(sim);
+  if (!b || !panamatik_model_in_family(sim, number)) return nullptr;
+  if (b->family == 0 && number == PANAMATIK_HP67_NUMBER) return "67";
+  for (const model_row_t& row : model_table)
+    if (row.family == b->family && row.number == number) return row.name;
+  return nullptr;
+}
+
+const char* panamatik_model_key_letters(sim_t* sim, int number) {
+  panamatik_t* b = panamatik_state_of(sim);
+  return b && b->family == 0 && number == PANAMATIK_HP67_NUMBER ? "ABCDE" : nullptr;
 }
 
 bool panamatik_image_current(sim_t* sim) {

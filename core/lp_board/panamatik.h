@@ -39,10 +39,17 @@ void panamatik_claim_clock(sim_t* sim);
 void panamatik_set_image_folder(const char* folder);
 // The board whose options the LP board settings act on (none: no board).
 void panamatik_select_for_options(sim_t* sim);
-struct calc_t;
-// When the board runs another model than the face shows and Show Keys is on,
-// reloads the face for that model; true when the face changed.
-bool panamatik_follow_model(calc_t* calc);
+// The model number the firmware runs now (its own variable), -1 without a
+// board or when it lies outside the board's family.
+int panamatik_running_model(sim_t* sim);
+// The model number the definition chose, -1 without a board.
+int panamatik_configured_model(sim_t* sim);
+// The definition model name of a model number on the board's family ("67"
+// for number 11 on a Woodstock board), and the letters its extra top row of
+// keys carries ("ABCDE" for the HP-67, else none); none for a number without
+// a name.
+const char* panamatik_model_table_name(sim_t* sim, int number);
+const char* panamatik_model_key_letters(sim_t* sim, int number);
 // The LP board settings "DisableSleep" (default off) and "ShowKeys" (default on).
 void panamatik_set_sleep_disabled(bool on);
 bool panamatik_sleep_disabled();

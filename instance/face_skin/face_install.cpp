@@ -59,6 +59,14 @@ void face_state_take(calc_t* calc, face_t* face, face_t* paired, const char* kml
   st->paired = paired;
   free(st->adaptive_prefix);
   st->adaptive_prefix = nullptr;
+  free(st->kml_path);
+  st->kml_path = strdup(kml_path);
+  if (st->shown.active && calc->skin && st->shown.own_title) {
+    free(calc->skin->title);
+    calc->skin->title = st->shown.own_title;
+    st->shown.own_title = nullptr;
+  }
+  shown_model_keys_free(&st->shown);
   const char* model = calc->skin->model ? calc->skin->model : "";
   size_t start = 0, length = 0;
   const bool has_folder = parent_folder(kml_path, &start, &length);
@@ -86,10 +94,23 @@ int32_t face_natural_width(const face_t* face) { return face ? face_nearest(face
 
 int32_t face_natural_height(const face_t* face) { return face ? face_nearest(face->height) : 0; }
 
-skin_build_options_t face_build_options(const calc_t* calc, bool magnify, key_hints_t* hints) {
+skin_build_options_t face_build_options(const calc_t* calc, bool magnify, key_hints_t* hints, int32_t width,
+                                        int32_t height, model_keys_t* keys) {
   skin_build_options_t o{};
   o.magnify = magnify;
   const face_skin_state_t& st = calc->faces;
+  const shown_model_keys_t& shown = st.shown;
+  if (keys && shown.active && (shown.portrait || shown.landscape)) {
+    memset(keys, 0, sizeof *keys);
+    keys->face = (width >= height && shown.landscape) || !shown.portrait ? shown.landscape : shown.portrait;
+    snprintf(keys->name, sizeof keys->name, "%s", shown.label);
+    const font_ref_t font = builtin_font_bytes(builtin_font_legend);
+    keys->font = font.data;
+    keys->font_size = font.length;
+    keys->row_shift = shown.row_shift;
+    keys->letters = shown.letters;
+    o.model_keys = keys;
+  }
   if (!hints || !calc->skin || !st.mappings_possible || !st.mappings_shown) return o;
   memset(hints, 0, sizeof *hints);
   const font_ref_t font = builtin_font_bytes(builtin_font_legend);
@@ -237,10 +258,12 @@ bool skin_reapply(calc_t* calc) {
   if (!calc || !calc->skin || !calc->faces.face) return false;
   face_drop_cache(calc);
   key_hints_t hints;
-  const skin_build_options_t options = face_build_options(calc, calc->render.magnify != 0, &hints);
+  model_keys_t keys;
+  const int32_t width = calc->render.images.base.width, height = calc->render.images.base.height;
+  const skin_build_options_t options =
+      face_build_options(calc, calc->render.magnify != 0, &hints, width, height, &keys);
   skin_build_t build;
-  if (!face_build_skin(calc->faces.face, calc->render.images.base.width, calc->render.images.base.height, &options,
-                       calc->skin, nullptr, &build))
+  if (!face_build_skin(calc->faces.face, width, height, &options, calc->skin, nullptr, &build))
     return false;
   const bool ok = kml_apply_build(calc->skin, &build);
   if (ok) skin_install_build(calc, &build);

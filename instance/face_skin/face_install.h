@@ -21,8 +21,11 @@ bool skin_reapply(calc_t* calc);
 // Frees the cached previous skin.
 void face_drop_cache(calc_t* calc);
 // The options of a build for this window: its keyboard hints when they are
-// shown (filled into `hints`).
-skin_build_options_t face_build_options(const calc_t* calc, bool magnify, key_hints_t* hints);
+// shown (filled into `hints`), and while the window shows the keys of the
+// model its LP board runs, that model's face for a build of width x height
+// (filled into `keys`).
+skin_build_options_t face_build_options(const calc_t* calc, bool magnify, key_hints_t* hints, int32_t width,
+                                        int32_t height, model_keys_t* keys);
 
 // The design size rounded to whole units, compact mode ignored; 0 without a
 // face.

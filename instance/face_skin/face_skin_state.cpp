@@ -18,5 +18,15 @@ void face_skin_state_free(face_skin_state_t* state) {
   free(state->adaptive_prefix);
   free(state->cache.base);
   face_paper_layers_free(&state->paper);
+  free(state->kml_path);
+  shown_model_keys_free(&state->shown);
   memset(state, 0, sizeof *state);
+}
+
+void shown_model_keys_free(shown_model_keys_t* shown) {
+  if (!shown) return;
+  face_destroy(shown->portrait);
+  face_destroy(shown->landscape);
+  free(shown->own_title);
+  memset(shown, 0, sizeof *shown);
 }

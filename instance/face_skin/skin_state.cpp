@@ -30,7 +30,8 @@ bool remembered_flag(const calc_t* calc, int letter) {
 bool build_and_apply(calc_t* calc, const face_t* face, int32_t width, int32_t height, bool magnify, uint32_t** base,
                      skin_build_t* build) {
   key_hints_t hints;
-  const skin_build_options_t options = face_build_options(calc, magnify, &hints);
+  model_keys_t keys;
+  const skin_build_options_t options = face_build_options(calc, magnify, &hints, width, height, &keys);
   if (!face_build_skin(face, width, height, &options, calc->skin, base, build)) return false;
   if (kml_apply_build(calc->skin, build)) return true;
   skin_build_free(build);

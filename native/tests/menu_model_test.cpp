@@ -273,7 +273,26 @@ TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
                  194, 204, 209, 220, 221, 225, 1000, 1256, 6000, 30000, 160, 218, 219, 112, 113, 114, 115, 116, 156,
                  157, 158, 195, 117, 125, 150, 151, 177})
     EXPECT_TRUE(menu_command_built(id)) << id;
-  for (int id : {155, 173, 5013, 28000, 203, 178}) EXPECT_FALSE(menu_command_built(id)) << id;
+  for (int id : {5013, 28000, 203, 178}) EXPECT_FALSE(menu_command_built(id)) << id;
+}
+
+TEST(MenuModel, EveryGrayedCommandSaysWhatItWaitsFor) {
+  size_t count = 0;
+  const menu_entry_t *tree = menu_tree(&count);
+  int grayed = 0;
+  for (size_t i = 0; i < count; i++) {
+    if (tree[i].kind != MENU_ITEM) continue;
+    const char *reason = menu_command_pending_reason(tree[i].id);
+    if (menu_command_built(tree[i].id)) {
+      EXPECT_EQ(reason, nullptr) << tree[i].id;
+      continue;
+    }
+    grayed++;
+    ASSERT_NE(reason, nullptr) << tree[i].id << " " << tree[i].text;
+    EXPECT_EQ(std::string(reason).rfind("comes with ", 0), 0u) << tree[i].id;
+  }
+  EXPECT_GT(grayed, 0);
+  for (int id : {173, 180, 224, 5012}) EXPECT_TRUE(menu_command_built(id)) << id;
 }
 
 TEST(MenuModel, RefreshTouchesTheMenusOnlyOnAChange) {

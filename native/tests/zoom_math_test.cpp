@@ -189,4 +189,37 @@ TEST(ZoomMath, BorderlessEdgesAndDrag) {
   EXPECT_EQ(r.left, 100);
 }
 
+// A region with a cut-off lower right corner: points with x + y above a limit
+// lie outside it.
+bool inside_diagonal(void* limit, int32_t x, int32_t y) { return x + y <= *static_cast<int32_t*>(limit); }
+
+TEST(ZoomMath, SizeGripPlace) {
+  struct row_t {
+    bool allowed;
+    int32_t cw, ch;
+    bool region;
+    int32_t dx, dy;
+    rect_t grip;
+  } rows[] = {
+      {false, 200, 300, false, 0, 0, {0, 0, 0, 0}},        // resizing not allowed: none
+      {true, 200, 300, false, 0, 0, {179, 279, 193, 293}},  // the first square, 21 pixels in
+      {true, 21, 21, false, 0, 0, {0, 0, 14, 14}},          // i = 20 is still below both sides
+      {true, 20, 100, false, 0, 0, {0, 0, 0, 0}},           // and here it is not
+      // The corner square's far end (x + 13, y + 13) must lie in the region:
+      // 2x + 26 <= 300 first at x = 137 (i = 62); the client offset moves
+      // the square in the window.
+      {true, 200, 200, true, 0, 0, {137, 137, 151, 151}},
+      {true, 200, 200, true, 5, 7, {131, 131, 145, 145}},
+      {true, 30, 30, true, 200, 200, {0, 0, 0, 0}},  // no square fits the region
+  };
+  int32_t limit = 300;
+  for (const row_t& r : rows) {
+    const rect_t g = size_grip_rect(r.allowed, r.cw, r.ch, r.region ? inside_diagonal : nullptr, &limit, r.dx, r.dy);
+    EXPECT_EQ(g.left, r.grip.left) << r.cw << " x " << r.ch;
+    EXPECT_EQ(g.top, r.grip.top) << r.cw << " x " << r.ch;
+    EXPECT_EQ(g.right, r.grip.right) << r.cw << " x " << r.ch;
+    EXPECT_EQ(g.bottom, r.grip.bottom) << r.cw << " x " << r.ch;
+  }
+}
+
 }  // namespace

@@ -19,6 +19,8 @@
 #include "native/shell_keeper.h"
 #include "native/shell_speed.h"
 #include "native/window_title.h"
+#include "native/win32/back_label_window_win32.h"
+#include "native/win32/model_icon_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/menus_win32.h"
@@ -62,6 +64,7 @@ bool calculator_open(HWND window, const char* skin_path) {
     return false;
   }
   main_paint_caches_free();
+  back_label_window_save_placement();
   if (st->calc) calc_free(st->calc);
   beeper_take_request();
 
@@ -90,6 +93,8 @@ bool calculator_open(HWND window, const char* skin_path) {
   InvalidateRect(window, nullptr, FALSE);
   recent_touch(skin_path);
   recent_menu_rebuild(window);
+  model_icon_update(window);
+  back_label_window_update(window);
   return true;
 }
 

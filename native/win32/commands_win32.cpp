@@ -11,6 +11,11 @@
 #include "instance/calc_skin.h"
 #include "native/manuals.h"
 #include "native/modules/win32/module_commands_win32.h"
+#include "native/win32/back_label_window_win32.h"
+#include "native/win32/manuals_menu_win32.h"
+#include "native/win32/settings_window_win32.h"
+#include "core/nut/phineas_clock.h"
+#include "hp75/hp75_options.h"
 #include "native/model_settings.h"
 #include "native/recent_list.h"
 #include "native/recovery/win32/recovery_shell.h"
@@ -41,10 +46,14 @@ enum {
   CMD_SPEED_LAST = 149,
   CMD_RECENT_FIRST = 160,
   CMD_SPEED_MAXIMUM = 171,
+  CMD_SETTINGS = 173,
+  CMD_BACK_LABEL = 180,
   CMD_KEEP_PROPORTIONS = 184,
   CMD_DEFAULT_ZOOM = 209,
   CMD_ZOOM_IN = 220,
   CMD_ZOOM_OUT = 221,
+  CMD_HP41_HOST_CLOCK = 224,
+  CMD_HP75_HOST_CLOCK = 5012,
   CMD_NEW_WINDOW = 225,
   CMD_CHOOSE_FIRST = 30000,
 };
@@ -92,17 +101,6 @@ void speed_choose(double multiplier) {
   speed_menu_check(multiplier);
 }
 
-// Opens a manual's link in the browser; only https links of the built-in
-// list ever reach the shell.
-void manual_open(int i) {
-  calc_t* calc = main_window_state.calc;
-  static manual_entry_t entries[MANUAL_ENTRIES_MAX];
-  int n = manuals_menu_entries(calc ? calc_skin_model(calc) : nullptr, entries, MANUAL_ENTRIES_MAX);
-  if (i >= n || !manual_link_allowed(entries[i].link)) return;
-  wchar_t wide[2048];
-  if (win32_utf8_to_wide(entries[i].link, wide, 2048)) ShellExecuteW(nullptr, L"open", wide, nullptr, nullptr, SW_SHOWNORMAL);
-}
-
 void zoom_step(HWND window, bool larger) {
   int step = zoom_step_next_for(window, larger);
   if (step >= 0) zoom_step_apply(window, step);
@@ -120,7 +118,7 @@ void shell_command(HWND window, int id) {
     return;
   }
   if (id >= MANUAL_COMMAND_FIRST && id < MANUAL_COMMAND_FIRST + MANUAL_ENTRIES_MAX) {
-    manual_open(id - MANUAL_COMMAND_FIRST);
+    manual_open(window, id - MANUAL_COMMAND_FIRST);
     return;
   }
   if (skin_menu_command(window, id) || firmware_command(window, id) || card_command(window, id) ||
@@ -155,6 +153,24 @@ void shell_command(HWND window, int id) {
     }
     case CMD_ABOUT:
       about_box_show(window);
+      break;
+    case CMD_SETTINGS:
+      settings_window_open(window);
+      break;
+    case CMD_BACK_LABEL:
+      back_label_command(window);
+      break;
+    case CMD_HP41_HOST_CLOCK:
+      hp41_set_host_clock(!hp41_host_clock());
+      registry_write_text("HP41", "HostClock", hp41_host_clock() ? "1" : "0");
+      CheckMenuItem(main_menu(window), CMD_HP41_HOST_CLOCK,
+                    MF_BYCOMMAND | (hp41_host_clock() ? MF_CHECKED : MF_UNCHECKED));
+      break;
+    case CMD_HP75_HOST_CLOCK:
+      hp75_set_host_clock(!hp75_host_clock_enabled());
+      registry_write_text("HP75", "HostClock", hp75_host_clock_enabled() ? "1" : "0");
+      CheckMenuItem(main_menu(window), CMD_HP75_HOST_CLOCK,
+                    MF_BYCOMMAND | (hp75_host_clock_enabled() ? MF_CHECKED : MF_UNCHECKED));
       break;
     case CMD_RESET:
       if (calc && message_box_utf8(window, "Reset the calculator?", "Vantrel+", MB_YESNO | MB_ICONQUESTION) == IDYES &&

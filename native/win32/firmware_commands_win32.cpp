@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/lp_board/panamatik.h"
+#include "instance/face_skin/panamatik_follow.h"
 #include "core/sim/sim.h"
 #include "instance/calc.h"
 #include "instance/calc_variant.h"
@@ -95,6 +96,7 @@ bool firmware_command(HWND window, int id) {
     calc_t* calc = main_window_state.calc;
     if (calc && panamatik_follow_model(calc)) {
       main_paint_caches_free();
+      set_window_title(window);
       InvalidateRect(window, nullptr, FALSE);
     }
     return true;

@@ -20,6 +20,7 @@
 #include "native/settings.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/zoom_win32.h"
 #include "native/win32/win32_util.h"
 #include "peripherals/printer/win32/skin_paper_win32.h"
 #include "render/scale/scaled_image.h"
@@ -152,6 +153,30 @@ void paint_log(const char* what) {
 
 void main_paint_caches_free() { scaled_image_free(&picture_cache); }
 
+namespace {
+
+// Three pairs of diagonal strokes in the grip's lower right corner, each a
+// dark stroke with a light one a pixel up and left of it.
+void draw_size_grip(HDC dc) {
+  const rect_t g = size_grip_current();
+  if (g.right <= g.left || g.bottom <= g.top) return;
+  HPEN dark = CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x20)), light = CreatePen(PS_SOLID, 1, RGB(0xE0, 0xE0, 0xE0));
+  HGDIOBJ old = SelectObject(dc, dark);
+  for (int pair = 0; pair < 3; pair++) {
+    const int d = 4 * pair;
+    for (int shade = 0; shade < 2; shade++) {
+      SelectObject(dc, shade ? light : dark);
+      MoveToEx(dc, g.right - 6 - d - shade, g.bottom - 2 - shade, nullptr);
+      LineTo(dc, g.right - 2 - shade, g.bottom - 6 - d - shade);
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(dark);
+  DeleteObject(light);
+}
+
+}  // namespace
+
 void main_paint(HWND window) {
   PAINTSTRUCT ps;
   HDC window_dc = BeginPaint(window, &ps);
@@ -171,6 +196,7 @@ void main_paint(HWND window) {
     picture = draw_calculator(target, window, calc);
   else
     draw_empty_text(target, client);
+  draw_size_grip(target);
   if (dc) end_buffered_paint(window_dc, dc, client.right, client.bottom, bitmap, previous);
   EndPaint(window, &ps);
   static bool painted, framed;

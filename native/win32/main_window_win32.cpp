@@ -36,6 +36,7 @@
 #include "native/win32/single_instance_win32.h"
 #include "native/win32/zoom_win32.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/theme_win32.h"
 #include "native/win32/win32_util.h"
 #include "instance/paper_area.h"
 #include "native/win32/paper_commands_win32.h"
@@ -368,8 +369,12 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) {
         window_layout_face(window);
+        window_shape_apply(window);
         InvalidateRect(window, nullptr, FALSE);
       }
+      return 0;
+    case WM_SETTINGCHANGE:
+      theme_settings_changed(window, wparam, lparam);
       return 0;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT && (HWND)wparam == window) {

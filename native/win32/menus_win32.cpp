@@ -15,9 +15,13 @@
 #include "native/manuals.h"
 #include "native/recent_list.h"
 #include "native/settings.h"
+#include "native/win32/back_label_window_win32.h"
 #include "native/win32/card_commands_win32.h"
+#include "core/nut/phineas_clock.h"
+#include "hp75/hp75_options.h"
 #include "native/win32/firmware_commands_win32.h"
 #include "native/win32/large_screen_menu_win32.h"
+#include "native/win32/manuals_menu_win32.h"
 #include "native/win32/paper_commands_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/skin_commands_win32.h"
@@ -92,8 +96,8 @@ void enable_lists() {
   bool firmware = calc && variant_count(calc) >= 2;
   bool variants = skin_menus_enabled() && current.model &&
                   skin_catalog_count_variants(&current, skin_catalog_current_pac(&current)) >= 1;
-  manual_entry_t entries[MANUAL_ENTRIES_MAX];
-  bool manuals = calc && manuals_menu_entries(current.model, entries, MANUAL_ENTRIES_MAX) > 0;
+  manual_entry_t entries[1];
+  bool manuals = manuals_menu_entries(calc, entries, 1) > 0;
   for (int p = POPUP_FILE; p <= POPUP_HELP; p++) {
     enable_popup_item(bar.popups[p], bar.popups[POPUP_FIRMWARE], firmware);
     enable_popup_item(bar.popups[p], bar.popups[POPUP_VARIANT], variants);
@@ -181,6 +185,7 @@ void menu_popup_refresh(HWND window, HMENU popup) {
   if (popup == bar.popups[POPUP_CHOOSE_CALCULATOR]) choose_calculator_fill();
   if (popup == bar.popups[POPUP_FIRMWARE]) firmware_menu_build(popup);
   if (large_screen_menu_is(popup)) hp75_update_large_screen_menu();
+  if (popup == bar.popups[POPUP_DOCUMENTATION]) manuals_menu_rebuild(popup);
   if (popup == bar.popups[POPUP_SELECT_SKIN] || popup == bar.popups[POPUP_VARIANT])
     skin_menus_fill(bar.popups[POPUP_SELECT_SKIN], bar.popups[POPUP_VARIANT]);
   if (popup == bar.popups[POPUP_VIEW] || popup == bar.popups[POPUP_ZOOM]) {
@@ -193,6 +198,10 @@ void menu_popup_refresh(HWND window, HMENU popup) {
   menu_enable_for_calculator(window);
   skin_menus_refresh(m);
   set_enabled(m, CMD_NEW_WINDOW, !(settings_active.flags & SETTINGS_SINGLE_INSTANCE));
+  set_enabled(m, 180, back_label_has_picture());
+  CheckMenuItem(m, 180, MF_BYCOMMAND | (back_label_window_handle() ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(m, 224, MF_BYCOMMAND | (hp41_host_clock() ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(m, 5012, MF_BYCOMMAND | (hp75_host_clock_enabled() ? MF_CHECKED : MF_UNCHECKED));
   CheckMenuItem(m, 184, MF_BYCOMMAND | (shell.keep_proportions ? MF_CHECKED : MF_UNCHECKED));
 }
 

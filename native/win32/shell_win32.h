@@ -53,6 +53,9 @@ bool calculator_open(HWND window, const char* skin_path);
 // A .lod file to the V41 import, anything else to calculator_open.
 void file_open_by_extension(HWND window, const char* path);
 void set_window_title(HWND window);
+// Caption from Show Title Bar, menu bar from Show Menu Bar, topmost from
+// Always On Top, then the window's shape.
+void window_chrome_apply(HWND window);
 // Sizes the window for the zoom (0 or less: the model's default zoom).
 void face_zoom_apply(HWND window, double zoom);
 // The fit rectangle of the window's client area.

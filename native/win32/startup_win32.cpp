@@ -41,6 +41,10 @@
 #include "native/modules/win32/ports_window_win32.h"
 #include "native/win32/paper_window_win32.h"
 #include "native/win32/register_views_win32.h"
+#include "native/theme.h"
+#include "native/win32/back_label_window_win32.h"
+#include "native/win32/settings_window_win32.h"
+#include "native/win32/theme_win32.h"
 #include "native/win32/win32_util.h"
 #include "peripherals/peripheral_services_table.h"
 
@@ -63,10 +67,11 @@ void theming_load(theming_t* t) {
   t->wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
   if (t->dwmapi) t->dwm_set_window_attribute = GetProcAddress(t->dwmapi, "DwmSetWindowAttribute");
   if (t->uxtheme) t->set_window_theme = GetProcAddress(t->uxtheme, "SetWindowTheme");
-  if (t->uxtheme && t->build >= 17763 && !t->wine) {
-    if (t->build == 17763) t->allow_dark_mode_for_app = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(135));
-    if (t->build > 18361) t->set_preferred_app_mode = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(135));
-    if (t->allow_dark_mode_for_app || t->set_preferred_app_mode) {
+  theme_switch_form_t form = theme_switch_form(t->build, t->wine);
+  if (t->uxtheme && form != THEME_SWITCH_NONE) {
+    FARPROC app_switch = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(135));
+    (form == THEME_SWITCH_1809 ? t->allow_dark_mode_for_app : t->set_preferred_app_mode) = app_switch;
+    if (app_switch) {
       t->allow_dark_mode_for_window = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(133));
       t->flush_menu_themes = GetProcAddress(t->uxtheme, MAKEINTRESOURCEA(136));
     }
@@ -222,10 +227,10 @@ void classes_register() {
       {L"VantrelModules", modules_wndproc, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelTrace", DefWindowProcW, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
-      {L"VantrelMemoryEdit", memedit_wndproc, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", DefWindowProcW, 0},
+      {L"VantrelMemoryEdit", memedit_wndproc, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", back_label_wnd_proc, 0},
       {L"VantrelUserRegisters", user_registers_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelNutRam", nut_ram_wndproc, COLOR_BTNFACE + 1},
-      {L"VantrelListing", DefWindowProcW, COLOR_WINDOW + 1},   {L"VantrelSettings", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelListing", DefWindowProcW, COLOR_WINDOW + 1},   {L"VantrelSettings", settings_wnd_proc, COLOR_BTNFACE + 1},
   };
   link_window_source_install();
   for (const class_row_t& r : rows) {
@@ -242,6 +247,8 @@ void classes_register() {
   }
 }
 
+}  // namespace
+
 // Step 20: title bar, menu bar and always-on-top from the settings.
 void window_chrome_apply(HWND window) {
   bool title = settings_active.flags & SETTINGS_SHOW_TITLE_BAR;
@@ -252,7 +259,10 @@ void window_chrome_apply(HWND window) {
   SetMenu(window, menu ? shell.menu_bar : nullptr);
   SetWindowPos(window, (settings_active.flags & SETTINGS_ALWAYS_ON_TOP) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED | SWP_NOACTIVATE);
+  window_shape_apply(window);
 }
+
+namespace {
 
 void program_folder_find() {
   wchar_t path[SHELL_PATH_MAX];
@@ -276,6 +286,8 @@ int message_loop() {
     if (register_views_dialog_message(&msg)) continue;
     bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
     bool grave = key && ((msg.lParam >> 16) & 0xFF) == 0x29 && !(msg.lParam & (1 << 24));
+    HWND settings = settings_window_handle();
+    if (settings && IsDialogMessageW(settings, &msg)) continue;
     if (!grave) TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -302,7 +314,8 @@ int shell_main(HINSTANCE instance, int show) {
   theming_load(&shell.theming);
   shell.dark_brush = CreateSolidBrush(RGB(0x24, 0x24, 0x24));
   shell.dark_brush_deep = CreateSolidBrush(RGB(0x1C, 0x1C, 0x1C));
-  shell.dark_mode = false;  // the theme test follows the window theming
+  shell.dark_mode = false;
+  if (theme_is_dark_preferred()) theme_set_dark(true);
   calc_set_claim_release(claim_release);
   settings_store_install(settings_store_registry());
   face_raster_install();  // faces are loaded with their fonts checked
@@ -325,6 +338,7 @@ int shell_main(HINSTANCE instance, int show) {
   beeper_open();
   classes_register();
   menus_build();
+  theme_hook_install();
 
   HWND window = CreateWindowExW(0, L"VantrelNative", L"Vantrel+", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                 640, 480, nullptr, shell.menu_bar, instance, nullptr);
@@ -362,6 +376,7 @@ int shell_main(HINSTANCE instance, int show) {
 
   if (!(settings_active.flags & SETTINGS_SHOW_MENU_BAR) && shell.menu_bar) DestroyMenu(shell.menu_bar);
   shell.menu_bar = nullptr;
+  theme_hook_remove();
   DeleteObject(shell.dark_brush);
   DeleteObject(shell.dark_brush_deep);
   if (shell.ui_font && shell.ui_font != (HFONT)GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(shell.ui_font);

@@ -7,6 +7,7 @@
 #include "instance/calc_skin.h"
 #include "instance/face_skin/skin_state.h"
 #include "skins/kml_skin.h"
+#include "native/settings.h"
 #include "native/win32/face_sizing_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/skin_commands_win32.h"
@@ -16,6 +17,9 @@ namespace {
 
 zoom_cache_t cache;
 bool sizing_itself;
+rect_t size_grip;
+
+bool region_contains(void* region, int32_t x, int32_t y) { return PtInRegion((HRGN)region, x, y) != 0; }
 
 const char* const ZOOM_KEY = "ModelZoom";
 
@@ -199,3 +203,17 @@ bool sizing_message(HWND window, int edge, RECT* proposed) {
     *proposed = {r.left, r.top, r.right, r.bottom};
   return true;
 }
+
+bool borderless_resize_allowed(HWND window) {
+  const uint32_t bars = SETTINGS_SHOW_TITLE_BAR | SETTINGS_SHOW_MENU_BAR;
+  return main_window_state.calc && !(settings_active.flags & bars) && !IsZoomed(window) && !IsIconic(window);
+}
+
+void size_grip_place(HWND window, HRGN region, int offset_x, int offset_y) {
+  RECT client = {};
+  GetClientRect(window, &client);
+  size_grip = size_grip_rect(borderless_resize_allowed(window), client.right, client.bottom,
+                             region ? region_contains : nullptr, region, offset_x, offset_y);
+}
+
+rect_t size_grip_current() { return size_grip; }

@@ -26,3 +26,13 @@ void zoom_menu_rebuild(HWND window, HMENU zoom_menu);
 // except for a face skin sizing freely (Keep Proportions off, or on with Ctrl
 // held). False when the message is left to the default procedure.
 bool sizing_message(HWND window, int edge, RECT* proposed);
+// Edge dragging of a window without title and menu bars: a calculator is
+// open, neither bar is shown and the window is neither maximised nor
+// minimised.
+bool borderless_resize_allowed(HWND window);
+// Places the size grip (size_grip_rect) for the window's client area, inside
+// the region (window coordinates, the client at offset x, y) when one is
+// given; the main window paints it and its hit test finds it.
+void size_grip_place(HWND window, HRGN region, int offset_x, int offset_y);
+// The grip last placed, in client coordinates (empty when there is none).
+rect_t size_grip_current();

@@ -91,3 +91,21 @@ int32_t face_layout_item_key(const face_layout_t* layout, const face_px_rect_t& 
   const double height = text_box.y1 - text_box.y0;
   return height < 0.35 * face_layout_key_target(layout, 0).h ? FACE_KEYBOARD_LABEL : -1;
 }
+
+int32_t face_layout_item_key_grouped(const face_layout_t* layout, const face_px_rect_t& keyboard, uint64_t index) {
+  const face_layout_item_t* item = &layout->items[index];
+  const int32_t own = face_layout_item_key(layout, keyboard, item);
+  if (own != -1 || item->kind != FACE_ITEM_TEXT || !item->text_uniform) return own;
+  int32_t found = -1;
+  for (uint64_t i = 0; i < layout->item_count; i++) {
+    const face_layout_item_t* o = &layout->items[i];
+    if (i == index || !o->text_uniform || o->uniform_ax != item->uniform_ax || o->uniform_ay != item->uniform_ay ||
+        o->switch_cond != item->switch_cond || o->switch_pos != item->switch_pos || o->when_key != item->when_key ||
+        (item->when_key && o->key_code != item->key_code))
+      continue;
+    const int32_t key = face_layout_item_key(layout, keyboard, o);
+    if (key >= 0 && key < FACE_KEYBOARD_LABEL) return key;
+    if (key == FACE_KEYBOARD_LABEL) found = key;
+  }
+  return found;
+}

@@ -29,3 +29,8 @@ bool box_within(const face_box_t& box, const face_px_rect_t& rect, double margin
 // small one, -1 for a large one.
 int32_t face_layout_item_key(const face_layout_t* layout, const face_px_rect_t& keyboard,
                              const face_layout_item_t* item);
+// face_layout_item_key, and for a text of a uniform anchor that found no key
+// the vote of the items that share its anchor point, switch condition and
+// key condition: the first real key wins, FACE_KEYBOARD_LABEL only when no
+// key is found.
+int32_t face_layout_item_key_grouped(const face_layout_t* layout, const face_px_rect_t& keyboard, uint64_t item);
