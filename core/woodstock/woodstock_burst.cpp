@@ -167,9 +167,16 @@ const uint64_t* scan_glyphs(woodstock_state_t* st) {
 // The display scan of a burst: its position as of word count `made` (the
 // steps of the words before it are done), the count at which the running
 // scan ends, and what tells whether a scan may keep the words it finds.
+// Between `made` and `recorded` the steps are not made yet but their digits
+// are kept as they were at their steps (in ra and rb, at their own places):
+// a write of A or B during a scan records the digits scanned since the last
+// one instead of making their words, and the words are made at the scan's
+// end, or before anything that may look at them.
 enum : uint64_t { SCAN_UNKNOWN = ~0ull };
 struct scan_t {
   uint64_t made;
+  uint64_t recorded;
+  digit_word_t ra, rb;
   uint64_t ends_at;   // the word count after the scan's last step
   uint64_t began_at;  // the word count at the running scan's first step (or unknown)
   uint64_t previous_began_at;  // the same for the scan before it
@@ -183,6 +190,8 @@ struct scan_t {
 
 void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sc->made = cycles;
+  sc->recorded = cycles;
+  sc->ra = sc->rb = 0;
   sc->digit = st->scan_digit;
   sc->word = st->scan_word;
   sc->start = st->scan_start;
@@ -213,10 +222,24 @@ void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) 
   sc->ends_at = cycles + (uint64_t)(sc->start - sc->end + 1);
 }
 
-// The scan steps of the words from sc->made up to `to`, with the registers
-// as they are now.
-[[gnu::noinline]] void scan_catch_up(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown,
-                                     uint64_t to) {
+// The digits of the steps from sc->recorded up to `to` (within the running
+// scan) kept as A and B hold them now.
+inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to) {
+  if (to <= sc->recorded) return;
+  const int top = sc->digit - (int)(sc->recorded - sc->made);
+  const int count = (int)(to - sc->recorded);
+  const digit_word_t below_top = top >= 15 ? ~(digit_word_t)0 : ((digit_word_t)1 << (4 * (top + 1))) - 1;
+  const int low = top - count + 1;
+  const digit_word_t m = below_top & ~(((digit_word_t)1 << (4 * low)) - 1);
+  sc->ra = (sc->ra & ~m) | (a & m);
+  sc->rb = (sc->rb & ~m) | (b & m);
+  sc->recorded = to;
+}
+
+// The scan steps of the words from sc->made up to `to`: the recorded digits
+// as they were at their steps, the others as A and B hold them now.
+[[gnu::noinline]] void scan_catch_up(sim_t* sim, scan_t* sc, digit_word_t a_now, digit_word_t b_now,
+                                     unsigned shown, uint64_t to) {
   uint64_t* words = sim->display_words;
   const uint64_t* glyphs = sc->glyphs + (shown << 8);
   const bool d14 = sc->d14;
@@ -225,6 +248,8 @@ void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) 
     int digit = sc->digit, word = sc->word;
     const uint64_t left = (uint64_t)(digit - sc->end + 1);
     const int steps = (int)(to - sc->made < left ? to - sc->made : left);
+    scan_record(sc, a_now, b_now, sc->made + (uint64_t)steps);
+    const digit_word_t a = sc->ra, b = sc->rb;
     if (d14 && word == 0) {
       words[0] = 0;
       word = 1;
@@ -244,6 +269,7 @@ void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) 
     }
     for (; word < stop; word++, at <<= 4, bt <<= 4) words[word] = glyphs[(bt >> 60) << 4 | (at >> 60)];
     sc->made += (uint64_t)steps;
+    sc->recorded = sc->made;
     sc->digit = digit - steps;
     sc->word = word;
     if (sc->digit < sc->end) scan_hand_over(sim, sc, sc->made);
@@ -257,7 +283,7 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
   if (sc->previous_began_at != SCAN_UNKNOWN && sc->changed_at <= sc->previous_began_at) {
     // Where the steps would have left the scan.
     sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
-    sc->made = cycles;
+    sc->made = sc->recorded = cycles;
     scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
   } else {
     scan_catch_up(sim, sc, a, b, shown, cycles);
@@ -442,15 +468,20 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   uint64_t limit = cycles;
   woodstock_decoded_t e;
 
-  // A word's own display change: the steps of the words before it first.
+  // A word's own display change: the steps of the words before it first
+  // (made, when the display switch changes; their digits recorded, when A or
+  // B do).
 #define SHOWN_CHANGE()                                         \
   do {                                                         \
     if (sc.made != cycles - 1) scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1); \
     sc.changed_at = cycles;                                    \
   } while (0)
-#define AB_CHANGE() \
-  do {              \
-    if (r.display_enable) SHOWN_CHANGE(); \
+#define AB_CHANGE()                               \
+  do {                                            \
+    if (r.display_enable) {                       \
+      scan_record(&sc, a, b, cycles - 1);         \
+      sc.changed_at = cycles;                     \
+    }                                             \
   } while (0)
 
   static const void* const labels[] = {
