@@ -164,18 +164,32 @@ const uint64_t* scan_glyphs(woodstock_state_t* st) {
   return st->scan_glyphs;
 }
 
+// The digits 0 .. k - 1 of a register, for k = 0 .. 16.
+struct digits_below_t {
+  digit_word_t m[17];
+};
+constexpr digits_below_t digits_below_table() {
+  digits_below_t t{};
+  for (int k = 0; k < 16; k++) t.m[k] = ((digit_word_t)1 << (4 * k)) - 1;
+  t.m[16] = ~(digit_word_t)0;
+  return t;
+}
+constexpr digits_below_t digits_below = digits_below_table();
+
 // The display scan of a burst: its position as of word count `made` (the
 // steps of the words before it are done), the count at which the running
 // scan ends, and what tells whether a scan may keep the words it finds.
-// Between `made` and `recorded` the steps are not made yet but their digits
-// are kept as they were at their steps (in ra and rb, at their own places):
+// Steps from `made` on are not made yet, but the digits of those up to the
+// last record are kept as they were at their steps (in ra and rb, at their
+// own places; `unrecorded` marks the digits of the scan not recorded yet):
 // a write of A or B during a scan records the digits scanned since the last
 // one instead of making their words, and the words are made at the scan's
 // end, or before anything that may look at them.
 enum : uint64_t { SCAN_UNKNOWN = ~0ull };
 struct scan_t {
   uint64_t made;
-  uint64_t recorded;
+  uint64_t past;  // digit + made: the step at word count k scans digit past - k
+  digit_word_t unrecorded;
   digit_word_t ra, rb;
   uint64_t ends_at;   // the word count after the scan's last step
   uint64_t began_at;  // the word count at the running scan's first step (or unknown)
@@ -190,7 +204,9 @@ struct scan_t {
 
 void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sc->made = cycles;
-  sc->recorded = cycles;
+  sc->past = cycles + (uint64_t)st->scan_digit;
+  const int k = st->scan_digit + 1;
+  sc->unrecorded = digits_below.m[k < 0 ? 0 : k > 16 ? 16 : k];
   sc->ra = sc->rb = 0;
   sc->digit = st->scan_digit;
   sc->word = st->scan_word;
@@ -209,7 +225,7 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
 // The scan's last step done: the words after the last one stored cleared
 // (unless they are known to be clear), handed over at word count `cycles`,
 // and the next scan begun.
-void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) {
+[[gnu::always_inline]] inline void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) {
   for (int k = sc->word; clear && k < SIM_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
   sim->display_word_count = SIM_DISPLAY_WORDS;
   sim->display_changed = 1;
@@ -217,23 +233,22 @@ void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) 
   sim_send_display(sim);
   sc->word = 0;
   sc->digit = sc->start;
+  sc->past = cycles + (uint64_t)sc->start;
+  sc->unrecorded = digits_below.m[sc->start + 1];
   sc->previous_began_at = sc->began_at;
   sc->began_at = cycles;
   sc->ends_at = cycles + (uint64_t)(sc->start - sc->end + 1);
 }
 
-// The digits of the steps from sc->recorded up to `to` (within the running
-// scan) kept as A and B hold them now.
+// The digits of the steps up to `to` (within the running scan) not recorded
+// yet kept as A and B hold them now: the steps before `to` scan the digits
+// down to past - (to - 1).
 inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to) {
-  if (to <= sc->recorded) return;
-  const int top = sc->digit - (int)(sc->recorded - sc->made);
-  const int count = (int)(to - sc->recorded);
-  const digit_word_t below_top = top >= 15 ? ~(digit_word_t)0 : ((digit_word_t)1 << (4 * (top + 1))) - 1;
-  const int low = top - count + 1;
-  const digit_word_t m = below_top & ~(((digit_word_t)1 << (4 * low)) - 1);
-  sc->ra = (sc->ra & ~m) | (a & m);
-  sc->rb = (sc->rb & ~m) | (b & m);
-  sc->recorded = to;
+  const digit_word_t rest = digits_below.m[(int)(sc->past - to) + 1];
+  const digit_word_t m = sc->unrecorded & ~rest;
+  sc->ra ^= (sc->ra ^ a) & m;
+  sc->rb ^= (sc->rb ^ b) & m;
+  sc->unrecorded &= rest;
 }
 
 // The scan steps of the words from sc->made up to `to`: the recorded digits
@@ -269,7 +284,6 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
     }
     for (; word < stop; word++, at <<= 4, bt <<= 4) words[word] = glyphs[(bt >> 60) << 4 | (at >> 60)];
     sc->made += (uint64_t)steps;
-    sc->recorded = sc->made;
     sc->digit = digit - steps;
     sc->word = word;
     if (sc->digit < sc->end) scan_hand_over(sim, sc, sc->made);
@@ -283,7 +297,7 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
   if (sc->previous_began_at != SCAN_UNKNOWN && sc->changed_at <= sc->previous_began_at) {
     // Where the steps would have left the scan.
     sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
-    sc->made = sc->recorded = cycles;
+    sc->made = cycles;
     scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
   } else {
     scan_catch_up(sim, sc, a, b, shown, cycles);

@@ -46,10 +46,8 @@ const char* const nut_busy_display_program = R"(
         sel pfad
         disp toggle
   loop: a=a+1 w
-        c=b w
-        reg=c 1
         ac ex w
-        reg=c 0
+        reg=c 13        // one character in at the right, as the firmware writes them
         ac ex w
         goto loop
 )";
