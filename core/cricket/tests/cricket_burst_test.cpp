@@ -44,20 +44,21 @@ void expect_same_state(side_t* x, side_t* y) {
 
 void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
   sim_start(burst->fx.sim);
-  int64_t done = 0;
-  while (done < words) {
-    int64_t slice = 1 + test_random(&seed) % 3000;
-    if (slice > words - done) slice = words - done;
-    sim_advance(burst->fx.sim, slice);
-    for (int64_t i = 0; i < slice; i++) single->fx.sim->ops->execute_cycle(single->fx.sim);
-    done += slice;
-    expect_same_state(burst, single);
-    if (testing::Test::HasFatalFailure()) return;
-    uint32_t r = test_random(&seed);
-    if (r % 5 == 0)
-      for (side_t* s : {burst, single})
-        sim_event(s->fx.sim, s->fx.st->chip, EVENT_KEY, (int)(r >> 8) % 32, (r >> 4) & 1, nullptr);
-  }
+  test_run_slices(
+      words, seed,
+      [&](int64_t slice) {
+        sim_advance(burst->fx.sim, slice);
+        for (int64_t i = 0; i < slice; i++) single->fx.sim->ops->execute_cycle(single->fx.sim);
+      },
+      [&](uint32_t r) {
+        expect_same_state(burst, single);
+        if (testing::Test::HasFatalFailure()) return false;
+        if (r % 5 == 0)
+          for (side_t* s : {burst, single})
+            sim_event(s->fx.sim, s->fx.st->chip, EVENT_KEY, (int)(r >> 8) % 32, (r >> 4) & 1, nullptr);
+        return true;
+      });
+  if (testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(burst->handovers.size(), single->handovers.size());
   for (size_t i = 0; i < burst->handovers.size(); i++)
     ASSERT_TRUE(burst->handovers[i] == single->handovers[i]) << "hand-over " << i;
