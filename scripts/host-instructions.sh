@@ -104,5 +104,5 @@ for row in "${rows[@]}"; do
     rate=$(pinned_rate "$tmp/pinned")
   fi
   awk -v l="$label" -v ir="$ir" -v w="$words" -v r="$rate" \
-    'BEGIN { if (w > 0) printf "%-52s %14.0f %12.0f %10.1f %10s\n", l, ir, w, ir / w, r; else printf "%-48s %s\n", l, "(no words run)" }'
+    'BEGIN { if (w > 0) printf "%-52s %14.0f %12.0f %10.1f %10s\n", l, ir, w, ir / w, r; else printf "%-52s %s\n", l, "(no words run)" }'
 done
