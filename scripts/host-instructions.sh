@@ -27,18 +27,33 @@ trap 'rm -rf "$tmp"' EXIT
 # label | benchmark binary | benchmark name (exact) | function counted
 rows=(
   "classic, sim_advance|vl_core_bench|BM_ClassicBurstAdvance/breakpoint:0|sim_advance"
-  "classic, sim_advance, breakpoint set|vl_core_bench|BM_ClassicBurstAdvance/breakpoint:1|sim_advance"
+  "classic, sim_advance, breakpoint elsewhere|vl_core_bench|BM_ClassicBurstAdvance/breakpoint:1|sim_advance"
+  "classic, sim_advance, breakpoint in running ROM|vl_core_bench|BM_ClassicBurstAdvance/breakpoint:2|sim_advance"
   "classic, run loop|vl_instance_bench|BM_RunLoopClassicBurst|calc_run_for"
+  "classic, run loop, busy display|vl_instance_bench|BM_RunLoopClassicBusyDisplay|calc_run_for"
   "woodstock, sim_advance|vl_core_bench|BM_WoodstockBurstFirmwareMix/breakpoint:0|sim_advance"
-  "woodstock, sim_advance, breakpoint set|vl_core_bench|BM_WoodstockBurstFirmwareMix/breakpoint:1|sim_advance"
+  "woodstock, sim_advance, breakpoint elsewhere|vl_core_bench|BM_WoodstockBurstFirmwareMix/breakpoint:1|sim_advance"
+  "woodstock, sim_advance, breakpoint in running ROM|vl_core_bench|BM_WoodstockBurstFirmwareMix/breakpoint:2|sim_advance"
   "woodstock+pick+crc, sim_advance|vl_core_bench|BM_WoodstockBurstFirmwareMixPickCrc/breakpoint:0|sim_advance"
-  "woodstock+pick+crc, sim_advance, breakpoint set|vl_core_bench|BM_WoodstockBurstFirmwareMixPickCrc/breakpoint:1|sim_advance"
+  "woodstock+pick+crc, sim_advance, breakpoint elsewhere|vl_core_bench|BM_WoodstockBurstFirmwareMixPickCrc/breakpoint:1|sim_advance"
+  "woodstock+pick+crc, sim_advance, bp running ROM|vl_core_bench|BM_WoodstockBurstFirmwareMixPickCrc/breakpoint:2|sim_advance"
   "woodstock+pick+crc, run loop|vl_instance_bench|BM_RunLoopWoodstockBurst|calc_run_for"
+  "woodstock+pick+crc, run loop, busy display|vl_instance_bench|BM_RunLoopWoodstockBusyDisplay|calc_run_for"
   "nut hp41, sim_advance|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:0|sim_advance"
-  "nut hp41, sim_advance, breakpoint set|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:1|sim_advance"
+  "nut hp41, sim_advance, breakpoint elsewhere|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:1|sim_advance"
+  "nut hp41, sim_advance, breakpoint in running page|vl_core_bench|BM_NutBurstHp41Definition/breakpoint:2|sim_advance"
   "nut hp41, run loop|vl_instance_bench|BM_RunLoopNutBurst|calc_run_for"
+  "nut hp41, run loop, busy display|vl_instance_bench|BM_RunLoopNutBusyDisplay|calc_run_for"
   "nut hp41, run loop, idle rows|vl_instance_bench|BM_RunLoopNutBurstIdleRows|calc_run_for"
   "nut hp41, run loop, idle rows, host clock|vl_instance_bench|BM_RunLoopNutBurstIdleRowsHostClock|calc_run_for"
+  "cricket, sim_advance|vl_core_bench|BM_CricketBurstFirmwareMix/breakpoint:0|sim_advance"
+  "cricket, sim_advance, breakpoint by the loop|vl_core_bench|BM_CricketBurstFirmwareMix/breakpoint:1|sim_advance"
+  "cricket, run loop|vl_instance_bench|BM_RunLoopCricketBurst|calc_run_for"
+  "capricorn, executor alone|vl_core_bench|BM_CapricornBurstExecutor|capricorn_execute"
+  "capricorn, sim_advance (slot 4)|vl_core_bench|BM_CapricornBurstSlot4/breakpoint:0|sim_advance"
+  "capricorn, sim_advance, breakpoint by the loop|vl_core_bench|BM_CapricornBurstSlot4/breakpoint:1|sim_advance"
+  "pic16f1, loop (per cycle)|vl_core_bench|bm_pic16f1_core|pic16f1_run"
+  "pic16f1, loop with timer 0 (per cycle)|vl_core_bench|bm_pic16f1_core_timer0|pic16f1_run"
   "plain interpreter (comparison)|vl_core_bench|BM_PlainInterpreter|plain_run"
 )
 
@@ -61,26 +76,26 @@ except Exception:
 PY
 }
 
-printf '%-48s %14s %12s %10s %10s\n' "benchmark" "instructions" "words" "per word" "M words/s"
+printf '%-52s %14s %12s %10s %10s\n' "benchmark" "instructions" "words" "per word" "M words/s"
 for row in "${rows[@]}"; do
   IFS='|' read -r label binary name function <<<"$row"
   exe=$build/$binary
   if [ ! -x "$exe" ]; then
-    printf '%-48s %s\n' "$label" "(no $binary in $build)"
+    printf '%-52s %s\n' "$label" "(no $binary in $build)"
     continue
   fi
   # A minimum time this small makes Google Benchmark run one iteration.
   if ! valgrind --tool=callgrind --callgrind-out-file="$tmp/out" --toggle-collect="${function}*" \
       "$exe" --benchmark_filter="^${name}\$" --benchmark_min_time=0.000000001 \
       --benchmark_format=json >"$tmp/json" 2>"$tmp/log"; then
-    printf '%-48s %s\n' "$label" "(failed, see below)"
+    printf '%-52s %s\n' "$label" "(failed, see below)"
     tail -n 5 "$tmp/log"
     continue
   fi
   ir=$(sed -nE 's/.*Collected : ([0-9]+).*/\1/p' "$tmp/log" | tail -n 1)
   words=$(sed -nE 's/.*"words": ([0-9.eE+-]+).*/\1/p' "$tmp/json" | tail -n 1)
   if [ -z "$ir" ] || [ -z "$words" ]; then
-    printf '%-48s %s\n' "$label" "(no count: benchmark missing?)"
+    printf '%-52s %s\n' "$label" "(no count: benchmark missing?)"
     continue
   fi
   rate=-
@@ -89,5 +104,5 @@ for row in "${rows[@]}"; do
     rate=$(pinned_rate "$tmp/pinned")
   fi
   awk -v l="$label" -v ir="$ir" -v w="$words" -v r="$rate" \
-    'BEGIN { if (w > 0) printf "%-48s %14d %12d %10.1f %10s\n", l, ir, w, ir / w, r; else printf "%-48s %s\n", l, "(no words run)" }'
+    'BEGIN { if (w > 0) printf "%-52s %14.0f %12.0f %10.1f %10s\n", l, ir, w, ir / w, r; else printf "%-52s %s\n", l, "(no words run)" }'
 done

@@ -34,11 +34,12 @@ BENCHMARK(BM_ClassicBurstExecuteSlot);
 // Words run through sim_advance in bursts; "words" is the total that
 // scripts/host-instructions.sh divides the host instructions by. With a
 // breakpoint argument of 1, a breakpoint is set on a word the program never
-// reaches.
+// reaches in another ROM; with 2, on a word never reached in the ROM that runs.
 void BM_ClassicBurstAdvance(benchmark::State& state) {
   bench_sim_t b(state);
   sim_t* sim = b.fx.sim;
-  if (state.range(0)) sim_set_breakpoint(sim, 07777);
+  if (state.range(0) == 1) sim_set_breakpoint(sim, 07777);
+  if (state.range(0) == 2) sim_set_breakpoint(sim, 00377);
   sim_start(sim);
   const int burst = 10000;
   uint64_t start = sim->cycle_count;
@@ -46,7 +47,7 @@ void BM_ClassicBurstAdvance(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * burst);
   state.counters["words"] = (double)(sim->cycle_count - start);
 }
-BENCHMARK(BM_ClassicBurstAdvance)->ArgName("breakpoint")->Arg(0)->Arg(1);
+BENCHMARK(BM_ClassicBurstAdvance)->ArgName("breakpoint")->Arg(0)->Arg(1)->Arg(2);
 
 void BM_ClassicSingleInstructionRequest(benchmark::State& state) {
   bench_sim_t b(state);

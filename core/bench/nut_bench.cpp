@@ -73,7 +73,8 @@ void BM_NutBurstHp41Definition(benchmark::State& state) {
     return;
   }
   if (state.range(0)) {
-    sim_set_breakpoint(sim, 0xFFFF);  // a word never reached
+    // A word never reached: in another page (1) or in the page that runs (2).
+    sim_set_breakpoint(sim, state.range(0) == 1 ? 0xFFFF : 0x0FFF);
     // The map of breakpoint addresses is made once when they change, not per
     // word: made here, so that a short measured run counts only the words.
     sim_breakpoint_map(sim);
@@ -81,7 +82,7 @@ void BM_NutBurstHp41Definition(benchmark::State& state) {
   run_burst(state, sim);
   sim_quit(sim);
 }
-BENCHMARK(BM_NutBurstHp41Definition)->ArgName("breakpoint")->Arg(0)->Arg(1);
+BENCHMARK(BM_NutBurstHp41Definition)->ArgName("breakpoint")->Arg(0)->Arg(1)->Arg(2);
 
 // One 16 ms timer tick of the run loop at speed 8 for an HP-41 (about 6300
 // instructions per second): the instructions the tick runs, without the run

@@ -34,18 +34,51 @@ const uint16_t loop_program[] = {
     0x0008,  // 17 return
 };
 
+// The same loop after three words that start timer 0 on the instruction
+// clock without a prescaler (OPTION_REG = 0x08), so that it counts every
+// cycle and overflows every 256.
+const uint16_t timer0_program[] = {
+    0x3008,  // 0  movlw 0x08
+    0x0021,  // 1  movlb 1
+    0x0095,  // 2  movwf OPTION_REG
+    0x0020,  // 3  movlb 0
+    0x30A5,  // 4  movlw 0xA5
+    0x07A0,  // 5  addwf 0x20,f
+    0x0DA1,  // 6  rlf 0x21,f
+    0x06A2,  // 7  xorwf 0x22,f
+    0x0820,  // 8  movf 0x20,w
+    0x3E13,  // 9  addlw 0x13
+    0x3F00,  // 10 moviw 0[FSR0]
+    0x1C20,  // 11 btfss 0x20,0
+    0x0AA3,  // 12 incf 0x23,f
+    0x0BA4,  // 13 decfsz 0x24,f
+    0x2805,  // 14 goto 5
+    0x2010,  // 15 call 0x10
+    0x0AA5,  // 16 incf 0x25,f
+    0x0008,  // 17 return
+};
+
+struct program_t {
+  const uint16_t* words;
+  size_t count;
+};
+const program_t plain_loop = {loop_program, sizeof loop_program / sizeof loop_program[0]};
+const program_t timer0_loop = {timer0_program, sizeof timer0_program / sizeof timer0_program[0]};
+
 const int64_t core_cycles = 4000000;
 const int64_t gpsim_cycles = 10000000;
 
-void load(pic16f1_t* pic) {
+void load(pic16f1_t* pic, const program_t& program) {
   pic16f1_build(pic, nullptr);
-  for (size_t i = 0; i < sizeof loop_program / sizeof loop_program[0]; i++) pic->program[i] = loop_program[i];
+  for (size_t i = 0; i < program.count; i++) pic->program[i] = program.words[i];
   pic->mem[PIC_FSR0H] = 0x20;
 }
 
-void bm_pic16f1_core(benchmark::State& state) {
+// "words" (instruction cycles) is the total that scripts/host-instructions.sh
+// divides the host instructions by.
+void run_core(benchmark::State& state, const program_t& program) {
   auto pic = std::make_unique<pic16f1_t>();
-  load(pic.get());
+  load(pic.get(), program);
   for (auto _ : state) {
     pic16f1_run(pic.get(), core_cycles);
     benchmark::DoNotOptimize(pic->mem[0x20]);
@@ -53,12 +86,16 @@ void bm_pic16f1_core(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * core_cycles);
   state.counters["cycles_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations() * core_cycles), benchmark::Counter::kIsRate);
+  state.counters["words"] = static_cast<double>(state.iterations() * core_cycles);
 }
+void bm_pic16f1_core(benchmark::State& state) { run_core(state, plain_loop); }
+void bm_pic16f1_core_timer0(benchmark::State& state) { run_core(state, timer0_loop); }
 
-bool write_hex(const std::string& path) {
+bool write_hex(const std::string& path, const program_t& program) {
   FILE* f = std::fopen(path.c_str(), "w");
   if (!f) return false;
-  const size_t words = sizeof loop_program / sizeof loop_program[0];
+  const uint16_t* const loop_program = program.words;
+  const size_t words = program.count;
   for (size_t at = 0; at < words; at += 8) {
     size_t n = words - at < 8 ? words - at : 8;
     unsigned sum = static_cast<unsigned>(n * 2 + ((at * 2) >> 8) + ((at * 2) & 0xFF));
@@ -98,13 +135,13 @@ double time_gpsim(const std::string& dir, int64_t cycles) {
   return end - start;
 }
 
-void bm_gpsim(benchmark::State& state) {
+void run_gpsim(benchmark::State& state, const program_t& program) {
   if (std::system("command -v gpsim >/dev/null 2>&1") != 0) {
     state.SkipWithError("gpsim not installed");
     return;
   }
   char dir_template[] = "/tmp/vl_pic16f1_bench_XXXXXX";
-  if (!mkdtemp(dir_template) || !write_hex(std::string(dir_template) + "/loop.hex")) {
+  if (!mkdtemp(dir_template) || !write_hex(std::string(dir_template) + "/loop.hex", program)) {
     state.SkipWithError("no temporary folder");
     return;
   }
@@ -125,8 +162,12 @@ void bm_gpsim(benchmark::State& state) {
   std::string rm = "rm -rf '" + dir + "'";
   (void)std::system(rm.c_str());
 }
+void bm_gpsim(benchmark::State& state) { run_gpsim(state, plain_loop); }
+void bm_gpsim_timer0(benchmark::State& state) { run_gpsim(state, timer0_loop); }
 
 }  // namespace
 
 BENCHMARK(bm_pic16f1_core)->Unit(benchmark::kMillisecond);
 BENCHMARK(bm_gpsim)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_pic16f1_core_timer0)->Unit(benchmark::kMillisecond);
+BENCHMARK(bm_gpsim_timer0)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

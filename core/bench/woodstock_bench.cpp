@@ -13,15 +13,17 @@
 #include "core/woodstock/testsupport/woodstock_fixture.h"
 
 // "words" is the total that scripts/host-instructions.sh divides the host
-// instructions by; a breakpoint, when asked for, sits on a word never reached.
+// instructions by; a breakpoint, when asked for, sits on a word never reached:
+// 1 in another bank of words, 2 among the words that run.
 static void run_burst(benchmark::State& state, const char* program, const woodstock_options_t& options = {},
-                      bool breakpoint = false) {
+                      int breakpoint = 0) {
   woodstock_fixture_t fx;
   if (!woodstock_open(&fx, program, options)) {
     state.SkipWithError("program did not load");
     return;
   }
-  if (breakpoint) sim_set_breakpoint(fx.sim, 07777);
+  if (breakpoint == 1) sim_set_breakpoint(fx.sim, 07777);
+  if (breakpoint == 2) sim_set_breakpoint(fx.sim, 00377);
   sim_start(fx.sim);
   const int64_t burst = 1 << 16;
   uint64_t words = 0;
@@ -54,18 +56,18 @@ static void run_instructions(benchmark::State& state, const char* program) {
 }
 
 static void BM_WoodstockBurstFirmwareMix(benchmark::State& state) {
-  run_burst(state, woodstock_bench_program, {}, state.range(0) != 0);
+  run_burst(state, woodstock_bench_program, {}, (int)state.range(0));
 }
 // The same with the PICK and the CRC on the bus, as the HP-97 has them.
 static void BM_WoodstockBurstFirmwareMixPickCrc(benchmark::State& state) {
   woodstock_options_t options;
   options.pick = true;
   options.crc = true;
-  run_burst(state, woodstock_bench_program, options, state.range(0) != 0);
+  run_burst(state, woodstock_bench_program, options, (int)state.range(0));
 }
 static void BM_WoodstockBurstDecimalLoop(benchmark::State& state) { run_burst(state, woodstock_decimal_loop); }
 static void BM_WoodstockInstructionsFirmwareMix(benchmark::State& state) { run_instructions(state, woodstock_bench_program); }
-BENCHMARK(BM_WoodstockBurstFirmwareMix)->ArgName("breakpoint")->Arg(0)->Arg(1);
-BENCHMARK(BM_WoodstockBurstFirmwareMixPickCrc)->ArgName("breakpoint")->Arg(0)->Arg(1);
+BENCHMARK(BM_WoodstockBurstFirmwareMix)->ArgName("breakpoint")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_WoodstockBurstFirmwareMixPickCrc)->ArgName("breakpoint")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_WoodstockBurstDecimalLoop);
 BENCHMARK(BM_WoodstockInstructionsFirmwareMix);

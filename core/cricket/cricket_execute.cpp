@@ -285,3 +285,14 @@ bool cricket_execute(sim_t* sim) {
   if (sim->instruction_hook) sim->instruction_hook->end(sim, sim->instruction_hook_data, st->pc);
   return true;
 }
+
+int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+  cricket_state_t* st = cricket_state_of(sim);
+  if (!st) return 0;
+  int64_t i = 0;
+  for (; i < n && sim->run_flag; i++) {
+    if (stop_map_marked(stop_map, st->pc & CRICKET_PC_MASK)) break;
+    cricket_execute(sim);
+  }
+  return i;
+}

@@ -112,6 +112,7 @@ static const processor_ops_t cricket_ops = {
     .return_stack_depth = nullptr,
     .disassemble = cricket_disassemble,
     .print_state = nullptr,
+    .run_burst = cricket_run_burst,
     .return_stack_levels = 2,
     .dialects = 1u << MNEMONIC_VANTREL,
     .device_break_mask = 12,

@@ -112,6 +112,10 @@ inline cricket_state_t* cricket_state_of(sim_t* sim) {
 
 // --- execution (cricket_execute.cpp) ---
 bool cricket_execute(sim_t* sim);
+// Up to n steps of cricket_execute without the run loop's tests around each:
+// it stops before a step at a marked address (the program counter) and when
+// the run flag drops; returns the steps run.
+int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map);
 // The pointer value of n in "n -> p", -1 for none.
 extern const int8_t cricket_n_to_p[16];
 

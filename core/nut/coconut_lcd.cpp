@@ -131,24 +131,25 @@ static bool lcd_pf_write_data(chip_t* cpu_chip, int reg, int pf_addr) {
 
 static bool lcd_pf_ignore(chip_t* cpu_chip, int reg, int pf_addr) { return true; }
 
+// The punctuation bits by B >> 2: none, period, colon, comma (nothing for
+// the values a nibble cannot hold).
+static constexpr uint64_t lcd_punctuation[64] = {0, COCONUT_LCD_PERIOD, COCONUT_LCD_PERIOD | COCONUT_LCD_COLON_DOT,
+                                                COCONUT_LCD_PERIOD | COCONUT_LCD_COMMA_TAIL};
+
 static void lcd_build_words(sim_t* sim, const coconut_lcd_t* lcd) {
-  const uint64_t* chargen = sim->char_gen;
-  for (int i = COCONUT_LCD_CHARS - 1; i >= 0; i--) {
-    uint64_t word = 0;
-    if (lcd->enable) {
-      int code = (lcd->c[i] & 1) * 64 + (lcd->b[i] & 3) * 16 + (lcd->a[i] & 15);
-      if (chargen) word = chargen[code];
-      switch (lcd->b[i] >> 2) {
-        case 1: word |= COCONUT_LCD_PERIOD; break;
-        case 2: word |= COCONUT_LCD_PERIOD | COCONUT_LCD_COLON_DOT; break;
-        case 3: word |= COCONUT_LCD_PERIOD | COCONUT_LCD_COMMA_TAIL; break;
-        default: break;
-      }
-      if ((lcd->ann >> i) & 1) word |= COCONUT_LCD_ANNUNCIATOR;
+  uint64_t words[COCONUT_LCD_CHARS] = {};
+  if (lcd->enable) {
+    static const uint64_t no_chargen[128] = {};
+    const uint64_t* chargen = sim->char_gen ? sim->char_gen : no_chargen;
+    for (int i = 0; i < COCONUT_LCD_CHARS; i++) {
+      const int code = (lcd->c[i] & 1) * 64 + (lcd->b[i] & 3) * 16 + (lcd->a[i] & 15);
+      words[COCONUT_LCD_CHARS - 1 - i] = chargen[code] | lcd_punctuation[lcd->b[i] >> 2] |
+                                         ((uint64_t)((lcd->ann >> i) & 1) * COCONUT_LCD_ANNUNCIATOR);
     }
-    uint64_t* slot = &sim->display_words[COCONUT_LCD_CHARS - 1 - i];
-    if (*slot != word) sim->display_changed = 1;
-    *slot = word;
+  }
+  if (memcmp(sim->display_words, words, sizeof words) != 0) {
+    sim->display_changed = 1;
+    memcpy(sim->display_words, words, sizeof words);
   }
 }
 

@@ -173,7 +173,7 @@ bool nut_execute_cycle(sim_t* sim) {
 
 // The run of words a burst fetches from without a test: part of the page the
 // program counter is in, in the record visible there, that holds none of the
-// idle addresses (with breakpoints, only in a page that has none). It is
+// idle addresses nor, with breakpoints, a marked address. It is
 // found again when the program counter leaves it; after an operation or step
 // that may switch banks or change pages it is kept only while the page still
 // shows the same words. It points at the record's own words, so a write into
@@ -202,14 +202,23 @@ static inline void nut_window_bound(int32_t idle, int32_t pc, int32_t base, int3
   }
 }
 
-// The window around pc; at an idle address it starts after pc.
+// The window around pc; at an idle address it starts after pc. With a stop
+// map whose page has marks, it ends at the nearest marked addresses below
+// and above pc (pc itself is not marked: the caller stopped before it).
 template <bool Idle>
-[[gnu::noinline]] static nut_window_t nut_window_at(const sim_t* sim, const nut_cpu_t* cpu, uint16_t pc) {
+[[gnu::noinline]] static nut_window_t nut_window_at(const sim_t* sim, const nut_cpu_t* cpu, uint16_t pc,
+                                                    const uint8_t* marks = nullptr) {
   const int32_t base = pc & ~(NUT_PAGE_SIZE - 1);
   int32_t lo = base, hi = base + NUT_PAGE_SIZE;
   if (Idle) {
     nut_window_bound(sim->idle_address, pc, base, &lo, &hi);
     nut_window_bound(sim->idle_address2, pc, base, &lo, &hi);
+  }
+  if (marks) {
+    uint32_t mlo = (uint32_t)lo, mhi = (uint32_t)hi;
+    stop_map_bounds(marks, pc, &mlo, &mhi);
+    lo = (int32_t)mlo;
+    hi = (int32_t)mhi;
   }
   return nut_window_t{(uint16_t)lo, (uint16_t)(hi - lo), nut_page_words(cpu, pc >> 12) + (lo - base)};
 }
@@ -230,12 +239,11 @@ static rom_word_t nut_word_outside(sim_t* sim, nut_cpu_t* cpu, uint16_t pc, bool
 }
 
 // Pages of the breakpoint map seen in a burst: which ones were looked at and
-// which of those have a marked address. The page of the last step that had
-// none is kept apart, so that most steps test one number.
+// which of those have a marked address; a window in a page without marks
+// needs no look at the map.
 struct nut_stop_pages_t {
   uint32_t seen = 0;
   uint32_t marked = 0;
-  int clear_page = -1;
 };
 
 static bool nut_page_has_stops(const uint8_t* stop_map, int page) {
@@ -249,19 +257,15 @@ static bool nut_page_has_stops(const uint8_t* stop_map, int page) {
   return any != 0;
 }
 
-// Whether the burst stops before the word at an address outside the clear page.
-static bool nut_stop_before(const uint8_t* stop_map, nut_stop_pages_t* sp, uint16_t address) {
-  const int page = address >> 12;
-  const uint32_t bit = 1u << page;
+// The map to bound a window in the page of address with: none when the page
+// has no marks.
+static const uint8_t* nut_page_marks(const uint8_t* stop_map, nut_stop_pages_t* sp, uint16_t address) {
+  const uint32_t bit = 1u << (address >> 12);
   if (!(sp->seen & bit)) {
     sp->seen |= bit;
-    if (nut_page_has_stops(stop_map, page)) sp->marked |= bit;
+    if (nut_page_has_stops(stop_map, address >> 12)) sp->marked |= bit;
   }
-  if (!(sp->marked & bit)) {
-    sp->clear_page = page;
-    return false;
-  }
-  return stop_map_marked(stop_map, address);
+  return (sp->marked & bit) ? stop_map : nullptr;
 }
 
 // What the next step of a burst is: the word kind (inst_state), or the
@@ -303,10 +307,11 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
     uint16_t pc = cpu->pc;
     uint16_t off = (uint16_t)(pc - w.lo);
     if (Stops && off >= w.len) {
-      // Outside the window: the breakpoint test, then the window around pc.
-      if ((pc >> 12) != stops.clear_page && nut_stop_before(stop_map, &stops, pc)) break;
-      w = nut_window_at<Idle>(sim, cpu, pc);
-      if ((pc >> 12) != stops.clear_page) w.len = 0;
+      // Outside the window: the breakpoint test, then the window around pc,
+      // up to the nearest marked addresses.
+      const uint8_t* marks = nut_page_marks(stop_map, &stops, pc);
+      if (stop_map_marked(marks, pc)) break;
+      w = nut_window_at<Idle>(sim, cpu, pc, marks);
       off = (uint16_t)(pc - w.lo);
     }
     left--;

@@ -184,6 +184,12 @@ inline bool stop_map_marked(const uint8_t* stop_map, uint32_t address) {
   return stop_map && ((stop_map[address >> 3] >> (address & 7)) & 1);
 }
 
+// Narrows [*lo, *hi) to the addresses around pc that hold no mark: it ends
+// below at the nearest marked address under pc (starting after it) and above
+// at the nearest one over pc. pc itself is not looked at; with no map
+// nothing changes.
+void stop_map_bounds(const uint8_t* stop_map, uint32_t pc, uint32_t* lo, uint32_t* hi);
+
 // The family's table for arch 1 to 5, none for 0, 6 and anything else.
 const processor_ops_t* sim_lookup_processor(uint32_t arch);
 

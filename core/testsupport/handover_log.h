@@ -16,3 +16,18 @@ inline uint32_t test_random(uint32_t* seed) {
   *seed = *seed * 1664525u + 1013904223u;
   return *seed >> 8;
 }
+
+// The slices of a differential run: `words` steps cut into slices of 1 to
+// 3000 drawn from the seed; each slice runs through run(slice), then check(r)
+// gets a fresh random number for the events between slices and returns false
+// to end the run.
+template <class Run, class Check>
+void test_run_slices(int64_t words, uint32_t seed, Run run, Check check) {
+  for (int64_t done = 0; done < words;) {
+    int64_t slice = 1 + test_random(&seed) % 3000;
+    if (slice > words - done) slice = words - done;
+    run(slice);
+    done += slice;
+    if (!check(test_random(&seed))) return;
+  }
+}

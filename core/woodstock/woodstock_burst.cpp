@@ -164,12 +164,33 @@ const uint64_t* scan_glyphs(woodstock_state_t* st) {
   return st->scan_glyphs;
 }
 
+// The digits 0 .. k - 1 of a register, for k = 0 .. 16.
+struct digits_below_t {
+  digit_word_t m[17];
+};
+constexpr digits_below_t digits_below_table() {
+  digits_below_t t{};
+  for (int k = 0; k < 16; k++) t.m[k] = ((digit_word_t)1 << (4 * k)) - 1;
+  t.m[16] = ~(digit_word_t)0;
+  return t;
+}
+constexpr digits_below_t digits_below = digits_below_table();
+
 // The display scan of a burst: its position as of word count `made` (the
 // steps of the words before it are done), the count at which the running
 // scan ends, and what tells whether a scan may keep the words it finds.
+// Steps from `made` on are not made yet, but the digits of those up to the
+// last record are kept as they were at their steps (in ra and rb, at their
+// own places; `unrecorded` marks the digits of the scan not recorded yet):
+// a write of A or B during a scan records the digits scanned since the last
+// one instead of making their words, and the words are made at the scan's
+// end, or before anything that may look at them.
 enum : uint64_t { SCAN_UNKNOWN = ~0ull };
 struct scan_t {
   uint64_t made;
+  uint64_t past;  // digit + made: the step at word count k scans digit past - k
+  digit_word_t unrecorded;
+  digit_word_t ra, rb;
   uint64_t ends_at;   // the word count after the scan's last step
   uint64_t began_at;  // the word count at the running scan's first step (or unknown)
   uint64_t previous_began_at;  // the same for the scan before it
@@ -183,6 +204,10 @@ struct scan_t {
 
 void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sc->made = cycles;
+  sc->past = cycles + (uint64_t)st->scan_digit;
+  const int k = st->scan_digit + 1;
+  sc->unrecorded = digits_below.m[k < 0 ? 0 : k > 16 ? 16 : k];
+  sc->ra = sc->rb = 0;
   sc->digit = st->scan_digit;
   sc->word = st->scan_word;
   sc->start = st->scan_start;
@@ -200,7 +225,7 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
 // The scan's last step done: the words after the last one stored cleared
 // (unless they are known to be clear), handed over at word count `cycles`,
 // and the next scan begun.
-void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) {
+[[gnu::always_inline]] inline void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) {
   for (int k = sc->word; clear && k < SIM_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
   sim->display_word_count = SIM_DISPLAY_WORDS;
   sim->display_changed = 1;
@@ -208,15 +233,28 @@ void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) 
   sim_send_display(sim);
   sc->word = 0;
   sc->digit = sc->start;
+  sc->past = cycles + (uint64_t)sc->start;
+  sc->unrecorded = digits_below.m[sc->start + 1];
   sc->previous_began_at = sc->began_at;
   sc->began_at = cycles;
   sc->ends_at = cycles + (uint64_t)(sc->start - sc->end + 1);
 }
 
-// The scan steps of the words from sc->made up to `to`, with the registers
-// as they are now.
-[[gnu::noinline]] void scan_catch_up(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown,
-                                     uint64_t to) {
+// The digits of the steps up to `to` (within the running scan) not recorded
+// yet kept as A and B hold them now: the steps before `to` scan the digits
+// down to past - (to - 1).
+inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to) {
+  const digit_word_t rest = digits_below.m[(int)(sc->past - to) + 1];
+  const digit_word_t m = sc->unrecorded & ~rest;
+  sc->ra ^= (sc->ra ^ a) & m;
+  sc->rb ^= (sc->rb ^ b) & m;
+  sc->unrecorded &= rest;
+}
+
+// The scan steps of the words from sc->made up to `to`: the recorded digits
+// as they were at their steps, the others as A and B hold them now.
+[[gnu::noinline]] void scan_catch_up(sim_t* sim, scan_t* sc, digit_word_t a_now, digit_word_t b_now,
+                                     unsigned shown, uint64_t to) {
   uint64_t* words = sim->display_words;
   const uint64_t* glyphs = sc->glyphs + (shown << 8);
   const bool d14 = sc->d14;
@@ -225,6 +263,8 @@ void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) 
     int digit = sc->digit, word = sc->word;
     const uint64_t left = (uint64_t)(digit - sc->end + 1);
     const int steps = (int)(to - sc->made < left ? to - sc->made : left);
+    scan_record(sc, a_now, b_now, sc->made + (uint64_t)steps);
+    const digit_word_t a = sc->ra, b = sc->rb;
     if (d14 && word == 0) {
       words[0] = 0;
       word = 1;
@@ -442,15 +482,20 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   uint64_t limit = cycles;
   woodstock_decoded_t e;
 
-  // A word's own display change: the steps of the words before it first.
+  // A word's own display change: the steps of the words before it first
+  // (made, when the display switch changes; their digits recorded, when A or
+  // B do).
 #define SHOWN_CHANGE()                                         \
   do {                                                         \
     if (sc.made != cycles - 1) scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1); \
     sc.changed_at = cycles;                                    \
   } while (0)
-#define AB_CHANGE() \
-  do {              \
-    if (r.display_enable) SHOWN_CHANGE(); \
+#define AB_CHANGE()                               \
+  do {                                            \
+    if (r.display_enable) {                       \
+      scan_record(&sc, a, b, cycles - 1);         \
+      sc.changed_at = cycles;                     \
+    }                                             \
   } while (0)
 
   static const void* const labels[] = {

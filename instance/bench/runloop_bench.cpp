@@ -19,6 +19,8 @@
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
 #include "core/classic/testsupport/classic_bench_program.h"
+#include "core/cricket/testsupport/cricket_bench_program.h"
+#include "core/cricket/testsupport/cricket_fixture.h"
 #include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
@@ -38,7 +40,9 @@ uint64_t read_word_clock(void* data) {
 
 // Ticks of 16 ms at maximum speed of a calculator instance opened from the
 // definition, on the clock above or (host_clock) the host's.
-void run_loop_burst(benchmark::State& state, const std::string& text, bool host_clock = false) {
+// `start` (when given) runs once on the open calculator before its first tick.
+void run_loop_burst(benchmark::State& state, const std::string& text, bool host_clock = false,
+                    void (*start_fn)(calc_t*) = nullptr) {
   test_definition_t def(text);
   calc_t* calc = calc_open_definition(def.path.c_str());
   if (!calc) {
@@ -50,6 +54,7 @@ void run_loop_burst(benchmark::State& state, const std::string& text, bool host_
     calc->clock_data = calc->sim;
   }
   set_speed_factor(calc, 0);
+  if (start_fn) start_fn(calc);
   sim_start(calc->sim);
   // A machine with idle rows counts as waiting before its first word (the
   // waiting-until count starts at 0), so its first tick runs at normal
@@ -71,13 +76,19 @@ void BM_RunLoopClassicBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_RunLoopClassicBurst)->Unit(benchmark::kMillisecond);
 
+// The display words change on every pass: the scan's hand-offs all carry news.
+void BM_RunLoopClassicBusyDisplay(benchmark::State& state) {
+  run_loop_burst(state, classic_calc_definition(classic_busy_display_program, "35", 196000, ""));
+}
+BENCHMARK(BM_RunLoopClassicBusyDisplay)->Unit(benchmark::kMillisecond);
+
 // A Woodstock with the PICK and the CRC on its bus, as the HP-97 has them.
-void BM_RunLoopWoodstockBurst(benchmark::State& state) {
+void run_loop_woodstock(benchmark::State& state, const char* program) {
   woodstock_fixture_t fx;
   woodstock_options_t options;
   options.pick = true;
   options.crc = true;
-  if (!woodstock_open(&fx, woodstock_bench_program, options)) {
+  if (!woodstock_open(&fx, program, options)) {
     state.SkipWithError("program did not load");
     return;
   }
@@ -85,12 +96,32 @@ void BM_RunLoopWoodstockBurst(benchmark::State& state) {
   woodstock_close(&fx);
   run_loop_burst(state, text);
 }
+void BM_RunLoopWoodstockBurst(benchmark::State& state) { run_loop_woodstock(state, woodstock_bench_program); }
 BENCHMARK(BM_RunLoopWoodstockBurst)->Unit(benchmark::kMillisecond);
+void BM_RunLoopWoodstockBusyDisplay(benchmark::State& state) {
+  run_loop_woodstock(state, woodstock_busy_display_program);
+}
+BENCHMARK(BM_RunLoopWoodstockBusyDisplay)->Unit(benchmark::kMillisecond);
+
+// The watch's firmware mix, woken by a key into its loop that never sleeps.
+void wake_cricket(calc_t* calc) { sim_event(calc->sim, calc->sim->first_chip, EVENT_KEY, 1, 1, nullptr); }
+void BM_RunLoopCricketBurst(benchmark::State& state) {
+  cricket_fixture_t fx;
+  if (!cricket_open(&fx, cricket_bench_program)) {
+    state.SkipWithError("program did not load");
+    return;
+  }
+  std::string text = fx.definition;
+  cricket_close(&fx);
+  run_loop_burst(state, text, false, wake_cricket);
+}
+BENCHMARK(BM_RunLoopCricketBurst)->Unit(benchmark::kMillisecond);
 
 // An HP-41-style Nut of the model: the processor, RAM and the Coconut LCD.
-void run_loop_nut(benchmark::State& state, const char* model, bool host_clock = false) {
+void run_loop_nut(benchmark::State& state, const char* model, bool host_clock = false,
+                  const nut_program_t& program = nut_bench_program_assemble()) {
   vcd_builder_t b;
-  nut_test_definition(&b, "coconut", model, 6300.0 * 56, nut_bench_program_assemble(), 16);
+  nut_test_definition(&b, "coconut", model, 6300.0 * 56, program, 16);
   vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
   run_loop_burst(state, vcd_text(&b), host_clock);
 }
@@ -98,6 +129,12 @@ void run_loop_nut(benchmark::State& state, const char* model, bool host_clock = 
 // A model name without idle rows, so that the ticks run whole slices.
 void BM_RunLoopNutBurst(benchmark::State& state) { run_loop_nut(state, "nut-bench"); }
 BENCHMARK(BM_RunLoopNutBurst)->Unit(benchmark::kMillisecond);
+
+// The display registers written on every pass.
+void BM_RunLoopNutBusyDisplay(benchmark::State& state) {
+  run_loop_nut(state, "nut-bench", false, nut_busy_display_program_assemble());
+}
+BENCHMARK(BM_RunLoopNutBusyDisplay)->Unit(benchmark::kMillisecond);
 
 // The model name of an HP-41CX, whose idle rows (the idle address and the
 // second one) make the ticks watch for the idle loop, which this program

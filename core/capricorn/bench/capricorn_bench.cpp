@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/capricorn/hp75_machine.h"
+#include "core/debug/breakpoint.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/sim/sim.h"
 
@@ -49,22 +50,31 @@ void BM_CapricornBurstExecutor(benchmark::State& state) {
   for (auto _ : state) capricorn_execute(m, BURST);
   state.counters["instructions/s"] =
       benchmark::Counter((double)(m->instructions - start), benchmark::Counter::kIsRate);
+  state.counters["words"] = (double)(m->instructions - start);
+  state.SetItemsProcessed((int64_t)(m->instructions - start));
   free(m);
 }
 BENCHMARK(BM_CapricornBurstExecutor);
 
+// "words" (instructions) is the total that scripts/host-instructions.sh
+// divides the host instructions by. With a breakpoint argument of 1, a
+// breakpoint sits next to the loop on an address it never reaches, which
+// runs the machine one instruction per call.
 void BM_CapricornBurstSlot4(benchmark::State& state) {
   std::vector<uint8_t> image;
   if (!hp75_test_rom(burst_program, &image)) abort();
   sim_t* sim = hp75_test_sim(image);
   hp75_machine_t* m = capricorn_machine(sim);
+  if (state.range(0)) sim_set_breakpoint(sim, 0x1F0);
   sim_start(sim);
   uint64_t start = m->instructions;
   for (auto _ : state) sim_advance(sim, BURST);
   state.counters["instructions/s"] =
       benchmark::Counter((double)(m->instructions - start), benchmark::Counter::kIsRate);
+  state.counters["words"] = (double)(m->instructions - start);
+  state.SetItemsProcessed((int64_t)(m->instructions - start));
   sim_quit(sim);
 }
-BENCHMARK(BM_CapricornBurstSlot4);
+BENCHMARK(BM_CapricornBurstSlot4)->ArgName("breakpoint")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -18,3 +18,12 @@ const char* const classic_bench_program =
     "       go to loop\n"
     "sub:   b -> c[x]\n"
     "       return\n";
+
+const char* const classic_busy_display_program =
+    "       display toggle\n"
+    "loop:  a + 1 -> a[w]\n"
+    "       0 -> b[w]\n"
+    "       c + 1 -> c[x]\n"
+    "       b exchange c[x]\n"
+    "       b exchange c[x]\n"
+    "       go to loop\n";

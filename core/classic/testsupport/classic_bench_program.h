@@ -4,3 +4,7 @@
 #pragma once
 
 extern const char* const classic_bench_program;
+
+// A loop that writes A and B on every pass (a counter on the display), so
+// that the display changes all the time.
+extern const char* const classic_busy_display_program;

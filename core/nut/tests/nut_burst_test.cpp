@@ -559,6 +559,49 @@ TEST(NutBurst, BreakpointsInAnotherPageStopTheBurst) {
   EXPECT_EQ(nut_test_digits(cpu_of(&x)->c), 1u);
 }
 
+// Breakpoints in the running page bound the burst's window, not its page:
+// the loop below runs 256 passes with a breakpoint just under it and one just
+// over it, and the burst stops the first time the program counter reaches
+// either; with both marks on words never reached, the run matches single steps.
+const char* const bounded_loop = R"(
+          set hex
+          golong loop
+   below: c=c+1 w       // 0x0003: reached only after the loop
+          golong 0x0003
+          .org 0x0010
+    loop: a=a+1 x
+          ? a#0 xs      // the 256th pass leaves the loop
+          ?nc goto loop
+   above: a=0 w         // 0x0013
+          golong below
+)";
+
+TEST(NutBurst, BreakpointsInTheRunningPageStopWhereTheyAre) {
+  struct row_t {
+    uint32_t breakpoint, pc;
+    uint64_t a;  // A when the run stops
+  };
+  for (const row_t& r : {row_t{0x0013, 0x0013, 0x100}, row_t{0x0003, 0x0003, 0}}) {
+    side_t x;
+    ASSERT_TRUE(open_side(&x, assemble(bounded_loop, 0), true));
+    expect_stop_at(&x, {r.breakpoint}, 5000, r.pc);
+    EXPECT_EQ(nut_test_digits(cpu_of(&x)->a), r.a) << r.breakpoint;
+    EXPECT_EQ(nut_test_digits(cpu_of(&x)->c), 0u) << r.breakpoint;
+  }
+  for (bool with_lcd : {true, false}) {
+    side_t x, y;
+    ASSERT_TRUE(open_side(&x, nut_bench_program_assemble(), with_lcd));
+    ASSERT_TRUE(open_side(&y, nut_bench_program_assemble(), with_lcd));
+    // Past the two words before the loop, then marks under and over it.
+    for (side_t* s : {&x, &y})
+      for (int i = 0; i < 2; i++) s->sim->ops->execute_cycle(s->sim);
+    for (uint32_t address : {0x0000u, 0x0001u, 0x0030u, 0x0FFFu}) sim_set_breakpoint(x.sim, address);
+    run_both(&x, &y, 300000, 31);
+    EXPECT_TRUE(sim_running(x.sim));
+    EXPECT_EQ(x.sim->debugger_stops, 0u);
+  }
+}
+
 // A Voyager whose display registers 9 and 10 hold the segments: the program
 // runs the keyboard states, writes the registers, toggles the display, turns
 // blinking on and the display off,

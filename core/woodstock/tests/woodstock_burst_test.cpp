@@ -155,6 +155,38 @@ TEST(WoodstockBurst, BenchProgramMatchesSingleSteps) {
   }
 }
 
+// Programs that write A and B on every pass, at every place of the scan (the
+// loops are not a divisor of the scan's length), and now and then switch the
+// display off and on between writes: every hand-over shows the digits as they
+// were when the scan passed them, at the same word, on each platform's scan.
+TEST(WoodstockBurst, BusyDisplayMatchesSingleSteps) {
+  const char* const toggling =
+      "        display toggle\n"
+      "loop:   a + 1 -> a[w]\n"
+      "        0 -> b[w]\n"
+      "        a exchange b[x]\n"
+      "        c + 1 -> c[x]\n"
+      "        if c[x] # 0\n"
+      "        then go to loop\n"
+      "        display toggle\n"
+      "        a exchange b[w]\n"
+      "        display toggle\n"
+      "        shift left a[w]\n"
+      "        go to loop\n";
+  const std::string fourteen = std::string("        reset twf\n") + toggling;
+  for (const char* program : {woodstock_busy_display_program, toggling, fourteen.c_str()}) {
+    for (const woodstock_options_t& options : {woodstock_options_t{}, spice()}) {
+      side_t x, y;
+      ASSERT_TRUE(open_side(&x, program, options));
+      ASSERT_TRUE(open_side(&y, program, options));
+      run_both(&x, &y, 300000, 9);
+      EXPECT_GT(x.handovers.size(), 10000u);
+      woodstock_close(&x.fx);
+      woodstock_close(&y.fx);
+    }
+  }
+}
+
 // A program that prints line after line: the PICK's countdowns run in the
 // bursts and the lines come out at the same words.
 TEST(WoodstockBurst, PickPrintingMatchesSingleSteps) {

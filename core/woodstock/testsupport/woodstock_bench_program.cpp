@@ -44,3 +44,12 @@ const char* const woodstock_decimal_loop =
     "sub:    shift left a[m]\n"
     "        a exchange b[w]\n"
     "        return\n";
+
+const char* const woodstock_busy_display_program =
+    "        display toggle\n"
+    "loop:   a + 1 -> a[w]\n"
+    "        0 -> b[w]\n"
+    "        c + 1 -> c[x]\n"
+    "        b exchange c[x]\n"
+    "        b exchange c[x]\n"
+    "        go to loop\n";
