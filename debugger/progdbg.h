@@ -1,5 +1,4 @@
-// What the calculator's keys and run loop ask of the program debugger and
-// the instruction trace.
+// What the calculator's keys and run loop ask of the program debugger.
 #pragma once
 #include <cstdint>
 
@@ -10,5 +9,3 @@ struct calc_t;
 bool progdbg_key_hook(calc_t* calc, int32_t code);
 // Continues a run that was asked for during a step; called every tick.
 void progdbg_resume_run(calc_t* calc);
-// Stops the instruction trace of a calculator and frees its state.
-void trace_destroy(calc_t* calc);
