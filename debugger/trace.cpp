@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/capricorn/hp75_machine.h"
 #include "core/chips/chip.h"
 #include "core/debug/disasm_style.h"
 #include "core/debug/frame_trace.h"
@@ -15,9 +16,14 @@
 #include "core/util/platform_file.h"
 #include "debugger/hp75_debug.h"
 #include "debugger/nut_code_lines.h"
+#include "debugger/text_helpers.h"
+#include "debugger/trace_cache.h"
 #include "peripherals/modules/rom_names.h"
 
 namespace {
+
+enum : uint8_t { OP_RETURN = 0236 };
+enum { TRACE_FILE_BUFFER = 1 << 20 };
 
 int register_index(sim_t* sim, chip_t* cpu, const char* name) {
   return cpu ? sim_find_chip_register(sim, cpu, name) : -1;
@@ -91,55 +97,137 @@ void dump_chips(trace_t* t) {
   }
 }
 
+// A cached tail after the cycle count: "cycles" and the tail, written.
+bool write_with_cycles(trace_t* t, const char* tail, size_t size) {
+  char line[TRACE_LINE_MAX];
+  size_t n = decimal_text(sim_get_cycle_count(t->sim), line);
+  if (n + size > sizeof line) {
+    trace_end(t, "Trace line too long");
+    return false;
+  }
+  memcpy(line + n, tail, size);
+  return trace_write(t, line, n + size);
+}
+
+// The code a cached HP-75 line stands for: its bytes; for a return, which
+// shows where it goes, the return address in their place.
+uint32_t hp75_code_units(hp75_machine_t* m, uint16_t pc, uint32_t bytes, uint16_t* code) {
+  if (hp75_byte(m, pc) == OP_RETURN) {
+    code[0] = OP_RETURN;
+    code[1] = hp75_word(m, (uint16_t)(hp75_sp(m) - 2));
+    return 2;
+  }
+  if (bytes > TRACE_CACHE_CODE) bytes = TRACE_CACHE_CODE;
+  for (uint32_t i = 0; i < bytes; i++) code[i] = hp75_byte(m, (uint16_t)(pc + i));
+  return bytes;
+}
+
+trace_cached_line_t* cached(trace_t* t, uint32_t address, uint64_t context) {
+  return t->cache ? trace_cache_find(t->cache, address, context) : nullptr;
+}
+
+void keep(trace_t* t, uint32_t address, uint64_t context, const uint16_t* code, uint32_t length, uint32_t next,
+          const char* text, size_t size) {
+  if (t->cache)
+    trace_cache_store(trace_cache_place(t->cache, address, context), address, context, code, length, next, text, size);
+}
+
 // The HP-75 line; false when nothing was written.
 bool write_hp75_line(trace_t* t) {
   uint32_t pc;
   if (!sim_current_pc(t->sim, &pc)) return false;
   if (pc > t->last_start && pc < t->last_end) return false;  // inside a shown instruction's prefixes
   if (pc < t->low || pc > t->high) return false;
+  hp75_machine_t* m = capricorn_machine(t->sim);
+  if (!m) return false;
+  // The text depends on the live pointers, R0, the window's page and the names.
+  bool labels = t->options & TRACE_MODULE_LABELS;
+  uint64_t context = (uint64_t)m->arp | (uint64_t)m->drp << 8 | (uint64_t)m->r[0] << 16 | (uint64_t)m->rom_slot << 24 |
+                     (uint64_t)labels << 32 | (uint64_t)m->page_changes << 33;
+  trace_cached_line_t* line = cached(t, pc, context);
+  uint16_t code[TRACE_CACHE_CODE];
+  if (line && trace_cache_hit(line, code, hp75_code_units(m, (uint16_t)pc, line->length, code))) {
+    t->last_start = pc;
+    t->last_end = line->next;
+    return write_with_cycles(t, line->text, line->size);
+  }
   hp75_code_row_t row;
   if (hp75_code_rows(t->sim, (uint16_t)pc, &row, 1) != 1 || !row.valid) return false;
   t->last_start = row.address;
   t->last_end = row.continuation > row.address ? row.continuation : row.address + 1u;
   char where[16];
   hp75_address_text(t->sim, (uint16_t)pc, where, sizeof where);
-  const char* label = (t->options & TRACE_MODULE_LABELS) ? hp75_address_name(t->sim, (uint16_t)pc) : "";
-  return trace_printf(t, "%llu %s %-23s %s%s%s\n", (unsigned long long)sim_get_cycle_count(t->sim), where, row.bytes,
-                      row.text, label[0] ? "\t;" : "", label);
+  const char* label = labels ? hp75_address_name(t->sim, (uint16_t)pc) : "";
+  char tail[TRACE_LINE_MAX];
+  int n = snprintf(tail, sizeof tail, " %s %-23s %s%s%s\n", where, row.bytes, row.text, label[0] ? "\t;" : "", label);
+  if (n < 0 || n >= (int)sizeof tail) {
+    trace_end(t, "Trace line too long");
+    return false;
+  }
+  uint32_t length = t->last_end - t->last_start;
+  if (length <= TRACE_CACHE_CODE)
+    keep(t, pc, context, code, hp75_code_units(m, (uint16_t)pc, length, code), t->last_end, tail, (size_t)n);
+  return write_with_cycles(t, tail, (size_t)n);
 }
 
 bool write_nut_line(trace_t* t, int bank, uint32_t address) {
+  // Without module labels the line depends only on the three words there
+  // (within the page), the options and the dialect.
+  bool cacheable = !(t->options & TRACE_MODULE_LABELS);
+  uint64_t context = (uint64_t)bank | (uint64_t)(t->options & (TRACE_OCTAL | TRACE_OPCODE)) << 2 |
+                     (uint64_t)mnemonic_style_get() << 16 | 1ull << 40;
+  uint16_t code[3];
+  uint32_t page = address & ~0xFFFu;
+  for (uint32_t i = 0; i < 3; i++) code[i] = rom_word10(t->sim, bank, page | ((address + i) & 0xFFF));
+  trace_cached_line_t* line = cacheable ? cached(t, address, context) : nullptr;
+  if (line && trace_cache_hit(line, code, 3)) return trace_write(t, line->text, line->size);
   debug_target_t target;
   target.sim = t->sim;
-  char line[1024];
-  if (!nut_trace_line(&target, bank, address, t->options & TRACE_OCTAL, t->options & TRACE_OPCODE, line, 512))
+  char text[1024];
+  if (!nut_trace_line(&target, bank, address, t->options & TRACE_OCTAL, t->options & TRACE_OPCODE, text, 512))
     return false;
+  size_t n = strlen(text);
   if (t->options & TRACE_MODULE_LABELS) {
     char symbol[64];
     if (rom_symbol_at(t->sim, bank, address, symbol, sizeof symbol)) {
-      size_t n = strlen(line);
-      snprintf(line + n, sizeof line - n, "\t;%s", symbol);
+      snprintf(text + n, sizeof text - n, "\t;%s", symbol);
+      n = strlen(text);
     }
   }
-  if (bank != 0) return trace_printf(t, "%s\t;bank %u\n", line, (unsigned)bank + 1);
-  return trace_printf(t, "%s\n", line);
+  if (bank != 0)
+    snprintf(text + n, sizeof text - n, "\t;bank %u\n", (unsigned)bank + 1);
+  else
+    snprintf(text + n, sizeof text - n, "\n");
+  n = strlen(text);
+  if (cacheable) keep(t, address, context, code, 3, address + 1, text, n);
+  return trace_write(t, text, n);
 }
 
 bool write_plain_line(trace_t* t, int bank, uint32_t address) {
   rom_word_t word = 0;
+  bool mapped = sim_read_rom(t->sim, (uint8_t)bank, address, &word);
+  int carry = mapped && register_value(t, t->reg_carry) ? 1 : 0;
+  uint64_t context = (uint64_t)bank | (uint64_t)carry << 2 | (uint64_t)mapped << 3 |
+                     (uint64_t)(t->options & TRACE_OCTAL) << 4 | (uint64_t)mnemonic_style_get() << 16 | 2ull << 40;
+  uint16_t code[1] = {(uint16_t)word};
+  trace_cached_line_t* line = cached(t, address, context);
+  if (line && trace_cache_hit(line, code, 1)) return write_with_cycles(t, line->text, line->size);
   char text[512] = "(unmapped)";
-  if (sim_read_rom(t->sim, (uint8_t)bank, address, &word)) {
-    int carry = register_value(t, t->reg_carry) ? 1 : 0;
-    if (!sim_disassemble_at(t->sim, 0, bank, (int)address, 0, carry, 0, 0, text, sizeof text))
-      snprintf(text, sizeof text, "(unmapped)");
-  }
+  if (mapped && !sim_disassemble_at(t->sim, 0, bank, (int)address, 0, carry, 0, 0, text, sizeof text))
+    snprintf(text, sizeof text, "(unmapped)");
   char where[24];
   if (t->options & TRACE_OCTAL)
     snprintf(where, sizeof where, "%u#%06oo", (unsigned)bank + 1, (unsigned)address);
   else
     snprintf(where, sizeof where, "%u#%04X", (unsigned)bank + 1, (unsigned)address);
-  return trace_printf(t, "%llu %s %03X %s\n", (unsigned long long)sim_get_cycle_count(t->sim), where,
-                      (unsigned)word, text);
+  char tail[TRACE_LINE_MAX];
+  int n = snprintf(tail, sizeof tail, " %s %03X %s\n", where, (unsigned)word, text);
+  if (n < 0 || n >= (int)sizeof tail) {
+    trace_end(t, "Trace line too long");
+    return false;
+  }
+  keep(t, address, context, code, 1, address + 1, tail, (size_t)n);
+  return write_with_cycles(t, tail, (size_t)n);
 }
 
 bool write_instruction_line(trace_t* t) {
@@ -154,6 +242,24 @@ bool write_instruction_line(trace_t* t) {
 
 }  // namespace
 
+bool trace_write(trace_t* t, const char* line, size_t n) {
+  if (!t || !t->file) return false;
+  if (n >= TRACE_LINE_MAX) {
+    trace_end(t, "Trace line too long");
+    return false;
+  }
+  if (t->limit - t->bytes < (uint64_t)n) {
+    trace_end(t, "Trace size limit reached");
+    return false;
+  }
+  if (fwrite(line, 1, n, t->file) != n) {
+    trace_end(t, "Trace write failed");
+    return false;
+  }
+  t->bytes += (uint64_t)n;
+  return true;
+}
+
 bool trace_printf(trace_t* t, const char* format, ...) {
   if (!t || !t->file) return false;
   char line[TRACE_LINE_MAX];
@@ -165,16 +271,7 @@ bool trace_printf(trace_t* t, const char* format, ...) {
     trace_end(t, "Trace line too long");
     return false;
   }
-  if (t->limit - t->bytes < (uint64_t)n) {
-    trace_end(t, "Trace size limit reached");
-    return false;
-  }
-  if (fwrite(line, 1, (size_t)n, t->file) != (size_t)n) {
-    trace_end(t, "Trace write failed");
-    return false;
-  }
-  t->bytes += (uint64_t)n;
-  return true;
+  return trace_write(t, line, (size_t)n);
 }
 
 void trace_end(trace_t* t, const char* reason) {
@@ -211,6 +308,8 @@ bool trace_begin(trace_t** slot, sim_t* sim, const trace_request_t* r) {
     free(t);
     return false;
   }
+  setvbuf(t->file, nullptr, _IOFBF, TRACE_FILE_BUFFER);
+  t->cache = (trace_cache_t*)calloc(1, sizeof(trace_cache_t));  // the trace also runs without it
   t->sim = sim;
   t->cpu = sim_get_next_chip(sim, nullptr);
   t->reg_pc = register_index(sim, t->cpu, "pc");
@@ -242,6 +341,7 @@ void trace_halt(trace_t* t) { trace_end(t, "Trace stopped"); }
 void trace_free(trace_t** slot) {
   if (!slot || !*slot) return;
   trace_halt(*slot);
+  free((*slot)->cache);
   free(*slot);
   *slot = nullptr;
 }

@@ -10,6 +10,7 @@
 
 struct sim_t;
 struct chip_t;
+struct trace_cache_t;
 
 enum trace_options_t : uint32_t {
   TRACE_CPU_REGISTERS = 1,
@@ -37,6 +38,7 @@ struct trace_t {
   char status[TRACE_STATUS_MAX];
   uint32_t last_start, last_end;  // the last traced HP-75 instruction
   char model[TRACE_MODEL_MAX];
+  trace_cache_t* cache;  // owned; none when it could not be made
 };
 
 // What a trace is started with.
@@ -62,6 +64,7 @@ void trace_free(trace_t** slot);
 void trace_status_text(const trace_t* trace, char* text, size_t size);
 
 // One line within the limits; false (and the trace ends) otherwise.
+bool trace_write(trace_t* trace, const char* line, size_t size);
 bool trace_printf(trace_t* trace, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Removes the hook, closes the file and keeps "reason (counts)".
 void trace_end(trace_t* trace, const char* reason);

@@ -21,21 +21,21 @@ namespace {
 enum { INSTRUCTIONS = 1000000 };
 enum run_mode_t { UNTRACED = 0, RECORDER = 1, TRACED = 2 };
 
+// Loads, stores, a count, a call and jumps.
 const char* const hp75_loop = R"(
       .org 0
       .word start
       .org 0x100
 start: LDM R6,=9000H
-loop: LDM R40,=1,2,3,4,5,6,7,8
-      ADM R40,R50
-      ICB R20
-      JNZ skip
-      DCM R22
-skip: STMD R40,=8200H
-      LDMD R50,=8200H
-      JSB =sub
-      JMP loop
-sub:  ORB R30,R31
+      LDM R50,=0
+again: LDB R20,=7
+      STMD R20,=8300H
+      ICM R50
+      JSB =leaf
+      LDMD R30,=8300H
+      JNZ again
+      JMP again
+leaf: ORB R30,R31
       RTN
 )";
 
