@@ -264,6 +264,54 @@ TEST_F(trace_files, HpilFramesOnlyWhileTheTraceHooksThatSimulator) {
   sim_quit(sim);
 }
 
+// Lines are remembered by their code: a return shows each caller's address,
+// and changed code is disassembled again.
+TEST_F(trace_files, RepeatedCodeKeepsItsLinesTrue) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(hp75_test_rom(R"(
+      .org 0
+      .word start
+      .org 0x100
+start: LDM R6,=9000H
+again: JSB =leaf
+      JSB =leaf
+      JMP again
+leaf: RTN
+)", &image));
+  sim_t* sim = hp75_test_sim(image);
+  trace_request_t r = request(path("calls.txt"));
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  sim_start(sim);
+  while (trace->instructions < 14) sim_advance(sim, 1);
+  trace_halt(trace);
+  std::string text = read(file);
+  std::vector<std::string> returns;
+  for (size_t at = text.find("RTN"); at != std::string::npos; at = text.find("RTN", at + 1))
+    returns.push_back(text.substr(at, text.find('\n', at) - at));
+  ASSERT_GE(returns.size(), 4u);
+  EXPECT_NE(returns[0], returns[1]);
+  EXPECT_EQ(returns[0], returns[2]);
+  EXPECT_EQ(returns[1], returns[3]);
+  sim_quit(sim);
+
+  sim = nut_test_sim(PLATFORM_COCONUT);
+  nut_program_t p;
+  p.words = {{0x0100, 0x000}, {0x0101, 0x3FB}};  // nop, then a jump back by one
+  ASSERT_TRUE(nut_program_load(sim, 0, p));
+  sim->ops->set_pc(sim, 0x100);
+  trace_request_t n = request(path("changed.txt"), TRACE_OPCODE);
+  ASSERT_TRUE(trace_begin(&trace, sim, &n));
+  nut_test_run(sim, 4);
+  p.words = {{0x0100, 0x3E0}};
+  ASSERT_TRUE(nut_program_load(sim, 0, p));
+  nut_test_run(sim, 1);
+  trace_halt(trace);
+  text = read(file);
+  EXPECT_NE(text.find("\n0100  000\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n0100  3E0\t"), std::string::npos) << text;
+  sim_quit(sim);
+}
+
 TEST_F(trace_files, StatusTexts) {
   EXPECT_EQ(status(), "Trace inactive");
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
