@@ -13,6 +13,8 @@ bool program_stepping_can_step_out(const debug_target_t* target) {
 }
 
 bool program_stepping_command(const debug_target_t* target, int step_mode, uint64_t key) {
+  if (target && target->host && target->host->program_step)
+    return target->host->program_step(target->owner, step_mode, key);
   return usercode_step_start(debug_target_sim(target), step_mode, key);
 }
 

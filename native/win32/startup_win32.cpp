@@ -37,6 +37,7 @@
 #include "native/win32/shell_win32.h"
 #include "native/win32/single_instance_win32.h"
 #include "native/win32/paper_window_win32.h"
+#include "native/win32/trace_window_win32.h"
 #include "native/win32/win32_util.h"
 #include "peripherals/peripheral_services_table.h"
 
@@ -217,7 +218,7 @@ void classes_register() {
       {L"VantrelInfrared", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelSerial", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelModules", DefWindowProcW, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
-      {L"VantrelTrace", DefWindowProcW, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelTrace", trace_wndproc, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelMemoryEdit", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", DefWindowProcW, 0},
       {L"VantrelListing", DefWindowProcW, COLOR_WINDOW + 1},   {L"VantrelSettings", DefWindowProcW, COLOR_BTNFACE + 1},
   };
