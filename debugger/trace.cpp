@@ -176,11 +176,18 @@ bool write_nut_line(trace_t* t, int bank, uint32_t address) {
   bool cacheable = !(t->options & TRACE_MODULE_LABELS);
   uint64_t context = (uint64_t)bank | (uint64_t)(t->options & (TRACE_OCTAL | TRACE_OPCODE)) << 2 |
                      (uint64_t)mnemonic_style_get() << 16 | 1ull << 40;
+  // The words the text is made from: a long jump or call reads the next
+  // word and, for the bank-switching entries, the one after; the two-word
+  // instructions 060 and 130 the next.
   uint16_t code[3];
-  uint32_t page = address & ~0xFFFu;
-  for (uint32_t i = 0; i < 3; i++) code[i] = rom_word10(t->sim, bank, page | ((address + i) & 0xFFF));
+  uint32_t page = address & ~0xFFFu, length = 1;
+  code[0] = rom_word10(t->sim, bank, address);
+  if ((code[0] & 3) == 1 || code[0] == 0x060 || code[0] == 0x130) {
+    code[length++] = rom_word10(t->sim, bank, page | ((address + 1) & 0xFFF));
+    if ((code[0] & 3) == 1 && (code[1] & 3) == 0) code[length++] = rom_word10(t->sim, bank, page | ((address + 2) & 0xFFF));
+  }
   trace_cached_line_t* line = cacheable ? cached(t, address, context) : nullptr;
-  if (line && trace_cache_hit(line, code, 3)) return trace_write(t, line->text, line->size);
+  if (line && trace_cache_hit(line, code, length)) return trace_write(t, line->text, line->size);
   debug_target_t target;
   target.sim = t->sim;
   char text[1024];
@@ -199,7 +206,7 @@ bool write_nut_line(trace_t* t, int bank, uint32_t address) {
   else
     snprintf(text + n, sizeof text - n, "\n");
   n = strlen(text);
-  if (cacheable) keep(t, address, context, code, 3, address + 1, text, n);
+  if (cacheable) keep(t, address, context, code, length, address + 1, text, n);
   return trace_write(t, text, n);
 }
 

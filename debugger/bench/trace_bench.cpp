@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/debug/sim_recorder.h"
-#include "core/nut/testsupport/nut_asm.h"
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_init.h"
 #include "debugger/trace.h"
 
 namespace {
@@ -80,10 +81,14 @@ void BM_TraceHp75(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceHp75)->Arg(UNTRACED)->Arg(RECORDER)->Arg(TRACED)->Unit(benchmark::kMillisecond);
 
+// An HP-41 with RAM, so that the loop's register reads find their register.
 void BM_TraceNut(benchmark::State& state) {
-  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  if (!nut_program_load(sim, 0, nut_bench_program_assemble())) {
-    state.SkipWithError("program did not load");
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "41c", 6300.0, nut_bench_program_assemble(), 256);
+  std::string text = vcd_text(&b);
+  sim_t* sim = sim_init_memory("41c.vcd", text.data(), text.size(), nullptr, nullptr);
+  if (!sim) {
+    state.SkipWithError("definition did not load");
     return;
   }
   run(state, sim, (int)state.range(0));
