@@ -160,6 +160,7 @@ TEST_F(trace_files, RefusalsLeaveTheRunningTraceAlone) {
   trace_halt(trace);
   EXPECT_TRUE(trace_begin(&trace, sim, &second));
   EXPECT_EQ(sim->trace_hook_data, trace);
+  trace_free(&trace);
   sim_quit(sim);
 }
 
