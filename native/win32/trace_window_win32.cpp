@@ -2,6 +2,7 @@
 // decisions of native/trace_window.h and the calculator's trace.
 #include "native/win32/trace_window_win32.h"
 
+#include "debugger/trace.h"
 #include "instance/calc.h"
 #include "instance/calc_trace.h"
 #include "native/main_window_state.h"
@@ -80,7 +81,8 @@ void start_trace(HWND window) {
   char path[CHOOSE_FILE_PATH_MAX] = "";
   if (!ui->choose(window, path, append)) return;
   int32_t bank = trace_window_bank((int32_t)SendDlgItemMessageW(window, TRACE_ID_BANK, CB_GETCURSEL, 0, 0));
-  if (!trace_start(main_window_state.calc, path, append, trace_window_options(boxes), TRACE_SESSION_LIMIT, bank, a, b))
+  uint32_t options = trace_window_options(boxes);
+  if (!trace_start(main_window_state.calc, path, append, options, TRACE_SESSION_LIMIT, bank, a, b))
     ui->message(window, trace_start_failed_message, trace_start_failed_caption, MB_OK | MB_ICONERROR);
 }
 
