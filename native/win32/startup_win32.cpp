@@ -40,6 +40,7 @@
 #include "native/win32/single_instance_win32.h"
 #include "native/win32/paper_window_win32.h"
 #include "native/win32/register_views_win32.h"
+#include "native/win32/trace_window_win32.h"
 #include "native/win32/win32_util.h"
 #include "peripherals/peripheral_services_table.h"
 
@@ -220,7 +221,7 @@ void classes_register() {
       {L"VantrelInfrared", udp_printer_wndproc, COLOR_BTNFACE + 1}, {L"VantrelSerial", serial_link_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelModules", DefWindowProcW, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
-      {L"VantrelTrace", DefWindowProcW, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelTrace", trace_wndproc, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelMemoryEdit", memedit_wndproc, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", DefWindowProcW, 0},
       {L"VantrelUserRegisters", user_registers_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelNutRam", nut_ram_wndproc, COLOR_BTNFACE + 1},

@@ -27,6 +27,7 @@
 #include "native/win32/menus_win32.h"
 #include "native/win32/paper_window_win32.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/testsupport/gui_test_window.h"
 #include "peripherals/printer/paper.h"
 #include "peripherals/printer/paper_export.h"
 #include "peripherals/printer/paper_face.h"
@@ -39,28 +40,12 @@
 namespace {
 
 const wchar_t* owner_class() {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VantrelPaperTestOwner";
-    RegisterClassW(&wc);
-    WNDCLASSW paper = {};
-    paper.lpfnWndProc = paper_wndproc;
-    paper.hInstance = GetModuleHandleW(nullptr);
-    paper.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
-    paper.lpszClassName = L"VantrelPaper";
-    RegisterClassW(&paper);
-    registered = true;
-  }
+  gui_test_register_class(L"VantrelPaperTestOwner", DefWindowProcW);
+  gui_test_register_class(L"VantrelPaper", paper_wndproc);
   return L"VantrelPaperTestOwner";
 }
 
-void pump() {
-  MSG m;
-  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-}
+void pump() { gui_test_pump(); }
 
 // Ink in the window's client area (a pixel darker than mid grey).
 int dark_pixels(HWND window) {
