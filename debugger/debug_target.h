@@ -15,15 +15,12 @@ struct debug_host_ops_t {
   // An HP-41 ROM function by name among the plugged modules (optionally
   // "N:" for port N); true with bank and address on a unique match.
   bool (*rom_function_find)(void* owner, const char* name, int32_t* bank, uint32_t* address) = nullptr;
-<<<<<<< HEAD
   // Presses (or releases) a calculator key by its key code.
   void (*press_key)(void* owner, int32_t code, bool pressed) = nullptr;
-=======
   // A program-mode run or step (mode 0 run, 1 into, 2 over, 3 out, 4 to
   // cursor), which presses the calculator's own keys when it is idle; none:
   // the stepping starts without them.
   bool (*program_step)(void* owner, int32_t mode, uint64_t key) = nullptr;
->>>>>>> i54
 };
 
 struct debug_target_t {

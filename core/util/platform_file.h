@@ -35,16 +35,13 @@ bool platform_file_remove(const char* path);
 // names anything else (a FIFO, a device, a folder), which is refused without
 // waiting and before anything is read.
 FILE* platform_file_open_read(const char* path);
-<<<<<<< HEAD
 // A "r+b" stream on an existing plain file, refused like platform_file_open_read.
 FILE* platform_file_open_update(const char* path);
 // A "wb" stream on a plain file, created or emptied; none for anything else.
 FILE* platform_file_open_replace(const char* path);
-=======
 // A "wb" stream (or "ab" with append, which keeps what the file holds) on a
 // plain file, made when missing; none when the path names anything else.
 FILE* platform_file_open_write(const char* path, bool append);
->>>>>>> i54
 platform_path_kind_t platform_path_kind(const char* path);
 bool platform_make_directory(const char* path);
 unsigned long platform_process_id();
