@@ -11,6 +11,7 @@
 #include "debugger/code_rows.h"
 #include "debugger/debugger_layout.h"
 #include "debugger/debugger_panels.h"
+#include "debugger/debugger_query.h"
 #include "debugger/debugger_session.h"
 #include "debugger/report_lines.h"
 
@@ -135,7 +136,9 @@ TEST(DebuggerEditor, ValuesMustFitTheirWidth) {
   for (const row_t& r : rows) {
     uint64_t v = 0;
     EXPECT_EQ(editor_parse_value(r.text, r.width, &v), r.ok) << r.text;
-    if (r.ok) EXPECT_EQ(v, r.value) << r.text;
+    if (r.ok) {
+      EXPECT_EQ(v, r.value) << r.text;
+    }
   }
 }
 
@@ -248,7 +251,9 @@ TEST_F(NutDebugger, CodeAddressTexts) {
   for (const row_t& r : rows) {
     uint32_t a = 0;
     EXPECT_EQ(code_address_parse(&target, r.text, &a), r.ok) << r.text;
-    if (r.ok) EXPECT_EQ(a, r.address);
+    if (r.ok) {
+      EXPECT_EQ(a, r.address);
+    }
   }
 }
 
@@ -360,6 +365,50 @@ TEST_F(NutDebugger, CommandsSetTheirStatusTexts) {
   debugger_session_command(&s, &target, DBG_CMD_FOLLOW, 0);
   EXPECT_STREQ(s.status, "No resolved target at this instruction");
   debugger_session_close(&s, &target);
+}
+
+}  // namespace
+
+namespace {
+
+// --- text queries ---
+
+std::string query(const debug_target_t* t, int kind) {
+  char* text = debugger_query_text(t, 0, kind, 0, 0, 0);
+  std::string s = text ? text : "(none)";
+  delete[] text;
+  return s;
+}
+
+TEST_F(NutDebugger, ProfileTableGolden) {
+  EXPECT_EQ(query(&target, QUERY_PROFILE), "No recorded profile");
+  ASSERT_TRUE(profile_start(sim));
+  sim_recorder_t* rec = sim_recorder_get(sim);
+  // Equal cycles: by module, then bank, then address.
+  rec->profile[10] = {0x0200, 0, 2, 3, 6};
+  rec->profile[11] = {0x0100, 1, 0, 1, 6};
+  rec->profile[12] = {0x0050, 0, 0, 2, 6};
+  rec->profile[13] = {0x0300, 0, 0, 9, 9};
+  snprintf(rec->module_names[2], PROFILE_MODULE_NAME, "%s", "MATH");
+  rec->profile_recording = 0;
+  rec->profile_message = "Address table full";
+  rec->sleep_ticks = 4;
+  EXPECT_EQ(query(&target, QUERY_PROFILE),
+            "Address table full  |  4 addresses  |  4 sleep ticks\r\n"
+            "Bank#PC    Instructions       Cycles  Module\r\n"
+            "1#0300               9            9  Built-in\r\n"
+            "1#0050               2            6  Built-in\r\n"
+            "2#0100               1            6  Built-in\r\n"
+            "1#0200               3            6  Port 2  MATH\r\n");
+  rec->profile_message = nullptr;
+  EXPECT_EQ(query(&target, QUERY_PROFILE).substr(0, 9), "Stopped  ");
+}
+
+TEST_F(NutDebugger, CapabilityChipAndFormatQueries) {
+  EXPECT_EQ(query(&target, QUERY_CAPABILITIES), "0\t0\t0\t32\t16");
+  EXPECT_EQ(query(&target, QUERY_FORMAT_COUNT), "5");
+  EXPECT_EQ(query(&target, QUERY_CHIPS).substr(0, 4), "CPU\n");
+  EXPECT_EQ(query(&target, 5), "(none)");  // not answered here
 }
 
 }  // namespace
