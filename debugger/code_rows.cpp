@@ -195,7 +195,10 @@ uint32_t data_memory_size(const debug_target_t* target) {
   sim_t* sim = debug_target_sim(target);
   if (!sim) return 0;
   if (sim->arch == ARCH_CAPRICORN) return hp75_debug_is_hp75(sim) ? 65536u : 0u;
-  if (sim->arch == ARCH_CLASSIC) return calcdef_data_size(sim_get_calcdef(sim));
+  if (sim->arch == ARCH_CLASSIC) {
+    const calcdef_t* def = sim_get_calcdef(sim);
+    return def ? calcdef_data_size(def) : 0;
+  }
   int max = sim_get_max_ram(sim);
   if (max <= 0) return 0;
   if (sim->arch == ARCH_NUT) {

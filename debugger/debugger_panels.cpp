@@ -283,7 +283,8 @@ int memory_panel_fill(const debug_target_t* target, uint32_t start, int format, 
     } else {
       char value[96];
       value_format_text(v, 14, format, value);
-      const char* label = ram_register_label(sim, (int)n, nullptr, nullptr, nullptr);
+      bool alpha = false, display_copy = false, raw = false;
+      const char* label = ram_register_label(sim, (int)n, &alpha, &display_copy, &raw);
       snprintf(text, sizeof text, "%03X   %s   %s", n, value, label ? label : "");
       line(data, text, (int32_t)n);
     }
@@ -499,7 +500,8 @@ void debugger_go(const debug_target_t* target, int mode, const char* text, go_re
 
 void debugger_title(const debug_target_t* target, char* text, size_t size) {
   sim_t* sim = debug_target_sim(target);
-  const char* model = sim ? calcdef_get_model(sim_get_calcdef(sim)) : nullptr;
+  const calcdef_t* def = sim ? sim_get_calcdef(sim) : nullptr;
+  const char* model = def ? calcdef_get_model(def) : nullptr;
   if (!model || !model[0]) model = target && target->skin_model ? target->skin_model : "";
   char upper[64];
   size_t i = 0;
@@ -520,7 +522,8 @@ void debugger_status_line(const debug_target_t* target, const char* message, uin
   uint64_t cycles = sim_get_cycle_count(sim);
   uint64_t since = cycles >= cycle_baseline ? cycles - cycle_baseline : 0;
   const arch_info_t* info = get_arch_info(sim->arch);
-  double hz = calcdef_get_clock_frequency(sim_get_calcdef(sim));
+  const calcdef_t* def = sim_get_calcdef(sim);
+  double hz = def ? calcdef_get_clock_frequency(def) : 0;
   double ms = hz > 0 && info ? (double)since * info->cycles_per_word * 1000.0 / hz : 0;
   snprintf(text, size, "%s   |   PC %u#%04X   |   Cycle %llu (+%llu, %.3f ms)   |   %s",
            sim_running(sim) ? "Running (live RAM)" : "Paused", (unsigned)(sim_effective_bank(sim, pc) + 1),

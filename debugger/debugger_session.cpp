@@ -8,6 +8,7 @@
 #include "core/sim/sim.h"
 #include "debugger/breakpoint_text.h"
 #include "debugger/execution_control.h"
+#include "debugger/hp75_debug.h"
 #include "debugger/register_refs.h"
 
 namespace {
@@ -20,12 +21,91 @@ bool record_serves(const sim_recorder_t* rec) {
          rec->step_pending || rec->program_breakpoints_off || sim_recorder_stepping(rec);
 }
 
+void ignore_line(void*, const char*, int32_t) {}
+
+// Rebuilds the code rows behind a view that is about to show code again.
+void lines_sink_none(debugger_session_t* s, const debug_target_t* target) {
+  debugger_session_code(s, target, ignore_line, nullptr);
+}
+
 void pause_calculator(const debug_target_t* target) {
   if (target->host && target->host->release_all_keys) target->host->release_all_keys(target->owner);
   sim_stop(target->sim);
 }
 
+const char* kind_text(int32_t kind) {
+  return kind == INSTR_KIND_CALL ? "call" : kind == INSTR_KIND_RETURN ? "return" : "stack edit";
+}
+
+void history_line(const debug_target_t* target, int view, const history_entry_t* e, char* text, size_t size) {
+  sim_t* sim = target->sim;
+  unsigned long long cycle = (unsigned long long)e->cycle;
+  if (e->reason) {
+    snprintf(text, size, "--- %s (cycle %llu) ---", e->reason, cycle);
+    return;
+  }
+  if (hp75_debug_is_hp75(sim)) {
+    char where[16];
+    hp75_address_text(sim, (uint16_t)e->address, where, sizeof where);
+    if (view == HISTORY_LAST) {
+      snprintf(text, size, "%-7s  %02X  cycle %llu", where, (unsigned)(e->words[0] & 0xFF), cycle);
+    } else {
+      char next[16];
+      hp75_address_text(sim, (uint16_t)e->next_address, next, sizeof next);
+      snprintf(text, size, "%-7s  %-6s -> %s %s  cycle %llu", where, e->kind == INSTR_KIND_CALL ? "call" : "return",
+               next, hp75_address_name(sim, (uint16_t)e->next_address), cycle);
+    }
+    return;
+  }
+  if (view == HISTORY_LAST) {
+    char words[24];
+    if (e->word_count <= 1)
+      snprintf(words, sizeof words, "%03X", (unsigned)e->words[0]);
+    else
+      snprintf(words, sizeof words, "%03X %03X%s", (unsigned)e->words[0], (unsigned)e->words[1],
+               e->word_count > 2 ? " ..." : "");
+    snprintf(text, size, "%u#%04X  %-12s  cycle %llu  (+%u)", (unsigned)e->bank + 1, (unsigned)e->address, words,
+             cycle, (unsigned)e->word_count);
+  } else {
+    snprintf(text, size, "%u#%04X  %-10s -> %u#%04X  cycle %llu", (unsigned)e->bank + 1, (unsigned)e->address,
+             kind_text(e->kind), (unsigned)e->next_bank + 1, (unsigned)e->next_address, cycle);
+  }
+}
+
 }  // namespace
+
+const char* debugger_session_code_caption(const debugger_session_t* s, const debug_target_t* target) {
+  if (s->history == HISTORY_LAST) return "Last instructions  (Enter to show in Code)";
+  if (s->history == HISTORY_CALLS) return "Calls and returns  (Enter to show in Code)";
+  if (target && target->sim && hp75_debug_is_hp75(target->sim))
+    return "Code  (address, or slot:address in 6000-7FFF; hex)";
+  return "Code  (bank#address, hex)";
+}
+
+int debugger_session_history(debugger_session_t* s, const debug_target_t* target, panel_line_fn line, void* data) {
+  s->history_count = 0;
+  sim_recorder_t* rec = target && target->sim ? sim_recorder_get(target->sim) : nullptr;
+  if (!rec) {
+    line(data, "Instruction history unavailable", -1);
+    return 0;
+  }
+  const history_entry_t* ring = s->history == HISTORY_CALLS ? rec->calls : rec->last;
+  uint32_t pos = s->history == HISTORY_CALLS ? rec->calls_pos : rec->last_pos;
+  uint32_t count = s->history == HISTORY_CALLS ? rec->calls_count : rec->last_count;
+  if (count == 0) {
+    line(data, "No completed instructions recorded", -1);
+    return 0;
+  }
+  for (uint32_t i = 0; i < count && i < RECORDER_RING_SIZE; i++) {
+    const history_entry_t* e = &ring[(pos + 2 * RECORDER_RING_SIZE - 1 - i) % RECORDER_RING_SIZE];
+    s->history_copy[s->history_count] = *e;
+    char text[320];
+    history_line(target, s->history, e, text, sizeof text);
+    line(data, text, e->reason ? -1 : s->history_count);
+    s->history_count++;
+  }
+  return s->history_count;
+}
 
 void debugger_session_init(debugger_session_t* s) {
   *s = {};
@@ -73,6 +153,31 @@ int debugger_session_code(debugger_session_t* s, const debug_target_t* target, p
 bool debugger_session_command(debugger_session_t* s, const debug_target_t* target, int id, int selected_row) {
   if (!debugger_session_current(s, target)) return false;
   sim_t* sim = target->sim;
+  if (id == DBG_CMD_LAST_INSTRUCTIONS || id == DBG_CMD_CALLS) {
+    pause_calculator(target);
+    s->history = id == DBG_CMD_CALLS ? HISTORY_CALLS : HISTORY_LAST;
+    return true;
+  }
+  if (s->history != HISTORY_OFF) {
+    // In a history view the selection is a history line.
+    if (id == DBG_CMD_TO_CURSOR || id == DBG_CMD_BREAKPOINT || id == DBG_CMD_SET_PC) return false;
+    if (id == DBG_CMD_FOLLOW) {
+      if (selected_row < 0 || selected_row >= s->history_count) return false;
+      const history_entry_t* e = &s->history_copy[selected_row];
+      if (!history_entry_current(target, e)) {
+        debugger_session_set_status(s, "Recorded code is outside the current ROM mapping");
+        return true;
+      }
+      s->history = HISTORY_OFF;
+      s->follow = true;
+      s->follow_address = e->address;
+      s->status[0] = 0;
+      return true;
+    }
+    s->history = HISTORY_OFF;
+    lines_sink_none(s, target);
+    if (selected_row >= s->row_count) selected_row = 0;
+  }
   const code_row_t* row = selected_row >= 0 && selected_row < s->row_count ? &s->rows[selected_row] : nullptr;
   bool needs_row = id == DBG_CMD_TO_CURSOR || id == DBG_CMD_BREAKPOINT || id == DBG_CMD_FOLLOW;
   if (needs_row && !row) return false;

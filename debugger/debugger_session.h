@@ -9,8 +9,7 @@
 #include "debugger/code_rows.h"
 #include "debugger/debug_target.h"
 #include "debugger/debugger_panels.h"
-
-struct sim_recorder_t;
+#include "core/debug/sim_recorder.h"
 
 enum debugger_window_command_t : int {
   DBG_CMD_RUN = 500,
@@ -46,6 +45,8 @@ struct debugger_session_t {
   uint32_t follow_address;
   code_row_t rows[CODE_PANEL_ROWS];
   int row_count;
+  history_entry_t history_copy[RECORDER_RING_SIZE];
+  int history_count;
   int chip_tab;
   bool show_all;
   int format;
@@ -69,6 +70,11 @@ void debugger_session_set_status(debugger_session_t* s, const char* text);
 // The code rows from the follow address or the program counter, through
 // the line sink.
 int debugger_session_code(debugger_session_t* s, const debug_target_t* target, panel_line_fn line, void* data);
+// The code panel's caption: the code caption, or that of the history view.
+const char* debugger_session_code_caption(const debugger_session_t* s, const debug_target_t* target);
+// The history view's lines, newest first (notes have item -1); the entries
+// behind them are kept in the history copy.
+int debugger_session_history(debugger_session_t* s, const debug_target_t* target, panel_line_fn line, void* data);
 // Performs a window command on the selected code row (-1 none); true when it
 // changed something the views show.
 bool debugger_session_command(debugger_session_t* s, const debug_target_t* target, int id, int selected_row);

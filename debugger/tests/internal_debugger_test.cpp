@@ -13,6 +13,7 @@
 #include "debugger/debugger_panels.h"
 #include "debugger/debugger_query.h"
 #include "debugger/debugger_session.h"
+#include "debugger/execution_control.h"
 #include "debugger/report_lines.h"
 
 namespace {
@@ -409,6 +410,42 @@ TEST_F(NutDebugger, CapabilityChipAndFormatQueries) {
   EXPECT_EQ(query(&target, QUERY_FORMAT_COUNT), "5");
   EXPECT_EQ(query(&target, QUERY_CHIPS).substr(0, 4), "CPU\n");
   EXPECT_EQ(query(&target, 5), "(none)");  // not answered here
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NutDebugger, HistoryViewsListNewestFirstAndCheckTheRecordedCode) {
+  ASSERT_TRUE(nut_test_load(sim, "start: nop\n       nop\n       goto start\n"));
+  debugger_session_t s;
+  debugger_session_init(&s);
+  lines_t none;
+  debugger_session_follow(&s, &target);
+  EXPECT_TRUE(debugger_session_command(&s, &target, DBG_CMD_LAST_INSTRUCTIONS, -1));
+  EXPECT_STREQ(debugger_session_code_caption(&s, &target), "Last instructions  (Enter to show in Code)");
+  debugger_session_history(&s, &target, collect, &none);
+  ASSERT_EQ(none.text.size(), 1u);
+  EXPECT_EQ(none.text[0], "No completed instructions recorded");
+
+  ASSERT_EQ(debugger_step_n(&target, 2), 2u);
+  lines_t lines;
+  ASSERT_EQ(debugger_session_history(&s, &target, collect, &lines), 2);
+  EXPECT_EQ(lines.text[0].substr(0, 23), "1#0001  000           c") << lines.text[0];
+  EXPECT_NE(lines.text[0].find("  (+1)"), std::string::npos);
+  EXPECT_EQ(lines.text[1].substr(0, 8), "1#0000  ");
+  // The newest entry still describes its code: Enter follows it.
+  EXPECT_TRUE(debugger_session_command(&s, &target, DBG_CMD_FOLLOW, 0));
+  EXPECT_EQ(s.history, HISTORY_OFF);
+  EXPECT_TRUE(s.follow);
+  EXPECT_EQ(s.follow_address, 1u);
+  // After a change of the code the recorded entry no longer matches it.
+  debugger_session_command(&s, &target, DBG_CMD_LAST_INSTRUCTIONS, -1);
+  debugger_session_history(&s, &target, collect, &lines);
+  sim_recorder_get(sim)->change_count++;
+  debugger_session_command(&s, &target, DBG_CMD_FOLLOW, 0);
+  EXPECT_STREQ(s.status, "Recorded code is outside the current ROM mapping");
+  debugger_session_close(&s, &target);
 }
 
 }  // namespace

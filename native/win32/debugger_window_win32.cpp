@@ -13,15 +13,19 @@
 #include "core/sim/sim.h"
 #include "debugger/debugger_layout.h"
 #include "debugger/debugger_panels.h"
+#include "debugger/debugger_query.h"
 #include "debugger/debugger_session.h"
 #include "debugger/execution_control.h"
 #include "debugger/register_refs.h"
 #include "debugger/text_helpers.h"
 #include "instance/calc.h"
 #include "instance/calc_debug_target.h"
+#include "native/capabilities.h"
 #include "native/main_window_state.h"
+#include "native/menu_model.h"
 #include "native/win32/code_row_paint_win32.h"
 #include "native/win32/debugger_windows_win32.h"
+#include "native/win32/listing_window_win32.h"
 #include "native/win32/register_views_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
@@ -70,6 +74,7 @@ struct window_state_t {
   HWND window;
   HWND owner;
   HWND preview;
+  HWND profile_window;
   HBITMAP preview_bitmap;
   int preview_w, preview_h;
   debugger_session_t session;
@@ -252,9 +257,13 @@ void open_editor(const editor_target_t& editor) {
 void fill_code() {
   HWND list = item(ID_CODE);
   debug_target_t t = target();
+  set_text(item(ID_CAPTION_FIRST), debugger_session_code_caption(&state.session, &t));
   LRESULT sel = SendMessageW(list, LB_GETCURSEL, 0, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  debugger_session_code(&state.session, &t, add_line, list);
+  if (state.session.history != HISTORY_OFF)
+    debugger_session_history(&state.session, &t, add_line, list);
+  else
+    debugger_session_code(&state.session, &t, add_line, list);
   if (sel < 0 || sel >= SendMessageW(list, LB_GETCOUNT, 0, 0)) sel = 0;
   SendMessageW(list, LB_SETCURSEL, (WPARAM)sel, 0);
   SendMessageW(list, LB_SETHORIZONTALEXTENT, 1200, 0);
@@ -315,6 +324,12 @@ void refresh_all() {
   uint32_t pc = 0;
   if (!t.sim || !code_view_pc(&t, &pc)) return;
   if (debugger_session_follow(&state.session, &t)) {
+    if (state.profile_window && IsWindow(state.profile_window)) DestroyWindow(state.profile_window);
+    state.profile_window = nullptr;
+    HICON big = (HICON)SendMessageW(state.owner, WM_GETICON, ICON_BIG, 0);
+    HICON small = (HICON)SendMessageW(state.owner, WM_GETICON, ICON_SMALL, 0);
+    if (big) SendMessageW(state.window, WM_SETICON, ICON_BIG, (LPARAM)big);
+    if (small) SendMessageW(state.window, WM_SETICON, ICON_SMALL, (LPARAM)small);
     char title[96];
     debugger_title(&t, title, sizeof title);
     set_text(state.window, title);
@@ -371,8 +386,6 @@ HMENU build_menu() {
   AppendMenuW(trace, MF_STRING, DBG_CMD_CALLS, L"Calls and returns");
   AppendMenuW(trace, MF_STRING, DBG_CMD_PROFILE, L"Start new profile");
   AppendMenuW(trace, MF_STRING, DBG_CMD_VIEW_PROFILE, L"View profile...");
-  for (int id : {DBG_CMD_LAST_INSTRUCTIONS, DBG_CMD_CALLS, DBG_CMD_VIEW_PROFILE})
-    EnableMenuItem(trace, (UINT)id, MF_BYCOMMAND | MF_GRAYED);
   HMENU inspect = CreatePopupMenu();
   AppendMenuW(inspect, MF_STRING, DBG_CMD_SHOW_PC, L"Show program counter\tHome");
   AppendMenuW(inspect, MF_STRING, DBG_CMD_FOLLOW, L"Follow selected address\tEnter");
@@ -550,6 +563,48 @@ void control_command(int id, int notify) {
   }
 }
 
+void add_item(HMENU menu, int id, const wchar_t* text, bool checked = false, bool enabled = true) {
+  AppendMenuW(menu, MF_STRING | (checked ? MF_CHECKED : 0) | (enabled ? 0 : MF_GRAYED), (UINT_PTR)id, text);
+}
+
+// The menus as they open: the device watch items, the profile items and the
+// Inspect menu with the extras the calculator allows.
+void menu_opening(HMENU menu, int position) {
+  debug_target_t t = target();
+  if (!t.sim) return;
+  sim_recorder_t* rec = sim_recorder_get(t.sim);
+  if (position == 1) {
+    while (GetMenuItemCount(menu) > 2) DeleteMenu(menu, 2, MF_BYPOSITION);
+    if (!rec) return;
+    uint32_t offered = device_break_mask(&t);
+    const wchar_t* names[4] = {L"41 interval timer", L"41 clock alarm", L"Watch alarm", L"Watch wake"};
+    for (int i = 0; i < 4; i++)
+      if (offered >> i & 1) add_item(menu, DBG_CMD_WATCH_FIRST + i, names[i], rec->device_watch_mask >> i & 1);
+  } else if (position == 2) {
+    ModifyMenuW(menu, DBG_CMD_PROFILE, MF_BYCOMMAND | MF_STRING, DBG_CMD_PROFILE,
+                rec && rec->profile_recording ? L"Stop profile" : L"Start new profile");
+    EnableMenuItem(menu, DBG_CMD_VIEW_PROFILE, MF_BYCOMMAND | (rec && rec->profile ? MF_ENABLED : MF_GRAYED));
+  } else if (position == 3) {
+    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+    bool history = state.session.history != HISTORY_OFF;
+    add_item(menu, DBG_CMD_SHOW_PC, L"Show program counter\tHome");
+    add_item(menu, DBG_CMD_FOLLOW, L"Follow selected address\tEnter");
+    add_item(menu, DBG_CMD_SET_PC, L"Set PC at cursor", false, !history && !sim_running(t.sim));
+    if (t.sim->arch != ARCH_CAPRICORN) add_item(menu, DBG_CMD_SHOW_ALL, L"Show all CPU register fields", state.session.show_all);
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    uint32_t caps = calc_capabilities(main_window_state.calc);
+    const struct {
+      int id;
+      const wchar_t* text;
+    } extras[] = {{118, L"RAM listing..."},         {205, L"User stack and registers..."}, {188, L"Program memory..."},
+                  {152, L"HP-41 memory editor..."}, {150, L"ROM pages..."}};
+    for (const auto& e : extras) {
+      if (e.id == 118 && data_memory_size(&t) == 0) continue;
+      if (menu_command_capability(e.id, POPUP_NONE, caps)) add_item(menu, e.id, e.text);
+    }
+  }
+}
+
 void on_destroy() {
   KillTimer(state.window, TIMER_REFRESH);
   if (state.preview) DestroyWindow(state.preview);
@@ -590,6 +645,8 @@ HWND debugger_item(int id) { return item(id); }
 
 void debugger_set_status(const char* text) { debugger_session_set_status(&state.session, text); }
 
+void debugger_clear_follow() { state.session.follow = false; }
+
 void debugger_refresh() { refresh_all(); }
 
 void debugger_reset_view() {
@@ -628,14 +685,22 @@ void debugger_command(HWND owner, int id) {
     refresh_all();
     return;
   }
-  if (id == CMD_MANAGE_BREAKPOINTS || id == CMD_TRACE || id == CMD_STEP_N) {
-    SendMessageW(owner ? owner : state.owner, WM_COMMAND, (WPARAM)id, 0);
+  if (id == 118 || id == CMD_MANAGE_BREAKPOINTS || id == CMD_TRACE || id == 150 || id == 152 || id == CMD_STEP_N ||
+      id == 188 || id == 205) {
+    if (menu_command_capability(id, POPUP_NONE, calc_capabilities(main_window_state.calc)))
+      SendMessageW(owner ? owner : state.owner, WM_COMMAND, (WPARAM)id, 0);
     return;
   }
   if (id == DBG_CMD_BREAK) pause_calculator();
-  // The history views and the profile's listing window are not built: their
-  // menu items stay greyed.
-  if (id == DBG_CMD_LAST_INSTRUCTIONS || id == DBG_CMD_CALLS || id == DBG_CMD_VIEW_PROFILE) return;
+  if (id == DBG_CMD_VIEW_PROFILE) {
+    char* text = debugger_query_text(&t, DEBUGGER_MODE_MACHINE, QUERY_PROFILE, 0, 0, 0);
+    if (text) {
+      if (state.profile_window) DestroyWindow(state.profile_window);
+      state.profile_window = listing_window_show(state.window, "Instruction profile", text, 150, 150, 730, 500);
+      delete[] text;
+    }
+    return;
+  }
   bool changed = debugger_session_command(&state.session, &t, id, selected_data(item(ID_CODE)));
   if (id >= DBG_CMD_RUN && id <= DBG_CMD_TO_CURSOR && id != DBG_CMD_BREAK) {
     main_window_state.paused = !sim_running(t.sim);
@@ -803,6 +868,9 @@ LRESULT CALLBACK debugger_wndproc(HWND window, UINT message, WPARAM wparam, LPAR
       }
       return 0;
     case WM_COMMAND: control_command(LOWORD(wparam), HIWORD(wparam)); return 0;
+    case WM_INITMENUPOPUP:
+      if (!HIWORD(lparam)) menu_opening((HMENU)wparam, LOWORD(lparam));
+      return 0;
     case WM_TIMER:
       if (wparam == TIMER_REFRESH) on_timer();
       return 0;

@@ -19,6 +19,8 @@ void debugger_refresh();
 void debugger_reset_view();
 void debugger_notify_changed();
 void debugger_set_status(const char* text);
+// Follow mode off: the code panel shows the program counter again.
+void debugger_clear_follow();
 void debugger_command(HWND owner, int id);
 HWND debugger_item(int id);
 HWND debugger_handle();

@@ -96,7 +96,7 @@ TEST(DebuggerWindowsGui, StepBreakpointRunAndStepN) {
   HWND window = debugger_handle();
   ASSERT_NE(window, nullptr);
   pump();
-  EXPECT_NE(text_of(window).find(" Internal Debugger"), std::string::npos) << text_of(window);
+  EXPECT_EQ(text_of(window), "HP-41CX Internal Debugger");
   EXPECT_TRUE(main_window_state.paused);
   HWND code = debugger_item(514);
   ASSERT_GT(SendMessageW(code, LB_GETCOUNT, 0, 0), 3);
