@@ -140,6 +140,25 @@ TEST(DebuggerWindowsGui, StepBreakpointRunAndStepN) {
   EXPECT_EQ(text_of(GetDlgItem(step, 3)), "Stepped 2 instruction(s); paused");
   EXPECT_EQ(pc_of(calc), 6u);
 
+  // Dragging the vertical splitter far left goes through the preview and
+  // stops at 352.
+  RECT client;
+  GetClientRect(window, &client);
+  RECT list;
+  GetWindowRect(code, &list);
+  MapWindowPoints(nullptr, window, (POINT*)&list, 2);
+  int split = list.right + 16 - 8 + 4;  // the list ends 8 before its frame, the frame 4 before the split
+  SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(split, 100));
+  HWND preview = FindWindowExW(window, nullptr, L"VantrelDragPreview", nullptr);
+  EXPECT_NE(preview, nullptr);
+  SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 100));
+  SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(20, 100));
+  pump();
+  EXPECT_EQ(FindWindowExW(window, nullptr, L"VantrelDragPreview", nullptr), nullptr);
+  GetWindowRect(code, &list);
+  MapWindowPoints(nullptr, window, (POINT*)&list, 2);
+  EXPECT_EQ(list.right - list.left, 352 - 12 - 16);
+
   // Closing the window frees the record: nothing keeps it.
   ASSERT_NE(sim_recorder_get(calc->sim), nullptr);
   DestroyWindow(window);
