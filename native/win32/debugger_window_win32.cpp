@@ -93,14 +93,6 @@ void set_text(HWND control, const char* text) {
   if (control && win32_utf8_to_wide(text, wide, 512)) SetWindowTextW(control, wide);
 }
 
-void pause_calculator() {
-  calc_t* calc = main_window_state.calc;
-  if (!calc || !calc->sim) return;
-  calc_release_all_keys(calc);
-  sim_stop(calc->sim);
-  main_window_state.paused = true;
-  CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_CHECKED);
-}
 
 void add_line(void* data, const char* text, int32_t item_data) {
   HWND list = (HWND)data;
@@ -640,6 +632,15 @@ void on_timer() {
 
 }  // namespace
 
+void calculator_pause() {
+  calc_t* calc = main_window_state.calc;
+  if (!calc || !calc->sim) return;
+  calc_release_all_keys(calc);
+  sim_stop(calc->sim);
+  main_window_state.paused = true;
+  CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_CHECKED);
+}
+
 HWND debugger_handle() { return state.window; }
 HWND debugger_item(int id) { return item(id); }
 
@@ -662,7 +663,7 @@ void debugger_notify_changed() {
 }
 
 void debugger_open(HWND owner) {
-  pause_calculator();
+  calculator_pause();
   if (state.window) {
     ShowWindow(state.window, SW_RESTORE);
     SetForegroundWindow(state.window);
@@ -691,7 +692,7 @@ void debugger_command(HWND owner, int id) {
       SendMessageW(owner ? owner : state.owner, WM_COMMAND, (WPARAM)id, 0);
     return;
   }
-  if (id == DBG_CMD_BREAK) pause_calculator();
+  if (id == DBG_CMD_BREAK) calculator_pause();
   if (id == DBG_CMD_VIEW_PROFILE) {
     char* text = debugger_query_text(&t, DEBUGGER_MODE_MACHINE, QUERY_PROFILE, 0, 0, 0);
     if (text) {

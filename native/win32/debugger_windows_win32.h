@@ -14,6 +14,9 @@ LRESULT CALLBACK step_n_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM
 // 186 (Step N); false for other commands.
 bool debugger_window_command(HWND main_window, int id);
 
+// Releases the calculator's keys, stops it and checks Edit > Pause.
+void calculator_pause();
+
 void debugger_open(HWND owner);
 void debugger_refresh();
 void debugger_reset_view();
