@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/calcdef/calcdef.h"
+#include "core/capricorn/hp75_machine.h"
 #include "core/chips/chip.h"
 #include "core/sim/arch.h"
 #include "core/sim/sim.h"
@@ -510,11 +511,31 @@ void debugger_title(const debug_target_t* target, char* text, size_t size) {
   snprintf(text, size, "HP-%s Internal Debugger", upper);
 }
 
+uint64_t hp75_instruction_count(const debug_target_t* target) {
+  sim_t* sim = debug_target_sim(target);
+  hp75_machine_t* m = sim && hp75_debug_is_hp75(sim) ? capricorn_machine(sim) : nullptr;
+  return m ? m->instructions : 0;
+}
+
 void debugger_status_line(const debug_target_t* target, const char* message, uint64_t cycle_baseline,
-                          char* text, size_t size) {
+                          uint64_t instruction_baseline, char* text, size_t size) {
   sim_t* sim = debug_target_sim(target);
   if (!sim) {
     snprintf(text, size, "%s", message ? message : "");
+    return;
+  }
+  const char* state = sim_running(sim) ? "Running (live RAM)" : "Paused";
+  if (hp75_debug_is_hp75(sim)) {
+    uint32_t pc = 0;
+    code_view_pc(target, &pc);
+    char where[16];
+    hp75_address_text(sim, (uint16_t)pc, where, sizeof where);
+    const char* name = hp75_address_name(sim, (uint16_t)pc);
+    uint64_t count = hp75_instruction_count(target);
+    snprintf(text, size, "%s   |   PC %s%s%s   |   %llu instructions (+%llu)   |   %s", state, where, name[0] ? " " : "",
+             name, (unsigned long long)count,
+             (unsigned long long)(count >= instruction_baseline ? count - instruction_baseline : 0),
+             message ? message : "");
     return;
   }
   uint32_t pc = 0;
@@ -526,6 +547,6 @@ void debugger_status_line(const debug_target_t* target, const char* message, uin
   double hz = def ? calcdef_get_clock_frequency(def) : 0;
   double ms = hz > 0 && info ? (double)since * info->cycles_per_word * 1000.0 / hz : 0;
   snprintf(text, size, "%s   |   PC %u#%04X   |   Cycle %llu (+%llu, %.3f ms)   |   %s",
-           sim_running(sim) ? "Running (live RAM)" : "Paused", (unsigned)(sim_effective_bank(sim, pc) + 1),
+           state, (unsigned)(sim_effective_bank(sim, pc) + 1),
            (unsigned)pc, (unsigned long long)cycles, (unsigned long long)since, ms, message ? message : "");
 }

@@ -72,6 +72,9 @@ void debugger_go(const debug_target_t* target, int mode, const char* text, go_re
 
 // "HP-%s Internal Debugger" with the model in upper case.
 void debugger_title(const debug_target_t* target, char* text, size_t size);
-// The status line for the status message and the baselines.
+// The HP-75's executed instruction count, 0 for other calculators.
+uint64_t hp75_instruction_count(const debug_target_t* target);
+// The status line for the status message and the baselines (the HP-75
+// counts instructions, the others cycles).
 void debugger_status_line(const debug_target_t* target, const char* message, uint64_t cycle_baseline,
-                          char* text, size_t size);
+                          uint64_t instruction_baseline, char* text, size_t size);

@@ -136,6 +136,7 @@ bool debugger_session_follow(debugger_session_t* s, const debug_target_t* target
   s->chip_tab = 0;
   s->editor = {};
   s->cycle_baseline = sim_get_cycle_count(sim);
+  s->instruction_baseline = hp75_instruction_count(target);
   s->stop_seen = sim_halt_count(sim);
   s->change_seen = s->rec ? s->rec->change_count : 0;
   s->status[0] = 0;
@@ -233,6 +234,7 @@ bool debugger_session_command(debugger_session_t* s, const debug_target_t* targe
     case DBG_CMD_OUT:
     case DBG_CMD_TO_CURSOR: {
       s->cycle_baseline = sim_get_cycle_count(sim);
+      s->instruction_baseline = hp75_instruction_count(target);
       s->follow = false;
       bool ok = debugger_control(target, DEBUGGER_MODE_MACHINE, id - DBG_CMD_RUN, row ? row->bank : 0,
                                  row ? (int32_t)row->address : -1);

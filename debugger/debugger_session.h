@@ -54,6 +54,7 @@ struct debugger_session_t {
   editor_target_t editor;
   char status[256];
   uint64_t cycle_baseline;
+  uint64_t instruction_baseline;
   double vertical_ratio;
   double horizontal_ratio;
 };

@@ -449,3 +449,21 @@ TEST_F(NutDebugger, HistoryViewsListNewestFirstAndCheckTheRecordedCode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NutDebugger, StatusLineCountsFromTheBaseline) {
+  ASSERT_TRUE(nut_test_load(sim, "start: nop\n       nop\n       goto start\n"));
+  uint64_t base = sim_get_cycle_count(sim);
+  ASSERT_EQ(debugger_step_n(&target, 2), 2u);
+  uint64_t now = sim_get_cycle_count(sim);
+  char text[256];
+  debugger_status_line(&target, "Manual break", base, 0, text, sizeof text);
+  // Without a clock frequency the emulated time is 0.
+  EXPECT_EQ(std::string(text), "Paused   |   PC 1#0002   |   Cycle " + std::to_string(now) + " (+" +
+                                   std::to_string(now - base) + ", 0.000 ms)   |   Manual break");
+  debugger_status_line(&target, "", now + 5, 0, text, sizeof text);  // a baseline ahead counts 0
+  EXPECT_NE(std::string(text).find("(+0, "), std::string::npos) << text;
+}
+
+}  // namespace

@@ -278,7 +278,8 @@ void fill_memory() {
 void update_status() {
   debug_target_t t = target();
   char text[512];
-  debugger_status_line(&t, state.session.status, state.session.cycle_baseline, text, sizeof text);
+  debugger_status_line(&t, state.session.status, state.session.cycle_baseline, state.session.instruction_baseline,
+                       text, sizeof text);
   set_text(item(ID_STATUS), text);
   if (!t.sim) return;
   SendMessageW(item(ID_ENABLE), BM_SETCHECK, sim_breakpoints_enabled(t.sim) ? BST_CHECKED : BST_UNCHECKED, 0);
