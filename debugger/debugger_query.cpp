@@ -75,8 +75,8 @@ void profile_table(sim_recorder_t* rec, text_accum_t* t) {
     return a->address < b->address;
   });
   const char* state = rec->profile_recording ? "Recording" : rec->profile_message ? rec->profile_message : "Stopped";
-  accum_appendf(t, "%s  |  %zu addresses  |  %llu sleep ticks\r\nBank#PC    Instructions       Cycles  Module\r\n",
-                state, used.size(), (unsigned long long)rec->sleep_ticks);
+  accum_appendf(t, "%s  |  %llu addresses  |  %llu sleep ticks\r\nBank#PC    Instructions       Cycles  Module\r\n",
+                state, (unsigned long long)used.size(), (unsigned long long)rec->sleep_ticks);
   for (const profile_slot_t* s : used) {
     accum_appendf(t, "%u#%04X  %14llu %12llu  ", (unsigned)s->bank + 1, (unsigned)s->address,
                   (unsigned long long)s->executions, (unsigned long long)s->cycles);

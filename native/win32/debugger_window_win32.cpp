@@ -777,7 +777,8 @@ LRESULT CALLBACK debugger_wndproc(HWND window, UINT message, WPARAM wparam, LPAR
       state.session.horizontal_ratio = debugger_initial_horizontal_ratio(h, s);
       RECT r = {0, 0, DEBUGGER_CLIENT_W, debugger_initial_client_height(h, s)};
       AdjustWindowRectEx(&r, (DWORD)GetWindowLongPtrW(window, GWL_STYLE), TRUE, WS_EX_CONTROLPARENT);
-      MONITORINFO mi = {sizeof mi};
+      MONITORINFO mi = {};
+      mi.cbSize = sizeof mi;
       GetMonitorInfoW(MonitorFromWindow(state.owner ? state.owner : window, MONITOR_DEFAULTTONEAREST), &mi);
       int w = r.right - r.left, hh = r.bottom - r.top;
       int work_w = mi.rcWork.right - mi.rcWork.left, work_h = mi.rcWork.bottom - mi.rcWork.top;
