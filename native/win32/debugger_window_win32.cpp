@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/debug/breakpoint.h"
 #include "core/debug/sim_recorder.h"
@@ -16,6 +18,7 @@
 #include "debugger/debugger_query.h"
 #include "debugger/debugger_session.h"
 #include "debugger/execution_control.h"
+#include "debugger/hp75_debug.h"
 #include "debugger/register_refs.h"
 #include "debugger/text_helpers.h"
 #include "instance/calc.h"
@@ -270,9 +273,43 @@ void fill_memory() {
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   memory_panel_fill(&t, state.session.memory_start, state.session.format, add_line, list);
   uint32_t size = data_memory_size(&t);
+  bool hp75 = hp75_debug_is_hp75(t.sim);
   EnableWindow(item(ID_PREV), state.session.memory_start > 0);
-  EnableWindow(item(ID_NEXT), state.session.memory_start + 16 < size);
+  EnableWindow(item(ID_NEXT), hp75 ? state.session.memory_start < 0xFF00 : state.session.memory_start + 16 < size);
   for (int id : {ID_ADDRESS_MODE, ID_GO_EDIT, ID_GO}) EnableWindow(item(id), size > 0);
+}
+
+void collect_line(void* data, const char* text, int32_t item_data) {
+  auto* lines = (std::vector<std::pair<std::wstring, int32_t>>*)data;
+  wchar_t wide[512];
+  if (win32_utf8_to_wide(text, wide, 512)) lines->push_back({wide, item_data});
+}
+
+// While the calculator runs: lines whose text changed are replaced in place,
+// keeping the selection and the scroll position.
+void update_memory_live() {
+  HWND list = item(ID_MEMORY);
+  debug_target_t t = target();
+  std::vector<std::pair<std::wstring, int32_t>> lines;
+  memory_panel_fill(&t, state.session.memory_start, state.session.format, collect_line, &lines);
+  if ((LRESULT)lines.size() != SendMessageW(list, LB_GETCOUNT, 0, 0)) {
+    fill_memory();
+    return;
+  }
+  LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+  LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+  for (size_t i = 0; i < lines.size(); i++) {
+    LRESULT n = SendMessageW(list, LB_GETTEXTLEN, i, 0);
+    std::wstring old((size_t)(n > 0 ? n : 0) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, i, (LPARAM)old.data());
+    old.resize((size_t)(n > 0 ? n : 0));
+    if (old == lines[i].first) continue;
+    SendMessageW(list, LB_DELETESTRING, i, 0);
+    SendMessageW(list, LB_INSERTSTRING, i, (LPARAM)lines[i].first.c_str());
+    SendMessageW(list, LB_SETITEMDATA, i, (LPARAM)lines[i].second);
+  }
+  if (selected >= 0) SendMessageW(list, LB_SETCURSEL, (WPARAM)selected, 0);
+  SendMessageW(list, LB_SETTOPINDEX, (WPARAM)top, 0);
 }
 
 void update_status() {
@@ -335,7 +372,18 @@ void refresh_all() {
     }
     SendMessageW(format, CB_SETCURSEL, (WPARAM)state.session.format, 0);
     set_text(item(ID_GO_EDIT), "");
-    SendMessageW(item(ID_ADDRESS_MODE), CB_SETCURSEL, 0, 0);
+    bool hp75 = hp75_debug_is_hp75(t.sim);
+    HWND mode = item(ID_ADDRESS_MODE);
+    while (SendMessageW(mode, CB_GETCOUNT, 0, 0) > 2) SendMessageW(mode, CB_DELETESTRING, 2, 0);
+    if (hp75) {
+      SendMessageW(mode, CB_ADDSTRING, 0, (LPARAM)L"Code (hex or name)");
+      SendMessageW(mode, CB_ADDSTRING, 0, (LPARAM)L"Watch writes (82CE+2, EDFILE, R52; clear)");
+      SendMessageW(mode, CB_SETDROPPEDWIDTH, 300, 0);
+    }
+    SendMessageW(mode, CB_SETCURSEL, 0, 0);
+    set_text(item(ID_CAPTION_FIRST + 3),
+             hp75 ? "R6 stack  (the top first: returns and pushed words)" : "Hardware return addresses");
+    EnableWindow(format, !hp75);
   }
   uint64_t hash = chip_layout_hash(&t);
   if (hash != state.session.layout_hash_seen) {
@@ -482,8 +530,13 @@ void control_command(int id, int notify) {
   switch (id) {
     case ID_PREV:
     case ID_NEXT:
-      if (id == ID_PREV && state.session.memory_start >= 16) state.session.memory_start -= 16;
-      if (id == ID_NEXT && state.session.memory_start + 16 < data_memory_size(&t)) state.session.memory_start += 16;
+      {
+        uint32_t page = hp75_debug_is_hp75(t.sim) ? 256 : 16;
+        uint32_t last = hp75_debug_is_hp75(t.sim) ? 0xFF00 : data_memory_size(&t);
+        if (id == ID_PREV && state.session.memory_start >= page) state.session.memory_start -= page;
+        if (id == ID_NEXT && state.session.memory_start + page < last + (page == 256 ? 1 : 0))
+          state.session.memory_start += page;
+      }
       clear_editor();
       fill_memory();
       return;
@@ -622,7 +675,7 @@ void on_timer() {
     return;
   }
   if (sim_running(t.sim)) {
-    fill_memory();
+    update_memory_live();
     uint32_t pc = 0;
     if (state.session.history == HISTORY_OFF && !state.session.follow && code_view_pc(&t, &pc) &&
         (state.session.row_count == 0 || state.session.rows[0].address != pc))
