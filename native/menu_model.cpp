@@ -254,6 +254,7 @@ bool menu_command_built(int32_t id) {
   if (id >= 190 && id <= 193) return true;    // Firmware entries
   if (id >= 112 && id <= 116) return true;  // the printer paper commands
   if (id >= 156 && id <= 158) return true;  // the 82143A's mode switch
+  if (in(id, {106, 107, 121, 186})) return true;  // the Internal Debugger, Breakpoints and Step N
   return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 195, 174, 175, 176, 181, 182, 184,
                  189, 194, 204, 209, 218, 219, 220, 221, 223, 225});
 }
