@@ -17,6 +17,10 @@ struct debug_host_ops_t {
   bool (*rom_function_find)(void* owner, const char* name, int32_t* bank, uint32_t* address) = nullptr;
   // Presses (or releases) a calculator key by its key code.
   void (*press_key)(void* owner, int32_t code, bool pressed) = nullptr;
+  // A program-mode run or step (mode 0 run, 1 into, 2 over, 3 out, 4 to
+  // cursor), which presses the calculator's own keys when it is idle; none:
+  // the stepping starts without them.
+  bool (*program_step)(void* owner, int32_t mode, uint64_t key) = nullptr;
 };
 
 struct debug_target_t {

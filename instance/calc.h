@@ -19,6 +19,7 @@ struct hpil_tcp_link_t;
 struct udp_link_t;
 struct printer_link_t;
 struct machine_services_t;
+struct trace_t;
 
 enum {
   CALC_PATH_MAX = 4096,      // definition path buffer
@@ -152,6 +153,8 @@ struct calc_t {
 
   calc_clock_fn clock;  // none: get_microseconds
   void* clock_data;
+
+  trace_t* trace;  // the window's instruction trace, owned; none before the first start
 };
 
 // The automation of the printer key is on (the paper schedules a press after

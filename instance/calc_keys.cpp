@@ -8,7 +8,7 @@
 #include "core/lp_board/panamatik.h"
 #include "core/sim/sim_ops.h"
 #include "core/util/strings.h"
-#include "debugger/progdbg.h"
+#include "instance/calc_progdbg.h"
 #include "instance/calc_run.h"
 #include "instance/calc_skin.h"
 

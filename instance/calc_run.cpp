@@ -3,6 +3,7 @@
 // carrying the fraction to the next tick; at maximum speed it runs bursts of
 // at most 16 ms; around the run it keeps the clock chips on real time and
 // serves deferred keys, the printer key and the links.
+#include "instance/calc_progdbg.h"
 #include "instance/calc_run.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@
 #include "core/sim/sim_idle.h"
 #include "core/sim/sim_ops.h"
 #include "core/util/clock.h"
-#include "debugger/progdbg.h"
 #include "hpil/hpil_links.h"
 #include "instance/calc_keys.h"
 #include "instance/calc_links.h"

@@ -20,6 +20,7 @@ enum file_filter_id_t : int {
   FILTER_TEXT,
   FILTER_HP75_FILES,
   FILTER_MODULE_OR_ROM,
+  FILTER_TRACE,
   FILTER_COUNT
 };
 

@@ -257,6 +257,7 @@ bool menu_command_built(int32_t id) {
   if (in(id, {117, 125, 150, 151, 177})) return true;  // the HP-41 module commands
   if (in(id, {124, 127, 153, 154, 155})) return true;  // the HP-IL link windows
   if (in(id, {142, 152, 205, 210})) return true;       // the trace and the register views
+  if (in(id, {106, 107, 121, 186})) return true;       // the Internal Debugger, Breakpoints and Step N
   return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 173, 180, 195, 174, 175, 176, 181,
                  182, 184, 189, 194, 204, 209, 218, 219, 220, 221, 223, 224, 225, 5012});
 }

@@ -3,13 +3,13 @@
 // call while a debugging aid watches, sleep, power-on and reset.
 #include "core/capricorn/hp75_run.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/capricorn/capricorn_disasm.h"
 #include "core/capricorn/hp75_clock.h"
 #include "core/capricorn/hp75_display_poll.h"
 #include "core/capricorn/hp75_machine.h"
+#include "core/capricorn/hp75_watch.h"
 #include "core/sim/sim.h"
 
 namespace {
@@ -35,15 +35,8 @@ bool debugging(const sim_t* sim, const hp75_machine_t* m) {
          m->watch_count > 0 || m->register_watches;
 }
 
-void report_register_watch(hp75_machine_t* m, const uint8_t* before) {
-  for (int i = 0; i < HP75_REGISTERS; i++) {
-    if (!(m->register_watches >> i & 1) || before[i] == m->r[i]) continue;
-    snprintf(m->watch_text, sizeof m->watch_text, "Changed R%o to %02X", i, m->r[i]);
-    return;
-  }
-}
-
 void step_one(sim_t* sim, hp75_machine_t* m) {
+  hp75_watch_report(sim, m, -1);
   uint16_t pc = hp75_pc(m);
   uint8_t op = hp75_byte(m, pc);
   uint8_t before[HP75_REGISTERS];
@@ -53,7 +46,8 @@ void step_one(sim_t* sim, hp75_machine_t* m) {
   if (m->step_countdown > 0) m->step_countdown--;
   if (!after_instruction(m, capricorn_execute(m, 1))) m->step_countdown = 0;
   hp75_beeper_check(m);
-  if (m->register_watches) report_register_watch(m, before);
+  hp75_watch_report(sim, m, pc);
+  if (m->register_watches) hp75_register_watch_report(sim, m, before, pc);
   if (hook) {
     sim_mark_instruction(sim, (op == 0306 || op == 0316) ? INSTR_KIND_CALL
                               : op == 0236                ? INSTR_KIND_RETURN

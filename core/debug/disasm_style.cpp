@@ -12,12 +12,12 @@ namespace {
 
 int current_style = MNEMONIC_VANTREL;
 
+}  // namespace
+
 bool transfer_has_target(int kind) {
   return kind == TRANSFER_COND_BRANCH || kind == TRANSFER_JUMP || kind == TRANSFER_CALL ||
          kind == TRANSFER_BANK_SWITCH;
 }
-
-}  // namespace
 
 int mnemonic_style_get() { return current_style; }
 

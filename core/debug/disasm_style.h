@@ -17,6 +17,9 @@ enum mnemonic_style_t : int {
 
 // The current style 0 to 3 (process-wide; starts at vantrel).
 int mnemonic_style_get();
+// Whether a transfer kind carries a target address (branches, jumps, calls,
+// bank switches).
+bool transfer_has_target(int kind);
 // Sets the style; false (and no change) outside 0 to 3.
 bool mnemonic_style_set(int style);
 // The family offers the style (its table's dialects; vantrel always).

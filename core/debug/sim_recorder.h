@@ -66,9 +66,21 @@ struct sim_recorder_t {
   const void* program_memory;  // attached program-memory descriptor, none when detached
   int32_t step_mode;           // 0 run, 1 into, 2 over, 3 out, 4 to cursor
   uint8_t step_pending;
-  uint8_t run_pending[2];
+  uint8_t run_pending[2];      // [0]: a run asked for while a key-started step was under way
   uint8_t stop_pending;        // pass the breakpoint at the pc once on the next continue
   uint8_t progdbg_hold;        // the program debugger holds the calculator's keys
+  uint8_t progdbg_attached;    // the program debugger window is bound to this simulator
+  uint8_t stop_decided;        // the last arrival at a step decided to stop
+  uint8_t in_step;             // arrived at a step, not yet back at the step-done address
+  uint8_t skip_first_arrival;  // an Over started away from a step
+  uint8_t follow_live;         // the shown step follows the firmware's program pointer
+  uint8_t pair_key_seen;       // the first key of a two-key SST was pressed
+  uint8_t key_started_step;    // the step under way came from the calculator's SST key
+  uint64_t arrival_key;        // program keys: position low, step number high
+  uint64_t target_key;
+  uint64_t key_after_step;
+  uint32_t start_depth;
+  uint64_t arrival_cycles;     // cycle count at the last arrival, 0 before the first
 
   uint64_t cycle_at_command;
 

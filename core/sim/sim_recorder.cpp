@@ -278,10 +278,6 @@ int program_breakpoint_find(const sim_recorder_t* rec, uint64_t key) {
   return -1;
 }
 
-// Step boundaries come from the model's program-memory map, which the program
-// debugger attaches with its stepping; until then no program step stops here.
-bool sim_usercode_step_check(sim_t* sim, uint32_t address) { return false; }
-
 void sim_set_instruction_hook(sim_t* sim, sim_trace_fn hook, void* data) {
   sim->trace_hook = hook;
   sim->trace_hook_data = data;

@@ -39,6 +39,9 @@ FILE* platform_file_open_read(const char* path);
 FILE* platform_file_open_update(const char* path);
 // A "wb" stream on a plain file, created or emptied; none for anything else.
 FILE* platform_file_open_replace(const char* path);
+// A "wb" stream (or "ab" with append, which keeps what the file holds) on a
+// plain file, made when missing; none when the path names anything else.
+FILE* platform_file_open_write(const char* path, bool append);
 platform_path_kind_t platform_path_kind(const char* path);
 bool platform_make_directory(const char* path);
 unsigned long platform_process_id();

@@ -21,6 +21,7 @@
 #include "native/window_title.h"
 #include "native/win32/back_label_window_win32.h"
 #include "native/win32/model_icon_win32.h"
+#include "native/win32/debugger_windows_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/menus_win32.h"
@@ -89,6 +90,8 @@ bool calculator_open(HWND window, const char* skin_path) {
       first_switch_on_note(calc_skin_model(calc)) ? host_milliseconds() + SWITCH_ON_NOTE_MS : 0;
 
   set_window_title(window);
+  debugger_reset_view();
+  breakpoints_refresh();
   face_zoom_apply(window, 0);
   InvalidateRect(window, nullptr, FALSE);
   recent_touch(skin_path);

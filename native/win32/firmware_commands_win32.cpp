@@ -1,5 +1,7 @@
 #include "native/win32/firmware_commands_win32.h"
 
+#include "native/win32/debugger_windows_win32.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +57,8 @@ void firmware_switch(HWND window, const char* key) {
   main_window_state.paused = !(calc->sim && sim_running(calc->sim));
   CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | (main_window_state.paused ? MF_CHECKED : MF_UNCHECKED));
   main_window_state.last_tick = host_milliseconds();
+  debugger_reset_view();
+  breakpoints_refresh();
   InvalidateRect(window, nullptr, FALSE);
 }
 

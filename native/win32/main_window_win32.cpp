@@ -32,6 +32,7 @@
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/program_commands_win32.h"
+#include "native/win32/debugger_windows_win32.h"
 #include "native/win32/register_views_win32.h"
 #include "native/win32/single_instance_win32.h"
 #include "native/win32/zoom_win32.h"
@@ -76,6 +77,10 @@ void tick_ops_init(HWND window) {
   tick_ops.paste_cancel = [](void* ctx, bool notify) { paste_cancel_win32(window_of(ctx), notify); };
   tick_ops.live_views_open = [](void*) { return live_views_open(); };
   tick_ops.live_views_refresh = [](void*) { live_views_refresh(); };
+  tick_ops.notify_changed = [](void*) { debugger_notify_changed(); };
+  tick_ops.debugger_clear_follow = [](void*) { debugger_clear_follow(); };
+  tick_ops.open_debugger = [](void* ctx) { debugger_open(window_of(ctx)); };
+  tick_ops.debugger_status = [](void*, const char* text) { debugger_set_status(text); };
 }
 
 // The card in the face starts as text when the card pictures setting is off.

@@ -15,6 +15,7 @@
 #include "native/main_window_state.h"
 #include "native/tool_window_kind.h"
 #include "native/win32/child_window.h"
+#include "native/win32/debugger_windows_win32.h"
 #include "native/win32/register_views_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/tool_window_win32.h"
@@ -95,14 +96,6 @@ bool memedit_parse_number(HWND window, int control, int radix, uint64_t maximum,
   return true;
 }
 
-void pause_calculator() {
-  calc_t* calc = main_window_state.calc;
-  if (!calc || !calc->sim) return;
-  calc_release_all_keys(calc);
-  sim_stop(calc->sim);
-  main_window_state.paused = true;
-  CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | MF_CHECKED);
-}
 
 bool blocks_view(HWND window) { return GetWindowLongPtrW(window, GWLP_USERDATA) != 0; }
 
@@ -137,7 +130,7 @@ void memedit_refresh(HWND window) {
 void command(HWND window, int id) {
   calc_t* calc = main_window_state.calc;
   debug_target_t t = calc_debug_target(calc);
-  if (id == ID_WRITE || id == ID_SET || id == ID_CLEAR || id == ID_WRITE_ALPHA || id == ID_REPAIR) pause_calculator();
+  if (id == ID_WRITE || id == ID_SET || id == ID_CLEAR || id == ID_WRITE_ALPHA || id == ID_REPAIR) calculator_pause();
   int status = MEM41_OK;
   uint64_t address = 0, value = 0;
   switch (id) {
@@ -215,7 +208,7 @@ LRESULT CALLBACK memedit_wndproc(HWND window, UINT message, WPARAM wparam, LPARA
 }
 
 void show_memory_editor(HWND parent) {
-  pause_calculator();
+  calculator_pause();
   if (!editor) editor = tool_window_create(parent, TOOL_MEMORY_EDITOR, L"VantrelMemoryEdit", nullptr, 170, 170, 570,
                                            640, 0, nullptr);
   if (!editor) return;

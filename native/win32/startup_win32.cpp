@@ -40,11 +40,13 @@
 #include "native/win32/single_instance_win32.h"
 #include "native/modules/win32/ports_window_win32.h"
 #include "native/win32/paper_window_win32.h"
+#include "native/win32/debugger_windows_win32.h"
 #include "native/win32/register_views_win32.h"
 #include "native/theme.h"
 #include "native/win32/back_label_window_win32.h"
 #include "native/win32/settings_window_win32.h"
 #include "native/win32/theme_win32.h"
+#include "native/win32/trace_window_win32.h"
 #include "native/win32/win32_util.h"
 #include "peripherals/peripheral_services_table.h"
 
@@ -222,14 +224,15 @@ void classes_register() {
   };
   const class_row_t rows[] = {
       {L"VantrelNative", main_wnd_proc, COLOR_BTNFACE + 1},   {L"VantrelPaper", paper_wndproc, 0},
-      {L"VantrelBreakpoints", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelHpil", hpil_tcp_wndproc, COLOR_BTNFACE + 1},
+      {L"VantrelBreakpoints", breakpoints_wndproc, COLOR_BTNFACE + 1}, {L"VantrelHpil", hpil_tcp_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelInfrared", udp_printer_wndproc, COLOR_BTNFACE + 1}, {L"VantrelSerial", serial_link_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelModules", modules_wndproc, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
       {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
-      {L"VantrelTrace", DefWindowProcW, COLOR_BTNFACE + 1},    {L"VantrelStepN", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelTrace", trace_wndproc, COLOR_BTNFACE + 1},    {L"VantrelStepN", step_n_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelMemoryEdit", memedit_wndproc, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", back_label_wnd_proc, 0},
       {L"VantrelUserRegisters", user_registers_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelNutRam", nut_ram_wndproc, COLOR_BTNFACE + 1},
+      {L"VantrelDebugger", debugger_wndproc, 0},             {L"VantrelDragPreview", drag_preview_wndproc, 0},
       {L"VantrelListing", DefWindowProcW, COLOR_WINDOW + 1},   {L"VantrelSettings", settings_wnd_proc, COLOR_BTNFACE + 1},
   };
   link_window_source_install();
@@ -284,6 +287,7 @@ int message_loop() {
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) break;
     if (register_views_dialog_message(&msg)) continue;
+    if (debugger_translate_key(&msg)) continue;
     bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
     bool grave = key && ((msg.lParam >> 16) & 0xFF) == 0x29 && !(msg.lParam & (1 << 24));
     HWND settings = settings_window_handle();

@@ -56,13 +56,15 @@ platform_move_t platform_file_move(const char* from, const char* to, bool replac
 
 bool platform_file_remove(const char* path) { return unlink(native_path(path).c_str()) == 0; }
 
-// A stream on a descriptor of a plain file, in blocking mode; none otherwise.
-static FILE* plain_stream(int fd, const char* mode) {
+// A stream on a descriptor of a plain file opened without blocking (anything
+// else is refused and closed, before a read could wait); with truncate the
+// file is emptied first.
+static FILE* plain_file_stream(int fd, const char* mode, bool truncate) {
   if (fd < 0) return nullptr;
   struct stat st;
   int flags = -1;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (flags = fcntl(fd, F_GETFL)) < 0 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
     close(fd);
     return nullptr;
   }
@@ -75,23 +77,24 @@ static FILE* plain_stream(int fd, const char* mode) {
 // caller; anything but a plain file is then refused before a byte is read.
 FILE* platform_file_open_read(const char* path) {
   if (!path) return nullptr;
-  return plain_stream(open(native_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "rb");
+  return plain_file_stream(open(native_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "rb", false);
 }
 
 FILE* platform_file_open_update(const char* path) {
   if (!path) return nullptr;
-  return plain_stream(open(native_path(path).c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "r+b");
+  return plain_file_stream(open(native_path(path).c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC), "r+b", false);
 }
 
 FILE* platform_file_open_replace(const char* path) {
   if (!path) return nullptr;
   int fd = open(native_path(path).c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  FILE* f = plain_stream(fd, "wb");
-  if (f && ftruncate(fileno(f), 0) != 0) {
-    fclose(f);
-    return nullptr;
-  }
-  return f;
+  return plain_file_stream(fd, "wb", true);
+}
+
+FILE* platform_file_open_write(const char* path, bool append) {
+  if (!path) return nullptr;
+  int mode = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
+  return plain_file_stream(open(native_path(path).c_str(), mode, 0666), append ? "ab" : "wb", !append);
 }
 
 platform_path_kind_t platform_path_kind(const char* path) {

@@ -63,27 +63,46 @@ bool platform_file_remove(const char* path) {
 
 // Only a plain file on a disk is opened: a pipe, a device or a folder is
 // refused before anything is read from it.
+namespace {
+
+// A stream on a handle of a plain disk file (a folder or a device is
+// refused and closed); with truncate the file is emptied first.
+FILE* disk_file_stream(HANDLE h, int flags, const char* mode, bool truncate) {
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) || (truncate && !SetEndOfFile(h))) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  int fd = _open_osfhandle((intptr_t)h, flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  FILE* f = _fdopen(fd, mode);
+  if (!f) _close(fd);  // also closes the handle
+  return f;
+}
+
+}  // namespace
+
 FILE* platform_file_open_read(const char* path) {
   wchar_t* w = path ? wide_path(path) : nullptr;
   HANDLE h = w ? CreateFileW(w, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr)
                : INVALID_HANDLE_VALUE;
   free(w);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))) {
-    CloseHandle(h);
-    return nullptr;
-  }
-  int fd = _open_osfhandle((intptr_t)h, _O_RDONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(h);
-    return nullptr;
-  }
-  FILE* f = _fdopen(fd, "rb");
-  if (!f) _close(fd);  // also closes the handle
-  return f;
+  return disk_file_stream(h, _O_RDONLY, "rb", false);
+}
+
+FILE* platform_file_open_write(const char* path, bool append) {
+  wchar_t* w = path ? wide_path(path) : nullptr;
+  HANDLE h = w ? CreateFileW(w, append ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)
+               : INVALID_HANDLE_VALUE;
+  free(w);
+  return disk_file_stream(h, append ? _O_WRONLY | _O_APPEND : _O_WRONLY, append ? "ab" : "wb", !append);
 }
 
 // A stream of the mode on a plain disk file; none for anything else.

@@ -15,6 +15,7 @@
 #include "native/recovery/state_restore.h"
 #include "native/recovery/win32/last_state_registry.h"
 #include "native/settings.h"
+#include "native/win32/debugger_windows_win32.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/shell_win32.h"
@@ -44,6 +45,8 @@ recovery_ui_t ui = {message, now_ms, nullptr};
 void pause_follows_state(HWND window) {
   CheckMenuItem(shell.edit_menu, CMD_PAUSE, MF_BYCOMMAND | (main_window_state.paused ? MF_CHECKED : MF_UNCHECKED));
   menu_bar_refresh(window);
+  debugger_reset_view();
+  breakpoints_refresh();
   InvalidateRect(window, nullptr, FALSE);
 }
 

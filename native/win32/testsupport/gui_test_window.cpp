@@ -1,13 +1,16 @@
 #include "native/win32/testsupport/gui_test_window.h"
 
-void gui_test_register_class(const wchar_t* name, WNDPROC proc, int background) {
-  WNDCLASSW existing;
-  if (GetClassInfoW(GetModuleHandleW(nullptr), name, &existing)) return;
+#include <set>
+#include <string>
+
+void gui_test_register_class(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+  static std::set<std::wstring> registered;
+  if (!registered.insert(name).second) return;
   WNDCLASSW wc = {};
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
-  wc.hbrBackground = background ? (HBRUSH)(INT_PTR)background : nullptr;
+  wc.hbrBackground = background;
   wc.lpszClassName = name;
   RegisterClassW(&wc);
 }

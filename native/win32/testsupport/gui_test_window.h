@@ -1,8 +1,10 @@
-// What the in-process GUI tests share: window classes registered once, and
-// a pump that dispatches the messages waiting on the thread.
+// Windows of the GUI tests: their classes, registered once per test
+// program, and the message pump that lets a window act on posted input.
 #pragma once
 #include <windows.h>
 
-// Registers the class (arrow cursor) unless it exists already.
-void gui_test_register_class(const wchar_t* name, WNDPROC proc, int background = 0);
+// Registers the class once (a second call with the name does nothing), with
+// the arrow cursor and the given background (none: the window paints it).
+void gui_test_register_class(const wchar_t* name, WNDPROC proc, HBRUSH background = nullptr);
+// Dispatches every message waiting for the thread.
 void gui_test_pump();

@@ -33,7 +33,7 @@ namespace {
 
 const wchar_t* owner_class() {
   gui_test_register_class(L"VantrelPortsTestOwner", DefWindowProcW);
-  gui_test_register_class(L"VantrelModules", modules_wndproc, COLOR_BTNFACE + 1);
+  gui_test_register_class(L"VantrelModules", modules_wndproc, (HBRUSH)(COLOR_BTNFACE + 1));
   return L"VantrelPortsTestOwner";
 }
 

@@ -1,0 +1,328 @@
+// The instruction trace file: header and filter line, the HP-75, HP-41 and
+// plain line forms, register dumps, HP-IL frame lines, the size limit and
+// the refusals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/calcdef/testsupport/vcd_builder.h"
+#include "core/capricorn/testsupport/hp75_test_machine.h"
+#include "core/debug/frame_trace.h"
+#include "core/nut/testsupport/nut_asm.h"
+#include "core/nut/testsupport/nut_test_sim.h"
+#include "core/sim/sim.h"
+#include "core/sim/sim_init.h"
+#include "core/woodstock/testsupport/woodstock_fixture.h"
+#include "debugger/trace.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// LDM R6,=9000H as literal bytes (DRP R6, the opcode, the two bytes), then
+// a jump to itself.
+const char* const spin_rom = R"(
+      .org 0
+      .word start
+      .org 0x100
+start: .byte 0x46, 0xA9, 0x00, 0x90
+spin: JMP spin
+)";
+
+struct trace_files : testing::Test {
+  fs::path dir;
+  trace_t* trace = nullptr;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vl-trace-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    trace_free(&trace);
+    fs::remove_all(dir);
+  }
+  std::string path(const char* name) { return (dir / name).string(); }
+  static std::string read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  trace_request_t request(const std::string& p, uint32_t options = 0, int32_t bank = -1, uint32_t low = 0,
+                          uint32_t high = 0xFFFF, uint64_t limit = TRACE_SESSION_LIMIT) {
+    file = p;
+    return trace_request_t{"75c", file.c_str(), false, options, limit, bank, low, high};
+  }
+  std::string status() {
+    char text[TRACE_STATUS_MAX];
+    trace_status_text(trace, text, sizeof text);
+    return text;
+  }
+  std::string file;
+};
+
+sim_t* spin_sim() {
+  std::vector<uint8_t> image;
+  EXPECT_TRUE(hp75_test_rom(spin_rom, &image));
+  return hp75_test_sim(image);
+}
+
+TEST_F(trace_files, GoldenHp75Trace) {
+  sim_t* sim = spin_sim();
+  trace_request_t r = request(path("hp75.txt"), TRACE_MODULE_LABELS, -1, 0x0100, 0x01FF);
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  sim_start(sim);
+  while (trace->instructions < 3) sim_advance(sim, 1);
+  trace_halt(trace);
+  EXPECT_EQ(read(file),
+            "# Vantrel instruction trace; model=75c; options=64; addresses use bank 1..4\n"
+            "# Instruction filter 0100-01FF, bank any\n"
+            "1 0100 46 A9 00 90             LDM R6,=00H,90H\n"
+            "3 0104 F0 FE                   JMP 0104H\n"
+            "4 0104 F0 FE                   JMP 0104H\n");
+  EXPECT_EQ(status(), "Trace stopped (3 instructions, 246 bytes)");
+  EXPECT_EQ(sim->trace_hook, nullptr);
+  sim_quit(sim);
+}
+
+TEST_F(trace_files, FilterLineOnlyForANarrowedTrace) {
+  const struct {
+    int32_t bank;
+    uint32_t low, high;
+    const char* line;
+  } rows[] = {
+      {-1, 0, 0xFFFF, ""},
+      {0, 0, 0x0FFF, "# Instruction filter 0000-0FFF, bank 1\n"},
+      {-1, 0, 0xFFFE, "# Instruction filter 0000-FFFE, bank any\n"},
+      {3, 0, 0xFFFF, "# Instruction filter 0000-FFFF, bank 4\n"},
+      {-1, 1, 0xFFFF, "# Instruction filter 0001-FFFF, bank any\n"},
+  };
+  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    trace_request_t r = request(path("filter.txt"), 5, row.bank, row.low, row.high);
+    r.model = "41cx";
+    ASSERT_TRUE(trace_begin(&trace, sim, &r));
+    trace_halt(trace);
+    EXPECT_EQ(read(file),
+              std::string("# Vantrel instruction trace; model=41cx; options=5; addresses use bank 1..4\n") + row.line);
+  }
+  sim_quit(sim);
+}
+
+TEST_F(trace_files, RefusalsLeaveTheRunningTraceAlone) {
+  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
+  const struct {
+    const char* what;
+    uint32_t options;
+    int32_t bank;
+    uint32_t low, high;
+    uint64_t limit;
+    bool ok;
+  } rows[] = {
+      {"end below start", 0, -1, 0x200, 0x1FF, TRACE_SESSION_LIMIT, false},
+      {"one address", 0, -1, 0x200, 0x200, TRACE_SESSION_LIMIT, true},
+      {"bank 5", 0, 4, 0, 0xFFFF, TRACE_SESSION_LIMIT, false},
+      {"bank -2", 0, -2, 0, 0xFFFF, TRACE_SESSION_LIMIT, false},
+      {"limit 0", 0, -1, 0, 0xFFFF, 0, false},
+      {"limit below the header", 0, -1, 0, 0xFFFF, 74, false},
+      {"limit of the header", 0, -1, 0, 0xFFFF, 75, true},
+      {"limit 2^30", 0, -1, 0, 0xFFFF, TRACE_LIMIT_MAX, true},
+      {"limit above 2^30", 0, -1, 0, 0xFFFF, TRACE_LIMIT_MAX + 1, false},
+      {"options 127", 127, -1, 0, 0xFFFF, TRACE_SESSION_LIMIT, true},
+      {"options 128", 128, -1, 0, 0xFFFF, TRACE_SESSION_LIMIT, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    trace_request_t r = request(path("r.txt"), row.options, row.bank, row.low, row.high, row.limit);
+    EXPECT_EQ(trace_begin(&trace, sim, &r), row.ok);
+    trace_halt(trace);
+  }
+  trace_request_t no_path = request("");
+  EXPECT_FALSE(trace_begin(&trace, sim, &no_path));
+  trace_request_t no_folder = request(path("missing/t.txt"));
+  EXPECT_FALSE(trace_begin(&trace, sim, &no_folder));
+  trace_request_t folder = request(dir.string());
+  EXPECT_FALSE(trace_begin(&trace, sim, &folder));
+
+  trace_request_t first = request(path("first.txt"));
+  ASSERT_TRUE(trace_begin(&trace, sim, &first));
+  trace_t* running = trace;
+  trace_request_t second = request(path("second.txt"));
+  EXPECT_FALSE(trace_begin(&trace, sim, &second));
+  EXPECT_EQ(trace, running);
+  EXPECT_FALSE(fs::exists(path("second.txt")));
+  EXPECT_EQ(status().substr(0, 9), "Tracing (");
+  trace_halt(trace);
+  EXPECT_TRUE(trace_begin(&trace, sim, &second));
+  EXPECT_EQ(sim->trace_hook_data, trace);
+  trace_free(&trace);
+  sim_quit(sim);
+}
+
+TEST_F(trace_files, AppendingAddsANewHeader) {
+  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
+  trace_request_t r = request(path("a.txt"));
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  trace_halt(trace);
+  r.append = true;
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  trace_halt(trace);
+  const std::string header = "# Vantrel instruction trace; model=75c; options=0; addresses use bank 1..4\n";
+  EXPECT_EQ(read(file), header + header);
+  r.append = false;
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  trace_halt(trace);
+  EXPECT_EQ(read(file), header);
+  sim_quit(sim);
+}
+
+TEST_F(trace_files, SizeLimitEndsBeforeTheLineThatWouldPassIt) {
+  sim_t* sim = spin_sim();
+  trace_request_t r = request(path("limit.txt"));
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  // As if the session had written all but 100 bytes of its 64 MiB.
+  trace->bytes = TRACE_SESSION_LIMIT - 100;
+  uint64_t written = trace->bytes;
+  sim_start(sim);
+  for (int i = 0; i < 5000 && trace->file; i++) sim_advance(sim, 1);
+  ASSERT_EQ(trace->file, nullptr);
+  EXPECT_LE(trace->bytes, TRACE_SESSION_LIMIT);
+  EXPECT_GT(trace->bytes, TRACE_SESSION_LIMIT - 100);
+  EXPECT_EQ(status(), "Trace size limit reached (" + std::to_string(trace->instructions) + " instructions, " +
+                          std::to_string(trace->bytes) + " bytes)");
+  EXPECT_EQ(trace->instructions, 2u);  // 44 bytes a line here
+  EXPECT_EQ(fs::file_size(file), trace->bytes - written + 75);  // the header, then the lines
+  EXPECT_EQ(sim->trace_hook, nullptr);
+  sim_quit(sim);
+}
+
+TEST_F(trace_files, Hp41LinesRegistersAndOctalPlainLines) {
+  vcd_builder_t b;
+  nut_program_t p;
+  p.words = {{0x0100, 0x000}, {0x0101, 0x000}};
+  nut_test_definition(&b, "coconut", "41c", 6300.0, p, 16);
+  std::string vcd = vcd_text(&b);
+  sim_t* sim = sim_init_memory("41c.vcd", vcd.data(), vcd.size(), nullptr, nullptr);
+  ASSERT_NE(sim, nullptr);
+  sim->ops->set_pc(sim, 0x100);
+  trace_request_t r = request(path("nut.txt"), TRACE_CPU_REGISTERS);
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  nut_test_run(sim, 1);
+  trace_halt(trace);
+  std::string text = read(file);
+  size_t first = text.find('\n') + 1;
+  std::string line = text.substr(first, text.find('\n', first) - first);
+  EXPECT_EQ(line, "0100  \t\t\tnop");  // no opcode column, no label
+  size_t dump = text.find('\n', first) + 1;
+  EXPECT_EQ(text.substr(dump, 9), "  [Nut] a") << status();
+  EXPECT_NE(text.find(" pc[0]=100"), std::string::npos);
+  // The Nut's registers pass one line's 4096 bytes: the dump goes on in a
+  // second line of the same chip, and every line stays within the limit.
+  EXPECT_NE(text.find("\n  [Nut] ", dump), std::string::npos);
+  EXPECT_NE(text.find(" held_keys[0]=0"), std::string::npos);
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    EXPECT_LT(end - at + 1, (size_t)TRACE_LINE_MAX);
+  EXPECT_EQ(status().substr(0, 14), "Trace stopped ");
+  sim_quit(sim);
+
+  woodstock_fixture_t fx;
+  ASSERT_TRUE(woodstock_open(&fx, "l0: nop\nl1: nop\n"));
+  trace_request_t w = request(path("ws.txt"), TRACE_OCTAL);
+  ASSERT_TRUE(trace_begin(&trace, fx.sim, &w));
+  woodstock_run(&fx, 1);
+  trace_halt(trace);
+  text = read(file);
+  first = text.find('\n') + 1;
+  line = text.substr(first, text.find('\n', first) - first);
+  EXPECT_NE(line.find(" 1#000000o 000 "), std::string::npos) << line;
+  woodstock_close(&fx);
+}
+
+TEST_F(trace_files, HpilFramesOnlyWhileTheTraceHooksThatSimulator) {
+  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
+  sim_t* other = nut_test_sim(PLATFORM_COCONUT);
+  trace_request_t r = request(path("frames.txt"), TRACE_HPIL_FRAMES);
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  sim_trace_frame(sim, false, 0x4A1);
+  sim_trace_frame(sim, true, 0x7FF);
+  sim_trace_frame(other, true, 0x123);
+  trace_halt(trace);
+  sim_trace_frame(sim, true, 0x456);
+  std::string text = read(file);
+  std::string lines = text.substr(text.find('\n') + 1);
+  EXPECT_EQ(lines, "0 HPIL TX 4A1\n0 HPIL RX 7FF\n");
+  trace_request_t quiet = request(path("quiet.txt"), 0);
+  ASSERT_TRUE(trace_begin(&trace, sim, &quiet));
+  sim_trace_frame(sim, true, 0x4A1);
+  trace_halt(trace);
+  EXPECT_EQ(read(file).find("HPIL"), std::string::npos);
+  sim_quit(other);
+  sim_quit(sim);
+}
+
+// Lines are remembered by their code: a return shows each caller's address,
+// and changed code is disassembled again.
+TEST_F(trace_files, RepeatedCodeKeepsItsLinesTrue) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(hp75_test_rom(R"(
+      .org 0
+      .word start
+      .org 0x100
+start: LDM R6,=9000H
+again: JSB =leaf
+      JSB =leaf
+      JMP again
+leaf: RTN
+)", &image));
+  sim_t* sim = hp75_test_sim(image);
+  trace_request_t r = request(path("calls.txt"));
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  sim_start(sim);
+  while (trace->instructions < 14) sim_advance(sim, 1);
+  trace_halt(trace);
+  std::string text = read(file);
+  std::vector<std::string> returns;
+  for (size_t at = text.find("RTN"); at != std::string::npos; at = text.find("RTN", at + 1))
+    returns.push_back(text.substr(at, text.find('\n', at) - at));
+  ASSERT_GE(returns.size(), 4u);
+  EXPECT_NE(returns[0], returns[1]);
+  EXPECT_EQ(returns[0], returns[2]);
+  EXPECT_EQ(returns[1], returns[3]);
+  sim_quit(sim);
+
+  sim = nut_test_sim(PLATFORM_COCONUT);
+  nut_program_t p;
+  p.words = {{0x0100, 0x000}, {0x0101, 0x3FB}};  // nop, then a jump back by one
+  ASSERT_TRUE(nut_program_load(sim, 0, p));
+  sim->ops->set_pc(sim, 0x100);
+  trace_request_t n = request(path("changed.txt"), TRACE_OPCODE);
+  ASSERT_TRUE(trace_begin(&trace, sim, &n));
+  nut_test_run(sim, 4);
+  p.words = {{0x0100, 0x3E0}};
+  ASSERT_TRUE(nut_program_load(sim, 0, p));
+  nut_test_run(sim, 1);
+  trace_halt(trace);
+  text = read(file);
+  EXPECT_NE(text.find("\n0100  000\t"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n0100  3E0\t"), std::string::npos) << text;
+  sim_quit(sim);
+}
+
+TEST_F(trace_files, StatusTexts) {
+  EXPECT_EQ(status(), "Trace inactive");
+  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
+  trace_request_t r = request(path("s.txt"));
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  EXPECT_EQ(status(), "Tracing (0 instructions, 75 bytes)");
+  trace_free(&trace);
+  EXPECT_EQ(trace, nullptr);
+  EXPECT_EQ(sim->trace_hook, nullptr);
+  sim_quit(sim);
+}
+
+}  // namespace
