@@ -119,6 +119,19 @@ TEST_F(hp75_fixture, AWatchedWriteStopsWithTheInstructionThatMadeIt) {
   EXPECT_EQ(hp75_byte(m, 0x8300), 0x41);
 }
 
+// A hit noted between instructions (while an interrupt was entered) is
+// reported before the next instruction runs.
+TEST_F(hp75_fixture, AHitOutsideAnInstructionNamesTheInterrupt) {
+  watch("9000");
+  m->watch_hit = true;
+  m->watch_hit_address = 0x9000;
+  m->watch_hit_byte = 0x55;
+  run();
+  EXPECT_FALSE(sim_running(sim));
+  EXPECT_EQ(stop_reason(), "Wrote 55 to 9000, as an interrupt was taken");
+  EXPECT_FALSE(m->watch_hit);
+}
+
 TEST_F(hp75_fixture, AWatchedRegisterStopsWithItsNewValue) {
   EXPECT_EQ(watch("R22-R22"), "Watching writes to R22-R22");
   run();
