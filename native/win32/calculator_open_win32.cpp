@@ -19,6 +19,7 @@
 #include "native/shell_keeper.h"
 #include "native/shell_speed.h"
 #include "native/window_title.h"
+#include "native/win32/program_memory_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/menus_win32.h"
@@ -62,6 +63,7 @@ bool calculator_open(HWND window, const char* skin_path) {
     return false;
   }
   main_paint_caches_free();
+  program_memory_window_close();
   if (st->calc) calc_free(st->calc);
   beeper_take_request();
 
