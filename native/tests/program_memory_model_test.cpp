@@ -11,7 +11,7 @@ TEST(ProgramMemoryModel, ExportNames) {
     const char* name;
   } rows[] = {
       {"AB (10 bytes)", "AB"},   {".END.", ""},          {"A/B:C*D? (3 bytes)", "A_B_C_D_"},
-      {"\"<x>|\\\x01\"", "__x____"}, {"(unnamed) #2", "(unnamed) #2"}, {".END. (3 bytes)", ".END."},
+      {"\"<x>|\\\x01\"", "__x_____"}, {"(unnamed) #2", "(unnamed) #2"}, {".END. (3 bytes)", ".END."},
   };
   for (const row_t& r : rows) {
     char out[64];

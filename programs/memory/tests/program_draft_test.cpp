@@ -9,7 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/classic/testsupport/classic_fixture.h"
 #include "programs/hp41/hp41_memory.h"
+#include "programs/hp65/hp65_program.h"
 #include "programs/hp41/testsupport/hp41_test_ram.h"
 #include "programs/keyrun/memory_snapshot.h"
 #include "programs/keyrun/testsupport/test_keycalc.h"
@@ -136,6 +138,94 @@ TEST_F(Hp41Draft, ImportOfAListingAndItsLimits) {
   std::vector<uint8_t> bytes(HP41_MAX_CODE);
   bytes.resize(hp41_program_bytes(&m.calc, 0, bytes.data(), bytes.size()));
   EXPECT_EQ(bytes, hp41_hex("C0 00 F3 00 41 42 21 1B 18 C4 01 09"));
+}
+
+TEST_F(Hp41Draft, RawExportAndImportRoundTrip) {
+  m.set_empty(0x100);
+  char message[256] = "";
+  std::vector<uint8_t> first = hp41_hex("C0 00 F3 00 41 42 77 90 0A C0 00 0D");
+  std::vector<uint8_t> second = hp41_hex("C0 00 F3 00 43 44 59 C0 00 0D");
+  ASSERT_TRUE(hp41_append_program(&m.calc, first.data(), first.size(), true, message, sizeof message)) << message;
+  ASSERT_TRUE(hp41_append_program(&m.calc, second.data(), second.size(), true, message, sizeof message)) << message;
+  char path[] = "/tmp/vl-raw-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_TRUE(hp41_export_all_programs(&m.calc, path));
+  std::string before = run(&view, &calc, "open", 1);
+  ASSERT_NE(before, "<none>");
+  // Into a second machine with empty memory: the same programs and listing.
+  hp41_test_machine_t other;
+  other.set_empty(0x100);
+  EXPECT_TRUE(hp41_import_programs_file(&other.calc, path, message, sizeof message)) << message;
+  unlink(path);
+  program_calc_t other_calc = calc;
+  other_calc.hp41 = other.calc;
+  other_calc.keys.sim = other.sim;
+  program_view_t copy{};
+  EXPECT_EQ(run(&copy, &other_calc, "open", 1), before);
+  EXPECT_EQ(run(&copy, &other_calc, "export"), "01 LBL \"CD\"\n02 SIN\n03 END\n");
+  program_view_free(&copy);
+  std::vector<uint8_t> a(HP41_MAX_CODE), b(HP41_MAX_CODE);
+  a.resize(hp41_all_program_bytes(&m.calc, a.data(), a.size()));
+  b.resize(hp41_all_program_bytes(&other.calc, b.data(), b.size()));
+  EXPECT_EQ(a, b);
+}
+
+// --- the HP-65 and the HP-95C ---
+
+const char* hp65_model(void*) { return "65"; }
+const key_calc_ops_t hp65_keys = {.model = hp65_model, .listing_model = hp65_model};
+
+TEST(Hp65Draft, OpensAllStepsAndRefusesAHundredAndFirst) {
+  classic_fixture_t fx{};
+  classic_fixture_open(&fx, CLASSIC_VARIANT_HP65);
+  const uint8_t codes[] = {12, 0, 62};
+  ASSERT_TRUE(apply_hp65_program(fx.sim, codes, 3));
+  program_calc_t calc;
+  calc.keys.sim = fx.sim;
+  calc.keys.ops = &hp65_keys;
+  program_view_t view{};
+  ASSERT_NE(run(&view, &calc, "open", 0), "<none>") << view.message;
+  // The listed steps, then code 0 up to step 100.
+  EXPECT_STREQ(view.current->rows.rows[0].keycodes, hp65_keycode_name(12));
+  EXPECT_STREQ(view.current->rows.rows[1].keycodes, hp65_keycode_name(0));
+  EXPECT_STREQ(view.current->rows.rows[2].keycodes, hp65_keycode_name(62));
+  EXPECT_STREQ(view.current->rows.rows[99].keycodes, hp65_keycode_name(0));
+  EXPECT_EQ(view.current->rows.count, 100);
+  EXPECT_STREQ(view.message, "100 steps. Edits stay here until Apply.");
+  EXPECT_EQ(run(&view, &calc, "insert", -1, "35 01"), "<none>");
+  EXPECT_STREQ(view.message, "Program memory is full. Remove a step first.");
+  EXPECT_EQ(run(&view, &calc, "export").rfind("PROG 3\n", 0), 0u);
+  program_view_free(&view);
+  classic_fixture_close(&fx);
+}
+
+TEST(Hp95cDraft, OpensASlotAndKeepsTheOthers) {
+  test_keycalc_t t("95c");
+  t.set_ram(49, 0x002);
+  t.set_ram(50, 0x003);
+  t.set_ram(57, 0x000);
+  t.set_ram(60, 0x001);
+  t.store({"64", "44", "45 1", "61 22 6", "35 2", "14"}, 19);
+  program_calc_t calc;
+  calc.keys = t.calc;
+  program_view_t view{};
+  std::string rows = run(&view, &calc, "open", 1);
+  ASSERT_NE(rows, "<none>") << view.message;
+  EXPECT_EQ(view.current->rows.count, 3);
+  EXPECT_EQ(rows.substr(0, rows.find('\t', 2)), "1\t45 1");
+  EXPECT_STREQ(view.message, "3 steps. Edits stay here until Apply.");
+  EXPECT_EQ(run(&view, &calc, "export"), "model: 95c\nB-001  45 1\nB-002  61 22 6\nB-003  35 2\n");
+  // A listing whose slot A comes in two blocks is refused.
+  EXPECT_EQ(run(&view, &calc, "import", -1, "model: 95c\nA-001  64\nB-001  44\nA-002  44\n"), "<none>");
+  EXPECT_STREQ(view.message, "Each HP-95C slot must occupy a single block.");
+  // Steps of other slots are kept as text beside the rows.
+  EXPECT_NE(run(&view, &calc, "import", -1, "model: 95c\nA-001  64\nB-001  44\n"), "<none>") << view.message;
+  EXPECT_STREQ(view.current->header, "A-001  64\n");
+  EXPECT_EQ(run(&view, &calc, "open", 2), "");
+  EXPECT_STREQ(view.message, "Program C is empty.");
+  program_view_free(&view);
 }
 
 // --- key-code models on the test calculator ---
