@@ -248,6 +248,17 @@ void edit(const char* operation) {
 
 HWND program_memory_handle() { return pm.window; }
 
+bool program_memory_dialog_message(MSG* message) {
+  HWND w = pm.window;
+  if (!w || !IsWindowVisible(w) || (message->hwnd != w && !IsChild(w, message->hwnd))) return false;
+  if (message->message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) &&
+      (message->wParam == 'Z' || message->wParam == 'Y')) {
+    program_memory_command(message->wParam == 'Z' ? PMW_UNDO : PMW_REDO);
+    return true;
+  }
+  return IsDialogMessageW(w, message) != 0;
+}
+
 void program_memory_open(HWND owner, HFONT font) {
   if (pm.window) {
     const char* model = current_model();

@@ -275,7 +275,7 @@ int message_loop() {
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) break;
-    if (register_views_dialog_message(&msg)) continue;
+    if (register_views_dialog_message(&msg) || program_memory_dialog_message(&msg)) continue;
     bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
     bool grave = key && ((msg.lParam >> 16) & 0xFF) == 0x29 && !(msg.lParam & (1 << 24));
     if (!grave) TranslateMessage(&msg);
