@@ -111,11 +111,13 @@ uint32_t keycode_program_apply(const program_calc_t* calc, const keycode_program
     if (s->code_count < 1 || s->code_count > LISTING_MAX_CODES)
       return listing_result_set(result, 5, "Step %d has %d key codes.", i + 1, s->code_count), 5;
     for (int c = 0; c < s->code_count; c++) {
-      if (strlen(s->codes[c]) > 3) return listing_result_set(result, 5, "Step %d has an unknown key code.", i + 1), 5;
-      snprintf(ls->codes[c], sizeof ls->codes[c], "%s", s->codes[c]);
+      size_t len = strnlen(s->codes[c], KEYCODE_CODE_MAX);
+      if (len > 3) return listing_result_set(result, 5, "Step %d has an unknown key code.", i + 1), 5;
+      memcpy(ls->codes[c], s->codes[c], len);
+      ls->codes[c][len] = 0;
     }
     ls->code_count = s->code_count;
-    snprintf(ls->text, sizeof ls->text, "%s", s->text);
+    snprintf(ls->text, sizeof ls->text, "%.63s", s->text);
   }
   listing->step_count = program->step_count;
   bool saved = recovery_path && recovery_path[0] && calc->ops && calc->ops->state_save &&
