@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "core/util/file_read.h"
 #include "core/util/save_temp.h"
+#include "core/util/utf8_decode.h"
 #include "instance/calc.h"
 #include "instance/calc_key_calc.h"
 #include "instance/calc_program_calc.h"
@@ -31,7 +33,8 @@ const wchar_t* const bottom_texts[PMW_BOTTOM_BUTTONS] = {L"&Reload", L"&Insert S
 
 struct program_memory_window_t {
   HWND window = nullptr;
-  HWND list = nullptr, picker = nullptr, chooser = nullptr, status = nullptr, export_button = nullptr;
+  HWND list = nullptr, picker = nullptr, chooser = nullptr, status = nullptr, export_button = nullptr,
+       import_button = nullptr;
   HFONT font = nullptr;
   char model[16] = "";
   bool loaded = false;
@@ -179,6 +182,43 @@ void export_draft() {
   free(text);
 }
 
+bool has_extension(const char* path, const char* extension) {
+  size_t n = strlen(path), e = strlen(extension);
+  return n >= e && _stricmp(path + n - e, extension) == 0;
+}
+
+// An HP-41 .raw file adds its programs to memory; any other file is a
+// listing that replaces the draft.
+void import_file() {
+  char path[CHOOSE_FILE_PATH_MAX] = "";
+  if (!choose_file(pm.window, path, false, FILTER_LISTINGS)) return;
+  char* data = nullptr;
+  size_t size = 0;
+  bool raw = pm.view.kind == PROGRAM_KIND_HP41 && has_extension(path, ".raw");
+  file_read_status_t status = file_read_all(path, raw ? HP41_MAX_CODE : 262144, &data, &size);
+  if (status == FILE_READ_TOO_LARGE && raw) return set_status("The file is too large for HP-41 program memory.");
+  if (status != FILE_READ_OK) return set_status("Cannot read the UTF-8 listing.");
+  if (raw) {
+    free(data);
+    if (pm.view.current && pm.view.current->older &&
+        message_box_utf8(pm.window,
+                         "Importing a .raw file adds its programs to calculator memory and discards the unapplied "
+                         "edits here. Continue?",
+                         "Program Memory", MB_OKCANCEL) != IDOK)
+      return;
+    char message[320] = "";
+    bool ok = hp41_import_programs_file(&pm.calc.hp41, path, message, sizeof message);
+    reload();
+    return set_status(message[0] ? message : ok ? "Imported the programs." : "Could not import the programs.");
+  }
+  bool text = memchr(data, 0, size) == nullptr && utf8_valid(data, size);
+  if (text) program_view_import(&pm.view, data);
+  free(data);
+  if (!text) return set_status("Cannot read the UTF-8 listing.");
+  fill_list(-1);
+  set_status(pm.view.message);
+}
+
 void create_controls(HWND window) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int id) {
@@ -205,6 +245,7 @@ void create_controls(HWND window) {
   }
   pm.chooser = child(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, PMW_CHOOSER);
   for (int i = 0; i < PMW_BOTTOM_BUTTONS; i++) child(L"BUTTON", bottom_texts[i], BS_PUSHBUTTON | WS_TABSTOP, bottom_ids[i]);
+  pm.import_button = child(L"BUTTON", L"Import...", BS_PUSHBUTTON | WS_TABSTOP, PMW_IMPORT);
   pm.export_button = child(L"BUTTON", L"Export...", BS_PUSHBUTTON | WS_TABSTOP, PMW_EXPORT);
   pm.status = child(L"STATIC", L"", SS_ENDELLIPSIS | SS_NOPREFIX, PMW_STATUS);
 }
@@ -222,7 +263,8 @@ void layout() {
   place(pm.list, l.list);
   place(pm.chooser, l.chooser);
   for (int i = 0; i < PMW_BOTTOM_BUTTONS; i++) place(GetDlgItem(pm.window, bottom_ids[i]), l.bottom[i]);
-  place(pm.export_button, {6, l.list.y - 30, 100, 24});
+  place(pm.import_button, {6, l.list.y - 30, 100, 24});
+  place(pm.export_button, {112, l.list.y - 30, 100, 24});
   place(pm.status, l.status);
 }
 
@@ -297,6 +339,8 @@ void program_memory_command(int id) {
       return edit("delete");
     case PMW_APPLY:
       return apply_draft();
+    case PMW_IMPORT:
+      return import_file();
     case PMW_EXPORT:
       return export_draft();
     case PMW_UNDO:
