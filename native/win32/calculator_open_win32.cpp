@@ -22,6 +22,7 @@
 #include "native/win32/back_label_window_win32.h"
 #include "native/win32/model_icon_win32.h"
 #include "native/win32/debugger_windows_win32.h"
+#include "native/win32/program_memory_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/menus_win32.h"
@@ -66,6 +67,7 @@ bool calculator_open(HWND window, const char* skin_path) {
   }
   main_paint_caches_free();
   back_label_window_save_placement();
+  program_memory_window_close();
   if (st->calc) calc_free(st->calc);
   beeper_take_request();
 

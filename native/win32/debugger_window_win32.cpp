@@ -750,8 +750,8 @@ void debugger_command(HWND owner, int id) {
   if (id == DBG_CMD_VIEW_PROFILE) {
     char* text = debugger_query_text(&t, DEBUGGER_MODE_MACHINE, QUERY_PROFILE, 0, 0, 0);
     if (text) {
-      if (state.profile_window) DestroyWindow(state.profile_window);
-      state.profile_window = listing_window_show(state.window, "Instruction profile", text, 150, 150, 730, 500);
+      listing_window_show(state.window, &state.profile_window, L"Instruction profile", 150, 150, 730, 500, WS_HSCROLL);
+      if (state.profile_window) listing_window_set_text(state.profile_window, text);
       delete[] text;
     }
     return;

@@ -1,8 +1,13 @@
-// The listing text window (class VantrelListing): a long text shown in a
-// read-only window of its own.
+// A plain window that shows a long text read-only: a tool window whose
+// client area is one multi-line edit control (id 1). The caller keeps the
+// window's handle in a variable of its own, which is cleared when the window
+// goes; showing again with the same variable reuses the window.
 #pragma once
 #include <windows.h>
 
-// Shows the text titled `title` at (x, y) with the size; the window, or none
-// when it could not be shown.
-HWND listing_window_show(HWND owner, const char* title, const char* text, int x, int y, int width, int height);
+HWND listing_window_show(HWND owner, HWND* handle, const wchar_t* title, int x, int y, int width, int height,
+                         DWORD extra_style);
+// Puts a UTF-8 text (lines ending in LF or CR LF) into the window's edit
+// control; false when the text is not UTF-8.
+bool listing_window_set_text(HWND window, const char* text);
+LRESULT CALLBACK listing_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

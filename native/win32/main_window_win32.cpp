@@ -26,6 +26,7 @@
 #include "native/paper_window.h"
 #include "native/settings.h"
 #include "native/shell_speed.h"
+#include "native/win32/program_memory_win32.h"
 #include "native/win32/commands_win32.h"
 #include "native/win32/display_copy_win32.h"
 #include "native/win32/face_sizing_win32.h"
@@ -296,6 +297,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       main_paint_caches_free();
       card_face_picture_clear();
       if (st->calc) {
+        program_memory_window_close();
         calc_free(st->calc);
         st->calc = nullptr;
         shell_set_current_calc(nullptr);

@@ -19,6 +19,8 @@
 #include "core/util/save_temp.h"
 #include "core/util/strings.h"
 #include "native/win32/child_window.h"
+#include "native/win32/listing_window_win32.h"
+#include "native/win32/program_memory_win32.h"
 #include "hp75/hp75_options.h"
 #include "hpil/hpil_defaults.h"
 #include "hpil/win32/link_windows_win32.h"
@@ -227,13 +229,13 @@ void classes_register() {
       {L"VantrelBreakpoints", breakpoints_wndproc, COLOR_BTNFACE + 1}, {L"VantrelHpil", hpil_tcp_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelInfrared", udp_printer_wndproc, COLOR_BTNFACE + 1}, {L"VantrelSerial", serial_link_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelModules", modules_wndproc, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
-      {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", DefWindowProcW, COLOR_BTNFACE + 1},
+      {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", program_memory_proc, COLOR_BTNFACE + 1},
       {L"VantrelTrace", trace_wndproc, COLOR_BTNFACE + 1},    {L"VantrelStepN", step_n_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelMemoryEdit", memedit_wndproc, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", back_label_wnd_proc, 0},
       {L"VantrelUserRegisters", user_registers_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelNutRam", nut_ram_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelDebugger", debugger_wndproc, 0},             {L"VantrelDragPreview", drag_preview_wndproc, 0},
-      {L"VantrelListing", DefWindowProcW, COLOR_WINDOW + 1},   {L"VantrelSettings", settings_wnd_proc, COLOR_BTNFACE + 1},
+      {L"VantrelListing", listing_window_proc, COLOR_WINDOW + 1},   {L"VantrelSettings", settings_wnd_proc, COLOR_BTNFACE + 1},
   };
   link_window_source_install();
   for (const class_row_t& r : rows) {
@@ -286,7 +288,7 @@ int message_loop() {
   BOOL got;
   while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) break;
-    if (register_views_dialog_message(&msg)) continue;
+    if (register_views_dialog_message(&msg) || program_memory_dialog_message(&msg)) continue;
     if (debugger_translate_key(&msg)) continue;
     bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
     bool grave = key && ((msg.lParam >> 16) & 0xFF) == 0x29 && !(msg.lParam & (1 << 24));

@@ -50,7 +50,9 @@ void decode_digits(text_out_t* out, const uint8_t* bytes, size_t len, size_t pos
   while (end < len && hp41_is_digit_byte(bytes[end])) {
     uint8_t b = bytes[end++];
     char tmp[2] = {(char)('0' + (b - 0x10)), 0};
-    out->add(b == 0x1A ? "." : b == 0x1B ? " E" : b == 0x1C ? "-" : tmp);
+    // The blank only parts a mantissa from its exponent: a number that is
+    // only an exponent reads "E8", not " E8".
+    out->add(b == 0x1A ? "." : b == 0x1B ? (end - 1 == pos ? "E" : " E") : b == 0x1C ? "-" : tmp);
   }
   *out_length = end - pos;
 }

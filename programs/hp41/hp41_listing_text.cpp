@@ -47,15 +47,19 @@ bool is_end_instruction(const uint8_t* b, int n) { return n == 3 && hp41_is_chai
 
 }  // namespace
 
-size_t hp41_listing_to_bytes(const char* text, uint8_t* out, size_t capacity, char* message, size_t message_capacity,
-                             int mode) {
+namespace {
+
+// The listing read as if `lines_before` numbered lines came first (the
+// canonical writer checks one line at its place this way).
+size_t listing_to_bytes(const char* text, uint8_t* out, size_t capacity, char* message, size_t message_capacity,
+                        int mode, long lines_before) {
   if (message && message_capacity) message[0] = 0;
   if (!text || !out) {
     say_line(message, message_capacity, 1);
     return 0;
   }
   size_t used = 0;
-  long physical = 0, lines = 0;
+  long physical = 0, lines = lines_before;
   bool numbered = false, last_number = false, last_end = false;
   const char* p = text;
   while (*p) {
@@ -76,11 +80,15 @@ size_t hp41_listing_to_bytes(const char* text, uint8_t* out, size_t capacity, ch
     lines++;
     long step = 0;
     const char* rest = step_number(s, &step);
-    if (lines == 1) numbered = rest && step == 1;
+    if (lines == lines_before + 1) numbered = rest && step == lines;
     const char* body = s;
     bool permanent = false;
     if (mode == HP41_LISTING_OWN) {
-      if (rest && !exponent_form(rest)) body = rest;
+      // A step number before an exponent ("1 E8") is the number's mantissa,
+      // except where it is written as the line's own number in a numbered
+      // listing ("05 E8" on the fifth line is the step E8).
+      bool own_number = numbered && step == lines && rest - s > 2;
+      if (rest && (!exponent_form(rest) || own_number)) body = rest;
       permanent = strcasecmp(body, ".END.") == 0;
     } else if (numbered) {
       if (!rest || step != lines) return say_line(message, message_capacity, physical), 0;
@@ -111,6 +119,13 @@ size_t hp41_listing_to_bytes(const char* text, uint8_t* out, size_t capacity, ch
   return used;
 }
 
+}  // namespace
+
+size_t hp41_listing_to_bytes(const char* text, uint8_t* out, size_t capacity, char* message, size_t message_capacity,
+                             int mode) {
+  return listing_to_bytes(text, out, capacity, message, message_capacity, mode, 0);
+}
+
 size_t hp41_import_listing(const char* text, uint8_t* out, size_t capacity, char* message, size_t message_capacity) {
   return hp41_listing_to_bytes(text, out, capacity, message, message_capacity, HP41_LISTING_IMPORT);
 }
@@ -131,7 +146,7 @@ bool reads_back(const char* text, unsigned step, const uint8_t* bytes, size_t n,
   else
     snprintf(line, sizeof line, "%s", text);
   uint8_t back[HP41_LINE_BYTES + 8];
-  size_t got = hp41_listing_to_bytes(line, back, sizeof back, nullptr, 0, mode);
+  size_t got = listing_to_bytes(line, back, sizeof back, nullptr, 0, mode, mode == HP41_LISTING_OWN ? step - 1 : 0);
   if (got != n && got != n + 3) return false;
   return memcmp(back + from, bytes + from, n - from) == 0;
 }

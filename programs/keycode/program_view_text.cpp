@@ -23,9 +23,10 @@ const char* text_or_empty(const char* s) { return s ? s : ""; }
 }  // namespace
 
 char* program_view_export(const program_view_t* view, bool without_header) {
-  if (!view || view->rows.display_only || view->rows.count <= 0 || !view->rows.rows) return nullptr;
-  const program_row_t* rows = view->rows.rows;
-  int count = view->rows.count;
+  const program_rows_t* list = view && view->current ? &view->current->rows : nullptr;
+  if (!list || list->display_only || list->count <= 0 || !list->rows) return nullptr;
+  const program_row_t* rows = list->rows;
+  int count = list->count;
   strbuf_t buf{nullptr, 0, 0, 1};
   if (view->kind == PROGRAM_KIND_HP65) {
     while (count > 0 && strcmp(text_or_empty(rows[count - 1].keycodes), "35 01") == 0) count--;
@@ -61,7 +62,7 @@ void program_view_size_text(const program_view_t* view, char out[64]) {
   if (!out) return;
   out[0] = 0;
   if (!view) return;
-  int count = view->rows.count;
+  int count = view->current ? view->current->rows.count : 0;
   int n = snprintf(out, 64, "%d %s", count, count == 1 ? "step" : "steps");
   if (n < 0 || n >= 64 || view->kind != PROGRAM_KIND_HP41) return;
   char* text = program_view_export(view, false);

@@ -76,6 +76,9 @@ bool fixed_form(const char* model, const keycode_step_t* s, char* out, size_t si
     static const form_t f[] = {{"12 22", "GSB i"}, {"13 22", "GTO i"}, {"24 25", "RCL Σ+"}};
     if (const char* t = find_form(FORMS(f), j)) return put(t);
   }
+  // The dotted registers: STO or RCL, the point key 73 and a digit.
+  if (in(model, "29c") && n == 3 && (eq(c1, "23") || eq(c1, "24")) && eq(c2, "73") && keycode_digit(c3) >= 0)
+    return snprintf(out, size, "%s .%d", eq(c1, "23") ? "STO" : "RCL", keycode_digit(c3)) < (int)size;
   if (in(model, "25 25c") && n == 2 && eq(j, "14 51")) return put("f x≥y?");
   if (in(model, "33e 33c") && n == 2) {
     if (eq(c1, "12") || eq(c1, "13"))
@@ -121,6 +124,15 @@ bool fixed_form(const char* model, const keycode_step_t* s, char* out, size_t si
   return false;
 }
 
+// A text ending in a blank and the last code 11 to 15 ends in its letter A to E.
+void replace_letter_operand(const char* last, char* out) {
+  size_t len = strlen(out), ll = strlen(last);
+  if (letter_key(last) >= 0 && len > ll && out[len - ll - 1] == ' ' && eq(out + len - ll, last)) {
+    out[len - ll] = (char)('A' + letter_key(last));
+    out[len - ll + 1] = 0;
+  }
+}
+
 bool voyager_text(const char* base, const keycode_step_t* s, char* out, size_t size) {
   keycode_step_t norm = *s;
   for (int i = 0; i < s->code_count; i++) {
@@ -151,6 +163,9 @@ bool voyager_text(const char* base, const keycode_step_t* s, char* out, size_t s
   const char* codes[KEYCODE_STEP_CODES];
   for (int i = 0; i < n; i++) codes[i] = norm.codes[i];
   if (!keycode_step_text(base, codes, n, out, size)) return false;
+  // The 11C's keyboard map carries no letters: label keys 11 to 15 are the
+  // letters A to E, as on the 15C.
+  if (eq(base, "11c") && n >= 2) replace_letter_operand(norm.codes[n - 1], out);
   if (eq(base, "16c")) {
     const char* last = norm.codes[n - 1];
     const char* letter = last[0] == '.' ? last + 1 : last;
@@ -187,12 +202,7 @@ bool hp15c_text(const keycode_step_t* s, char* out, size_t size) {
   const char* codes[KEYCODE_STEP_CODES];
   for (int i = 0; i < n; i++) codes[i] = s->codes[i];
   if (!keycode_step_text("15c", codes, n, out, size)) return false;
-  const char* last = s->codes[n - 1];
-  size_t len = strlen(out), ll = strlen(last);
-  if (n >= 2 && letter_key(last) >= 0 && len > ll && out[len - ll - 1] == ' ' && eq(out + len - ll, last)) {
-    out[len - ll] = hp15c_matrix_letter(last);
-    out[len - ll + 1] = 0;
-  }
+  if (n >= 2) replace_letter_operand(s->codes[n - 1], out);
   return true;
 }
 

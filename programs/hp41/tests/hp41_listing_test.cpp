@@ -38,6 +38,11 @@ TEST(Hp41Listing, ReadingModes) {
   EXPECT_EQ(read("CLX ; clear\nSIN", HP41_LISTING_IMPORT), hp41_hex("77 59 C0 00 0D"));
   EXPECT_EQ(read("1 E5\n", HP41_LISTING_OWN), hp41_hex("11 1B 15 C0 00 0D"));  // exponent after digits
   EXPECT_EQ(read("07 E5\n", HP41_LISTING_OWN), hp41_hex("10 17 1B 15 C0 00 0D"));
+  // In a numbered listing the line's own number before an exponent is a step
+  // number; any other number there is still the mantissa.
+  EXPECT_EQ(read("01 CLX\n02 E8\n03 5 E8\n", HP41_LISTING_OWN), hp41_hex("77 1B 18 00 15 1B 18 C0 00 0D"));
+  EXPECT_EQ(read("01 E8\n", HP41_LISTING_OWN), hp41_hex("1B 18 C0 00 0D"));
+  EXPECT_EQ(read("01 CLX\n07 E8\n", HP41_LISTING_OWN), hp41_hex("77 10 17 1B 18 C0 00 0D"));
   EXPECT_EQ(read("01 CLX\n02 .END.\n", HP41_LISTING_OWN), hp41_hex("77 C0 00 2D"));
   EXPECT_EQ(read("01 CLX\n02 .END.\n", HP41_LISTING_IMPORT), hp41_hex("77 C0 00 0D"));
   EXPECT_TRUE(read("", HP41_LISTING_IMPORT, &message).empty());
@@ -55,7 +60,11 @@ TEST(Hp41Listing, CanonicalLines) {
             "01 LBL \"AB\"\n02 1\n03 2\n04 BYTES 99 05\n05 BYTES 90 66\n06 END\n");
   // A null after a BYTES number goes with the next number.
   EXPECT_EQ(canonical(hp41_hex("11 1A 1A 00 12 C0 00 0D")), "01 BYTES 11 1A 1A\n02 BYTES 00 12\n03 END\n");
-  EXPECT_EQ(canonical(hp41_hex("1B 15 C0 00 0D")), "01 BYTES 1B 15\n02 END\n");  // would read as one number
+  // A number that is only an exponent lists without a blank in front and
+  // reads back as itself, not merged with its step number.
+  EXPECT_EQ(canonical(hp41_hex("1B 15 C0 00 0D")), "01 E5\n02 END\n");
+  EXPECT_EQ(canonical(hp41_hex("77 1B 18 C0 00 0D")), "01 CLX\n02 E8\n03 END\n");
+  EXPECT_EQ(read("01 CLX\n02 E8\n03 END\n", HP41_LISTING_OWN), hp41_hex("77 1B 18 C0 00 0D"));
   EXPECT_EQ(canonical(hp41_hex("F2 7F 41 C0 00 F2 05 41 C0 02 0D")),
             "01 |-\"A\"\n02 BYTES C0 00 F2 05 41 ; global label\n03 BYTES C0 02 0D ; END\n");
   EXPECT_EQ(canonical(hp41_hex("F3 41")), "<none>");

@@ -36,6 +36,13 @@ TEST(StepWords, FixedFormsAndLegends) {
       {"67", "31 25 11", false, "LBL A"},       {"97", "16 -11", false, "SPACE"},
       {"25", "23 41 03", false, "STO − 3"},     {"11c", "45 49", false, "RCL Σ+"},
       {"15c", "42 21 11", false, "f LBL A"},
+      // The 11C's label keys read as letters; a code past E stays a number.
+      {"11c", "42 21 11", false, "f LBL A"},  {"11c", "32 11", false, "GSB A"},
+      {"11c", "22 15", false, "GTO E"},       {"11c", "32 16", false, "GSB 16"},
+      {"11c", "42 21 5", false, "f LBL 5"},
+      // The 29C's dotted registers.
+      {"29c", "24 73 03", false, "RCL .3"},   {"29c", "23 73 9", false, "STO .9"},
+      {"29c", "24 03", false, "RCL 3"},
   };
   for (const row_t& r : rows) {
     keycode_step_t s = step_of(r.codes, r.user);
@@ -109,8 +116,10 @@ TEST(ProgramView, ExportsAndTabRows) {
   program_row_t rows[] = {{(char*)"42 21 11", (char*)"LBL A"}, {(char*)"44 11 u", (char*)"STO A"},
                           {(char*)"35 01", (char*)""}};
   program_view_t view{};
+  program_snapshot_t snapshot{};
+  view.current = &snapshot;
   snprintf(view.model, sizeof view.model, "15c");
-  view.rows = {rows, 2, false};
+  snapshot.rows = {rows, 2, false};
   char* text = program_view_export(&view, false);
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, "model: 15c\n01  LBL A  42 21 11\n02  STO A  44 11 u\n");
@@ -121,22 +130,22 @@ TEST(ProgramView, ExportsAndTabRows) {
   EXPECT_TRUE(listing->steps[1].user);
   free(text);
 
-  char* tsv = program_view_tsv(&view.rows);
+  char* tsv = program_view_tsv(&snapshot.rows);
   EXPECT_STREQ(tsv, "1\t42 21 11\tLBL A\n2\t44 11\tSTO A\tu\n");
   free(tsv);
 
   view.kind = PROGRAM_KIND_HP65;
-  view.rows = {rows + 2, 1, false};
+  snapshot.rows = {rows + 2, 1, false};
   text = program_view_export(&view, false);
   EXPECT_STREQ(text, "PROG 0\n");
   free(text);
   view.kind = PROGRAM_KIND_HP95C;
   view.letter_index = 2;
-  view.rows = {rows, 1, false};
+  snapshot.rows = {rows, 1, false};
   text = program_view_export(&view, true);
   EXPECT_STREQ(text, "C-001  42 21 11\n");
   free(text);
-  view.rows.display_only = true;
+  snapshot.rows.display_only = true;
   EXPECT_EQ(program_view_export(&view, false), nullptr);
 
   char size[64];
@@ -147,10 +156,10 @@ TEST(ProgramView, ExportsAndTabRows) {
   program_row_t hp41_rows[] = {{(char*)"", (char*)"STO 01"}, {(char*)"", (char*)"RCL 01"}};
   snprintf(view.model, sizeof view.model, "41c");
   view.kind = PROGRAM_KIND_HP41;
-  view.rows = {hp41_rows, 2, false};
+  snapshot.rows = {hp41_rows, 2, false};
   program_view_size_text(&view, size);
   EXPECT_STREQ(size, "2 steps, 5 bytes");
-  view.rows = {hp41_rows, 1, false};
+  snapshot.rows = {hp41_rows, 1, false};
   program_view_size_text(&view, size);
   EXPECT_STREQ(size, "1 step, 4 bytes");
 }
