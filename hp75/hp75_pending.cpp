@@ -1,5 +1,5 @@
-// Placeholder until the HP-75 automation, Large Screen and loop devices are
-// built: the services answer as for a machine without them.
+// Placeholder until the Large Screen is built: the services answer as for a
+// machine without it.
 #include "hp75/hp75_data.h"
 #include "hp75/hp75_services.h"
 
@@ -9,9 +9,5 @@ const hp75_data_t* hp75_initial_data() {
 }
 
 uint8_t hp75_blink_phase() { return 0; }
-void hp75_auto_setup_step(calc_t* calc, double seconds) {}
-bool hp75_clock_prompt_shown(calc_t* calc) { return false; }
-bool hp75_host_clock_allowed() { return false; }
 bool hp75_video_cursor_shown(calc_t* calc) { return false; }
 void hp75_reset_large_screen(calc_t* calc) {}
-void hp75_apply_loop_devices(calc_t* calc) {}
