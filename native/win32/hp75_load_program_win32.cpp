@@ -1,3 +1,4 @@
+#include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
@@ -5,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/capricorn/hp75_machine.h"
 #include "core/util/strings.h"
 #include "hpil/lif/hp75_files.h"
 #include "instance/calc.h"
