@@ -13,24 +13,17 @@
 #include "core/capricorn/hp75_loop.h"
 #include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
+#include "core/sim/sim.h"
+#include "hp75/hp75_options.h"
+#include "hp75/hp75_services.h"
 #include "instance/calc.h"
+#include "instance/hp75_modules_command.h"
 #include "instance/hp75_automation.h"
 #include "instance/hp75_load_program.h"
 #include "instance/hp75_loop_settings.h"
 #include "instance/testsupport/hp75_test_calc.h"
 
 namespace {
-
-void set_env(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value ? value : "");
-#else
-  if (value)
-    setenv(name, value, 1);
-  else
-    unsetenv(name);
-#endif
-}
 
 TEST(Hp75Automation, DateAnswerUsesTheTwelveHourDial) {
   struct row_t {
@@ -196,7 +189,7 @@ TEST(Hp75Automation, LoaderImageIsANewFileInTheTemporaryFolder) {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "vl_hp75_loader_temp";
   std::filesystem::create_directories(folder);
   std::string saved = getenv("TMPDIR") ? getenv("TMPDIR") : "";
-  set_env("TMPDIR", folder.string().c_str());
+  hp75_test_set_env("TMPDIR", folder.string().c_str());
   char a[1200], b[1200];
   ASSERT_TRUE(hp75_loader_temp_file(a, sizeof a));
   ASSERT_TRUE(hp75_loader_temp_file(b, sizeof b));
@@ -207,10 +200,57 @@ TEST(Hp75Automation, LoaderImageIsANewFileInTheTemporaryFolder) {
   EXPECT_EQ(std::filesystem::path(a).filename().string().rfind("vl-hp75-loader-", 0), 0u);
   char tiny[8];
   EXPECT_FALSE(hp75_loader_temp_file(tiny, sizeof tiny));
-  set_env("TMPDIR", (folder / "missing").string().c_str());
+  hp75_test_set_env("TMPDIR", (folder / "missing").string().c_str());
   EXPECT_FALSE(hp75_loader_temp_file(a, sizeof a));
-  set_env("TMPDIR", saved.empty() ? nullptr : saved.c_str());
+  hp75_test_set_env("TMPDIR", saved.empty() ? nullptr : saved.c_str());
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The date prompt on the LCD of a machine whose firmware never answers it.
+void show_date_prompt(hp75_machine_t* m) {
+  const char* prompt = "Set Mo/Dy/Year Hr:Mn:Sc";
+  memset(m->lcd, ' ', 32);
+  memcpy(m->lcd, prompt, strlen(prompt));
+}
+
+TEST(Hp75Automation, DatePromptIsAnsweredOnlyWithTheClockOption) {
+  hp75_test_calc_t t("hp75_prompt");
+  ASSERT_TRUE(t.m);
+  hp75_run_until_idle(t.calc, 5);
+  show_date_prompt(t.m);
+  ASSERT_TRUE(hp75_date_prompt_shown(t.calc));
+  EXPECT_FALSE(hp75_prompt_ready(t.calc));
+
+  hp75_set_host_clock(false);
+  t.m->clock_prompt_armed = true;
+  uint64_t before = sim_get_cycle_count(t.calc->sim);
+  hp75_auto_setup_step(t.calc, 0.016);
+  EXPECT_TRUE(t.m->clock_prompt_armed);  // the prompt stays for the user
+  EXPECT_EQ(sim_get_cycle_count(t.calc->sim), before);
+
+  hp75_set_host_clock(true);
+  hp75_auto_setup_step(t.calc, 0.016);
+  EXPECT_FALSE(t.m->clock_prompt_armed);  // answered once, then left alone
+  EXPECT_GT(sim_get_cycle_count(t.calc->sim), before);
+  before = sim_get_cycle_count(t.calc->sim);
+  hp75_auto_setup_step(t.calc, 0.016);
+  EXPECT_EQ(sim_get_cycle_count(t.calc->sim), before);
+}
+
+TEST(Hp75Automation, HiddenRunGivesUpWhenItsBudgetIsSpent) {
+  hp75_test_calc_t t("hp75_budget");
+  ASSERT_TRUE(t.m);
+  double rate = instruction_rate(t.calc->sim);
+  std::string text(200, 'A');  // more than the FIFO holds, and never a prompt
+  uint64_t before = sim_get_cycle_count(t.calc->sim);
+  EXPECT_FALSE(hp75_hidden_type(t.calc, rate, text.c_str(), hp75_prompt_ready, 0.5));
+  double spent = (double)(sim_get_cycle_count(t.calc->sim) - before);
+  EXPECT_GE(spent, (200 * 0.25 + 10) * rate);
+  EXPECT_LT(spent, (200 * 0.25 + 10) * rate + 2 * 2000);
 }
 
 }  // namespace

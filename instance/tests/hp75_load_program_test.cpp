@@ -1,11 +1,16 @@
 // Load Program's refusals before it types anything into the HP-75.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/capricorn/hp75_loop.h"
 #include "core/capricorn/hp75_machine.h"
 #include "hpil/lif/hp75_files.h"
+#include "hpil/lif/tests/lif_test_volume.h"
 #include "instance/calc.h"
 #include "instance/hp75_load_program.h"
 #include "instance/testsupport/hp75_test_calc.h"
@@ -75,6 +80,42 @@ TEST(Hp75LoadProgram, AListingIgnoresTheLink) {
   EXPECT_EQ(hp75_load_programs(t.calc, &f.list, nullptr, message, sizeof message), -1);
   EXPECT_STREQ(message, "The HP-75 is busy: stop it with ATTN, then load again.");
   hp75_port_attach(t.m, nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The loader's image is made in the temporary folder and goes again when
+// the load fails after it was written.
+TEST(Hp75LoadProgram, TheLoaderImageIsDeletedWhenTheLoadFails) {
+  hp75_test_calc_t t("hp75_loader_image");
+  ASSERT_TRUE(t.m);
+  lif_test_volume_t v = lif_test_volume(64);
+  std::vector<uint8_t> basic(38, 0x55);
+  memset(basic.data(), 0, 18);
+  basic[0] = 'B';
+  basic[2] = 20;
+  memset(basic.data() + 10, ' ', 8);
+  memcpy(basic.data() + 10, "GOOD", 4);
+  lif_test_entry(v, 0, "GOOD", 0xE088, 4, 1);
+  memcpy(v.at(4 * 256), basic.data(), basic.size());
+  hp75_file_list_t list = {};
+  char message[400];
+  ASSERT_TRUE(hp75_parse_file(v.bytes.data(), v.bytes.size(), "two.lif", &list, message, sizeof message)) << message;
+  ASSERT_EQ(list.count, 1);
+
+  std::filesystem::path folder = t.dir / "temp";
+  std::filesystem::create_directories(folder);
+  const char* saved = getenv("TMPDIR");
+  std::string previous = saved ? saved : "";
+  hp75_test_set_env("TMPDIR", folder.string().c_str());
+  EXPECT_EQ(hp75_load_programs(t.calc, &list, nullptr, message, sizeof message), -1);
+  EXPECT_STREQ(message, "The HP-75 is busy: stop it with ATTN, then load again.");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(t.m->hpil_devices[HP75_LOOP_LOADER].ops, nullptr);
+  hp75_test_set_env("TMPDIR", saved ? previous.c_str() : nullptr);
+  hp75_file_list_free(&list);
 }
 
 }  // namespace

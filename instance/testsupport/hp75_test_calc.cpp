@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -29,6 +30,17 @@ idle: LDBD R22,=8284H
 sleep: LDB R22,=60H ; STBD R22,=0FF82H
       JMP idle
 )";
+}
+
+void hp75_test_set_env(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
 }
 
 hp75_test_calc_t::hp75_test_calc_t(const char* tag, const std::string& firmware) {

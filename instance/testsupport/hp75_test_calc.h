@@ -11,6 +11,9 @@ struct hp75_machine_t;
 // (SHIFT ATTN, 160) turns it off.
 std::string hp75_idle_firmware(int off = 160);
 
+// Sets an environment variable for the test (none removes it).
+void hp75_test_set_env(const char* name, const char* value);
+
 struct hp75_test_calc_t {
   std::filesystem::path dir;
   calc_t* calc = nullptr;
