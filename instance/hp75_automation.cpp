@@ -10,6 +10,7 @@
 #include "core/capricorn/hp75_run.h"
 #include "core/sim/sim.h"
 #include "core/util/clock.h"
+#include "core/util/diagnostics.h"
 #include "hp75/hp75_options.h"
 #include "hp75/hp75_screen_setup.h"
 #include "hp75/hp75_services.h"
@@ -193,7 +194,7 @@ bool hp75_hidden_run(calc_t* calc, const char* text, hp75_done_fn done) {
   bool ok = hp75_hidden_type(calc, r.rate, text, done, 0.5);
   double emulated = hp75_hidden_end(calc, &r);
   if (hidden_trace())
-    fprintf(stderr, "hp75 hidden: %s after %.2f emulated s, %.1f ms\n", ok ? "done" : "gave up", emulated,
+    diag_trace("hp75 hidden: %s after %.2f emulated s, %.1f ms\n", ok ? "done" : "gave up", emulated,
             (double)(get_microseconds() - r.host_us) / 1000.0);
   return ok;
 }

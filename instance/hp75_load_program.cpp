@@ -10,6 +10,7 @@
 #include "core/capricorn/hp75_machine.h"
 #include "core/sim/sim.h"
 #include "core/util/clock.h"
+#include "core/util/diagnostics.h"
 #include "core/util/platform_file.h"
 #include "hpil/hp75_loop_devices.h"
 #include "hpil/lif/hp75_files.h"
@@ -319,7 +320,7 @@ int hp75_load_programs(calc_t* calc, hp75_file_list_t* list, const uint8_t* sele
   }
   double emulated = hp75_hidden_end(calc, &run);
   if (trace())
-    fprintf(stderr, "hp75 load: %d files, %.2f emulated s, %.1f ms\n", done.count, emulated,
+    diag_trace("hp75 load: %d files, %.2f emulated s, %.1f ms\n", done.count, emulated,
             (double)(get_microseconds() - run.host_us) / 1000.0);
 
   bool listings_reached = message[0] == 0;
@@ -401,7 +402,7 @@ int hp75_type_listing(calc_t* calc, const char* name, char* const* lines, int co
   }
   double emulated = hp75_hidden_end(calc, &run);
   if (trace())
-    fprintf(stderr, "hp75 file %s: %d lines, %.2f emulated s, %.1f ms\n", name, typed, emulated,
+    diag_trace("hp75 file %s: %d lines, %.2f emulated s, %.1f ms\n", name, typed, emulated,
             (double)(get_microseconds() - run.host_us) / 1000.0);
   return typed;
 }
