@@ -364,7 +364,11 @@ int hp75_type_listing(calc_t* calc, const char* name, char* const* lines, int co
     say(message, size, "%s", busy);
   } else {
     snprintf(text, sizeof text, "PURGE '%s'\r", name);
-    if (!hp75_hidden_type(calc, run.rate, text, hp75_idle, 0.05) || !hp75_prompt_ready(calc)) reach_prompt(calc, run.rate);
+    hp75_hidden_type(calc, run.rate, text, hp75_idle, 0.05);
+    if (!hp75_prompt_ready(calc)) {
+      type_key(calc, SHIFT_ATTN_KEY);
+      hp75_hidden_type(calc, run.rate, nullptr, hp75_prompt_ready, 0.05);
+    }
     snprintf(text, sizeof text, "EDIT '%s'\r", name);
     bool waited = hp75_hidden_type(calc, run.rate, text, hp75_idle, 0.05);
     char shown[40];
