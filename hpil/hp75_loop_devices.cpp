@@ -185,3 +185,27 @@ bool hp75_loop_devices_install(sim_t* sim) {
   }
   return ok;
 }
+
+bool hp75_loader_drive(sim_t* sim, const char* image_path) {
+  hp75_machine_t* m = sim ? capricorn_machine(sim) : nullptr;
+  if (!m) return false;
+  if (!image_path) {
+    hp75_loop_install(m, HP75_LOOP_LOADER, nullptr, nullptr);
+    hp75_loop_rebuild(m);
+    return true;
+  }
+  if (m->hpil_devices[HP75_LOOP_LOADER].ops) return false;
+  loop_device_t* d = (loop_device_t*)calloc(1, sizeof *d);
+  if (!d) return false;
+  loop_drive_init(d, "LOADER", DRIVE_TRACKS, DRIVE_SURFACES, DRIVE_PER_TRACK);
+  loop_device_mount(d, image_path, true, false);
+  hp75_loop_install(m, HP75_LOOP_LOADER, &drive_ops, d);
+  hp75_loop_rebuild(m);
+  return true;
+}
+
+void hp75_doslink_close(sim_t* sim) {
+  hp75_machine_t* m = sim ? capricorn_machine(sim) : nullptr;
+  const hp75_loop_device_t* d = m ? &m->hpil_devices[HP75_LOOP_DOSLINK] : nullptr;
+  if (d && d->ops && d->ops->close) d->ops->close(d->device);
+}

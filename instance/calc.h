@@ -8,6 +8,7 @@
 #include "core/sim/sim.h"
 #include "hp75/hp75_data.h"
 #include "hp75/hp75_video.h"
+#include "hpil/hpil_defaults.h"
 #include "instance/face_skin/face_skin_state.h"
 #include "peripherals/cards/card_slot.h"
 #include "peripherals/printer/paper.h"
@@ -93,6 +94,19 @@ struct calc_t {
 
   claim_t* claims[CALC_CLAIMS];
   int claim_count;
+
+  // The HP-75's loop devices: the window's own settings, the devices whose
+  // file another window holds (settings bits), and how often they were
+  // applied. claims[0..2] hold HDRIVE1's image, HDRIVE2's image and
+  // DOSLINK's output file.
+  hpil_device_settings_t hpil_settings;
+  uint32_t hpil_refused;
+  uint32_t hpil_applied;
+  // The HP-75 start-up automation: the Large Screen set-up is done (or not
+  // needed), the display text of the last tick and how long it has stayed.
+  uint8_t hp75_auto_done;
+  char hp75_last_text[33];
+  double hp75_stable_seconds;
 
   paper_t paper;
 

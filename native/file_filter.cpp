@@ -31,6 +31,11 @@ const filter_t filters[FILTER_COUNT] = {
     {{"HP-41 module or ROM image (*.mod, *.rom)", "*.mod;*.rom", "HP-41 module (*.mod)", "*.mod",
       "HP-41 ROM image (*.rom)", "*.rom"}},
     {{"Trace text (*.txt)", "*.txt"}},
+    {{"HP-75 ROM image (*.bin)", "*.bin"}},
+    {{"LIF disc images (*.dat;*.lif)", "*.dat;*.lif"}},
+    {{"LIF disc images (*.dat)", "*.dat"}},
+    {{"All files", "*.*"}},
+    {{"Data files (*.dat;*.txt)", "*.dat;*.txt"}},
 };
 
 const char *const extensions[] = {"vst", "xml", "pbm", "raw", "d41", "lod", "prog", "txt", "dat", "png", "vov"};

@@ -154,11 +154,15 @@ const char* hp75_machine_port_name(const hp75_machine_t* m, int port) {
   return m->port_files[port - 1];
 }
 
+const hp75_catalog_entry_t* hp75_module_catalog() {
+  static const hp75_catalog_entry_t catalog[HP75_CATALOG_COUNT] = {
+      {"MATH.BIN", "Math ROM"},  {"IOROM.BIN", "I/O ROM"},  {"VISICALC.BIN", "VisiCalc"},
+      {"FORMAT75.BIN", "Text Formatter"}, {"SURVEY.BIN", "Surveying"}, {"PLOTTER.BIN", "Plotter"},
+      {"DIAG75.BIN", "Diagnostic ROM"}};
+  return catalog;
+}
+
 void hp75_port_label(const hp75_machine_t* m, int port, char* text, size_t cap) {
-  static const char* const catalog[][2] = {{"MATH.BIN", "Math ROM"},         {"IOROM.BIN", "I/O ROM"},
-                                           {"VISICALC.BIN", "VisiCalc"},     {"FORMAT75.BIN", "Text Formatter"},
-                                           {"SURVEY.BIN", "Surveying"},      {"PLOTTER.BIN", "Plotter"},
-                                           {"DIAG75.BIN", "Diagnostic ROM"}};
   const char* name = hp75_machine_port_name(m, port);
   if (port == 3 && m->pod_kb) {
     snprintf(text, cap, "Expansion Pod");
@@ -171,9 +175,10 @@ void hp75_port_label(const hp75_machine_t* m, int port, char* text, size_t cap) 
   const char* base = name;
   for (const char* p = name; *p; p++)
     if (*p == '/' || *p == '\\') base = p + 1;
-  for (const auto& entry : catalog)
-    if (same_name(base, entry[0])) {
-      snprintf(text, cap, "%s", entry[1]);
+  const hp75_catalog_entry_t* catalog = hp75_module_catalog();
+  for (int i = 0; i < HP75_CATALOG_COUNT; i++)
+    if (same_name(base, catalog[i].file)) {
+      snprintf(text, cap, "%s", catalog[i].title);
       return;
     }
   snprintf(text, cap, "%s", base);

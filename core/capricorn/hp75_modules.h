@@ -19,3 +19,11 @@ bool hp75_pod_rom_available(const hp75_machine_t* m);
 const char* hp75_machine_port_name(const hp75_machine_t* m, int port);
 // "Empty", "Expansion Pod", the catalog title or the file name.
 void hp75_port_label(const hp75_machine_t* m, int port, char* text, size_t cap);
+
+// The modules the Modules window offers: file name and title.
+struct hp75_catalog_entry_t {
+  const char* file;
+  const char* title;
+};
+enum { HP75_CATALOG_COUNT = 7 };
+const hp75_catalog_entry_t* hp75_module_catalog();

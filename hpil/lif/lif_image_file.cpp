@@ -37,6 +37,8 @@ void describe_valid(const lif_volume_info_t& info, char* text, size_t size) {
 
 void lif_set_claim_ops(const lif_claim_ops_t* ops) { claim_ops = ops; }
 
+const lif_claim_ops_t* lif_claim_ops() { return claim_ops; }
+
 void lif_date_now(uint8_t date[6]) {
   local_time_t t{};
   if (!local_time_now(&t)) memset(&t, 0, sizeof t);

@@ -14,6 +14,8 @@ struct lif_claim_ops_t {
   void (*release)(void* claim);
 };
 void lif_set_claim_ops(const lif_claim_ops_t* ops);
+// The installed claims, none without them.
+const lif_claim_ops_t* lif_claim_ops();
 
 // The image's description; true when a drive may take it.
 bool lif_describe_image(const char* path, char* text, size_t size);

@@ -2,16 +2,10 @@
 // SHIFT ATTN for a module change and switched on again.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
-
 #include "instance/calc.h"
-#include "instance/testsupport/counting_family.h"
+#include "instance/testsupport/hp75_test_calc.h"
 #include "core/capricorn/capricorn.h"
 #include "core/capricorn/hp75_machine.h"
-#include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/sim/sim.h"
 #include "instance/hp75_modules_command.h"
 #include "instance/machine_services.h"
@@ -19,48 +13,8 @@
 
 namespace {
 
-// Light-sleeps; a typed character wakes it; SHIFT ATTN (the `off` code)
-// makes it write a deep-sleep request.
-std::string firmware(int off) {
-  return R"(
-      .org 0
-      .word start
-      .org 0x100
-start: LDM R6,=9000H
-      LDB R22,=0 ; STBD R22,=8284H
-      STBD R22,=0FF00H
-idle: LDBD R22,=8284H
-      JEV sleep
-      LDBD R24,=835FH
-      LDB R22,=0 ; STBD R22,=8284H
-      CMB R24,=)" + std::to_string(off) + R"(
-      JNZ sleep
-      LDB R22,=40H ; STBD R22,=0FF82H
-      JMP idle
-sleep: LDB R22,=60H ; STBD R22,=0FF82H
-      JMP idle
-)";
-}
-
-struct hp75_calc_t {
-  std::filesystem::path dir;
-  calc_t* calc = nullptr;
-  hp75_machine_t* m = nullptr;
-  explicit hp75_calc_t(int off) {
-    dir = std::filesystem::temp_directory_path() /
-          ("vl_hp75_calc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir);
-    std::vector<uint8_t> image;
-    EXPECT_TRUE(hp75_test_rom(firmware(off), &image));
-    std::ofstream(dir / "SYSROM_D.BIN", std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
-    std::ofstream(dir / "75c.vcd") << counting_definition("capricorn", "kangaroo", "75c", 614400);
-    calc = calc_open_definition((dir / "75c.vcd").string().c_str());
-    if (calc) m = capricorn_machine(calc->sim);
-  }
-  ~hp75_calc_t() {
-    if (calc) calc_free(calc);
-    std::filesystem::remove_all(dir);
-  }
+struct hp75_calc_t : hp75_test_calc_t {
+  explicit hp75_calc_t(int off) : hp75_test_calc_t("hp75_calc", hp75_idle_firmware(off)) {}
 };
 
 TEST(Hp75Power, OpensFromItsRomFolderAndTurnsOffForAChange) {

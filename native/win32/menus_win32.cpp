@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/sim/sim.h"
+#include "hp75/hp75_options.h"
 #include "instance/calc.h"
 #include "instance/calc_variant.h"
 #include "native/capabilities.h"
@@ -203,6 +204,7 @@ void menu_popup_refresh(HWND window, HMENU popup) {
   CheckMenuItem(m, 224, MF_BYCOMMAND | (hp41_host_clock() ? MF_CHECKED : MF_UNCHECKED));
   CheckMenuItem(m, 5012, MF_BYCOMMAND | (hp75_host_clock_enabled() ? MF_CHECKED : MF_UNCHECKED));
   CheckMenuItem(m, 184, MF_BYCOMMAND | (shell.keep_proportions ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(m, 5012, MF_BYCOMMAND | (hp75_host_clock_enabled() ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void context_menu_show(HWND window, int sx, int sy) {

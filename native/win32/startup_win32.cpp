@@ -27,6 +27,9 @@
 #include "instance/calc.h"
 #include "native/choose_calculator.h"
 #include "native/claims/claim.h"
+#include "hpil/lif/lif_image_file.h"
+#include "instance/hp75_loop_settings.h"
+#include "native/win32/hp75_windows_win32.h"
 #include "native/cmdline.h"
 #include "native/diagnostic_log.h"
 #include "native/link_window_source.h"
@@ -108,30 +111,13 @@ void settings_load() {
 // Step 4: the HP-75 folder and the default HP-IL loop devices.
 void hp75_hpil_defaults() {
   hpil_device_settings_t d = {};
-  d.devices = 2;
-  char folder[SETTINGS_PATH_MAX], hp75[SETTINGS_PATH_MAX];
+  char folder[SETTINGS_PATH_MAX], hp75[SETTINGS_PATH_MAX] = "";
   if (data_folder_create("APPDATA", folder, sizeof folder)) {
     int n = snprintf(hp75, sizeof hp75, "%s\\HP-75", folder);
-    // A folder too long for the device paths gets no default files rather
-    // than paths cut short, which would name another folder.
-    bool fits = n > 0 && (size_t)n + sizeof "\\EMU_OUT.DAT" <= sizeof d.disc1;
-    if (fits && (is_directory(hp75) || make_directory(hp75))) {
-      d.devices |= 0x1 | 0x4;
-      snprintf(d.disc1, sizeof d.disc1, "%s\\HDRIVE1.DAT", hp75);
-      snprintf(d.dos_in, sizeof d.dos_in, "%s\\EMU_IN.DAT", hp75);
-      snprintf(d.dos_out, sizeof d.dos_out, "%s\\EMU_OUT.DAT", hp75);
-    }
+    if (n <= 0 || (size_t)n >= sizeof hp75 || !(is_directory(hp75) || make_directory(hp75))) hp75[0] = 0;
   }
+  hpil_device_defaults_read(hp75, '\\', &d);
   char text[HPIL_DEVICE_PATH_MAX];
-  if (registry_read_text("HP75", "HpilDevices", text, sizeof text) && text[0]) {
-    d.devices = (uint32_t)strtoul(text, nullptr, 10);
-    registry_read_text("HP75", "HpilDisc1", d.disc1, sizeof d.disc1);
-    registry_read_text("HP75", "HpilDisc2", d.disc2, sizeof d.disc2);
-    registry_read_text("HP75", "HpilDosIn", d.dos_in, sizeof d.dos_in);
-    registry_read_text("HP75", "HpilDosOut", d.dos_out, sizeof d.dos_out);
-    d.disc1_read_only = registry_read_text("HP75", "HpilDisc1ReadOnly", text, sizeof text) && text[0] == '1';
-    d.disc2_read_only = registry_read_text("HP75", "HpilDisc2ReadOnly", text, sizeof text) && text[0] == '1';
-  }
   hpil_set_default_devices(&d);
   hp75_set_host_clock(!(registry_read_text("HP75", "HostClock", text, sizeof text) && text[0] == '0'));
   if (registry_read_text("HP75", "ScreenFont", text, sizeof text)) {
@@ -228,8 +214,8 @@ void classes_register() {
       {L"VantrelNative", main_wnd_proc, COLOR_BTNFACE + 1},   {L"VantrelPaper", paper_wndproc, 0},
       {L"VantrelBreakpoints", breakpoints_wndproc, COLOR_BTNFACE + 1}, {L"VantrelHpil", hpil_tcp_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelInfrared", udp_printer_wndproc, COLOR_BTNFACE + 1}, {L"VantrelSerial", serial_link_wndproc, COLOR_BTNFACE + 1},
-      {L"VantrelModules", modules_wndproc, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", DefWindowProcW, COLOR_BTNFACE + 1},
-      {L"VantrelHp75Hpil", DefWindowProcW, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", program_memory_proc, COLOR_BTNFACE + 1},
+      {L"VantrelModules", modules_wndproc, COLOR_BTNFACE + 1},  {L"VantrelHp75Modules", hp75_modules_wndproc, COLOR_BTNFACE + 1},
+      {L"VantrelHp75Hpil", hp75_hpil_devices_wndproc, COLOR_BTNFACE + 1}, {L"VantrelProgramMemory", program_memory_proc, COLOR_BTNFACE + 1},
       {L"VantrelTrace", trace_wndproc, COLOR_BTNFACE + 1},    {L"VantrelStepN", step_n_wndproc, COLOR_BTNFACE + 1},
       {L"VantrelMemoryEdit", memedit_wndproc, COLOR_BTNFACE + 1}, {L"VantrelBackLabel", back_label_wnd_proc, 0},
       {L"VantrelUserRegisters", user_registers_wndproc, COLOR_BTNFACE + 1},
@@ -305,6 +291,12 @@ diagnostic_log_t shell_diagnostics;
 
 // A fatal condition the core reported: its message is the newest line of the
 // log; the program shows it and ends with the condition's status.
+// Claims on the files of the HP-75's drives and DOSLINK, and on new images.
+const lif_claim_ops_t file_claims = {
+    .claim = [](const char* path) -> void* { return claim_file(path); },
+    .release = [](void* claim) { claim_release((claim_t*)claim); },
+};
+
 void shell_fatal(int status) {
   const char* text = diagnostic_log_line(&shell_diagnostics, shell_diagnostics.count - 1);
   message_box_utf8(nullptr, text ? text : "fatal error", "Vantrel+", MB_OK | MB_ICONERROR);
@@ -323,6 +315,7 @@ int shell_main(HINSTANCE instance, int show) {
   shell.dark_mode = false;
   if (theme_is_dark_preferred()) theme_set_dark(true);
   calc_set_claim_release(claim_release);
+  lif_set_claim_ops(&file_claims);
   settings_store_install(settings_store_registry());
   face_raster_install();  // faces are loaded with their fonts checked
   peripherals_install_services();

@@ -22,3 +22,12 @@ void gui_test_pump() {
     DispatchMessageW(&m);
   }
 }
+
+void gui_test_click(HWND control) {
+  RECT r;
+  GetClientRect(control, &r);
+  LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(control, WM_LBUTTONUP, 0, at);
+  gui_test_pump();
+}

@@ -8,3 +8,5 @@
 void gui_test_register_class(const wchar_t* name, WNDPROC proc, HBRUSH background = nullptr);
 // Dispatches every message waiting for the thread.
 void gui_test_pump();
+// A click in the middle of a control (button down and up), then a pump.
+void gui_test_click(HWND control);
