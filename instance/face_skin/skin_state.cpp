@@ -116,7 +116,7 @@ bool skin_cache_serves(const calc_t* calc, int32_t width, int32_t height) {
   if (!calc || !calc->faces.face) return false;
   const face_cache_t& c = calc->faces.cache;
   const face_t* face = face_for_size(calc, width, height);
-  if (!c.base || c.face != face || c.width != width || c.height != height) return false;
+  if (!c.base || c.face != face || c.width != width || c.height != height || c.overlay != calc->overlay) return false;
   const bool magnify =
       face == calc->faces.face ? calc->render.magnify != 0 : remembered_flag(calc, face_letter(face));
   return c.magnify == magnify;
@@ -140,7 +140,8 @@ bool set_skin_size(calc_t* calc, int32_t width, int32_t height) {
   free(reuse);  // not taken
   if (!built) return false;
   face_drop_cache(calc);
-  st->cache = {r->images.base.pixels, st->face, r->images.base.width, r->images.base.height, r->magnify != 0};
+  st->cache = {r->images.base.pixels, st->face, r->images.base.width, r->images.base.height, r->magnify != 0,
+               calc->overlay};
   r->images.base.pixels = nullptr;
   if (!same_face) {
     std::swap(st->face, st->paired);
