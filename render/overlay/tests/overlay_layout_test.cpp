@@ -67,6 +67,17 @@ class OverlayLayout : public testing::Test {
     overlay_ = overlay_parse(text.data(), text.size(), msg, sizeof msg);
     ASSERT_NE(overlay_, nullptr) << msg;
   }
+  // The sample face laid out afresh with an overlay; the item count before
+  // the overlay into *before.
+  bool fresh_layout(const char* overlay, uint64_t* before) {
+    TearDown();
+    SetUp();
+    load();
+    parse(overlay);
+    if (!face_ || !overlay_) return false;
+    if (before) *before = layout_.item_count;
+    return overlay_layout(overlay_, face_, &layout_);
+  }
   int32_t count_tag(int32_t tag) const {
     int32_t n = 0;
     for (uint64_t i = 0; i < layout_.item_count; i++) n += layout_.items[i].tag == tag;
@@ -103,12 +114,8 @@ TEST_F(OverlayLayout, HidesTheLegendsItReplaces) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.overlay);
-    TearDown();
-    SetUp();
-    load();
-    parse(r.overlay);
-    const uint64_t before = layout_.item_count;
-    ASSERT_TRUE(overlay_layout(overlay_, face_, &layout_));
+    uint64_t before = 0;
+    ASSERT_TRUE(fresh_layout(r.overlay, &before));
     EXPECT_EQ(count_tag(FACE_TAG_KEY_LEGEND), r.key_legends);
     EXPECT_EQ(count_tag(FACE_TAG_LEGEND), r.legends);
     EXPECT_EQ(count_tag(FACE_TAG_WORDMARK), r.wordmarks);
@@ -142,11 +149,7 @@ TEST_F(OverlayLayout, LayersDrawByRelabelAndKeyLegend) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.overlay);
-    TearDown();
-    SetUp();
-    load();
-    parse(r.overlay);
-    ASSERT_TRUE(overlay_layout(overlay_, face_, &layout_));
+    ASSERT_TRUE(fresh_layout(r.overlay, nullptr));
     EXPECT_EQ(texts_untagged(), r.drawn);
   }
 }
