@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/calcdef/testsupport/vcd_builder.h"
-#include "core/nut/testsupport/nut_asm.h"
-#include "core/nut/testsupport/nut_test_sim.h"
 #include "instance/calc.h"
 #include "instance/calc_keymap.h"
 #include "instance/calc_state.h"
 #include "instance/face_skin/face_install.h"
+#include "instance/testsupport/hp41_display_calc.h"
 #include "peripherals/modules/module_load.h"
 #include "peripherals/modules/testsupport/mod_builder.h"
 #include "render/face/face_raster.h"
@@ -52,13 +50,7 @@ class OverlaySelect : public testing::Test {
     write("skin/f.ttf", std::string(reinterpret_cast<const char*>(font.data), font.length));
     write("skin/t.face", kFace);
     const std::string kml = write("skin/41cx.kml", "global model \"41cx\" face \"t.face\" end\n");
-    nut_program_t program;
-    std::string error;
-    ASSERT_TRUE(nut_assemble("loop: nop\ngoto loop", 0, &program, &error)) << error;
-    vcd_builder_t b;
-    nut_test_definition(&b, "coconut", "41cx", 6300.0, program, 64);
-    vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
-    const std::string definition = write("41cx.vcd", vcd_text(&b));
+    const std::string definition = write("41cx.vcd", hp41_test_definition("41cx", 64));
     calc_ = calc_open_definition(definition.c_str());
     ASSERT_NE(calc_, nullptr);
     calc_->skin = kml_load(kml.c_str());
