@@ -28,6 +28,7 @@ const filter_t filters[FILTER_COUNT] = {
     {{"Text file (*.txt)", "*.txt"}},
     {{"HP-75 files (*.lif, *.dat, *.hpi, *.lex, *.75, *.bas, *.txt)", "*.lif;*.dat;*.hpi;*.lex;*.75;*.bas;*.txt",
       "All files", "*.*"}},
+    {{"Keyboard overlay (*.vov)", "*.vov"}},
 };
 
 const char *const extensions[] = {"vst", "xml", "pbm", "raw", "d41", "lod", "prog", "txt", "dat", "png", "vov"};

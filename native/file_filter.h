@@ -19,6 +19,7 @@ enum file_filter_id_t : int {
   FILTER_PAPER_IMAGE,
   FILTER_TEXT,
   FILTER_HP75_FILES,
+  FILTER_OVERLAY,
   FILTER_COUNT
 };
 

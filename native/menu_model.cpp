@@ -254,8 +254,10 @@ bool menu_command_built(int32_t id) {
   if (id >= 190 && id <= 193) return true;    // Firmware entries
   if (id >= 112 && id <= 116) return true;  // the printer paper commands
   if (id >= 156 && id <= 158) return true;  // the 82143A's mode switch
+  if (id >= 4000 && id <= 4999) return true;  // the Overlay submenu
+  if (id >= 5100 && id < 5116) return true;   // its automatic candidates
   return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 195, 174, 175, 176, 181, 182, 184,
-                 189, 194, 204, 209, 218, 219, 220, 221, 223, 225});
+                 185, 189, 194, 204, 209, 222, 218, 219, 220, 221, 223, 225});
 }
 
 size_t menu_text_escape(const char *text, char *out, size_t cap) {

@@ -20,6 +20,7 @@
 #include "native/win32/firmware_commands_win32.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
+#include "native/win32/overlay_menu_win32.h"
 #include "native/win32/paper_commands_win32.h"
 #include "native/win32/skin_commands_win32.h"
 #include "native/win32/shell_win32.h"
@@ -120,7 +121,7 @@ void shell_command(HWND window, int id) {
     return;
   }
   if (skin_menu_command(window, id) || firmware_command(window, id) || card_command(window, id) ||
-      paper_command(window, id))
+      paper_command(window, id) || overlay_command(window, id))
     return;
   if (id >= CMD_SPEED_FIRST && id <= CMD_SPEED_LAST) {
     static const double factors[] = {0.25, 0.5, 1, 2, 4, 8};

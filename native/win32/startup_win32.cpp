@@ -20,6 +20,7 @@
 #include "core/util/strings.h"
 #include "native/win32/child_window.h"
 #include "hp75/hp75_options.h"
+#include "skins/overlay/overlay_index.h"
 #include "hpil/hpil_defaults.h"
 #include "instance/calc.h"
 #include "native/choose_calculator.h"
@@ -146,7 +147,7 @@ void device_options() {
     if (!is_regular_file(path))
       str_copy_bounded(shell.overlay_status, "No overlays\\overlays.xml beside vantrel.exe", sizeof shell.overlay_status);
     else
-      str_copy_bounded(shell.overlay_status, "Overlays are not read yet.", sizeof shell.overlay_status);
+      overlay_index_load(path, shell.overlay_status, sizeof shell.overlay_status);
   }
 }
 
