@@ -3,8 +3,10 @@ puts an overlay index with one overlay beside the copy, writes a small
 HP-41 test machine (a definition of NOPs and a face with a frame, a panel
 and keys 11 to 13), starts the copy with the face skin, sees no magenta in
 the window, chooses View > Overlay > "Test Keys" and sees the overlay's
-magenta legend drawn over key 11, chooses View > Overlay > Default and sees
-it gone, and closes the window with Alt+F4.
+magenta legend drawn above key 11 and its magenta bar on the key, chooses View > Overlay > Default and sees
+it gone, switches View > Compact Mode on and off (the window shrinks to
+the face's compact rectangle and grows back), and closes the window with
+Alt+F4.
 
 usage: overlay_window_test.py --program-dir DIR --work-dir DIR --wine-run SCRIPT
 """
@@ -14,7 +16,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menus_window_test import keys  # noqa: E402
+from menus_window_test import geometry, keys  # noqa: E402
 from sample_window_test import (Program, fail, fresh_work, gui_test_arguments, near, screenshot,  # noqa: E402
                                 wait_for, windows_path, windows_titled, work_and_close)
 
@@ -43,6 +45,7 @@ FACE = """face 1
 size 300 240
 font regular "f.ttf"
 background #202020
+compact 0 0 300 160
 tag frame
 rect 0 0 300 240 fill #303030
 tag panel
@@ -67,9 +70,9 @@ name "Test Keys"
 family 41
 relabel 11
 layer replaced
-text 11 0.5 0.5 18 #FF00FF center bold "SIN"
-layer plate
-rect 11 0.05 0.05 0.9 0.15 fill #FF00FF
+text 11 0.5 -0.3 18 #FF00FF center bold "SIN"
+layer keys
+rect 11 0.1 0.6 0.8 0.3 fill #FF00FF
 """
 
 INDEX = """<?xml version="1.0"?>
@@ -126,6 +129,15 @@ def choose_overlays(window):
     if not wait_for(lambda: magenta_pixels(window) == 0, 15):
         fail("after View > Overlay > Default the overlay is still drawn")
     print("View > Overlay > Default: the overlay is gone")
+    # View > Compact Mode crops the face to its compact rectangle and back.
+    full = geometry(window)
+    keys(window, "alt+v", "c")
+    if not wait_for(lambda: geometry(window) and geometry(window)[1] < full[1] - 40, 15):
+        fail("View > Compact Mode did not shrink the window (%r, then %r)" % (full, geometry(window)))
+    print("View > Compact Mode: the window shrinks from %r to %r" % (full, geometry(window)))
+    keys(window, "alt+v", "c")
+    if not wait_for(lambda: geometry(window) and abs(geometry(window)[1] - full[1]) <= 2, 15):
+        fail("View > Compact Mode again did not restore the window (%r, then %r)" % (full, geometry(window)))
 
 
 def main():
