@@ -14,7 +14,7 @@ enum { FIT_ROUNDS = 12, SHRINK_STEPS = 60 };
 constexpr double SHRINK = 0.97;
 
 struct fit_t {
-  const face_layout_t* L;
+  face_layout_t* L;
   std::vector<overlay_legend_t>* g;
   double F;
   const face_layout_item_t* frame_path;
@@ -154,6 +154,68 @@ double spread_from_others(const fit_t& f, size_t i, double s) {
 
 bool inside_key_dy(double dy) { return dy >= 0 && dy <= 1; }
 
+bool overlaps_any(const face_box_t& b, const std::vector<face_box_t>& obstacles) {
+  for (const face_box_t& o : obstacles)
+    if (overlaps(b, o)) return true;
+  return false;
+}
+
+// A centred text off its key's middle that meets an obstacle moves to the
+// middle of the gap between the obstacles beside it (the frame standing for
+// a missing side).
+void center_between_obstacles(const fit_t& f, overlay_legend_t* g) {
+  face_layout_item_t& it = f.L->items[g->item];
+  const face_box_t b = box_at(f, *g, 1);
+  if (g->source->align != OVERLAY_ALIGN_CENTER || g->paired || std::fabs(g->source->a.x - 0.5) <= 0.4 ||
+      !overlaps_any(b, *f.obstacles))
+    return;
+  const double mid = (b.x0 + b.x1) / 2;
+  double left = -INFINITY, right = INFINITY;
+  for (const face_box_t& o : *f.obstacles) {
+    if (!(o.y0 < b.y1 && b.y0 < o.y1)) continue;
+    if ((o.x0 + o.x1) / 2 < mid)
+      left = std::max(left, o.x1);
+    else
+      right = std::min(right, o.x0);
+  }
+  if (!std::isfinite(left) && !std::isfinite(right)) return;
+  double frame_left = 0, frame_right = 0;
+  const bool frame = frame_outline(f, b, &frame_left, &frame_right);
+  if (!std::isfinite(left)) {
+    if (!frame) return;
+    left = frame_left;
+  }
+  if (!std::isfinite(right)) {
+    if (!frame) return;
+    right = frame_right;
+  }
+  it.x += (left + right) / 2 - mid;
+}
+
+// A left-aligned text below a key of the bottom rows moves down past the
+// obstacles that reach into it from above, while it stays inside the frame
+// and clear of every obstacle.
+void drop_below_obstacles(const fit_t& f, overlay_legend_t* g) {
+  const overlay_point_t& p = g->source->a;
+  if (g->source->align != OVERLAY_ALIGN_LEFT || p.key < 80 || p.key > 89 || p.y < 1.1) return;
+  face_layout_item_t& it = f.L->items[g->item];
+  const face_box_t b = box_at(f, *g, 1);
+  double lowest = -INFINITY;
+  for (const face_box_t& o : *f.obstacles) {
+    const double across = std::min(b.x1, o.x1) - std::max(b.x0, o.x0);
+    if (across > 2 * f.F && o.y0 < b.y0 && o.y1 > b.y0 && o.y1 < b.y1 + 1) lowest = std::max(lowest, o.y1);
+  }
+  if (!std::isfinite(lowest)) return;
+  const double dy = lowest + 1.01 - b.y0;
+  const face_box_t moved{b.x0, b.y0 + dy, b.x1, b.y1 + dy};
+  if (f.frame_path) {
+    const face_box_t fb = face_item_bounds(f.frame_path);
+    if (moved.y1 >= fb.y1 - f.frame_path->width - 0.3 * f.F) return;
+  }
+  if (overlaps_any(moved, *f.obstacles)) return;
+  it.y += dy;
+}
+
 }  // namespace
 
 void overlay_fit_legends_hp41(const face_t* face, face_layout_t* L, std::vector<overlay_legend_t>* legends,
@@ -179,6 +241,10 @@ void overlay_fit_legends_hp41(const face_t* face, face_layout_t* L, std::vector<
       if (j != i && q.key == p.key && std::fabs(q.x - p.x) <= 0.06 && inside_key_dy(q.y)) alone = false;
     }
     g[i].paired = std::fabs(p.x - 0.5) <= 0.4 || alone;
+  }
+  for (overlay_legend_t& r : g) {
+    center_between_obstacles(f, &r);
+    drop_below_obstacles(f, &r);
   }
   bool changed = true;
   for (int32_t round = 0; round < FIT_ROUNDS && changed; round++) {

@@ -244,6 +244,24 @@ TEST_F(OverlayLayout, FittedLegendsClearTheKeysOrReachTheirMinimum) {
   EXPECT_EQ(seen, 4);
 }
 
+TEST_F(OverlayLayout, ACentredTextOnAKeyEdgeMovesIntoTheGap) {
+  load();
+  // Centred on key 12's left edge (x 100), between key 11's cap (ending at
+  // 80) and key 12's (from 100).
+  parse("text 12 0 0.5 4 #ffffff center \"x\"\n");
+  ASSERT_TRUE(overlay_layout(overlay_, face_, &layout_));
+  const face_layout_item_t* x = nullptr;
+  for (uint64_t i = 0; i < layout_.item_count; i++)
+    if (layout_.items[i].kind == FACE_ITEM_TEXT && layout_.items[i].text && std::string(layout_.items[i].text) == "x")
+      x = &layout_.items[i];
+  ASSERT_NE(x, nullptr);
+  face_text_box_t b{};
+  ASSERT_TRUE(face_measure_text(face_, x, 1, &b));
+  EXPECT_NEAR((b.x0 + b.x1) / 2, 90, 0.5);
+  EXPECT_GE(b.x0, 80);
+  EXPECT_LE(b.x1, 100);
+}
+
 TEST_F(OverlayLayout, BoardButtonsTakeTheKeysOver) {
   load();
   parse("board 100 70\nbutton 11 board 0 0 50 35 key \"a\"\ntext board 25 17 6 #ffffff center \"A\"\n"
