@@ -150,6 +150,58 @@ double ring_text_layout(const face_t* face, const face_layout_item_t& style, con
   return pen - gap;
 }
 
+// Without a band: the name in the strip between the panel's bottom and the
+// frame path's, on a backing of the plate (or panel) colour.
+void ring_in_bottom_strip(const overlay_t* o, const face_t* face, const face_layout_t* L,
+                          const face_layout_item_t& style, overlay_item_list_t* out) {
+  const face_layout_item_t* frame = nullptr;
+  const face_layout_item_t* panel = nullptr;
+  for (uint64_t i = 0; i < L->item_count; i++) {
+    const face_layout_item_t& it = L->items[i];
+    if (!frame && it.tag == FACE_TAG_FRAME && it.kind == FACE_ITEM_PATH) frame = &it;
+    if (!panel && it.tag == FACE_TAG_PANEL) panel = &it;
+  }
+  if (!frame || !panel) return;
+  const face_box_t fb = face_item_bounds(frame), pb = face_item_bounds(panel);
+  const double d = fb.y1 - pb.y1;
+  if (!(d > 0) || d > 0.05 * (fb.y1 - fb.y0)) return;
+  const double middle = (pb.y1 + fb.y1) / 2;
+  double lo = INFINITY, hi = -INFINITY;
+  for (int32_t n = 0; n < frame->cmd_count; n++) {
+    double x, y;
+    face_path_point(frame, n, &x, &y);
+    if (y < middle || y > fb.y1) continue;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  const double p = style.text_size;
+  lo += 1.2 * p;
+  hi -= 1.2 * p;
+  if (!(hi > lo)) return;
+  face_layout_item_t t = style;
+  t.text = o->ring_text.c_str();
+  t.x = 0;
+  t.y = middle;
+  face_text_box_t b{};
+  if (!face_measure_text(face, &t, 1, &b) || !(b.x1 > b.x0)) return;
+  const double w = b.x1 - b.x0;
+  const double factor = w > hi - lo ? std::max((hi - lo) / w, 0.5) : 1;
+  const double start = (lo + hi) / 2 - w * factor / 2;
+  face_layout_item_t back{};
+  back.kind = FACE_ITEM_RECT;
+  back.x = start - 0.6 * p;
+  back.w = w * factor + 1.2 * p;
+  back.y = pb.y1 - 0.75;
+  back.h = d + 1.5;
+  back.fill = o->plate ? o->plate_color : panel->fill;
+  back.path_sx = back.path_sy = 1;
+  overlay_list_add(out, back, nullptr, nullptr);
+  t.text_size = style.text_size * factor;
+  t.text_yscale = factor == 1 ? style.text_yscale : 1 / factor;
+  t.x = start - b.x0 * factor;
+  overlay_list_add(out, t, &o->ring_text, nullptr);
+}
+
 }  // namespace
 
 void overlay_ring_band_apply(face_layout_item_t* band, face_path_cmd_t* cmds, double old_left, double new_left) {
@@ -169,11 +221,7 @@ void overlay_ring_band_apply(face_layout_item_t* band, face_path_cmd_t* cmds, do
 bool overlay_ring_layout(const overlay_t* o, const face_t* face, const face_layout_t* L, const overlay_board_map_t* map,
                          overlay_item_list_t* ring_items, overlay_ring_result_t* out) {
   *out = overlay_ring_result_t{};
-  if (!map->has_wordmark) return true;
-  band_t band{};
-  if (!find_band(L, map->wordmark, &band)) return true;
   const double S = L->overlay_scale > 0 ? L->overlay_scale : L->s;
-  const face_box_t& wm = map->wordmark;
   face_layout_item_t style{};
   style.kind = FACE_ITEM_TEXT;
   style.fill = o->ring_color;
@@ -184,6 +232,12 @@ bool overlay_ring_layout(const overlay_t* o, const face_t* face, const face_layo
   const font_ref_t font = keyboard_font_for_text(o, face, style.weight, o->ring_text.c_str(), &ok);
   style.own_font = font.data;
   style.own_font_size = font.length;
+  band_t band{};
+  if (!map->has_wordmark || !find_band(L, map->wordmark, &band)) {
+    if (!o->ring_wordmark) ring_in_bottom_strip(o, face, L, style, ring_items);
+    return true;
+  }
+  const face_box_t& wm = map->wordmark;
   double gap = 0.6 * style.text_size, reference = style.text_size;
   std::vector<std::string> parts;
   if (o->ring_wordmark) {

@@ -207,6 +207,32 @@ TEST_F(OverlayLayout, TheRingShortensTheBand) {
   EXPECT_GT(new_left, ring_end);  // the band starts after the name and its gap
 }
 
+TEST_F(OverlayLayout, WithoutABandTheRingGoesIntoTheBottomStrip) {
+  // A frame path 4 units below the panel, and no wordmark.
+  std::string face = kFace;
+  face.replace(face.find("rect 0 0 200 160 fill #303030"), strlen("rect 0 0 200 160 fill #303030"),
+               "path #303030 M 0 0 L 200 0 L 200 160 L 0 160");
+  face.replace(face.find("tag wordmark\ntext 6 6 6 #ffffff left \"hp\"\n"), strlen("tag wordmark\ntext 6 6 6 #ffffff left \"hp\"\n"), "");
+  load(face);
+  parse("ring 2 #ffffff \"RING\"\n");
+  ASSERT_TRUE(overlay_layout(overlay_, face_, &layout_));
+  const face_layout_item_t* ring = nullptr;
+  const face_layout_item_t* back = nullptr;
+  for (uint64_t i = 0; i < layout_.item_count; i++) {
+    const face_layout_item_t& it = layout_.items[i];
+    if (it.kind == FACE_ITEM_TEXT && it.text && std::string(it.text) == "RING") ring = &it;
+    if (it.kind == FACE_ITEM_RECT && it.tag == FACE_TAG_NONE && it.fill == 0xFF101010u && !ring) back = &it;
+  }
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(back, nullptr);  // behind the name, in the panel's colour
+  face_text_box_t b{};
+  ASSERT_TRUE(face_measure_text(face_, ring, 1, &b));
+  EXPECT_NEAR((b.x0 + b.x1) / 2, 200, 1);
+  EXPECT_NEAR(ring->y, 316, 1e-9);  // between the panel's bottom (312) and the frame's (320)
+  EXPECT_LT(back->x, b.x0);
+  EXPECT_GT(back->x + back->w, b.x1);
+}
+
 TEST_F(OverlayLayout, FittedLegendsClearTheKeysOrReachTheirMinimum) {
   load();
   // Large legends straddling the key caps' top edges, and two neighbours
