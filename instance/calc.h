@@ -15,6 +15,7 @@
 #include "render/frame/render_state.h"
 
 struct claim_t;
+struct overlay_t;
 struct pilbox_link_t;
 struct hpil_tcp_link_t;
 struct udp_link_t;
@@ -164,6 +165,13 @@ struct calc_t {
   uint8_t gap_option;  // points between keys go to the nearer key
 
   char orientation_lock;  // 'L', 'P' or 0 (unlocked)
+
+  // The keyboard overlay laid onto the face (owned), how it was chosen
+  // (0 none, n + 1 index entry n, -1 from a text or file) and whether the
+  // program chose it on its own.
+  overlay_t* overlay;
+  int32_t overlay_selection;
+  uint8_t overlay_auto;
 
   calc_clock_fn clock;  // none: get_microseconds
   void* clock_data;

@@ -5,8 +5,10 @@
 #include "instance/hit_test.h"
 #include "instance/key_state.h"
 #include "instance/machine_services.h"
+#include "instance/overlay/overlay_select.h"
 #include "programs/keymap/keymap.h"
 #include "skins/kml_skin.h"
+#include "skins/overlay/overlay.h"
 
 #include <cstring>
 
@@ -91,9 +93,17 @@ bool kml_scancode_keys(const calc_t* calc, int32_t pc_code, int32_t* codes, int*
   return scancode_lookup(calc, pc_code, codes, count) == 1;
 }
 
-bool keymap_pc_key_codes(const calc_t* calc, int32_t pc_code, int32_t* codes, int* count) {
-  *count = 0;
-  if (!calc || !calc->skin) return true;
+namespace {
+
+// Leaves out the keys that an overlay's board hides.
+void drop_hidden_keys(const calc_t* calc, int32_t* codes, int* count) {
+  int kept = 0;
+  for (int i = 0; i < *count; i++)
+    if (!overlay_hides_key(calc, codes[i])) codes[kept++] = codes[i];
+  *count = kept;
+}
+
+bool model_or_skin_codes(const calc_t* calc, int32_t pc_code, int32_t* codes, int* count) {
   if (const keymap_t* map = keymap_model_find(calc->skin->model)) {
     int32_t code = 0;
     if (keymap_find_pc_key(map, keymap_mode_get(), pc_code, &code)) {
@@ -109,6 +119,22 @@ bool keymap_pc_key_codes(const calc_t* calc, int32_t pc_code, int32_t* codes, in
   }
   // No block for the key is a success with no keys; passing a bound is not.
   return scancode_lookup(calc, pc_code, codes, count) >= 0;
+}
+
+}  // namespace
+
+bool keymap_pc_key_codes(const calc_t* calc, int32_t pc_code, int32_t* codes, int* count) {
+  *count = 0;
+  if (!calc || !calc->skin) return true;
+  // A board button's own character comes first.
+  const int32_t button = int32_t(overlay_char_key(calc->overlay, pc_code));
+  if (button != 0 && skin_has_key(calc, button) && !overlay_hides_key(calc, button)) {
+    codes[(*count)++] = button;
+    return true;
+  }
+  const bool ok = model_or_skin_codes(calc, pc_code, codes, count);
+  drop_hidden_keys(calc, codes, count);
+  return ok;
 }
 
 bool keymap_has_key_for(const calc_t* calc, int32_t pc_code) {

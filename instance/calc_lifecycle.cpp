@@ -14,6 +14,7 @@
 #include "hpil/hp75_loop_devices.h"
 #include "hpil/hpil_links.h"
 #include "instance/calc.h"
+#include "skins/overlay/overlay.h"
 #include "instance/calc_links.h"
 #include "instance/calc_open.h"
 #include "instance/calc_skin.h"
@@ -234,6 +235,7 @@ void calc_free(calc_t* calc) {
   calc->claim_count = 0;
   render_state_free(&calc->render);
   calc_skin_free(calc);
+  overlay_free(calc->overlay);
   paper_free(&calc->paper);
   free(calc->card_copy);
   card_slot_clear(&calc->card_slot);

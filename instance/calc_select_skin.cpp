@@ -13,6 +13,7 @@
 #include "instance/face_skin/face_install.h"
 #include "instance/face_skin/skin_state.h"
 #include "instance/machine_services.h"
+#include "instance/overlay/overlay_select.h"
 #include "peripherals/printer/paper.h"
 #include "skins/skin_validate.h"
 
@@ -78,9 +79,11 @@ bool select_skin_apply(calc_t* calc, const char* kml_path, char* text, size_t si
   calc->paper.face_area = calc->faces.paper.present;
   paper_motion_reset(&calc->paper);
   calc->repaint = 1;
-  if (calc->faces.magnify_landscape || calc->faces.magnify_portrait || calc->faces.mappings_shown)
+  if (calc->faces.magnify_landscape || calc->faces.magnify_portrait || calc->faces.mappings_shown ||
+      (calc->faces.face && calc->overlay))
     skin_magnify_reapply(calc);
   panamatik_follow_model(calc);
+  if (!calc->overlay) overlay_auto_select(calc);
   calc_free(other);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/state/state_modules.h"
 #include "core/state/state_reader.h"
@@ -11,6 +12,8 @@
 #include "instance/calc_card.h"
 #include "instance/calc_skin.h"
 #include "instance/calc_variant.h"
+#include "instance/face_skin/skin_state.h"
+#include "instance/overlay/overlay_select.h"
 #include "peripherals/cards/card_slot_element.h"
 #include "peripherals/modules/module_state.h"
 #include "skins/slide_switch.h"
@@ -27,7 +30,10 @@ bool state_save(calc_t* calc, const char* path) {
   char* shown = shows ? card_shown_xml(calc) : nullptr;
   bool ok = false;
   if ((inserted || !in_slot) && (shown || !shows)) {
-    state_write_extras_t extras{nullptr, nullptr, inserted, shown};
+    // The overlay is kept only for a calculator shown from a face.
+    const bool face = skin_has_face(calc);
+    state_write_extras_t extras{face ? overlay_state_name(calc) : nullptr, face ? overlay_state_text(calc) : nullptr,
+                                inserted, shown};
     ok = state_write(calc->sim, path, &extras);
   }
   free(inserted);
@@ -41,6 +47,8 @@ struct load_context_t {
   const char* model;
   card_state_t cards;
   char message[STATE_MESSAGE_MAX];
+  std::string overlay_name, overlay_text;
+  bool has_overlay_name, has_overlay_text;
 };
 
 static bool fill_from_file(sim_t* fresh, void* data) {
@@ -55,6 +63,10 @@ static bool fill_from_file(sim_t* fresh, void* data) {
   // The slide switches follow the processor's flag (the LP board keeps its own).
   if (ok && !fresh->lp_board) switch_sync_from_ext_flag(fresh);
   snprintf(ctx->message, sizeof ctx->message, "%s", ok ? "" : result.message);
+  ctx->has_overlay_name = ok && result.overlay_name;
+  ctx->has_overlay_text = ok && result.overlay_text;
+  ctx->overlay_name = ctx->has_overlay_name ? result.overlay_name : "";
+  ctx->overlay_text = ctx->has_overlay_text ? result.overlay_text : "";
   state_read_result_free(&result);
   return ok;
 }
@@ -67,8 +79,7 @@ bool state_load_copy(calc_t* calc, const char* path, const char* chosen_path, st
   char variant[CALC_PATH_MAX];
   bool switched = variant_of_state_file(calc, path, variant, sizeof variant);
   if (switched) snprintf(calc->definition_path, sizeof calc->definition_path, "%s", variant);
-  load_context_t ctx;
-  memset(&ctx, 0, sizeof ctx);
+  load_context_t ctx{};
   ctx.path = path;
   ctx.chosen_path = chosen_path;
   state_set_module_ops(module_state_ops());
@@ -80,6 +91,8 @@ bool state_load_copy(calc_t* calc, const char* path, const char* chosen_path, st
     if (result) snprintf(result->message, sizeof result->message, "%s", ctx.message);
   } else {
     card_slot_restore(calc, &ctx.cards);
+    overlay_restore(calc, ctx.has_overlay_name ? ctx.overlay_name.c_str() : nullptr,
+                    ctx.has_overlay_text ? ctx.overlay_text.c_str() : nullptr);
   }
   card_state_free(&ctx.cards);
   return ok;

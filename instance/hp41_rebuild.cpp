@@ -10,6 +10,7 @@
 #include "instance/calc.h"
 #include "instance/calc_keys.h"
 #include "instance/key_state.h"
+#include "instance/overlay/overlay_select.h"
 #include "peripherals/modules/module_load.h"
 
 const char* const HP41_NEW_SESSION_FAILED = "Cannot start a new session: a module file is unavailable. Nothing changed.";

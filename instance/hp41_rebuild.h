@@ -52,5 +52,3 @@ void hp41_turn_on_off(sim_t* sim, bool on);
 bool hp41_new_session(calc_t* calc, bool remove_modules);
 extern const char* const HP41_NEW_SESSION_FAILED;
 
-// The keyboard overlay that follows the plugged modules.
-bool overlay_auto_select(calc_t* calc);

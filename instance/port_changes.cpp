@@ -11,6 +11,7 @@
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
 #include "instance/hp41_rebuild.h"
+#include "instance/overlay/overlay_select.h"
 #include "peripherals/modules/module_load.h"
 #include "peripherals/modules/port_rules.h"
 

@@ -36,6 +36,7 @@ const filter_t filters[FILTER_COUNT] = {
     {{"LIF disc images (*.dat)", "*.dat"}},
     {{"All files", "*.*"}},
     {{"Data files (*.dat;*.txt)", "*.dat;*.txt"}},
+    {{"Keyboard overlay (*.vov)", "*.vov"}},
 };
 
 const char *const extensions[] = {"vst", "xml", "pbm", "raw", "d41", "lod", "prog", "txt", "dat", "png", "vov"};

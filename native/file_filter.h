@@ -26,6 +26,7 @@ enum file_filter_id_t : int {
   FILTER_LIF_NEW,
   FILTER_ALL_FILES,
   FILTER_DATA_FILES,
+  FILTER_OVERLAY,
   FILTER_COUNT
 };
 

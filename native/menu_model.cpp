@@ -258,6 +258,11 @@ bool menu_command_built(int32_t id) {
   if (in(id, {124, 127, 153, 154, 155})) return true;  // the HP-IL link windows
   if (in(id, {142, 152, 205, 210})) return true;       // the trace and the register views
   if (in(id, {106, 107, 121, 186})) return true;       // the Internal Debugger, Breakpoints and Step N
+  if (id >= 4000 && id <= 4999) return true;          // the Overlay submenu
+  if (id >= 5100 && id < 5116) return true;           // its automatic candidates
+  if (in(id, {185, 222})) return true;                // Lock Orientation, Compact Mode
+  if (in(id, {188})) return true;                     // Program Memory
+  if (in(id, {196, 5011, 5013})) return true;         // the HP-75 windows and Load Program
   return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 173, 180, 195, 174, 175, 176, 181,
                  182, 184, 189, 194, 204, 209, 218, 219, 220, 221, 223, 224, 225, 5012});
 }

@@ -14,6 +14,7 @@
 #include "render/frame/render_state.h"
 #include "render/segments/segment_atlas.h"
 #include "skins/face_services.h"
+#include "skins/overlay/overlay.h"
 
 namespace {
 
@@ -78,6 +79,11 @@ void face_state_take(calc_t* calc, face_t* face, face_t* paired, const char* kml
       st->adaptive_prefix[start] = 0;
     }
   }
+  // A new face starts without an overlay.
+  overlay_free(calc->overlay);
+  calc->overlay = nullptr;
+  calc->overlay_selection = 0;
+  calc->overlay_auto = 0;
   st->mappings_shown = false;
   st->mappings_possible = face->key_count > 0 && !(has_folder && folder_is(kml_path, start, length, model, "-basic"));
 }
@@ -98,6 +104,7 @@ skin_build_options_t face_build_options(const calc_t* calc, bool magnify, key_hi
                                         int32_t height, model_keys_t* keys) {
   skin_build_options_t o{};
   o.magnify = magnify;
+  o.overlay = calc->overlay;
   const face_skin_state_t& st = calc->faces;
   const shown_model_keys_t& shown = st.shown;
   if (keys && shown.active && (shown.portrait || shown.landscape)) {

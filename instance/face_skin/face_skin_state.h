@@ -9,6 +9,7 @@
 
 struct face_t;
 struct face_layout_t;
+struct overlay_t;
 
 // The base picture of the skin that was shown before the last resize.
 struct face_cache_t {
@@ -16,6 +17,7 @@ struct face_cache_t {
   const face_t* face;
   int32_t width, height;
   bool magnify;
+  const overlay_t* overlay;  // the overlay it was built with (compared only)
 };
 
 // The keys of the model that the Panamatik LP board runs, shown on the face

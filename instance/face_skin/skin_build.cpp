@@ -11,6 +11,7 @@
 #include "instance/hit_test.h"
 #include "render/face/face_raster.h"
 #include "render/face_keys/face_keys.h"
+#include "render/overlay/overlay_layout.h"
 #include "render/render_alloc.h"
 #include "render/render_rect.h"
 #include "render/segments/segment_atlas.h"
@@ -146,7 +147,8 @@ bool face_build_skin(const face_t* face, int32_t width, int32_t height, const sk
     magnify_digits(face, L);
 
   bool ok = true;
-  if (o->model_keys) ok = face_show_model_keys(o->model_keys, L);
+  if (o->overlay) ok = overlay_layout(o->overlay, face, L);
+  if (ok && o->model_keys) ok = face_show_model_keys(o->model_keys, L);
   if (ok && o->hints) ok = face_layout_key_hints(o->hints, L);
   if (ok && (face->matrix_cols > 0 || L->digit_count == 0) && L->digit_cell.w < 1) {
     L->digit_cell = {L->display.x, L->display.y, 1, 1};

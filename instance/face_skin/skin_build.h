@@ -13,6 +13,7 @@
 struct segment_atlas_t;
 struct key_hints_t;
 struct model_keys_t;
+struct overlay_t;
 
 enum { SKIN_BUILD_SWITCH_PICTURES = FACE_MAX_SWITCHES * FACE_SWITCH_POSITIONS };
 
@@ -38,6 +39,7 @@ struct skin_build_options_t {
   bool magnify;
   const key_hints_t* hints;
   const model_keys_t* model_keys;
+  const overlay_t* overlay;  // the keyboard overlay laid onto the face, or none
 };
 
 // Builds the skin at width x height; `skin` gives the model and the DM style.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "instance/frame/display_layout.h"
 #include "instance/orientation_lock.h"
 #include "render/face_keys/face_keys.h"
+#include "render/overlay/overlay_layout.h"
 #include "skins/catalog/skin_catalog.h"
 #include "skins/face_services.h"
 
@@ -117,7 +119,7 @@ bool skin_cache_serves(const calc_t* calc, int32_t width, int32_t height) {
   if (!calc || !calc->faces.face) return false;
   const face_cache_t& c = calc->faces.cache;
   const face_t* face = face_for_size(calc, width, height);
-  if (!c.base || c.face != face || c.width != width || c.height != height) return false;
+  if (!c.base || c.face != face || c.width != width || c.height != height || c.overlay != calc->overlay) return false;
   const bool magnify =
       face == calc->faces.face ? calc->render.magnify != 0 : remembered_flag(calc, face_letter(face));
   return c.magnify == magnify;
@@ -141,7 +143,8 @@ bool set_skin_size(calc_t* calc, int32_t width, int32_t height) {
   free(reuse);  // not taken
   if (!built) return false;
   face_drop_cache(calc);
-  st->cache = {r->images.base.pixels, st->face, r->images.base.width, r->images.base.height, r->magnify != 0};
+  st->cache = {r->images.base.pixels, st->face, r->images.base.width, r->images.base.height, r->magnify != 0,
+               calc->overlay};
   r->images.base.pixels = nullptr;
   if (!same_face) {
     std::swap(st->face, st->paired);
@@ -202,6 +205,41 @@ void set_compact_mode(calc_t* calc, bool on) {
   face_set_compact(calc->faces.face, on);
   face_set_compact(calc->faces.paired, on);
   rebuild(calc, calc->render.magnify != 0);
+}
+
+bool skin_apply_overlay(calc_t* calc, overlay_t* overlay, char* text, size_t size) {
+  if (!skin_has_face(calc)) {
+    snprintf(text, size, "Overlays need an adaptive skin.");
+    overlay_free(overlay);
+    return false;
+  }
+  if (overlay && (!overlay_fonts_check(overlay, calc->faces.face, text, size) ||
+                  (calc->faces.paired && !overlay_fonts_check(overlay, calc->faces.paired, text, size)))) {
+    overlay_free(overlay);
+    return false;
+  }
+  face_drop_cache(calc);
+  key_hints_t hints;
+  skin_build_options_t options = face_build_options(calc, calc->render.magnify != 0, &hints);
+  options.overlay = overlay;
+  skin_build_t build;
+  if (!face_build_skin(calc->faces.face, calc->render.images.base.width, calc->render.images.base.height, &options,
+                       calc->skin, nullptr, &build)) {
+    snprintf(text, size, "This skin's faceplate cannot take an overlay.");
+    overlay_free(overlay);
+    return false;
+  }
+  if (!kml_apply_build(calc->skin, &build)) {
+    skin_build_free(&build);
+    snprintf(text, size, "This skin's faceplate cannot take an overlay.");
+    overlay_free(overlay);
+    return false;
+  }
+  overlay_free(calc->overlay);
+  calc->overlay = overlay;
+  skin_install_build(calc, &build);
+  skin_build_free(&build);
+  return true;
 }
 
 bool orientation_lock_apply(calc_t* calc) {

@@ -9,6 +9,7 @@
 
 struct calc_t;
 struct face_t;
+struct overlay_t;
 
 // --- queries (false or 0 without a window) ---
 bool skin_has_face(const calc_t* calc);
@@ -48,6 +49,10 @@ void skin_magnify_reapply(calc_t* calc);
 void set_keyboard_mappings(calc_t* calc, bool shown);
 void skin_refresh_keyboard_mappings(calc_t* calc);
 void set_compact_mode(calc_t* calc, bool on);
+// Builds the face again with the overlay (none: without one). The window
+// takes the overlay on success; otherwise it is freed, the window keeps its
+// skin and overlay, and text holds the reason.
+bool skin_apply_overlay(calc_t* calc, overlay_t* overlay, char* text, size_t size);
 // With a lock and a possible turn: the locked orientation's face at its
 // content size.
 bool orientation_lock_apply(calc_t* calc);

@@ -81,7 +81,7 @@ TEST(FaceSkinBuild, DotMatrixDisplayLayout) {
   } rows[] = {{false, {15, 27, 243, 46}, 257}, {true, {15, 25, 256, 49}, 270}};
   for (const auto& r : rows) {
     skin_build_t b;
-    const skin_build_options_t o{r.magnify, nullptr, nullptr};
+    const skin_build_options_t o{r.magnify, nullptr, nullptr, nullptr};
     ASSERT_TRUE(face_build_skin(face, 400, 300, &o, c.calc->skin, nullptr, &b));
     const face_px_rect_t& d = b.layout.dot_area;
     EXPECT_EQ(d.x, r.dots.x);
@@ -116,7 +116,7 @@ TEST(FaceSkinBuild, ModelTenHalvesTheDigitsUnlessMagnified) {
   for (const auto& r : rows) {
     skin_calc_t c(t.write("s.kml", kml_text(r.model, false)));
     skin_build_t b;
-    const skin_build_options_t o{r.magnify, nullptr, nullptr};
+    const skin_build_options_t o{r.magnify, nullptr, nullptr, nullptr};
     ASSERT_TRUE(face_build_skin(face, 400, 300, &o, c.calc->skin, nullptr, &b)) << r.model;
     const face_px_rect_t& got = b.layout.digit_cell;
     if (r.halved) {

@@ -15,17 +15,22 @@ void no_display(void*, int, const uint64_t*) {}
 
 }  // namespace
 
-calc_t* hp41_display_calc(uint32_t ram, bool lcd) {
+std::string hp41_test_definition(const char* model, uint32_t ram, bool lcd) {
   nut_program_t program;
   std::string error;
   if (!nut_assemble("loop: goto loop\n", 0, &program, &error)) {
     ADD_FAILURE() << error;
-    return nullptr;
+    return "";
   }
   vcd_builder_t b;
-  nut_test_definition(&b, "coconut", "41c", 6300.0, program, ram);
+  nut_test_definition(&b, "coconut", model, 6300.0, program, ram);
   if (lcd) nut_test_lcd_chip(&b);
-  const std::string text = vcd_text(&b);
+  return vcd_text(&b);
+}
+
+calc_t* hp41_display_calc(uint32_t ram, bool lcd) {
+  const std::string text = hp41_test_definition("41c", ram, lcd);
+  if (text.empty()) return nullptr;
   sim_t* sim = sim_init_memory("hp41.vcd", text.data(), text.size(), no_display, nullptr);
   if (!sim) {
     ADD_FAILURE() << calcdef_last_error();

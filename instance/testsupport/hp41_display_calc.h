@@ -7,6 +7,9 @@
 
 struct calc_t;
 
+// The definition text of such an HP-41 of the model; empty (with a gtest
+// failure) when its program does not assemble.
+std::string hp41_test_definition(const char* model, uint32_t ram = 16, bool lcd = true);
 // None (with a gtest failure) when the definition does not load; free with
 // calc_free.
 calc_t* hp41_display_calc(uint32_t ram = 16, bool lcd = true);

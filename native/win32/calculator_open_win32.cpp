@@ -11,6 +11,7 @@
 #include "instance/calc_run.h"
 #include "instance/calc_skin.h"
 #include "instance/frame/frame_compose.h"
+#include "instance/overlay/overlay_select.h"
 #include "native/banner.h"
 #include "native/face_mouse.h"
 #include "native/model_settings.h"
@@ -75,6 +76,7 @@ bool calculator_open(HWND window, const char* skin_path) {
   st->calc = calc;
   face_drag_reset();
   shell_set_current_calc(calc);
+  overlay_auto_select(calc);
   st->paper_owner = calc;
   st->paper_version_seen = calc->paper.change_count;
   st->paper_changed_at = 0;

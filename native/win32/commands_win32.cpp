@@ -29,6 +29,7 @@
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/large_screen_menu_win32.h"
 #include "native/win32/menus_win32.h"
+#include "native/win32/overlay_menu_win32.h"
 #include "native/win32/paper_commands_win32.h"
 #include "native/win32/debugger_windows_win32.h"
 #include "native/win32/register_views_win32.h"
@@ -127,7 +128,7 @@ void shell_command(HWND window, int id) {
   if (skin_menu_command(window, id) || firmware_command(window, id) || card_command(window, id) ||
       paper_command(window, id) || link_command(window, id) || register_view_command(window, id) ||
       module_command(window, id) || trace_command(window, id) || debugger_window_command(window, id) ||
-      hp75_command(window, id))
+      hp75_command(window, id) || overlay_command(window, id))
     return;
   if (id >= CMD_SPEED_FIRST && id <= CMD_SPEED_LAST) {
     static const double factors[] = {0.25, 0.5, 1, 2, 4, 8};

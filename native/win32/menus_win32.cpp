@@ -23,6 +23,7 @@
 #include "native/win32/firmware_commands_win32.h"
 #include "native/win32/large_screen_menu_win32.h"
 #include "native/win32/manuals_menu_win32.h"
+#include "native/win32/overlay_menu_win32.h"
 #include "native/win32/paper_commands_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/skin_commands_win32.h"
@@ -152,6 +153,7 @@ void menus_build() {
   shell.edit_menu = bar.popups[POPUP_EDIT];
   bar.row_count = menu_rows_capture(bar.rows, MENU_ROWS_MAX);
   large_screen_menu_build();
+  overlay_menu_build();
   AppendMenuW(bar.popups[POPUP_DOCUMENTATION], MF_STRING | MF_GRAYED, 0, L"(none)");
   DWORD keep = 0;
   shell.keep_proportions = registry_read_dword("", "KeepProportions", &keep) && keep == 1;
@@ -194,10 +196,12 @@ void menu_popup_refresh(HWND window, HMENU popup) {
     set_enabled(m, 220, zoom_step_next_for(window, true) >= 0);
     set_enabled(m, 221, zoom_step_next_for(window, false) >= 0);
     set_enabled(m, 209, st->calc != nullptr);
+    overlay_menu_update(window);
   }
   enable_lists();
   menu_enable_for_calculator(window);
   skin_menus_refresh(m);
+  face_option_menu_update(m);
   set_enabled(m, CMD_NEW_WINDOW, !(settings_active.flags & SETTINGS_SINGLE_INSTANCE));
   set_enabled(m, 180, back_label_has_picture());
   CheckMenuItem(m, 180, MF_BYCOMMAND | (back_label_window_handle() ? MF_CHECKED : MF_UNCHECKED));

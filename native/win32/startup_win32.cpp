@@ -22,6 +22,7 @@
 #include "native/win32/listing_window_win32.h"
 #include "native/win32/program_memory_win32.h"
 #include "hp75/hp75_options.h"
+#include "skins/overlay/overlay_index.h"
 #include "hpil/hpil_defaults.h"
 #include "hpil/win32/link_windows_win32.h"
 #include "instance/calc.h"
@@ -145,7 +146,7 @@ void device_options() {
     if (!is_regular_file(path))
       str_copy_bounded(shell.overlay_status, "No overlays\\overlays.xml beside vantrel.exe", sizeof shell.overlay_status);
     else
-      str_copy_bounded(shell.overlay_status, "Overlays are not read yet.", sizeof shell.overlay_status);
+      overlay_index_load(path, shell.overlay_status, sizeof shell.overlay_status);
   }
 }
 

@@ -15,6 +15,7 @@
 face_state_t face_default_state(const face_layout_t* layout) {
   face_state_t s{};
   for (int i = 0; i < FACE_MAX_SWITCHES; i++) s.switch_position[i] = layout->default_by_number[i];
+  s.overlay_applied = layout->overlay_applied != 0;
   return s;
 }
 
@@ -23,7 +24,8 @@ bool face_item_applies(const face_layout_item_t* it, const face_state_t* st) {
     int32_t sw = it->switch_cond - 1;
     if (sw < 0 || sw >= FACE_MAX_SWITCHES || st->switch_position[sw] != it->switch_pos) return false;
   }
-  if (it->tag == FACE_TAG_OVERLAY_DOWN) return false;  // no overlay legends on this face
+  if (it->tag == FACE_TAG_OVERLAY_UP && st->overlay_applied) return false;
+  if (it->tag == FACE_TAG_OVERLAY_DOWN && !st->overlay_applied) return false;
   if (it->when_key) {
     bool pressed = st->has_pressed && st->pressed_code == it->key_code;
     if (pressed != (it->key_state == 1)) return false;

@@ -37,6 +37,7 @@ struct face_state_t {
   int32_t switch_position[FACE_MAX_SWITCHES];
   bool has_pressed;
   int32_t pressed_code;
+  bool overlay_applied;  // a keyboard overlay is laid onto the face
 };
 // The layout's default switch positions and no key pressed.
 face_state_t face_default_state(const face_layout_t* layout);

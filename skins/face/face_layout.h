@@ -107,6 +107,8 @@ struct face_layout_t {
   face_path_cmd_t* adjusted_cmds;  // owned, only for anchored paths of a stretched face
 
   double overlay_scale;
+  uint8_t overlay_applied;               // a keyboard overlay rewrote the items
+  uint8_t key_taken[FACE_MAX_KEYS];      // a board button of the overlay took the key over
 
   uint8_t compact_on;
   face_px_rect_t crop;
