@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,6 +203,50 @@ TEST_F(Hp41Exchange, V41RefusalsKeepTheRunningMachine) {
                                    .c_str()))
       << v41_last_error();
   for (int port = 1; port <= 4; port++) EXPECT_NE(module_at_port(calc->sim, port), nullptr) << port;
+}
+
+TEST_F(Hp41Exchange, MemoryThePortsCannotKeepIsCountedInTheNotice) {
+  // V41 gives the memory module the first free region (256..319); with port
+  // 1 held by a module fixed there, the module lands in port 2 (320..383).
+  file(hp41_rom_module("fixed", 0, 9));
+  file(hp41_memory_module("82106A", 1, 0));
+  const std::string head = std::string(base_lines) + "$MODULE fixed\n$MODULE 82106A\n:RAM 140 00 00 00 00 00 00 09\n";
+  const struct {
+    std::string rows;
+    const char* tail;
+  } cases[] = {
+      {":RAM 100 00 00 00 00 00 00 01\n:RAM 101 00 00 00 00 00 00 00\n",
+       "1 nonzero register at addresses this configuration does not have was not restored."},
+      {":RAM 100 00 00 00 00 00 00 01\n:RAM 13F 01 00 00 00 00 00 00\n",
+       "2 nonzero registers at addresses this configuration does not have were not restored."},
+      {":RAM 100 00 00 00 00 00 00 00\n", ""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(v41_import(calc, text("plan.lod", head + c.rows).c_str())) << v41_last_error();
+    const std::string notice = state_error();
+    EXPECT_EQ(notice.size() >= strlen(c.tail) ? notice.substr(notice.size() - strlen(c.tail)) : notice, c.tail);
+    if (!c.tail[0]) {
+      EXPECT_EQ(notice, "");
+    }
+    if (c.tail[0]) {
+      EXPECT_EQ(notice.rfind("V41 gives module memory the next free addresses; a real HP-41 gives each port its own "
+                             "(82106A guide 82106-90006, 82180A manual p. 20), and no placement of these modules "
+                             "keeps them. ", 0),
+                0u);
+    }
+    EXPECT_EQ(ram(0x140), 9u);
+    EXPECT_EQ(ram(0x100), ABSENT);
+  }
+}
+
+TEST_F(Hp41Exchange, AFixedPageAlreadyTakenIsNamed) {
+  file(hp41_rom_module("fixed", 0, 9));
+  mod_build_t other = hp41_rom_module("again", 0, 9);
+  file(other);
+  EXPECT_FALSE(v41_import(calc, text("two.lod", std::string(base_lines) + "$MODULE fixed\n$MODULE again\n").c_str()));
+  EXPECT_STREQ(v41_last_error(),
+               "Module again needs its fixed page 9 (bank 1), which is already occupied by fixed ROM. V41 "
+               "configurations with explicit pages are imported to those pages or rejected; nothing was relocated.");
 }
 
 TEST_F(Hp41Exchange, TheBaseMachineChoosesTheModel) {

@@ -96,6 +96,33 @@ int xmem_descriptor_regions(const char* path) {
   return h.xmem_modules;
 }
 
+// The sentence for a module file whose fixed page (bank 1..4, page 0..F) is
+// already occupied; false when none is.
+bool fixed_page_taken(sim_t* sim, const char* path, const char* name, char* text, size_t cap) {
+  FILE* f = platform_file_open_read(path);
+  if (!f) return false;
+  mod_header_t h;
+  bool found = false;
+  if (mod_read_header(f, &h))
+    for (int i = 0; i < h.page_count && !found; i++) {
+      mod_page_t page;
+      if (!mod_read_page(f, &h, &page)) break;
+      plugged_module_t* occupant = nullptr;
+      bool ram = false, write = false;
+      if (page.page > 15 || page.bank < 1 || page.bank > NUT_BANK_SLOTS ||
+          !sim_get_page_info(sim, (uint8_t)(page.bank - 1), page.page, &occupant, &ram, &write))
+        continue;
+      const char* who = occupant && module_name(occupant) ? module_name(occupant) : "the operating system";
+      snprintf(text, cap,
+               "Module %s needs its fixed page %X (bank %d), which is already occupied by %s. V41 configurations "
+               "with explicit pages are imported to those pages or rejected; nothing was relocated.",
+               name, page.page, page.bank, who);
+      found = true;
+    }
+  fclose(f);
+  return found;
+}
+
 struct module_line_t {
   const v41_line_t* line;
   std::string path;
@@ -154,6 +181,9 @@ bool plug_module(sim_t* sim, v41_apply_t* a, const v41_line_t& line, int planned
     const int present = memory_module_count(sim);
     if (present >= 0 && xmem_ensure(sim, present + regions)) return true;
   }
+  char occupied[V41_ERROR_MAX];
+  if (fixed_page_taken(sim, path, name_of(text).c_str(), occupied, sizeof occupied))
+    return set_error(a, "%s", occupied);
   return set_error(a, "Module %s cannot be placed: no free HP-41 port satisfies its page positions. Nothing was "
                       "relocated.",
                    name_of(text).c_str());
