@@ -291,6 +291,7 @@ TEST_F(Hp41Exchange, ModulePathsAndDeviceNames) {
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "MOD", ".MOD", "", out, sizeof out));
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "nul", ".MOD", "MOD/", out, sizeof out));
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "COM1.mod", ".MOD", "MOD/", out, sizeof out));
+  EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "aux/beside", ".MOD", "MOD/", out, sizeof out));
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, std::string(2048, 'a'), ".MOD", "MOD/", out, sizeof out));
 }
 

@@ -52,16 +52,20 @@ bool needs_name_only(const std::string& t) {
   return false;
 }
 
-bool opens_as_file(const std::string& path) {
-  if (path.empty() || path.size() > V41_PATH_MAX - 1) return false;
-  // Every component must be a name Windows opens as a file, not a device.
+// A component of the configuration's path text that Windows opens as a device.
+bool names_a_device(const std::string& t) {
   size_t start = 0;
-  while (start < path.size()) {
+  while (start < t.size()) {
     size_t end = start;
-    while (end < path.size() && !is_separator(path[end])) end++;
-    if (end > start && device_name_is_reserved(path.substr(start, end - start).c_str())) return false;
+    while (end < t.size() && !is_separator(t[end])) end++;
+    if (end > start && device_name_is_reserved(t.substr(start, end - start).c_str())) return true;
     start = end + 1;
   }
+  return false;
+}
+
+bool opens_as_file(const std::string& path) {
+  if (path.empty() || path.size() > V41_PATH_MAX - 1) return false;
   if (platform_path_kind(path.c_str()) != PLATFORM_PATH_FILE) return false;
   FILE* f = platform_file_open_read(path.c_str());
   if (!f) return false;
@@ -342,6 +346,7 @@ bool v41_module_path(const char* lod_path, sim_t* sim, std::string_view text, co
     t = name_of(t);
     if (t.empty() || t[0] == '.' || t.find(':') != std::string::npos) return false;
   }
+  if (names_a_device(t)) return false;
   const std::string name = name_of(t);
   const std::string lod_dir = dir_of(lod_path);
   const std::string def_dir = dir_of(sim ? sim_get_definition_path(sim) : nullptr);
