@@ -391,9 +391,35 @@ TEST_F(Hp41Export, AFailedExportRemovesTheFilesItCreated) {
   text("out/fixed.mod", read_text(dir.path + "/fixed.mod"));
   EXPECT_FALSE(v41_export(calc, (d + "/taken.lod").c_str()));
   EXPECT_EQ(files_in(d), (std::set<std::string>{"fixed.mod", "taken.lod"}));
-  // A held key refuses the export before anything is written.
+  // A held key, or a machine asleep inside an instruction, refuses the export
+  // before anything is written.
   set_nut(calc, "key_down", 1);
   EXPECT_FALSE(v41_export(calc, (d + "/k.lod").c_str()));
+  set_nut(calc, "key_down", 0);
+  set_nut(calc, "awake", 0);
+  set_nut(calc, "inst_state", 1);
+  EXPECT_FALSE(v41_export(calc, (d + "/k.lod").c_str()));
+  set_nut(calc, "inst_state", 0);
+  EXPECT_TRUE(v41_export(calc, (d + "/k.lod").c_str()));
+}
+
+TEST_F(Hp41Export, ExtendedMemoryNoModuleAccountsForTravelsAsADescriptor) {
+  sim_stop(calc->sim);
+  const std::string d = out_dir();
+  ASSERT_TRUE(v41_export(calc, (d + "/none.lod").c_str()));
+  EXPECT_EQ(read_text(d + "/none.lod").find("vantrel-xmem"), std::string::npos);
+  ASSERT_TRUE(memory_modules_install(calc->sim, 1));
+  hp41_port_set_ram(calc, 100, 0x5151);
+  ASSERT_TRUE(v41_export(calc, (d + "/x.lod").c_str()));
+  const std::string body = read_text(d + "/x.lod");
+  const size_t at = body.find("$MODULE vantrel-xmem-1-");
+  ASSERT_NE(at, std::string::npos) << body;
+  calc_t* back = open_model("41c");
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(v41_import(back, (d + "/x.lod").c_str())) << v41_last_error();
+  EXPECT_EQ(memory_module_count(back->sim), 1);
+  EXPECT_EQ(hp41_port_ram(back, 100), 0x5151u);
+  calc_free(back);
 }
 
 }  // namespace
