@@ -2,12 +2,11 @@
 // what an import puts where, what it refuses, and export round trips.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,13 +40,12 @@ std::string read_text(const std::string& path) {
 
 std::set<std::string> files_in(const std::string& dir) {
   std::set<std::string> out;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') out.insert(e->d_name);
-    closedir(d);
-  }
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) out.insert(e.path().filename().string());
   return out;
 }
+
+bool make_folder(const std::string& path) { return std::filesystem::create_directory(path); }
 
 uint64_t nut(calc_t* calc, const char* name, int element = 0) { return cpu_register_value(calc, name, element); }
 
@@ -270,7 +268,7 @@ TEST_F(Hp41Exchange, ModulePathsAndDeviceNames) {
   const std::string lod = text("p.lod", base_lines);
   file(hp41_rom_module("beside"));
   const std::string sub = dir.path + "/MOD";
-  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  ASSERT_TRUE(make_folder(sub));
   text("MOD/inner.MOD", "x");
   text("with space.mod", "x");
   char out[V41_PATH_MAX];
@@ -286,8 +284,11 @@ TEST_F(Hp41Exchange, ModulePathsAndDeviceNames) {
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "c:", ".MOD", "MOD/", out, sizeof out));
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "", ".MOD", "MOD/", out, sizeof out));
   // Not a plain file: a folder, and names that Windows opens as devices.
+#ifndef _WIN32
+  // Here they are plain files; on Windows the names open the devices.
   text("nul.mod", "x");
   text("COM1.mod", "x");
+#endif
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "MOD", ".MOD", "", out, sizeof out));
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "nul", ".MOD", "MOD/", out, sizeof out));
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "COM1.mod", ".MOD", "MOD/", out, sizeof out));
@@ -317,7 +318,7 @@ TEST_F(Hp41Exchange, GetAppendsARawProgram) {
 struct Hp41Export : Hp41Exchange {
   std::string out_dir() {
     const std::string d = dir.path + "/out";
-    mkdir(d.c_str(), 0700);
+    make_folder(d);
     return d;
   }
 };
@@ -384,7 +385,7 @@ TEST_F(Hp41Export, AFailedExportRemovesTheFilesItCreated) {
   plug(hp41_rom_module("ram", 0, 0x1F, true), 2);
   sim_stop(calc->sim);
   const std::string d = out_dir();
-  ASSERT_EQ(mkdir((d + "/taken.lod").c_str(), 0700), 0);  // the .lod cannot be saved
+  ASSERT_TRUE(make_folder(d + "/taken.lod"));  // the .lod cannot be saved
   EXPECT_FALSE(v41_export(calc, (d + "/taken.lod").c_str()));
   EXPECT_EQ(files_in(d), std::set<std::string>{"taken.lod"});
   // A file that was already there with the same bytes is reused and stays.
