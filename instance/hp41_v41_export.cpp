@@ -48,11 +48,11 @@ void path_split_dir(const char* path, std::string* dir, std::string* sep) {
   const std::string p = path;
   const size_t cut = p.find_last_of("/\\");
   if (cut == std::string::npos) {
-    *dir = ".";
-    *sep = "/";
+    *dir = std::string(1, '.');
+    *sep = std::string(1, '/');
   } else if (cut == 0 || (cut == 2 && p[1] == ':')) {
     *dir = p.substr(0, cut + 1);
-    *sep = "";
+    sep->clear();
   } else {
     *dir = p.substr(0, cut);
     *sep = p.substr(cut, 1);
