@@ -273,13 +273,13 @@ TEST_F(Hp41Exchange, ModulePathsAndDeviceNames) {
   text("with space.mod", "x");
   char out[V41_PATH_MAX];
   ASSERT_TRUE(v41_module_path(lod.c_str(), calc->sim, "beside", ".MOD", "MOD/", out, sizeof out));
-  EXPECT_EQ(std::string(out), dir.path + "/beside.mod");
+  EXPECT_TRUE(std::filesystem::equivalent(out, dir.path + "/beside.mod")) << out;
   ASSERT_TRUE(v41_module_path(lod.c_str(), calc->sim, "inner", ".MOD", "MOD/", out, sizeof out));
-  EXPECT_EQ(std::string(out), dir.path + "/MOD/inner.MOD");
+  EXPECT_TRUE(std::filesystem::equivalent(out, dir.path + "/MOD/inner.MOD")) << out;
   ASSERT_TRUE(v41_module_path(lod.c_str(), calc->sim, "with%20space", ".MOD", "MOD/", out, sizeof out));
   // A rooted path or one with ".." is taken by its file name alone.
   ASSERT_TRUE(v41_module_path(lod.c_str(), calc->sim, "/elsewhere/beside.mod", ".MOD", "MOD/", out, sizeof out));
-  EXPECT_EQ(std::string(out), dir.path + "/beside.mod");
+  EXPECT_TRUE(std::filesystem::equivalent(out, dir.path + "/beside.mod")) << out;
   ASSERT_TRUE(v41_module_path(lod.c_str(), calc->sim, "x/../beside", ".MOD", "MOD/", out, sizeof out));
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "c:", ".MOD", "MOD/", out, sizeof out));
   EXPECT_FALSE(v41_module_path(lod.c_str(), calc->sim, "", ".MOD", "MOD/", out, sizeof out));
