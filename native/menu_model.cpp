@@ -263,6 +263,7 @@ bool menu_command_built(int32_t id) {
   if (in(id, {185, 222})) return true;                // Lock Orientation, Compact Mode
   if (in(id, {188})) return true;                     // Program Memory
   if (in(id, {196, 5011, 5013})) return true;         // the HP-75 windows and Load Program
+  if (in(id, {122, 123, 128, 129})) return true;      // the V41 and DM41 exchange
   return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 173, 180, 195, 174, 175, 176, 181,
                  182, 184, 189, 194, 204, 209, 218, 219, 220, 221, 223, 224, 225, 5012});
 }

@@ -23,7 +23,7 @@ const char* const micro_rom =
 
 }  // namespace
 
-std::string hp41_port_definition(double clock_hz, const char* firmware) {
+std::string hp41_port_definition(double clock_hz, const char* firmware, const char* model) {
   nut_program_t program;
   std::string error;
   if (!nut_assemble(firmware ? firmware : micro_rom, 0, &program, &error)) {
@@ -31,7 +31,7 @@ std::string hp41_port_definition(double clock_hz, const char* firmware) {
     return "";
   }
   vcd_builder_t b;
-  nut_test_definition(&b, "coconut", "41c", clock_hz, program, 16);
+  nut_test_definition(&b, "coconut", model, clock_hz, program, 16);
   vcd_ram(&b, 0xC0, 64);
   nut_test_lcd_chip(&b);
   vcd_xml(&b, "<keyboard><key user_keycode=\"1\" hw_keycode=\"0x18\"/></keyboard>");

@@ -14,8 +14,9 @@ struct calc_t;
 struct nut_cpu_t;
 
 // The definition text of the machine at the clock frequency; another
-// firmware in place of the micro-ROM when given.
-std::string hp41_port_definition(double clock_hz = 56000.0, const char* firmware = nullptr);
+// firmware in place of the micro-ROM when given; another model id when given.
+std::string hp41_port_definition(double clock_hz = 56000.0, const char* firmware = nullptr,
+                                 const char* model = "41c");
 // Opens the machine from a definition file; none (with a gtest failure) when it does not open.
 calc_t* hp41_port_calc(const std::string& definition_path);
 // RAM register value, or ~0 when the register is absent.

@@ -24,6 +24,7 @@
 #include "native/win32/model_icon_win32.h"
 #include "native/win32/debugger_windows_win32.h"
 #include "native/win32/program_memory_win32.h"
+#include "native/win32/exchange_commands_win32.h"
 #include "native/win32/main_paint_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/menus_win32.h"
@@ -49,7 +50,6 @@ void set_window_title(HWND window) {
 }
 
 bool calculator_open(HWND window, const char* skin_path) {
-  main_window_state_t* st = &main_window_state;
   calc_t* calc = calc_open(skin_path);
   if (!calc) {
     skin_check_t check;
@@ -62,6 +62,11 @@ bool calculator_open(HWND window, const char* skin_path) {
     message_box_utf8(window, calc_open_error(), "Vantrel+", MB_OK | MB_ICONERROR);
     return false;
   }
+  return calculator_install(window, calc, skin_path, skin_path);
+}
+
+bool calculator_install(HWND window, calc_t* calc, const char* skin_path, const char* recent_path) {
+  main_window_state_t* st = &main_window_state;
   if (!autosave_before_operation(st)) {
     calc_free(calc);
     return false;
@@ -98,7 +103,7 @@ bool calculator_open(HWND window, const char* skin_path) {
   breakpoints_refresh();
   face_zoom_apply(window, 0);
   InvalidateRect(window, nullptr, FALSE);
-  recent_touch(skin_path);
+  recent_touch(recent_path);
   recent_menu_rebuild(window);
   model_icon_update(window);
   back_label_window_update(window);
@@ -108,8 +113,7 @@ bool calculator_open(HWND window, const char* skin_path) {
 void file_open_by_extension(HWND window, const char* path) {
   size_t n = strlen(path);
   if (n >= 4 && str_equal_nocase(path + n - 4, ".lod")) {
-    message_box_utf8(window, "V41 configurations cannot be opened by this version of the program.", "Vantrel+",
-                     MB_OK | MB_ICONERROR);
+    v41_config_open(window, path);
     return;
   }
   calculator_open(window, path);

@@ -20,6 +20,7 @@
 #include "native/recent_list.h"
 #include "native/recovery/win32/recovery_shell.h"
 #include "native/win32/display_copy_win32.h"
+#include "native/win32/exchange_commands_win32.h"
 #include "native/shell_speed.h"
 #include "native/win32/about_win32.h"
 #include "native/win32/card_commands_win32.h"
@@ -128,7 +129,8 @@ void shell_command(HWND window, int id) {
   if (skin_menu_command(window, id) || firmware_command(window, id) || card_command(window, id) ||
       paper_command(window, id) || link_command(window, id) || register_view_command(window, id) ||
       module_command(window, id) || trace_command(window, id) || debugger_window_command(window, id) ||
-      hp75_command(window, id) || overlay_command(window, id))
+      hp75_command(window, id) || overlay_command(window, id) ||
+      exchange_command(window, id))
     return;
   if (id >= CMD_SPEED_FIRST && id <= CMD_SPEED_LAST) {
     static const double factors[] = {0.25, 0.5, 1, 2, 4, 8};

@@ -50,6 +50,10 @@ void main_paint(HWND window);
 // Replaces the window's calculator with the one of the skin; false (with a
 // message box) when it cannot be opened.
 bool calculator_open(HWND window, const char* skin_path);
+// Makes the opened calculator the window's (after the outgoing one's
+// autosave, which may refuse: then the new one is freed) and puts the path at
+// the front of the recent list.
+bool calculator_install(HWND window, calc_t* calc, const char* skin_path, const char* recent_path);
 // A .lod file to the V41 import, anything else to calculator_open.
 void file_open_by_extension(HWND window, const char* path);
 void set_window_title(HWND window);

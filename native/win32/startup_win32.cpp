@@ -43,6 +43,7 @@
 #include "native/startup_request.h"
 #include "native/win32/menus_win32.h"
 #include "native/win32/shell_win32.h"
+#include "native/win32/exchange_commands_win32.h"
 #include "native/win32/single_instance_win32.h"
 #include "native/modules/win32/ports_window_win32.h"
 #include "native/win32/paper_window_win32.h"
@@ -365,6 +366,8 @@ int shell_main(HINSTANCE instance, int show) {
     recovery_open_entry(window, &startup_request.entry);
   else if (startup_request.document[0])
     file_open_by_extension(window, startup_request.document);
+  else if (startup_request.console && !startup_request.error[0])
+    v41_config_open(window, "");
   if (main_window_state.calc && startup_request.console && main_window_state.calc->sim) {
     sim_stop(main_window_state.calc->sim);
     main_window_state.paused = true;

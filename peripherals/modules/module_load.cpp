@@ -189,7 +189,7 @@ static bool module_load_file(sim_t* sim, FILE* f, plugged_module_t* module, int 
 }
 
 // Hardware-type-8 modules select their banks by their bank setting.
-static void module_refresh_rambox_banks(sim_t* sim) {
+void module_refresh_rambox_banks(sim_t* sim) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu) return;
   for (int page = 0; page < NUT_PAGES; page++) {

@@ -38,6 +38,8 @@ bool module_page_set_write(sim_t* sim, plugged_module_t* module, int index, bool
 plugged_module_t* module_find_same(sim_t* other, const plugged_module_t* module);
 uint32_t modules_shared_memory(sim_t* sim, sim_t* other);
 int hp41_model_index(const char* model);
+// Hardware-type-8 modules select their banks again by their bank setting.
+void module_refresh_rambox_banks(sim_t* sim);
 
 // Takes a module that brought no memory and no chip out of the running
 // machine: its pages, and the program breakpoints on them. False (nothing

@@ -46,3 +46,9 @@ bool memory_modules_install(sim_t* sim, int n) {
     if (!(mask & (1 << i)) && !sim_create_ram(sim, xmem_regions[i].first, xmem_regions[i].count)) return false;
   return true;
 }
+
+bool xmem_ensure(sim_t* sim, int n) {
+  const int count = memory_module_count(sim);
+  if (count < 0 || n > XMEM_REGION_COUNT) return false;
+  return count >= n || memory_modules_install(sim, n);
+}

@@ -22,3 +22,6 @@ int memory_module_count(sim_t* sim);
 // Creates the missing regions among the first n (at most 3); fails when the
 // regions present are irregular or one at index n or above is present.
 bool memory_modules_install(sim_t* sim, int n);
+// Makes at least n regions present (installing when fewer are); fails when
+// the regions are irregular or n exceeds 3.
+bool xmem_ensure(sim_t* sim, int n);

@@ -21,6 +21,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sample_window_test import Program, fail, gui_test_arguments, windows_path  # noqa: E402
 
 GENERAL = "Cannot load calculator. Select a prepared KML file with its VCD and image assets."
+V41 = ("Cannot open the V41 configuration or find its prepared calculator.\nKeep faceplates/41c, 41cv and 41cx (or "
+       "their -adaptive faces) beside vantrel.exe (or use build/all-calculators). Check the .lod file and its "
+       "MOD/RAW sidecars.\nThe current calculator was preserved.")
 
 
 def unescape(text):
@@ -114,6 +117,10 @@ def main():
     norom_vcd = os.path.join(program, "calculators", "norom", "norom.vcd")
     write(norom_vcd, re.sub(r"<loc [^>]*/>", "", sample_vcd))
 
+    # A V41 configuration, with no prepared HP-41 beside the program.
+    lod = os.path.join(work, "v41", "setup.lod")
+    write(lod, "$MODULE NUT-CV\n")
+
     settings = os.path.join(appdata, "VantrelPlus", "settings-v1.bin")
     cases = [
         ("a skin with a syntax error", [win(bad)], None,
@@ -128,6 +135,8 @@ def main():
         ("a definition without ROM words", ["norom"], None,
          "Cannot load calculator definition: " + win(norom_vcd) +
          " holds no ROM words, so the calculator has no firmware to run."),
+        ("a V41 configuration without its prepared calculator", [win(lod)], None, V41),
+        ("/console alone without the prepared HP-41CV", ["/console"], None, V41),
         ("a corrupt settings file", ["sample"], b"\x00" * 25,
          "The saved settings could not be read. Defaults will be used; the file is preserved until you save "
          "Settings.\n\nSettings file: " + win(settings)),
