@@ -30,6 +30,8 @@ const filter_t filters[FILTER_COUNT] = {
       "All files", "*.*"}},
     {{"HP-41 module or ROM image (*.mod, *.rom)", "*.mod;*.rom", "HP-41 module (*.mod)", "*.mod",
       "HP-41 ROM image (*.rom)", "*.rom"}},
+    {{"HP-41 program card dump (*.raw)", "*.raw"}},
+    {{"Magnetic data track (*.xml)", "*.xml"}},
 };
 
 const char *const extensions[] = {"vst", "xml", "pbm", "raw", "d41", "lod", "prog", "txt", "dat", "png", "vov"};
