@@ -255,6 +255,7 @@ bool menu_command_built(int32_t id) {
   if (id >= 112 && id <= 116) return true;  // the printer paper commands
   if (id >= 156 && id <= 158) return true;  // the 82143A's mode switch
   if (in(id, {117, 125, 150, 151, 177})) return true;  // the HP-41 module commands
+  if (in(id, {172, 178, 179, 203})) return true;       // Card Library, Read/Write Card, Label Card
   return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 195, 174, 175, 176, 181, 182, 184,
                  189, 194, 204, 209, 218, 219, 220, 221, 223, 225});
 }

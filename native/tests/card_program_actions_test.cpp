@@ -3,6 +3,7 @@
 // buttons without a reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -64,9 +65,10 @@ TEST_F(CardProgramActions, ReadAndWriteProgramCards) {
 
 TEST_F(CardProgramActions, ProgramTooLargeForMemory) {
   // 37 free registers hold 259 bytes; a 300-byte program does not fit.
-  std::vector<uint8_t> big = {0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42};
-  big.insert(big.end(), 291, 0x77);
-  big.insert(big.end(), {0xC0, 0x00, 0x0D});
+  std::vector<uint8_t> big(300, 0x77);  // LBL "AB", 291 x CLX, END
+  const uint8_t label[] = {0xC0, 0x00, 0xF3, 0x00, 0x41, 0x42}, end[] = {0xC0, 0x00, 0x0D};
+  std::copy(label, label + sizeof label, big.begin());
+  std::copy(end, end + sizeof end, big.end() - sizeof end);
   card_read_program(calc, bytes_file("big.raw", big).c_str(), &a);
   EXPECT_FALSE(a.done);
   EXPECT_EQ(a.box, CARD_BOX_ERROR);

@@ -271,9 +271,9 @@ TEST(MenuModel, TextsDoubleAmpersandsAndCutOnWholeCharacters) {
 TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
   for (int id : {100, 101, 102, 103, 105, 108, 109, 110, 111, 140, 141, 146, 159, 171, 175, 176, 181, 182, 190, 193,
                  194, 204, 209, 220, 221, 225, 1000, 1256, 6000, 30000, 160, 218, 219, 112, 113, 114, 115, 116, 156,
-                 157, 158, 195, 117, 125, 150, 151, 177})
+                 157, 158, 195, 117, 125, 150, 151, 177, 172, 178, 179, 203})
     EXPECT_TRUE(menu_command_built(id)) << id;
-  for (int id : {155, 173, 5013, 28000, 203, 178}) EXPECT_FALSE(menu_command_built(id)) << id;
+  for (int id : {155, 173, 5013, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
 }
 
 TEST(MenuModel, RefreshTouchesTheMenusOnlyOnAChange) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "instance/calc.h"
+#include "instance/calc_card.h"
 #include "instance/calc_card_library.h"
 #include "instance/calc_skin.h"
 #include "instance/card_face.h"

@@ -3,7 +3,9 @@
 #include "native/card_program_actions.h"
 #include "native/modules/win32/ports_window_win32.h"
 #include "native/shell_speed.h"
+#include "native/win32/card_library_win32.h"
 #include "native/win32/file_dialog_win32.h"
+#include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
 
 namespace {
@@ -16,10 +18,14 @@ bool hp41_current(calc_t** calc) {
   return card_actions_on_hp41(*calc);
 }
 
-// Shows the outcome: the status line, then the box.
+// Shows the outcome: the Ports window's status line, then the box.
 bool show(HWND owner, const card_action_t& a, const char* caption) {
-  if (a.status[0]) modules_set_status(owner, a.status);
-  if (a.changed) modules_changed_refresh(owner);
+  HWND ports = ports_window_handle();
+  if (a.status[0] && ports) modules_set_status(ports, a.status);
+  if (a.changed) {
+    if (ports) modules_changed_refresh(ports);
+    else card_library_refresh();
+  }
   if (a.box == CARD_BOX_ERROR) message_box_utf8(owner, a.box_text, caption, MB_OK | MB_ICONERROR);
   if (a.box == CARD_BOX_INFO) message_box_utf8(owner, a.box_text, caption, MB_OK);
   return a.done;
@@ -47,8 +53,7 @@ bool card_write_program_dialog(HWND owner) {
     return false;
   }
   if (count > 1) {
-    HWND main = GetWindow(owner, GW_OWNER);
-    if (main) SendMessageW(main, WM_COMMAND, CMD_PROGRAM_MEMORY, 0);
+    if (shell.main_window) SendMessageW(shell.main_window, WM_COMMAND, CMD_PROGRAM_MEMORY, 0);
     return false;
   }
   char path[CHOOSE_FILE_PATH_MAX] = "";
@@ -66,7 +71,6 @@ bool hp41_data_track_dialog(HWND owner, bool record) {
   card_action_t a;
   card_data_track(calc, path, record, &a);
   bool done = show(owner, a, "Data track");
-  HWND main = GetWindow(owner, GW_OWNER);
-  if (main) InvalidateRect(main, nullptr, FALSE);
+  if (shell.main_window) InvalidateRect(shell.main_window, nullptr, FALSE);
   return done;
 }
