@@ -15,13 +15,13 @@
 #include "instance/hp41_card_reader.h"
 #include "instance/hp41_library_card.h"
 #include "instance/hp41_reader_copy.h"
-#include "instance/port_changes.h"
 #include "peripherals/cards/card_collection.h"
 #include "peripherals/cards/card_global_label.h"
 #include "peripherals/cards/hp41_audited_translations.h"
 #include "peripherals/cards/hp41_card_preview.h"
 #include "peripherals/cards/hp65_card_translate.h"
 #include "peripherals/cards/magcard_file.h"
+#include "peripherals/modules/module_load.h"
 #include "programs/hp41/hp41_memory.h"
 #include "programs/keycode/listing_result.h"
 #include "programs/keycode/listing_text.h"
@@ -114,7 +114,16 @@ hp41_translate_job_t* hp41_translate_job_new(calc_t* calc, const char* card_path
   job->hp67 = calc_open_sibling_model(calc->definition_path, "67");
   job->hp41 = calc_open_definition(calc->definition_path);
   if (job->hp41) job->hp41->hidden = 1;
-  if (!job->hp67 || !job->hp41 || !reader->path || !module_plug_first_free_quiet(job->hp41, reader->path)) {
+  // The reader goes into the port it has here (4), where the copy's reader is looked for.
+  bool plugged = false;
+  if (job->hp41 && reader->path) {
+    sim_stop(job->hp41->sim);
+    plugged = module_load(job->hp41->sim, reader->path, reader->port) != nullptr;
+    calc_bind_chips(job->hp41);
+    sim_reset(job->hp41->sim);
+    sim_start(job->hp41->sim);
+  }
+  if (!job->hp67 || !plugged) {
     snprintf(job->result, sizeof job->result, "\rThe card reader preview could not start.");
     return job;
   }

@@ -95,6 +95,7 @@ calc_t* sim_clone_for_reader(sim_t* sim, kml_skin_t* skin) {
   copy->skin = skin;
   copy->hidden = 1;
   copy->speed = 1;
+  sim_stop(copy->sim);
   if (!copy_modules(sim, copy)) {
     calc_destroy(copy);
     return nullptr;
