@@ -11,6 +11,7 @@
 #include "core/modules/plugged_module.h"
 #include "core/sim/sim.h"
 #include "instance/calc.h"
+#include "instance/calc_card_library.h"
 #include "instance/hp41_card_reader.h"
 #include "instance/hp41_library_card.h"
 #include "instance/hp41_reader_copy.h"
@@ -139,6 +140,11 @@ TEST_F(Hp41CardReader, LibraryCardRefusals) {
                "The 82104A needs a matching side 1. It cannot merge HP-67/97 program tracks into a program already in "
                "memory.");
   EXPECT_FALSE(fixable);
+  // Load card of the Card Library takes the same road, appending.
+  EXPECT_FALSE(card_load_library(calc, c, 0, message, sizeof message));
+  EXPECT_STREQ(message,
+               "The 82104A needs a matching side 1. It cannot merge HP-67/97 program tracks into a program already in "
+               "memory.");
   EXPECT_FALSE(read(1, &fixable));
   EXPECT_STREQ(message, "This side is not a recognized HP-67/97 program or data track.");
   set_size(25);

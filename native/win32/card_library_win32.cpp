@@ -551,8 +551,10 @@ LRESULT CALLBACK library_proc(HWND window, UINT message, WPARAM wparam, LPARAM l
           select_evaluate();
         }
       } else if (wparam == TIMER_CHECK) {
+        // Another calculator in the window, or the HP-41's reader or memory changed.
         calc_t* calc = current();
-        if (calc && (calc_capabilities(calc) & CAP_HP41) && hp41_reader_context_key(calc) != lib.context_key)
+        if (model_class_now() != lib.model_class) fill();
+        else if (calc && (calc_capabilities(calc) & CAP_HP41) && hp41_reader_context_key(calc) != lib.context_key)
           select_evaluate();
       }
       return 0;
