@@ -35,6 +35,12 @@ bool card_translatable(const calc_t* calc, const card_library_entry_t* entry) {
          (model_is(calc, "67") || model_is(calc, "97") || is_hp41(calc));
 }
 
+bool card_side_writable(const calc_t* calc) {
+  const card_info_t* info = card_slot_info(calc);
+  const int side_bit = info && info->side == 2 ? 2 : 1;
+  return info && !(info->clipped & side_bit);
+}
+
 bool card_showable(const calc_t* calc, const card_library_entry_t* entry) {
   if (!calc || !entry || is_hp41(calc)) return false;
   if (entry->kind == CARD_KIND_HP67) return card_loadable(calc, entry);
