@@ -7,6 +7,7 @@
 #include "instance/calc.h"
 #include "instance/calc_card.h"
 #include "instance/calc_skin.h"
+#include "instance/hp41_library_card.h"
 #include "peripherals/cards/card_collection.h"
 #include "peripherals/cards/magcard_file.h"
 
@@ -32,6 +33,12 @@ bool card_loadable(const calc_t* calc, const card_library_entry_t* entry) {
 bool card_translatable(const calc_t* calc, const card_library_entry_t* entry) {
   return calc && entry && entry->kind == CARD_KIND_HP65 &&
          (model_is(calc, "67") || model_is(calc, "97") || is_hp41(calc));
+}
+
+bool card_side_writable(const calc_t* calc) {
+  const card_info_t* info = card_slot_info(calc);
+  const int side_bit = info && info->side == 2 ? 2 : 1;
+  return info && !(info->clipped & side_bit);
 }
 
 bool card_showable(const calc_t* calc, const card_library_entry_t* entry) {
@@ -107,8 +114,12 @@ bool card_load_library(calc_t* calc, const card_collection_t* collection, int in
   if (!calc_has_sim(calc) || !entry || !card_entry_path(collection, index, path, sizeof path) ||
       card_slot_moving(calc) || !card_loadable(calc, entry))
     return false;
-  // Reading an HP-67/97 card into HP-41 program memory is the card reader module's own work.
-  if (has_card_reader_module(calc)) return false;
+  // On an HP-41 the 82104A reads the card side: a program is appended, a
+  // data track restores the data registers.
+  if (has_card_reader_module(calc)) {
+    bool fixable = false;
+    return hp41_read_library_card(calc, collection, index, path, true, message, size, &fixable);
+  }
   if (!switch_at_run(calc, entry->kind)) {
     snprintf(message, size, "Switch to RUN before loading a library card.");
     return false;

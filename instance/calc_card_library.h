@@ -14,6 +14,9 @@ bool card_translatable(const calc_t* calc, const card_library_entry_t* entry);
 // Never on an HP-41; an HP-67/97 card where it loads, an HP-65 card where it
 // loads or translates.
 bool card_showable(const calc_t* calc, const card_library_entry_t* entry);
+// The slot holds a card whose current side (1 or 2) keeps its
+// write-protect tab: its bit of the clipped mask is clear.
+bool card_side_writable(const calc_t* calc);
 // Show card: the card's title and labels above A to E, memory unchanged.
 bool card_show_library(calc_t* calc, const card_collection_t* collection, int index, char* message, size_t size);
 // Load card: the card passes through the reader (running the calculator

@@ -1,6 +1,7 @@
 #include "native/capabilities.h"
 
 #include "core/lp_board/panamatik.h"
+#include "core/modules/plugged_module.h"
 #include "hp75/hp75_video.h"
 #include "instance/calc.h"
 #include "instance/calc_skin.h"
@@ -35,5 +36,8 @@ uint32_t calc_capabilities(calc_t* calc) {
   listing_model_info_t note;
   f.listings = f.model && listing_model_note(f.model, &note);
   f.nut_ram_editor = f.platform == PLATFORM_COCONUT || f.platform == PLATFORM_VOYAGER;
+  for (plugged_module_t* m = sim_get_next_module(calc->sim, nullptr); m && !f.card_module;
+       m = sim_get_next_module(calc->sim, m))
+    f.card_module = module_hardware(m) == MOD_HW_CARD_READER;
   return capability_word(&f);
 }

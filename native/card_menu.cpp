@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "instance/calc_card.h"
+#include "instance/calc_card_library.h"
 
 card_menu_state_t card_menu_state(const calc_t* calc) {
   card_menu_state_t s = {false, false};
-  const card_info_t* info = card_slot_info(calc);
-  s.card_in_slot = info != nullptr;
-  int side_bit = info && info->side == 2 ? 2 : 1;
-  s.writable = info && !(info->clipped & side_bit) && !card_slot_moving(calc);
+  s.card_in_slot = card_slot_info(calc) != nullptr;
+  s.writable = card_side_writable(calc) && !card_slot_moving(calc);
   return s;
 }
 

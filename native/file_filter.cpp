@@ -37,6 +37,8 @@ const filter_t filters[FILTER_COUNT] = {
     {{"All files", "*.*"}},
     {{"Data files (*.dat;*.txt)", "*.dat;*.txt"}},
     {{"Keyboard overlay (*.vov)", "*.vov"}},
+    {{"HP-41 program card dump (*.raw)", "*.raw"}},
+    {{"Magnetic data track (*.xml)", "*.xml"}},
 };
 
 const char *const extensions[] = {"vst", "xml", "pbm", "raw", "d41", "lod", "prog", "txt", "dat", "png", "vov"};

@@ -264,6 +264,7 @@ bool menu_command_built(int32_t id) {
   if (in(id, {188})) return true;                     // Program Memory
   if (in(id, {196, 5011, 5013})) return true;         // the HP-75 windows and Load Program
   if (in(id, {122, 123, 128, 129})) return true;      // the V41 and DM41 exchange
+  if (in(id, {172, 178, 179, 203})) return true;      // Card Library, Read/Write Card, Label Card
   return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 173, 180, 195, 174, 175, 176, 181,
                  182, 184, 189, 194, 204, 209, 218, 219, 220, 221, 223, 224, 225, 5012});
 }
@@ -275,23 +276,9 @@ struct pending_command_t {
   const char *reason;
 };
 
-const char comes_with_modules[] = "comes with module management";
-const char comes_with_hpil[] = "comes with HP-IL and the HP-75 windows";
-const char comes_with_debugger[] = "comes with the debugger windows";
-const char comes_with_cards[] = "comes with the card reader";
-
 const pending_command_t pending_commands[] = {
-    {177, comes_with_modules},    {128, comes_with_modules},   {129, comes_with_modules},
-    {122, comes_with_modules},    {123, comes_with_modules},   {125, comes_with_modules},
-    {150, comes_with_modules},    {151, comes_with_modules},   {117, comes_with_modules},
-    {196, comes_with_hpil},       {5013, comes_with_hpil},     {124, comes_with_hpil},
-    {154, comes_with_hpil},       {5011, comes_with_hpil},     {127, comes_with_hpil},
-    {153, comes_with_hpil},       {155, comes_with_hpil},      {205, comes_with_debugger},
-    {208, comes_with_debugger},   {106, comes_with_debugger},  {210, comes_with_debugger},
-    {152, comes_with_debugger},   {172, comes_with_cards},     {178, comes_with_cards},
-    {179, comes_with_cards},      {203, comes_with_cards},     {188, "comes with program memory"},
-    {183, "comes with the program library"},                   {185, "comes with overlays"},
-    {222, "comes with overlays"},
+    {208, "comes with the Program Debugger"},
+    {183, "comes with the program library"},
 };
 
 }  // namespace

@@ -7,10 +7,11 @@
 
 namespace {
 
-// The card reader's translation is not built yet: its slot stays empty and
-// answers "not available".
+// The card reader's translation and recording run on hidden calculators,
+// which the instance layer above makes: it fills those two slots itself.
 const peripheral_services_t peripherals_table = {
     .card_reader_translate = nullptr,
+    .card_record_from_rom = nullptr,
     .printer_kind = printer_kind,
     .paper_line_chars = paper_line_chars,
     .module_page_list = module_page_list,

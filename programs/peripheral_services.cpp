@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "programs/keycode/listing_result.h"
+
 const char* const PERIPHERAL_SERVICE_MISSING = "The card reader, printer and module services are not available.";
 
 namespace {
@@ -13,6 +15,11 @@ bool no_card_reader_translate(sim_t*, const card_image_t* const*, int, card_tran
     if (out->message && out->message_size) snprintf(out->message, out->message_size, "%s", PERIPHERAL_SERVICE_MISSING);
   }
   return false;
+}
+
+int no_card_record_from_rom(sim_t*, const char*, const program_listing_t*, card_image_t*, listing_result_t* result) {
+  if (result) listing_result_set(result, 1, "The bundled HP-67 or HP-97 source ROM could not be opened.");
+  return 0;
 }
 
 printer_kind_t no_printer_kind(const printer_view_t*) { return PRINTER_KIND_NONE; }
@@ -29,6 +36,7 @@ bool no_rom_symbol_at(sim_t*, int, uint32_t, char* text, size_t cap) {
 
 const peripheral_services_t not_available = {
     .card_reader_translate = no_card_reader_translate,
+    .card_record_from_rom = no_card_record_from_rom,
     .printer_kind = no_printer_kind,
     .paper_line_chars = no_paper_line_chars,
     .module_page_list = no_module_page_list,
@@ -50,6 +58,7 @@ void take(F* slot, F given, F missing) {
 void peripheral_services_install(const peripheral_services_t* table) {
   const peripheral_services_t& t = table ? *table : not_available;
   take(&installed.card_reader_translate, t.card_reader_translate, not_available.card_reader_translate);
+  take(&installed.card_record_from_rom, t.card_record_from_rom, not_available.card_record_from_rom);
   take(&installed.printer_kind, t.printer_kind, not_available.printer_kind);
   take(&installed.paper_line_chars, t.paper_line_chars, not_available.paper_line_chars);
   take(&installed.module_page_list, t.module_page_list, not_available.module_page_list);

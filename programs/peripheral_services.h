@@ -12,6 +12,8 @@ struct sim_t;
 struct plugged_module_t;
 struct printer_view_t;
 struct card_image_t;
+struct program_listing_t;
+struct listing_result_t;
 
 // One plugged module page as the module page list gives it.
 struct module_page_ref_t {
@@ -58,6 +60,12 @@ struct peripheral_services_t {
   // Cards: runs the card reader on a copy of the calculator over the card
   // images and translates their program; the calculator is unchanged.
   bool (*card_reader_translate)(sim_t* sim, const card_image_t* const* cards, int count, card_translation_t* out);
+  // Cards: records a key-code listing onto HP-67 or HP-97 card tracks
+  // ("67" or "97") by that model's firmware in a hidden calculator found
+  // beside the simulator's definition; the number of tracks (1 or 2), 0 on
+  // failure with the result's status and message.
+  int (*card_record_from_rom)(sim_t* sim, const char* model, const program_listing_t* listing, card_image_t* tracks,
+                              listing_result_t* result);
   // Printers: the kind of a calculator's printer, and the characters of one
   // printed paper line (-1 when it cannot be read as characters).
   printer_kind_t (*printer_kind)(const printer_view_t* view);

@@ -6,9 +6,7 @@
 #include "peripherals/cards/card_face_pixels.h"
 #include "peripherals/cards/win32/card_text_gdi.h"
 
-namespace {
-
-BITMAPINFO top_down_info(int32_t w, int32_t h) {
+BITMAPINFO card_bitmap_info(int32_t w, int32_t h) {
   BITMAPINFO bi = {};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = w;
@@ -18,6 +16,8 @@ BITMAPINFO top_down_info(int32_t w, int32_t h) {
   bi.bmiHeader.biCompression = BI_RGB;
   return bi;
 }
+
+namespace {
 
 void clip_polygon(HDC dc, const int32_t (*points)[2], int32_t count) {
   if (count < 3) return;
@@ -43,7 +43,7 @@ bool paint_blended(HDC dc, const calc_t* calc, card_face_plan_t* plan) {
   const int32_t w = B.right - B.left, h = B.bottom - B.top;
   HDC memory = CreateCompatibleDC(dc);
   if (!memory) return false;
-  BITMAPINFO bi = top_down_info(w, h);
+  BITMAPINFO bi = card_bitmap_info(w, h);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap || !bits) {
@@ -77,7 +77,7 @@ bool paint_masked(HDC dc, const card_face_plan_t& plan) {
   const int32_t w = B.right - B.left, h = B.bottom - B.top;
   std::vector<uint32_t> mask(plan.pixels.size()), image(plan.pixels.size());
   card_face_mask_split(plan.pixels.data(), plan.pixels.size(), mask.data(), image.data());
-  BITMAPINFO bi = top_down_info(w, h);
+  BITMAPINFO bi = card_bitmap_info(w, h);
   const int a = StretchDIBits(dc, B.left, B.top, w, h, 0, 0, w, h, mask.data(), &bi, DIB_RGB_COLORS, SRCAND);
   const int o = StretchDIBits(dc, B.left, B.top, w, h, 0, 0, w, h, image.data(), &bi, DIB_RGB_COLORS, SRCPAINT);
   // A top-down bitmap may report its rows as a negative count.

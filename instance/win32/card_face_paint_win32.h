@@ -9,6 +9,8 @@
 
 struct calc_t;
 
+// The header of a 32-bit top-down bitmap of w x h pixels.
+BITMAPINFO card_bitmap_info(int32_t w, int32_t h);
 // Called after the face was drawn into face rectangle F of the window.
 void card_face_paint(HDC dc, calc_t* calc, const RECT& face);
 // The text form in band rectangle R (band layout in picture pixels).

@@ -5,13 +5,24 @@
 #include "instance/calc_skin.h"
 #include "instance/card_face.h"
 #include "native/card_menu.h"
+#include "native/modules/win32/card_program_dialogs_win32.h"
+#include "native/win32/card_library_win32.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
 
 namespace {
 
-enum { CMD_INSERT_CARD = 109, CMD_INSERT_BLANK_CARD = 110, CMD_SAVE_RETURNED_CARD = 111, CMD_WRITE_TO_CARD = 204 };
+enum {
+  CMD_INSERT_CARD = 109,
+  CMD_INSERT_BLANK_CARD = 110,
+  CMD_SAVE_RETURNED_CARD = 111,
+  CMD_CARD_LIBRARY = 172,
+  CMD_READ_CARD = 178,
+  CMD_WRITE_CARD = 179,
+  CMD_LABEL_CARD = 203,
+  CMD_WRITE_TO_CARD = 204
+};
 
 void card_failure(HWND window, const char* text, const char* caption = "Card reader") {
   message_box_utf8(window, text, caption, MB_OK | MB_ICONERROR);
@@ -20,6 +31,19 @@ void card_failure(HWND window, const char* text, const char* caption = "Card rea
 }  // namespace
 
 bool card_command(HWND window, int id) {
+  if (id == CMD_CARD_LIBRARY) {
+    card_library_open(window, shell.ui_font);
+    return true;
+  }
+  if (id == CMD_READ_CARD || id == CMD_WRITE_CARD) {
+    if (id == CMD_READ_CARD) card_read_program_dialog(window);
+    else card_write_program_dialog(window);
+    return true;
+  }
+  if (id == CMD_LABEL_CARD) {
+    label_card_dialog(window);
+    return true;
+  }
   if (id != CMD_INSERT_CARD && id != CMD_INSERT_BLANK_CARD && id != CMD_SAVE_RETURNED_CARD && id != CMD_WRITE_TO_CARD)
     return false;
   calc_t* calc = main_window_state.calc;

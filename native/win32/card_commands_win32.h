@@ -3,7 +3,9 @@
 #pragma once
 #include <windows.h>
 
-// Commands 109, 110, 111 and 204; false for any other id.
+// Commands 109, 110, 111, 172 (Card Library), 178 and 179 (Read Card and
+// Write Card), 203 (Label Card) and 204;
+// false for any other id.
 bool card_command(HWND window, int id);
 // A popup that holds command 110 is opening: its text and Write to Card.
 void card_menu_refresh(HMENU menu);

@@ -27,6 +27,7 @@
 #include "native/settings.h"
 #include "native/shell_speed.h"
 #include "native/win32/program_memory_win32.h"
+#include "native/win32/card_library_win32.h"
 #include "native/win32/commands_win32.h"
 #include "native/win32/display_copy_win32.h"
 #include "native/win32/face_sizing_win32.h"
@@ -295,7 +296,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
       KillTimer(window, TICK_TIMER_ID);
       beeper_close();
       main_paint_caches_free();
-      card_face_picture_clear();
+      card_library_destroy();
       if (st->calc) {
         program_memory_window_close();
         calc_free(st->calc);

@@ -25,6 +25,7 @@
 #include "skins/overlay/overlay_index.h"
 #include "hpil/hpil_defaults.h"
 #include "hpil/win32/link_windows_win32.h"
+#include "instance/card_reader_services.h"
 #include "instance/calc.h"
 #include "native/choose_calculator.h"
 #include "native/claims/claim.h"
@@ -321,6 +322,7 @@ int shell_main(HINSTANCE instance, int show) {
   settings_store_install(settings_store_registry());
   face_raster_install();  // faces are loaded with their fonts checked
   peripherals_install_services();
+  card_reader_services_install();
   diag_set_sink(diagnostic_log_sink, &shell_diagnostics);
   diag_set_fatal_handler(shell_fatal);
   settings_load();

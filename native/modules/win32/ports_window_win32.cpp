@@ -10,6 +10,7 @@
 #include "native/modules/win32/module_browser_win32.h"
 #include "native/settings.h"
 #include "native/tool_window_kind.h"
+#include "native/win32/card_library_win32.h"
 #include "native/win32/child_window.h"
 #include "native/win32/file_dialog_win32.h"
 #include "native/win32/menus_win32.h"
@@ -210,6 +211,7 @@ void modules_changed_refresh(HWND window) {
   HWND owner = GetWindow(window, GW_OWNER);
   if (owner) menu_bar_refresh(owner);
   modules_refresh(window);
+  card_library_refresh();
   if (owner) InvalidateRect(owner, nullptr, FALSE);
 }
 
