@@ -16,6 +16,10 @@ const hp75_loop_device_ops_t video_loop_ops = {
     .set_path = nullptr,
     .close = nullptr,
     .bind = nullptr,
+    .save_state = nullptr,
+    .restore_state = nullptr,
+    .remount = nullptr,
+    .free_device = nullptr,
 };
 
 void join_loop(hp75_machine_t* m) {
