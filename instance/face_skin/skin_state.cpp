@@ -220,7 +220,10 @@ bool skin_apply_overlay(calc_t* calc, overlay_t* overlay, char* text, size_t siz
   }
   face_drop_cache(calc);
   key_hints_t hints;
-  skin_build_options_t options = face_build_options(calc, calc->render.magnify != 0, &hints);
+  model_keys_t keys;
+  skin_build_options_t options =
+      face_build_options(calc, calc->render.magnify != 0, &hints, calc->render.images.base.width,
+                         calc->render.images.base.height, &keys);
   options.overlay = overlay;
   skin_build_t build;
   if (!face_build_skin(calc->faces.face, calc->render.images.base.width, calc->render.images.base.height, &options,
