@@ -7,6 +7,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
+#include "core/debug/debug_facts.h"
 #include "core/debug/disasm_style.h"
 #include "core/debug/sim_recorder.h"
 #include "core/sim/processor_ops.h"
@@ -35,7 +36,7 @@ void pc_state(sim_t* sim, disasm_args_t* args) {
   uint64_t carry = 1;
   args->branch_hint = cpu_read(sim, "carry", &carry) && carry == 0 ? 1 : 0;
   if (cpu_or_zero(sim, "del_rom_flag")) {
-    int mask = sim->arch == ARCH_CLASSIC ? 0x700 : 0xF00;
+    int mask = debug_facts_of(sim)->rom_select_mask;
     args->select_mask |= mask;
     args->select_bits |= (int)(cpu_or_zero(sim, "del_rom") << 8) & mask;
   }
@@ -70,7 +71,7 @@ bool code_view_pc(const debug_target_t* target, uint32_t* address) {
   if (!sim || !address) return false;
   uint64_t pc = 0, group = 0, rom = 0;
   uint32_t value = 0;
-  if (sim->arch == ARCH_CLASSIC && cpu_read(sim, "pc", &pc) && cpu_read(sim, "group", &group) &&
+  if (debug_facts_of(sim)->code_address_from_group_rom && cpu_read(sim, "pc", &pc) && cpu_read(sim, "group", &group) &&
       cpu_read(sim, "rom", &rom))
     value = (uint32_t)(group * 4096 + rom * 256 + pc);
   else if (cpu_read(sim, "pc", &pc))
@@ -194,14 +195,15 @@ void address_label(const debug_target_t* target, int bank, uint32_t address, cha
 uint32_t data_memory_size(const debug_target_t* target) {
   sim_t* sim = debug_target_sim(target);
   if (!sim) return 0;
-  if (sim->arch == ARCH_CAPRICORN) return hp75_debug_is_hp75(sim) ? 65536u : 0u;
-  if (sim->arch == ARCH_CLASSIC) {
+  const debug_facts_t* facts = debug_facts_of(sim);
+  if (facts->data_memory == DATA_MEMORY_FIXED) return facts->data_memory_fixed_size;
+  if (facts->data_memory == DATA_MEMORY_CALCDEF) {
     const calcdef_t* def = sim_get_calcdef(sim);
     return def ? calcdef_data_size(def) : 0;
   }
   int max = sim_get_max_ram(sim);
   if (max <= 0) return 0;
-  if (sim->arch == ARCH_NUT) {
+  if (facts->data_memory == DATA_MEMORY_PRESENT) {
     while (max > 0) {
       uint64_t v = 0;
       if (sim_read_ram(sim, max - 1, &v)) break;

@@ -9,6 +9,7 @@
 #include "core/calcdef/calcdef.h"
 #include "core/capricorn/hp75_machine.h"
 #include "core/chips/chip.h"
+#include "core/debug/debug_facts.h"
 #include "core/sim/arch.h"
 #include "core/sim/sim.h"
 #include "core/state/register_limits.h"
@@ -17,24 +18,6 @@
 #include "debugger/text_helpers.h"
 
 namespace {
-
-const char* const cricket_registers[] = {"a", "b", "c", "d", "m", "dsp", "cl", "sw", "al", "p", "f", "s",
-                                         "carry", "pc", "rom_page", "display_on", "sleeping", nullptr};
-const char* const nut_registers[] = {"a", "b", "c", "m", "n", "g", "p", "q", "q_sel", "s", "carry", "decimal",
-                                     "fo", "ext_flag", "pc", "ram_addr", "key_buf", "pf_addr", nullptr};
-const char* const classic_registers[] = {"a", "b", "c", "d", "e", "f", "m", "p", "s", "carry", "group", "rom",
-                                         "pc", "display_enable", "ram_addr", nullptr};
-const char* const act_registers[] = {"a", "b", "c", "y", "z", "t", "m1", "m2", "p", "f", "s", "carry", "decimal",
-                                     "pc", "ram_addr", "display_enable", nullptr};
-
-const char* const* curated_registers(uint32_t arch) {
-  switch (arch) {
-    case ARCH_CRICKET: return cricket_registers;
-    case ARCH_NUT: return nut_registers;
-    case ARCH_CLASSIC: return classic_registers;
-    default: return act_registers;
-  }
-}
 
 bool is_hp41(sim_t* sim) { return sim->platform == PLATFORM_COCONUT; }
 
@@ -153,8 +136,7 @@ int chip_tab_count(sim_t* sim) {
 int value_format_count(const debug_target_t* target) {
   sim_t* sim = debug_target_sim(target);
   if (!sim) return 4;
-  if (sim->arch == ARCH_CRICKET) return 3;
-  return is_hp41(sim) ? 5 : 4;
+  return debug_facts_of(sim)->value_formats + (is_hp41(sim) ? 1 : 0);
 }
 
 int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, int format, panel_line_fn line,
@@ -179,7 +161,8 @@ int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, i
     return rows.count;
   }
   const register_descriptor_t* regs = chip->descriptor->registers;
-  if (tab != 0 || show_all) {
+  const char* const* curated = debug_facts_of(sim)->panel_registers;
+  if (tab != 0 || show_all || !curated) {
     for (int r = 0; r < chip->descriptor->register_count; r++) {
       for (int e = 0; e < regs[r].element_count; e++) {
         char name[64];
@@ -198,7 +181,7 @@ int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, i
   } else {
     int pad = format != 0 ? 12 : 10;
     uint32_t memory = data_memory_size(target);
-    for (const char* const* name = curated_registers(sim->arch); *name; name++) {
+    for (const char* const* name = curated; *name; name++) {
       int r = sim_find_chip_register(sim, chip, *name);
       if (r < 0) continue;
       if (!strcmp(*name, "ram_addr") && memory == 0) continue;
@@ -311,18 +294,21 @@ int return_stack_fill(const debug_target_t* target, panel_line_fn line, void* da
         &rows);
     return rows.count;
   }
-  bool classic = sim->arch == ARCH_CLASSIC;
-  int levels = classic ? 1 : sim->arch == ARCH_NUT ? 4 : 2;
-  const char* reg = classic ? "ret_pc" : "stack";
+  const debug_facts_t* facts = debug_facts_of(sim);
+  // Return registers that keep only the offset within a ROM.
+  bool offsets = facts->return_address_bits != 0;
+  int levels = sim->ops ? sim->ops->return_stack_levels : 2;
+  const char* reg = facts->return_register ? facts->return_register : "stack";
   uint64_t sp = 0;
-  bool two_level = levels == 2 && named_register_element(sim, sim->first_chip, "sp", 0, &sp);
+  bool two_level = levels == 2 && facts->return_pointer &&
+                   named_register_element(sim, sim->first_chip, facts->return_pointer, 0, &sp);
   for (int i = 0; i < levels; i++) {
     int e = two_level ? (int)((sp + 1 - (uint64_t)i) % 2) : i;
     uint64_t v = 0;
     named_register_element(sim, sim->first_chip, reg, e, &v);
     char text[64];
-    snprintf(text, sizeof text, "%-6s %0*X%s", i == 0 ? "next" : "older", classic ? 2 : 4, (unsigned)v,
-             classic ? "   (offset in ROM)" : "");
+    snprintf(text, sizeof text, "%-6s %0*X%s", i == 0 ? "next" : "older", offsets ? 2 : 4, (unsigned)v,
+             offsets ? "   (offset in ROM)" : "");
     line(data, text, i);
   }
   return levels;

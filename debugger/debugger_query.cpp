@@ -4,10 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "core/debug/sim_recorder.h"
+#include "core/debug/debug_facts.h"
 #include "core/sim/sim.h"
 #include "debugger/code_rows.h"
 #include "debugger/debugger_panels.h"
@@ -17,8 +19,8 @@ namespace {
 
 // A growable text; a failed growth or format makes later appends do nothing.
 struct text_accum_t {
-  std::vector<char> data;
-  size_t length = 0;
+  std::unique_ptr<char[]> data;
+  size_t capacity = 0, length = 0;
   bool failed = false;
 };
 
@@ -37,16 +39,18 @@ void accum_appendf(text_accum_t* t, const char* format, ...) {
     return;
   }
   size_t want = t->length + (size_t)need + 1;
-  if (want > t->data.size()) {
-    try {
-      t->data.resize(want * 2);
-    } catch (const std::bad_alloc&) {
+  if (want > t->capacity) {
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[want * 2]);
+    if (!grown) {
       t->failed = true;
       va_end(args);
       return;
     }
+    if (t->length) memcpy(grown.get(), t->data.get(), t->length);
+    t->data = std::move(grown);
+    t->capacity = want * 2;
   }
-  vsnprintf(t->data.data() + t->length, t->data.size() - t->length, format, args);
+  vsnprintf(t->data.get() + t->length, t->capacity - t->length, format, args);
   t->length += (size_t)need;
   va_end(args);
 }
@@ -55,7 +59,7 @@ char* accum_release(text_accum_t* t) {
   if (t->failed) return nullptr;
   char* out = new (std::nothrow) char[t->length + 1];
   if (!out) return nullptr;
-  if (t->length) memcpy(out, t->data.data(), t->length);
+  if (t->length) memcpy(out, t->data.get(), t->length);
   out[t->length] = 0;
   return out;
 }
@@ -113,7 +117,7 @@ char* debugger_query_text(const debug_target_t* target, int mode, int kind, int6
     case QUERY_CAPABILITIES:
       accum_appendf(&t, "%u\t%u\t%d\t%u\t%u", (unsigned)device_break_mask(target), (unsigned)rec->device_watch_mask,
                     rec->profile_recording ? 1 : 0, (unsigned)data_memory_size(target),
-                    sim->arch == ARCH_CAPRICORN ? 256u : 16u);
+                    (unsigned)debug_facts_of(sim)->watch_range_limit);
       break;
     default: return nullptr;
   }

@@ -27,10 +27,7 @@ void release_keys(const debug_target_t* target) {
   if (target->host && target->host->release_all_keys) target->host->release_all_keys(target->owner);
 }
 
-const debug_facts_t* facts_of(sim_t* sim) {
-  static const debug_facts_t none = {};
-  return sim->ops && sim->ops->debug ? sim->ops->debug : &none;
-}
+const debug_facts_t* facts_of(sim_t* sim) { return debug_facts_of(sim); }
 
 bool processor_sleeps(sim_t* sim) {
   const debug_facts_t* facts = facts_of(sim);

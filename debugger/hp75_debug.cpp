@@ -10,6 +10,7 @@
 
 #include "core/capricorn/capricorn_disasm.h"
 #include "core/capricorn/hp75_machine.h"
+#include "core/sim/processor_ops.h"
 #include "core/sim/sim.h"
 #include "core/util/strings.h"
 
@@ -121,7 +122,7 @@ const char* const watch_form_message = "Enter a hex address, a name or a registe
 
 }  // namespace
 
-bool hp75_debug_is_hp75(sim_t* sim) { return sim && sim->arch == ARCH_CAPRICORN; }
+bool hp75_debug_is_hp75(sim_t* sim) { return sim && sim->ops && sim->ops->hp75_machine; }
 
 void hp75_address_text(sim_t* sim, uint16_t address, char* text, size_t size) {
   hp75_machine_t* m = machine_up(sim);

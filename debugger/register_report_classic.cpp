@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/debug/debug_facts.h"
 #include "core/sim/sim.h"
 #include "debugger/register_report_builder.h"
 
@@ -240,10 +241,10 @@ void classic_display_mode(report_builder_t* r) {
 }
 
 void classic_rows(report_builder_t* r) {
-  bool classic = r->sim->arch == ARCH_CLASSIC;
-  report_named_row(r, "T", classic ? "f" : "t");
-  report_named_row(r, "Z", classic ? "e" : "z");
-  report_named_row(r, "Y", classic ? "d" : "y");
+  const char* const* stack = debug_facts_of(r->sim)->stack_registers;
+  report_named_row(r, "T", stack[0]);
+  report_named_row(r, "Z", stack[1]);
+  report_named_row(r, "Y", stack[2]);
   const report_model_t* m = find_model(r, report_models);
   bool plain = r->display_text.find_first_not_of("0123456789 -.,") == std::string::npos;
   if (m && m->x_register && (!plain || program_mode(r, m))) {

@@ -6,6 +6,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
+#include "core/debug/debug_facts.h"
 #include "core/sim/sim.h"
 #include "debugger/cpu_report.h"
 #include "debugger/voyager_display.h"
@@ -128,12 +129,13 @@ const char* ram_register_label(sim_t* sim, int n, bool* alpha_ok, bool* display_
   *alpha_ok = *display_copy = *raw = false;
   if (!sim) return nullptr;
   const char* model = sim->calcdef ? calcdef_get_model(sim->calcdef) : nullptr;
-  if (sim->arch == ARCH_WOODSTOCK && model) {
-    if ((strcmp(model, "25") == 0 || strcmp(model, "25c") == 0) && n == 8) return "Last X";
-    if (strcmp(model, "27") == 0 && n == 15) return "Last X";
+  const debug_facts_t* facts = debug_facts_of(sim);
+  if (facts->ram_register_labels && model) {
+    for (const ram_register_label_t* l = facts->ram_register_labels; l->model; l++)
+      if (strcmp(model, l->model) == 0 && n == l->reg) return l->label;
     return nullptr;
   }
-  if (sim->arch != ARCH_NUT) return nullptr;
+  if (!facts->nut_ram_labels) return nullptr;
   if (sim->platform == PLATFORM_COCONUT) {
     static const char* const stack[5] = {"T", "Z", "Y", "X", "Last X"};
     if (n < 0 || n > 4) return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 #include "core/util/strings.h"
@@ -59,59 +60,56 @@ bool theme_child_handled(const char* name) {
 bool window_region_rects(const uint32_t* pixels, int32_t w, int32_t h, uint32_t background, int32_t dx, int32_t dy,
                          int32_t client_w, int32_t client_h, std::vector<region_rect_t>* out) {
   out->clear();
-  if (!pixels || w <= 0 || h <= 0) return false;
+  if (!pixels || w <= 0 || h <= 0 || w > WINDOW_REGION_MAX_SIDE || h > WINDOW_REGION_MAX_SIDE) return false;
   const uint32_t bg = background & 0xFFFFFFu;
-  try {
-    std::vector<uint8_t> column(w, 0);  // set once, never cleared between rows
-    int64_t covered = 0;
-    size_t last_row_first = 0, last_row_count = 0;
-    for (int32_t y = 0; y < h; y++) {
-      const uint32_t* row = pixels + (size_t)y * w;
-      int32_t first = -1, last = -1;
-      for (int32_t x = 0; x < w; x++)
-        if ((row[x] & 0xFFFFFFu) != bg) {
-          if (first < 0) first = x;
-          last = x;
-        }
-      if (first < 0) {
-        last_row_count = 0;
+  // Set once, never cleared between rows.
+  std::unique_ptr<uint8_t[]> column(new (std::nothrow) uint8_t[w]());
+  if (!column) return false;
+  int64_t covered = 0;
+  size_t last_row_first = 0, last_row_count = 0;
+  for (int32_t y = 0; y < h; y++) {
+    const uint32_t* row = pixels + (size_t)y * w;
+    int32_t first = -1, last = -1;
+    for (int32_t x = 0; x < w; x++)
+      if ((row[x] & 0xFFFFFFu) != bg) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    if (first < 0) {
+      last_row_count = 0;
+      continue;
+    }
+    column[first] = column[last] = 1;
+    for (int32_t x = first; x <= last; x++)
+      if ((row[x] & 0xFFFFFFu) != bg) column[x] = 1;
+    size_t row_first = out->size();
+    for (int32_t x = first; x <= last;) {
+      if (!column[x]) {
+        x++;
         continue;
       }
-      column[first] = column[last] = 1;
-      for (int32_t x = first; x <= last; x++)
-        if ((row[x] & 0xFFFFFFu) != bg) column[x] = 1;
-      size_t row_first = out->size();
-      for (int32_t x = first; x <= last;) {
-        if (!column[x]) {
-          x++;
-          continue;
-        }
-        int32_t end = x;
-        while (end <= last && column[end]) end++;
-        covered += end - x;
-        out->push_back({x + dx, y + dy, end + dx, y + dy + 1});
-        x = end;
-      }
-      size_t count = out->size() - row_first;
-      bool whole_span = count == 1 && (*out)[row_first].left == first + dx && (*out)[row_first].right == last + 1 + dx;
-      if (whole_span && last_row_count == 1) {
-        region_rect_t& above = (*out)[last_row_first];
-        if (above.left == first + dx && above.right == last + 1 + dx && above.bottom == y + dy) {
-          above.bottom++;
-          out->pop_back();
-          continue;  // the row keeps the extended rectangle as its one
-        }
-      }
-      last_row_first = row_first, last_row_count = count;
+      int32_t end = x;
+      while (end <= last && column[end]) end++;
+      covered += end - x;
+      out->push_back({x + dx, y + dy, end + dx, y + dy + 1});
+      x = end;
     }
-    if ((int64_t)2 * covered < (int64_t)w * h) {
-      out->clear();
-      return false;
+    size_t count = out->size() - row_first;
+    bool whole_span = count == 1 && (*out)[row_first].left == first + dx && (*out)[row_first].right == last + 1 + dx;
+    if (whole_span && last_row_count == 1) {
+      region_rect_t& above = (*out)[last_row_first];
+      if (above.left == first + dx && above.right == last + 1 + dx && above.bottom == y + dy) {
+        above.bottom++;
+        out->pop_back();
+        continue;  // the row keeps the extended rectangle as its one
+      }
     }
-    if (client_h > h) out->push_back({dx, dy + h, dx + client_w, dy + client_h});
-  } catch (const std::bad_alloc&) {
+    last_row_first = row_first, last_row_count = count;
+  }
+  if ((int64_t)2 * covered < (int64_t)w * h) {
     out->clear();
     return false;
   }
+  if (client_h > h) out->push_back({dx, dy + h, dx + client_w, dy + client_h});
   return true;
 }

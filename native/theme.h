@@ -48,6 +48,8 @@ struct region_rect_t {
 // top-down) on background colour `background` (compared on the lower 24
 // bits), in window coordinates with the client area at (dx, dy) and
 // client_w x client_h. False (no region) when the runs cover less than half
-// of the picture or memory runs out.
+// of the picture, when a side is over WINDOW_REGION_MAX_SIDE, or when memory
+// runs out.
+enum { WINDOW_REGION_MAX_SIDE = 32768 };
 bool window_region_rects(const uint32_t* pixels, int32_t w, int32_t h, uint32_t background, int32_t dx, int32_t dy,
                          int32_t client_w, int32_t client_h, std::vector<region_rect_t>* out);

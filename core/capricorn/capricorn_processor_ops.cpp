@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/capricorn/capricorn.h"
+#include "core/capricorn/capricorn_debug_facts.h"
 #include "core/capricorn/capricorn_disasm.h"
 #include "core/debug/disasm_style.h"
 #include "core/capricorn/hp75_clock.h"
@@ -280,6 +281,7 @@ const processor_ops_t capricorn_ops = {
     .keys_to_processor = true,
     .hp75_machine = true,
     .definition = &capricorn_definition_rules,
+    .debug = &capricorn_debug_facts,
 };
 
 }  // namespace

@@ -144,3 +144,12 @@ TEST(theme, window_region_needs_half_the_picture) {
 }
 
 }  // namespace
+
+TEST(theme, window_region_refuses_an_oversized_side) {
+  for (int32_t w : {(int32_t)WINDOW_REGION_MAX_SIDE, (int32_t)WINDOW_REGION_MAX_SIDE + 1}) {
+    std::vector<uint32_t> p((size_t)w, 0xFFFFFFFFu);
+    std::vector<region_rect_t> r;
+    EXPECT_EQ(window_region_rects(p.data(), w, 1, 0x112233u, 0, 0, w, 1, &r), w == WINDOW_REGION_MAX_SIDE) << w;
+    EXPECT_EQ(r.empty(), w != WINDOW_REGION_MAX_SIDE) << w;
+  }
+}

@@ -636,7 +636,7 @@ void menu_opening(HMENU menu, int position) {
     add_item(menu, DBG_CMD_SHOW_PC, L"Show program counter\tHome");
     add_item(menu, DBG_CMD_FOLLOW, L"Follow selected address\tEnter");
     add_item(menu, DBG_CMD_SET_PC, L"Set PC at cursor", false, !history && !sim_running(t.sim));
-    if (t.sim->arch != ARCH_CAPRICORN) add_item(menu, DBG_CMD_SHOW_ALL, L"Show all CPU register fields", state.session.show_all);
+    if (!hp75_debug_is_hp75(t.sim)) add_item(menu, DBG_CMD_SHOW_ALL, L"Show all CPU register fields", state.session.show_all);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     uint32_t caps = calc_capabilities(main_window_state.calc);
     const struct {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "render/backlabel/backlabel_artwork.h"
 #include "render/face/face_raster.h"
@@ -28,18 +28,25 @@ label_kind_t hp41_label(const char* model) {
 
 // The items of one label, already multiplied by the scale.
 struct item_list_t {
-  std::vector<face_layout_item_t> items;
+  std::unique_ptr<face_layout_item_t[]> items;
+  size_t count = 0, capacity = 0;
   double k;
   bool failed = false;
 
   void add(const face_layout_item_t& it) {
     if (failed) return;
-    try {
-      if (items.size() == items.capacity()) items.reserve(items.empty() ? 256 : items.size() * 2);
-      items.push_back(it);
-    } catch (const std::bad_alloc&) {
-      failed = true;
+    if (count == capacity) {
+      size_t grown = capacity ? capacity * 2 : 256;
+      std::unique_ptr<face_layout_item_t[]> more(new (std::nothrow) face_layout_item_t[grown]);
+      if (!more) {
+        failed = true;
+        return;
+      }
+      for (size_t i = 0; i < count; i++) more[i] = items[i];
+      items = std::move(more);
+      capacity = grown;
     }
+    items[count++] = it;
   }
   // A rectangle by the centre line of its stroke (width 0: filled).
   void rect(double x, double y, double w, double h, double radius, double stroke, uint32_t color) {
@@ -222,8 +229,8 @@ uint32_t* backlabel_render(const char* model, double scale, int32_t x_origin, in
     hp41_items(kind, &list);
     face_layout_t layout = {};
     layout.width = natural_w, layout.height = natural_h;
-    layout.items = list.items.data();
-    layout.item_count = list.items.size();
+    layout.items = list.items.get();
+    layout.item_count = list.count;
     face_state_t state = face_default_state(&layout);
     face_fonts_t fonts = {};
     face_target_t target = {pixels, 0, 0, width, width, height, nullptr};
