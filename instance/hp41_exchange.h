@@ -6,10 +6,9 @@
 struct calc_t;
 
 // True when the configuration was applied to the calculator (an HP-41),
-// which then runs a fresh machine; the old one stays otherwise.
-bool v41_import(calc_t* calc, const char* lod_path);
-// The last import's failure text, empty when it had none.
-const char* v41_last_error();
+// which then runs a fresh machine; the old one stays otherwise, and `error`
+// holds why (it is emptied on success).
+bool v41_import(calc_t* calc, const char* lod_path, char* error, size_t error_size);
 // Writes the running HP-41 as a configuration with its module files beside it;
 // on failure every file it created is removed again.
 bool v41_export(calc_t* calc, const char* lod_path);

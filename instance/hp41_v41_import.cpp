@@ -11,36 +11,33 @@
 
 namespace {
 
-char last_error[V41_ERROR_MAX];
-
 bool fill(sim_t* fresh, void* data) { return v41_apply(fresh, static_cast<v41_apply_t*>(data)); }
 
 }  // namespace
 
-const char* v41_last_error() { return last_error; }
-
-bool v41_import(calc_t* calc, const char* lod_path) {
+bool v41_import(calc_t* calc, const char* lod_path, char* last_error, size_t error_size) {
+  if (!last_error || error_size == 0) return false;
   last_error[0] = '\0';
   state_error_set("");
   if (!calc || !hp41_with_nut(calc) || !lod_path) {
-    snprintf(last_error, sizeof last_error, "Only an HP-41 takes a V41 configuration.");
+    snprintf(last_error, error_size, "Only an HP-41 takes a V41 configuration.");
     return false;
   }
   char* data = nullptr;
   size_t size = 0;
   if (file_read_all(lod_path, V41_FILE_MAX, &data, &size) != FILE_READ_OK) {
-    snprintf(last_error, sizeof last_error, "The configuration cannot be read (at most 1 MiB).");
+    snprintf(last_error, error_size, "The configuration cannot be read (at most 1 MiB).");
     return false;
   }
   v41_config_t config;
-  const bool parsed = v41_parse(data, size, &config, last_error, sizeof last_error);
+  const bool parsed = v41_parse(data, size, &config, last_error, error_size);
   free(data);
   if (!parsed) return false;
   v41_apply_t apply{};
   apply.config = &config;
   apply.lod_path = lod_path;
   if (!calc_rebuild_sim(calc, fill, &apply)) {
-    memcpy(last_error, apply.error, sizeof last_error);
+    snprintf(last_error, error_size, "%s", apply.error);
     return false;
   }
   if (apply.plan_failed && apply.skipped_nonzero) {

@@ -27,7 +27,9 @@ bool v41_skin_candidate(const char* program_folder, const char* model, int k, ch
   return n > 0 && (size_t)n < cap;
 }
 
-calc_t* v41_config_prepare(const char* program_folder, const char* lod_path, char* skin_out, size_t cap) {
+calc_t* v41_config_prepare(const char* program_folder, const char* lod_path, char* skin_out, size_t cap, char* error,
+                           size_t error_size) {
+  if (error && error_size) error[0] = '\0';
   const bool with_config = lod_path && lod_path[0];
   for (const char* model : models) {
     if (!with_config && std::string_view(model) != "41cv") continue;
@@ -36,7 +38,7 @@ calc_t* v41_config_prepare(const char* program_folder, const char* lod_path, cha
       if (!v41_skin_candidate(program_folder, model, k, skin, sizeof skin) || !is_regular_file(skin)) continue;
       calc_t* calc = calc_open(skin);
       if (!calc) continue;
-      if (with_config && !v41_import(calc, lod_path)) {
+      if (with_config && !v41_import(calc, lod_path, error, error_size)) {
         calc_free(calc);
         continue;
       }

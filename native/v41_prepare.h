@@ -12,4 +12,5 @@ enum { V41_SKIN_CANDIDATES = 12 };
 bool v41_skin_candidate(const char* program_folder, const char* model, int k, char* out, size_t cap);
 // The calculator with the configuration applied (an empty path: the 41CV
 // as it opens), or none; *skin_out gets the skin path that opened.
-calc_t* v41_config_prepare(const char* program_folder, const char* lod_path, char* skin_out, size_t cap);
+calc_t* v41_config_prepare(const char* program_folder, const char* lod_path, char* skin_out, size_t cap, char* error,
+                           size_t error_size);

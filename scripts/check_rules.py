@@ -38,6 +38,10 @@ EXCEPTION_SITES = {
     "render/markup/markup_glyph.cpp": (1, "the shared glyph buffer grows; no room skips the glyph"),
     "render/raster/glyph_draw.cpp": (1, "a glyph's coverage buffer grows; no room skips the glyph"),
     "peripherals/printer/paper_render.cpp": (1, "the work raster and coverage are vectors; no room fails the picture"),
+    "skins/overlay/overlay_parse.cpp": (2, "an overlay's items and texts grow in vectors; no room fails the read or the copy"),
+    "render/overlay/overlay_layout.cpp": (1, "the laid-out items grow in vectors; no room fails the layout"),
+    "instance/overlay/overlay_select.cpp": (1, "the overlay's source text is a string; no room fails the choice"),
+    "native/card_library_model.cpp": (1, "the library's rows are a vector; no room empties the list"),
 }
 
 # Lines written straight to a standard stream, where their place and wording

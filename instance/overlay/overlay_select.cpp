@@ -2,6 +2,7 @@
 #include "instance/overlay/overlay_select.h"
 
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -131,7 +132,7 @@ bool overlay_apply_text(calc_t* calc, const char* text, size_t length, char* msg
   if (!overlay) return false;
   try {
     overlay->source_text.assign(text, length);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     overlay_free(overlay);
     snprintf(msg, size, "Out of memory.");
     return false;

@@ -19,11 +19,23 @@
 #include "instance/calc.h"
 #include "instance/calc_registers.h"
 #include "instance/hp41_exchange.h"
+#include "peripherals/modules/v41_config.h"
 #include "instance/testsupport/hp41_port_calc.h"
 #include "peripherals/modules/module_load.h"
 #include "peripherals/modules/v41_import.h"
 #include "peripherals/modules/xmem_regions.h"
 #include "programs/hp41/hp41_memory.h"
+
+namespace {
+
+// The import with its failure text kept for the checks below.
+char import_error[V41_ERROR_MAX];
+bool v41_import(calc_t* calc, const char* lod_path) {
+  return ::v41_import(calc, lod_path, import_error, sizeof import_error);
+}
+const char* v41_last_error() { return import_error; }
+
+}  // namespace
 
 namespace {
 

@@ -25,9 +25,9 @@ TEST(V41Prepare, SkinCandidatesInOrder) {
 }
 
 TEST(V41Prepare, NothingFoundGivesNoCalculator) {
-  char skin[64] = "";
-  EXPECT_EQ(v41_config_prepare("/nonexistent-vl", "", skin, sizeof skin), nullptr);
-  EXPECT_EQ(v41_config_prepare("/nonexistent-vl", "/nonexistent-vl/x.lod", skin, sizeof skin), nullptr);
+  char skin[64] = "", why[64] = "";
+  EXPECT_EQ(v41_config_prepare("/nonexistent-vl", "", skin, sizeof skin, why, sizeof why), nullptr);
+  EXPECT_EQ(v41_config_prepare("/nonexistent-vl", "/nonexistent-vl/x.lod", skin, sizeof skin, why, sizeof why), nullptr);
 }
 
 }  // namespace

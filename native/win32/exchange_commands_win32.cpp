@@ -5,6 +5,7 @@
 #include "core/state/state_reader.h"
 #include "instance/calc.h"
 #include "instance/hp41_exchange.h"
+#include "peripherals/modules/v41_config.h"
 #include "native/main_window_state.h"
 #include "native/recent_list.h"
 #include "native/v41_prepare.h"
@@ -58,9 +59,9 @@ void dm41_export_command(HWND window, calc_t* calc) {
 
 bool v41_config_open(HWND window, const char* lod_path) {
   char skin[4096] = "";
-  calc_t* calc = v41_config_prepare(shell.program_folder, lod_path, skin, sizeof skin);
+  char why[V41_ERROR_MAX] = "";
+  calc_t* calc = v41_config_prepare(shell.program_folder, lod_path, skin, sizeof skin, why, sizeof why);
   if (!calc) {
-    const char* why = v41_last_error();
     char text[1400];
     snprintf(text, sizeof text,
              "Cannot open the V41 configuration or find its prepared calculator.\nKeep faceplates/41c, 41cv and 41cx (or "
