@@ -12,6 +12,7 @@
 #include "core/debug/sim_recorder.h"
 #include "core/sim/processor_ops.h"
 #include "core/sim/sim.h"
+#include "core/util/strings.h"
 #include "debugger/hp41_functions.h"
 #include "debugger/hp75_debug.h"
 #include "debugger/report_lines.h"
@@ -58,8 +59,8 @@ void hp75_rows(sim_t* sim, uint32_t address, code_row_t* rows, int n, int* made)
     row->is_call = r[i].call;
     row->has_target = r[i].target_known;
     row->instruction_start = true;
-    snprintf(row->words, sizeof row->words, "%s", r[i].bytes);
-    snprintf(row->text, sizeof row->text, "%s", r[i].text);
+    str_copy_bounded(row->words, r[i].bytes, sizeof row->words);
+    str_copy_bounded(row->text, r[i].text, sizeof row->text);
   }
   *made = count;
 }
@@ -134,14 +135,17 @@ int code_rows(const debug_target_t* target, uint32_t address, code_row_t* rows, 
       snprintf(where, sizeof where, "%u#%04X%s%s%s", (unsigned)(target_bank + 1), (unsigned)row->target,
                label[0] ? " [" : "", label, label[0] ? "]" : "");
       const char* hole = strstr(text, "%s");
-      if (hole)
+      if (hole) {
         snprintf(row->text, sizeof row->text, "%.*s%s%s", (int)(hole - text), text, where, hole + 2);
-      else if (resolved)
-        snprintf(row->text, sizeof row->text, "%s -> %s", text, where);
-      else
-        snprintf(row->text, sizeof row->text, "%s", text);
+      } else if (resolved) {
+        str_copy_bounded(row->text, text, sizeof row->text);
+        str_append_bounded(row->text, " -> ", sizeof row->text);
+        str_append_bounded(row->text, where, sizeof row->text);
+      } else {
+        str_copy_bounded(row->text, text, sizeof row->text);
+      }
     } else {
-      snprintf(row->text, sizeof row->text, "%s", text);
+      str_copy_bounded(row->text, text, sizeof row->text);
     }
     rom_word_t w1 = 0;
     if (row->next == address + 2 && sim_read_rom(sim, (uint8_t)bank, address + 1, &w1)) {

@@ -9,6 +9,9 @@
 #include "hpil/lif/hp75_files.h"
 #include "hpil/lif/lif_volume.h"
 
+// What the entries read add up to, kept so that the reads are not left out.
+static uint64_t entry_sink;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 256 * 1024) return 0;
   uint32_t blocks = (uint32_t)((size + LIF_BLOCK - 1) / LIF_BLOCK);
@@ -21,10 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lif_volume_info_t info;
   if (lif_volume_info(image, blocks, &info) == LIF_VALID) {
     uint32_t entries = lif_directory_entries(&info);
-    volatile uint32_t sum = 0;
     for (uint32_t i = 0; i < entries; i++) {
       lif_entry_t e;
-      if (lif_read_entry(image, &info, i, &e)) sum += e.start + e.length + e.type;
+      if (lif_read_entry(image, &info, i, &e)) entry_sink += e.start + e.length + e.type;
     }
     lif_entry_t e;
     uint32_t index = 0;
