@@ -19,6 +19,17 @@ hp75_screen_settings_t* hp75_screen_settings(calc_t* calc) {
   return &calc->large_screen;
 }
 
+void hp75_large_screen_size(calc_t* calc, int32_t* columns, int32_t* rows) {
+  const hp75_screen_settings_t* s = hp75_screen_settings(calc);
+  if (s->columns > 0 && s->rows > 0) {
+    *columns = s->columns;
+    *rows = s->rows;
+    return;
+  }
+  *columns = calc && calc->skin ? calc->skin->terminal_cols : 0;
+  *rows = calc && calc->skin ? calc->skin->terminal_rows : 0;
+}
+
 bool hp75_has_large_screen(const calc_t* calc) {
   return calc && calc->sim && capricorn_machine(calc->sim) && calc->skin && calc->skin->terminal_cols > 0;
 }

@@ -12,17 +12,6 @@
 #include "render/frame/render_state.h"
 #include "skins/kml_skin.h"
 
-void hp75_large_screen_size(calc_t* calc, int32_t* columns, int32_t* rows) {
-  const hp75_screen_settings_t* s = hp75_screen_settings(calc);
-  if (s->columns > 0 && s->rows > 0) {
-    *columns = s->columns;
-    *rows = s->rows;
-    return;
-  }
-  *columns = calc && calc->skin ? calc->skin->terminal_cols : 0;
-  *rows = calc && calc->skin ? calc->skin->terminal_rows : 0;
-}
-
 namespace {
 
 const uint8_t status_bits[4] = {8, 4, 2, 1};

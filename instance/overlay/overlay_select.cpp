@@ -225,12 +225,4 @@ int32_t overlay_menu_selection(const calc_t* calc) {
   return calc->overlay_selection - 1;
 }
 
-bool overlay_hides_key(const calc_t* calc, int32_t code) {
-  if (!calc || !overlay_has_board(calc->overlay) || !calc->skin) return false;
-  const int slot = kml_button_index(calc->skin, code);
-  if (slot < 0) return false;
-  const kml_button_t* b = calc->skin->buttons[slot];
-  return b && (b->size.w <= 0 || b->size.h <= 0);
-}
-
 char orientation_lock_get(const calc_t* calc) { return calc ? calc->orientation_lock : 0; }

@@ -27,8 +27,8 @@ namespace {
 
 HWND make_owner() {
   gui_test_register_class(L"VantrelHp75TestOwner", DefWindowProcW);
-  gui_test_register_class(L"VantrelHp75Modules", hp75_modules_wndproc, COLOR_BTNFACE + 1);
-  gui_test_register_class(L"VantrelHp75Hpil", hp75_hpil_devices_wndproc, COLOR_BTNFACE + 1);
+  gui_test_register_class(L"VantrelHp75Modules", hp75_modules_wndproc, (HBRUSH)(COLOR_BTNFACE + 1));
+  gui_test_register_class(L"VantrelHp75Hpil", hp75_hpil_devices_wndproc, (HBRUSH)(COLOR_BTNFACE + 1));
   return CreateWindowExW(0, L"VantrelHp75TestOwner", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr,
                          GetModuleHandleW(nullptr), nullptr);
 }
