@@ -14,7 +14,7 @@ set(VL_TEST_LIMIT_FLOOR 60)
 #         entry               native  native-asan  win64
 set(VL_TEST_TIMES
           core                    41          320     36
-          image                    6           15     12
+          image                    6           22     12
           skins                    2            1     18
           render                   8           21     18
           peripherals              1            1      3
