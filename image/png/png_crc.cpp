@@ -10,12 +10,8 @@ static_assert(std::endian::native == std::endian::little, "the CRC loads little-
 
 namespace {
 
-// Slice-by-8 tables: row 0 is the byte-wise table; row k advances a byte's
-// CRC over k further zero bytes, so eight table look-ups take eight bytes.
-using crc_tables_t = std::array<std::array<uint32_t, 256>, 8>;
-
-constexpr crc_tables_t make_tables() {
-  crc_tables_t t{};
+constexpr png_crc_tables_t make_tables() {
+  png_crc_tables_t t{};
   for (uint32_t n = 0; n < 256; n++) {
     uint32_t c = n;
     for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
@@ -27,7 +23,11 @@ constexpr crc_tables_t make_tables() {
   return t;
 }
 
-constexpr crc_tables_t crc_tables = make_tables();
+}  // namespace
+
+constexpr png_crc_tables_t png_crc32_tables = make_tables();
+
+namespace {
 
 struct crc_form_t {
   const char* name;
@@ -58,7 +58,7 @@ const supported_forms_t& supported_forms() {
 }  // namespace
 
 uint32_t png_crc32_table_update(uint32_t crc, const uint8_t* data, size_t length) {
-  const auto& t = crc_tables;
+  const auto& t = png_crc32_tables;
   for (; length >= 8; length -= 8, data += 8) {
     uint32_t lo, hi;
     std::memcpy(&lo, data, 4);
@@ -67,17 +67,24 @@ uint32_t png_crc32_table_update(uint32_t crc, const uint8_t* data, size_t length
     crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
           t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
   }
-  for (; length > 0; length--, data++) crc = (crc >> 8) ^ t[0][(crc ^ *data) & 0xFF];
+  for (; length > 0; length--, data++) crc = png_crc32_byte(crc, *data);
   return crc;
 }
 
-// The folding form only takes 64 bytes and more; chunk headers and small
-// chunks go straight to the tables.
-constexpr size_t FOLD_MIN = 64;
+// The folding forms take 16 bytes and more; fewer go straight to the tables.
+constexpr size_t FOLD_MIN = 16;
+
+namespace {
+
+// The fastest form, chosen once before main: a PNG chunk header costs about
+// as much as the choice would.
+const auto fastest_update = supported_forms().list[0]->update;
+
+}  // namespace
 
 uint32_t png_crc32(const uint8_t* data, size_t length) {
   if (length < FOLD_MIN) return ~png_crc32_table_update(0xFFFFFFFFu, data, length);
-  return ~supported_forms().list[0]->update(0xFFFFFFFFu, data, length);
+  return ~fastest_update(0xFFFFFFFFu, data, length);
 }
 
 unsigned png_crc32_form_count() { return supported_forms().count; }

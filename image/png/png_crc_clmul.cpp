@@ -132,6 +132,41 @@ VL_CRC_CLMUL uint32_t fold_blocks(uint32_t crc, const uint8_t* p, size_t blocks,
   return reduce(a);
 }
 
+// Byte shuffles for a block's last r bytes: loaded from r they move the first
+// r bytes of a value to its top (zeros below), from 16 + r they move its
+// bytes down by r (zeros on top, where the blend takes the new bytes).
+alignas(16) constexpr uint8_t SHIFT_MASKS[48] = {
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+    0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,   11,   12,   13,   14,   15,
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// Up to four odd bytes in front go through the tables (a PNG chunk's type and
+// a 13-byte header make 17); more are taken as the tail of a last block that
+// overlaps the one before it.
+constexpr size_t SHORT_HEAD_MAX = 4;
+
+// The register after 16 to 63 bytes: one accumulator folded 128 bits at a
+// time.
+VL_CRC_CLMUL uint32_t fold_short(uint32_t crc, const uint8_t* p, size_t length) {
+  const uint8_t* end = p + length;
+  const size_t odd = length & 15;
+  if (odd <= SHORT_HEAD_MAX) {
+    for (const uint8_t* head_end = p + odd; p != head_end; p++) crc = png_crc32_byte(crc, *p);
+    length -= odd;
+  }
+  const __m128i k128 = pair(FOLD_128_LO, FOLD_128_HI);
+  __m128i a = _mm_xor_si128(load(p), _mm_cvtsi32_si128((int)crc));
+  for (p += 16, length -= 16; length >= 16; p += 16, length -= 16) a = fold(a, k128, load(p));
+  if (length != 0) {
+    // The accumulator and the last `length` bytes: its first bytes moved on
+    // by a block, the rest with the new bytes as the block after it.
+    const __m128i down = load(SHIFT_MASKS + 16 + length), top = load(SHIFT_MASKS + length);
+    const __m128i last = _mm_blendv_epi8(_mm_shuffle_epi8(a, down), load(end - 16), down);
+    a = fold(_mm_shuffle_epi8(a, top), k128, last);
+  }
+  return reduce(a);
+}
+
 }  // namespace
 
 bool png_crc32_clmul_supported() {
@@ -142,13 +177,11 @@ bool png_crc32_clmul_supported() {
 namespace {
 
 uint32_t clmul_update(uint32_t crc, const uint8_t* data, size_t length, bool wide) {
-  if (length >= 64) {
-    const size_t blocks = length / 16;
-    crc = fold_blocks(crc, data, blocks, wide);
-    data += blocks * 16;
-    length -= blocks * 16;
-  }
-  return png_crc32_table_update(crc, data, length);
+  if (length < 16) return png_crc32_table_update(crc, data, length);
+  if (length < 64) return fold_short(crc, data, length);
+  const size_t blocks = length / 16;
+  crc = fold_blocks(crc, data, blocks, wide);
+  return png_crc32_table_update(crc, data + blocks * 16, length - blocks * 16);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST(PngCrc, KnownValues) {
 }
 
 // Every form this processor runs gives the table form's CRC, over every
-// length up to 4096 (the folding forms start at 64 bytes and leave up to 15
+// length up to 4096 (the folding forms start at 16 bytes: below 64 the odd
+// bytes go in an overlapping last block, above it up to 15 are left
 // to the tables) and from odd addresses.
 TEST(PngCrc, FormsAgreeWithTheTables) {
   ASSERT_GE(png_crc32_form_count(), 1u);
