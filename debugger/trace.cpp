@@ -23,15 +23,17 @@
 namespace {
 
 enum : uint8_t { OP_RETURN = 0236 };
-enum { TRACE_FILE_BUFFER = 1 << 20 };
+enum { TRACE_OUT_BUFFER = 1 << 18 };
 
 int register_index(sim_t* sim, chip_t* cpu, const char* name) {
   return cpu ? sim_find_chip_register(sim, cpu, name) : -1;
 }
 
+// Read through the register's descriptor directly: the per-instruction
+// reads need none of the request's bookkeeping.
 uint64_t register_value(trace_t* t, int index) {
   uint64_t v = 0;
-  if (index < 0 || !sim_read_register(t->sim, t->cpu, index, 0, &v)) return 0;
+  if (index < 0 || !chip_register_get(t->sim, t->cpu, index, 0, &v)) return 0;
   return v;
 }
 
@@ -97,16 +99,34 @@ void dump_chips(trace_t* t) {
   }
 }
 
+// The decimal text of the cycle count: the one of the previous line, counted
+// up in place when the count went up by one (as it does from one traced
+// instruction to the next), else made afresh.
+const char* cycles_text(trace_t* t, size_t* size) {
+  uint64_t cycles = sim_get_cycle_count(t->sim);
+  if (t->cycles_size && cycles == t->cycles + 1) {
+    size_t i = t->cycles_size;
+    while (i > 0 && t->cycles_digits[i - 1] == '9') t->cycles_digits[--i] = '0';
+    if (i > 0) {
+      t->cycles_digits[i - 1]++;
+    } else {
+      memmove(t->cycles_digits + 1, t->cycles_digits, t->cycles_size);
+      t->cycles_digits[0] = '1';
+      t->cycles_size++;
+    }
+  } else if (!t->cycles_size || cycles != t->cycles) {
+    t->cycles_size = decimal_text(cycles, t->cycles_digits);
+  }
+  t->cycles = cycles;
+  *size = t->cycles_size;
+  return t->cycles_digits;
+}
+
 // A cached tail after the cycle count: "cycles" and the tail, written.
 bool write_with_cycles(trace_t* t, const char* tail, size_t size) {
-  char line[TRACE_LINE_MAX];
-  size_t n = decimal_text(sim_get_cycle_count(t->sim), line);
-  if (n + size > sizeof line) {
-    trace_end(t, "Trace line too long");
-    return false;
-  }
-  memcpy(line + n, tail, size);
-  return trace_write(t, line, n + size);
+  size_t n;
+  const char* digits = cycles_text(t, &n);
+  return trace_write_pair(t, digits, n, tail, size);
 }
 
 // The code a cached HP-75 line stands for: its bytes; for a return, which
@@ -134,12 +154,11 @@ void keep(trace_t* t, uint32_t address, uint64_t context, const uint16_t* code, 
 
 // The HP-75 line; false when nothing was written.
 bool write_hp75_line(trace_t* t) {
-  uint32_t pc;
-  if (!sim_current_pc(t->sim, &pc)) return false;
-  if (pc > t->last_start && pc < t->last_end) return false;  // inside a shown instruction's prefixes
-  if (pc < t->low || pc > t->high) return false;
   hp75_machine_t* m = capricorn_machine(t->sim);
   if (!m) return false;
+  uint32_t pc = hp75_pc(m);
+  if (pc > t->last_start && pc < t->last_end) return false;  // inside a shown instruction's prefixes
+  if (pc < t->low || pc > t->high) return false;
   // The text depends on the live pointers, R0, the window's page and the names.
   bool labels = t->options & TRACE_MODULE_LABELS;
   uint64_t context = (uint64_t)m->arp | (uint64_t)m->drp << 8 | (uint64_t)m->r[0] << 16 | (uint64_t)m->rom_slot << 24 |
@@ -237,20 +256,31 @@ bool write_plain_line(trace_t* t, int bank, uint32_t address) {
   return write_with_cycles(t, tail, (size_t)n);
 }
 
+// The lines waiting in the buffer, written; false when the write fell short.
+bool flush_lines(trace_t* t) {
+  if (!t->out_used) return true;
+  bool whole = fwrite(t->out, 1, t->out_used, t->file) == t->out_used;
+  t->out_used = 0;
+  return whole;
+}
+
 bool write_instruction_line(trace_t* t) {
-  if (hp75_debug_is_hp75(t->sim)) return write_hp75_line(t);
+  if (t->hp75) return write_hp75_line(t);
   uint32_t address = (uint32_t)(register_value(t, t->reg_group) * 2048 + register_value(t, t->reg_rom) * 256 +
                                 register_value(t, t->reg_pc));
   int bank = sim_effective_bank(t->sim, address);
   if (address < t->low || address > t->high || (t->bank >= 0 && bank != t->bank)) return false;
-  if (t->sim->platform == PLATFORM_COCONUT && write_nut_line(t, bank, address)) return true;
+  if (t->nut_lines && write_nut_line(t, bank, address)) return true;
   return t->file && write_plain_line(t, bank, address);
 }
 
 }  // namespace
 
-bool trace_write(trace_t* t, const char* line, size_t n) {
+bool trace_write(trace_t* t, const char* line, size_t n) { return trace_write_pair(t, line, n, nullptr, 0); }
+
+bool trace_write_pair(trace_t* t, const char* first, size_t n1, const char* second, size_t n2) {
   if (!t || !t->file) return false;
+  const size_t n = n1 + n2;
   if (n >= TRACE_LINE_MAX) {
     trace_end(t, "Trace line too long");
     return false;
@@ -259,7 +289,15 @@ bool trace_write(trace_t* t, const char* line, size_t n) {
     trace_end(t, "Trace size limit reached");
     return false;
   }
-  if (fwrite(line, 1, n, t->file) != n) {
+  if (t->out) {
+    if (t->out_used + n > TRACE_OUT_BUFFER && !flush_lines(t)) {
+      trace_end(t, "Trace write failed");
+      return false;
+    }
+    memcpy(t->out + t->out_used, first, n1);
+    if (n2) memcpy(t->out + t->out_used + n1, second, n2);
+    t->out_used += n;
+  } else if (fwrite(first, 1, n1, t->file) != n1 || (n2 && fwrite(second, 1, n2, t->file) != n2)) {
     trace_end(t, "Trace write failed");
     return false;
   }
@@ -285,7 +323,8 @@ void trace_end(trace_t* t, const char* reason) {
   if (!t || !t->file) return;
   if (t->sim && t->sim->trace_hook == trace_line_write && t->sim->trace_hook_data == t)
     sim_set_instruction_hook(t->sim, nullptr, nullptr);
-  bool closed = fclose(t->file) == 0;
+  bool flushed = flush_lines(t);
+  bool closed = fclose(t->file) == 0 && flushed;
   t->file = nullptr;
   snprintf(t->status, sizeof t->status, "%s (%llu instructions, %zu bytes)", closed ? reason : "Trace write failed",
            (unsigned long long)t->instructions, (size_t)t->bytes);
@@ -315,8 +354,11 @@ bool trace_begin(trace_t** slot, sim_t* sim, const trace_request_t* r) {
     free(t);
     return false;
   }
-  setvbuf(t->file, nullptr, _IOFBF, TRACE_FILE_BUFFER);
-  t->cache = (trace_cache_t*)calloc(1, sizeof(trace_cache_t));  // the trace also runs without it
+  // The trace also runs without its cache and its buffer.
+  t->cache = (trace_cache_t*)calloc(1, sizeof(trace_cache_t));
+  t->out = (char*)malloc(TRACE_OUT_BUFFER);
+  t->hp75 = hp75_debug_is_hp75(sim);
+  t->nut_lines = sim->platform == PLATFORM_COCONUT;
   t->sim = sim;
   t->cpu = sim_get_next_chip(sim, nullptr);
   t->reg_pc = register_index(sim, t->cpu, "pc");
@@ -349,6 +391,7 @@ void trace_free(trace_t** slot) {
   if (!slot || !*slot) return;
   trace_halt(*slot);
   free((*slot)->cache);
+  free((*slot)->out);
   free(*slot);
   *slot = nullptr;
 }

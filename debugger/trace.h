@@ -39,6 +39,16 @@ struct trace_t {
   uint32_t last_start, last_end;  // the last traced HP-75 instruction
   char model[TRACE_MODEL_MAX];
   trace_cache_t* cache;  // owned; none when it could not be made
+  // Lines wait here and go to the file in large writes; none when it could
+  // not be made (each line is then written on its own).
+  char* out;
+  size_t out_used;
+  bool hp75;  // the family's line form, found once
+  bool nut_lines;
+  // The cycle count of the last line and its decimal digits.
+  uint64_t cycles;
+  size_t cycles_size;  // 0: none yet
+  char cycles_digits[24];
 };
 
 // What a trace is started with.
@@ -65,6 +75,8 @@ void trace_status_text(const trace_t* trace, char* text, size_t size);
 
 // One line within the limits; false (and the trace ends) otherwise.
 bool trace_write(trace_t* trace, const char* line, size_t size);
+// The same for a line given in two parts.
+bool trace_write_pair(trace_t* trace, const char* first, size_t first_size, const char* second, size_t second_size);
 bool trace_printf(trace_t* trace, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Removes the hook, closes the file and keeps "reason (counts)".
 void trace_end(trace_t* trace, const char* reason);

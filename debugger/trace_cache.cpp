@@ -5,16 +5,12 @@
 
 namespace {
 
-// The two places of a key: the halves of a mixed 64-bit hash.
+// The two places of a key: two bytes of a multiplicative hash.
 void places(uint32_t address, uint64_t context, uint32_t* a, uint32_t* b) {
-  uint64_t h = context ^ ((uint64_t)address << 40 | address);
-  h ^= h >> 30;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 27;
-  h *= 0x94D049BB133111EBull;
-  h ^= h >> 31;
-  *a = (uint32_t)h % TRACE_CACHE_ENTRIES;
-  *b = (uint32_t)(h >> 32) % TRACE_CACHE_ENTRIES;
+  uint64_t h = ((uint64_t)address * 0x9E3779B97F4A7C15ull ^ context) * 0xBF58476D1CE4E5B9ull;
+  static_assert(TRACE_CACHE_ENTRIES == 256, "one byte of the hash per place");
+  *a = (uint32_t)(h >> 56);
+  *b = (uint32_t)(h >> 48) & 0xFF;
   if (*b == *a) *b = (*a + 1) % TRACE_CACHE_ENTRIES;
 }
 
@@ -33,7 +29,10 @@ trace_cached_line_t* trace_cache_find(trace_cache_t* cache, uint32_t address, ui
 }
 
 bool trace_cache_hit(const trace_cached_line_t* line, const uint16_t* code, uint32_t length) {
-  return line->used && line->length == length && memcmp(line->code, code, length * sizeof code[0]) == 0;
+  if (!line->used || line->length != length) return false;
+  for (uint32_t i = 0; i < length; i++)
+    if (line->code[i] != code[i]) return false;
+  return true;
 }
 
 trace_cached_line_t* trace_cache_place(trace_cache_t* cache, uint32_t address, uint64_t context) {

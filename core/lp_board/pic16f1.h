@@ -72,9 +72,17 @@ struct pic16f1_t {
   int64_t balance;
 
   uint8_t extra_cycles;  // program memory reached through an FSR, PCL written
-  uint8_t timers;        // which of timers 0, 1, 2 run (bits 0..2)
+  // Timer 0 and timer 1 on the instruction clock count by schedule: their
+  // registers and prescalers hold the counts up to cycle `timers_at`, and are
+  // brought up to date when the program reads or writes them, at their next
+  // overflow and when a run or step returns. Timer 2 (with its PWM edges) and
+  // timer 1 on its external clock count on every step.
+  uint8_t timers;           // which of timers 1 and 2 count on every step (bits 1, 2)
+  uint8_t counted_timers;   // which of timers 0 and 1 count by schedule (bits 0, 1)
+  uint64_t timers_at;
+  uint64_t next_overflow;   // the first cycle at which a scheduled timer overflows
   uint64_t next_completion;
-  uint64_t next_event;  // 0 while a timer runs, else next_completion
+  uint64_t next_event;  // 0 while a timer counts on every step, else the nearer of the two
 
   pic16f1_io_t io;
   double supply_volts;
@@ -122,6 +130,12 @@ void pic16f1_write_fsr(pic16f1_t* pic, uint32_t fsr, uint8_t value);
 void pic16f1_update_schedule(pic16f1_t* pic);
 // Advances the timers and completions by the cycles of one step.
 void pic16f1_advance(pic16f1_t* pic, uint32_t cycles);
+// Brings the scheduled timers up to the current cycle (before their
+// registers are read or written, or their control changes).
+void pic16f1_timers_catch_up(pic16f1_t* pic);
+// The scheduled timers hold their counts as of now (after the state was
+// changed from outside a run).
+void pic16f1_timers_resume(pic16f1_t* pic);
 // The PWM outputs from the CCP modules and timer 2; tells port_write on a change.
 void pic16f1_update_pwm(pic16f1_t* pic);
 // Asleep: lets up to `limit` cycles pass (timer 1 on its external clock

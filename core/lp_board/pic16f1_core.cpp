@@ -421,7 +421,10 @@ uint32_t execute_control(pic16f1_t* pic, uint32_t w) {
       if (pic->cycle >= pic->next_event) pic16f1_advance(pic, cycles);
       return cycles;
     }
-    if (pic->io.instruction_hook) pic->io.instruction_hook(pic->io.user, pic->pc);
+    if (pic->io.instruction_hook) {
+      pic16f1_timers_catch_up(pic);
+      pic->io.instruction_hook(pic->io.user, pic->pc);
+    }
   }
   uint32_t pc = pic->pc;
   uint32_t w = pic->program[pc];  // loaded as 14-bit words; larger ones decode harmlessly
@@ -463,7 +466,7 @@ void pic16f1_reset(pic16f1_t* pic) {
   pic->tx_done = 0;
   pic->tx_frame = 16 * 10;
   pic->extra_cycles = 0;
-  pic16f1_update_schedule(pic);
+  pic16f1_timers_resume(pic);
 }
 
 void pic16f1_build(pic16f1_t* pic, const pic16f1_io_t* io) {
@@ -475,11 +478,20 @@ void pic16f1_build(pic16f1_t* pic, const pic16f1_io_t* io) {
   pic16f1_reset(pic);
 }
 
-int64_t pic16f1_step(pic16f1_t* pic, int64_t limit) { return step_one(pic, limit); }
+// Outside a run or step the timers' registers are up to date, and what was
+// changed between them (a restored state, an edit) is taken as it stands.
+int64_t pic16f1_step(pic16f1_t* pic, int64_t limit) {
+  pic16f1_timers_resume(pic);
+  int64_t cycles = step_one(pic, limit);
+  pic16f1_timers_catch_up(pic);
+  return cycles;
+}
 
 void pic16f1_run(pic16f1_t* pic, int64_t n) {
   int64_t balance = pic->balance + n;
+  pic16f1_timers_resume(pic);
   while (balance > 0) balance -= step_one(pic, balance);
+  pic16f1_timers_catch_up(pic);
   pic->balance = balance;
 }
 

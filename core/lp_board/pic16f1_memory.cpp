@@ -124,6 +124,11 @@ uint8_t pic16f1_read(pic16f1_t* pic, uint32_t address) {
     case PIC_SSP1BUF:
       pic->mem[PIC_SSP1STAT] &= static_cast<uint8_t>(~PIC_SSP1STAT_BF);
       return pic->mem[PIC_SSP1BUF];
+    case PIC_TMR0:
+    case PIC_TMR1L:
+    case PIC_TMR1H:
+      pic16f1_timers_catch_up(pic);
+      return pic->mem[address];
     default:
       return pic->mem[address];
   }
@@ -184,15 +189,25 @@ void pic16f1_write(pic16f1_t* pic, uint32_t address, uint8_t value) {
       m[PIC_PIR2] = value & static_cast<uint8_t>(~0x68);
       return;
     case PIC_TMR0:
+      pic16f1_timers_catch_up(pic);
       m[PIC_TMR0] = value;
       pic->t0_presc = 0;
+      pic16f1_update_schedule(pic);
+      return;
+    case PIC_TMR1L:
+    case PIC_TMR1H:
+      pic16f1_timers_catch_up(pic);
+      m[address] = value;
+      pic16f1_update_schedule(pic);
       return;
     case PIC_OPTION_REG:
+      pic16f1_timers_catch_up(pic);
       m[PIC_OPTION_REG] = value;
       pic->t0_presc = 0;
       pic16f1_update_schedule(pic);
       return;
     case PIC_T1CON:
+      pic16f1_timers_catch_up(pic);
       m[PIC_T1CON] = value;
       pic->t1_presc = 0;
       pic16f1_update_schedule(pic);

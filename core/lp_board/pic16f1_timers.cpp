@@ -18,18 +18,34 @@ void count_timer1(pic16f1_t* pic) {
   if (++m[PIC_TMR1L] == 0 && ++m[PIC_TMR1H] == 0) m[PIC_PIR1] |= PIC_PIR1_TMR1IF;
 }
 
-void advance_timer0(pic16f1_t* pic, uint32_t cycles) {
+uint32_t timer0_divide(const pic16f1_t* pic) {
   uint8_t option = pic->mem[PIC_OPTION_REG];
-  uint32_t ticks = cycles;
-  if (!(option & PIC_OPTION_PSA)) {
-    uint32_t divide = 2u << (option & PIC_OPTION_PS);
-    pic->t0_presc += cycles;
-    ticks = pic->t0_presc / divide;
-    pic->t0_presc %= divide;
-  }
-  uint32_t sum = pic->mem[PIC_TMR0] + ticks;
+  return (option & PIC_OPTION_PSA) ? 1u : 2u << (option & PIC_OPTION_PS);
+}
+
+uint32_t timer1_divide(const pic16f1_t* pic) { return 1u << ((pic->mem[PIC_T1CON] >> 4) & 3); }
+
+void advance_timer0(pic16f1_t* pic, uint64_t cycles) {
+  uint32_t divide = timer0_divide(pic);
+  uint64_t total = pic->t0_presc + cycles;
+  uint64_t ticks = total / divide;
+  pic->t0_presc = divide == 1 ? 0 : static_cast<uint32_t>(total % divide);
+  uint64_t sum = pic->mem[PIC_TMR0] + ticks;
   if (sum > 0xFF) pic->mem[PIC_INTCON] |= PIC_INTCON_TMR0IF;
   pic->mem[PIC_TMR0] = static_cast<uint8_t>(sum);
+}
+
+// Timer 1 on the instruction clock.
+void advance_timer1_internal(pic16f1_t* pic, uint64_t cycles) {
+  uint8_t* m = pic->mem;
+  uint32_t divide = timer1_divide(pic);
+  uint64_t total = pic->t1_presc + cycles;
+  uint64_t ticks = total / divide;
+  pic->t1_presc = static_cast<uint32_t>(total % divide);
+  uint64_t sum = (static_cast<uint32_t>(m[PIC_TMR1H]) << 8 | m[PIC_TMR1L]) + ticks;
+  if (sum > 0xFFFF) m[PIC_PIR1] |= PIC_PIR1_TMR1IF;
+  m[PIC_TMR1L] = static_cast<uint8_t>(sum);
+  m[PIC_TMR1H] = static_cast<uint8_t>(sum >> 8);
 }
 
 void timer2_restart(pic16f1_t* pic) {
@@ -76,21 +92,13 @@ void advance_timer2(pic16f1_t* pic, uint32_t cycles) {
   }
 }
 
-void advance_timer1(pic16f1_t* pic, uint32_t cycles) {
-  if ((pic->mem[PIC_T1CON] & 0xC0) == 0x80) {
-    if (!timer1_external(pic)) return;
-    pic->t1cki_phase += static_cast<uint64_t>(cycles) * pic->t1cki_hz;
-    while (pic->t1cki_phase >= PIC16F1_CYCLES_PER_SECOND) {
-      pic->t1cki_phase -= PIC16F1_CYCLES_PER_SECOND;
-      count_timer1(pic);
-    }
-    return;
-  }
-  if (pic->mem[PIC_T1CON] & 0xC0) return;
-  uint32_t divide = 1u << ((pic->mem[PIC_T1CON] >> 4) & 3);
-  pic->t1_presc += cycles;
-  while (pic->t1_presc >= divide) {
-    pic->t1_presc -= divide;
+// Timer 1 on its external clock (T1CKI), which the schedule leaves to
+// every step.
+void advance_timer1_external(pic16f1_t* pic, uint32_t cycles) {
+  if (!timer1_external(pic)) return;
+  pic->t1cki_phase += static_cast<uint64_t>(cycles) * pic->t1cki_hz;
+  while (pic->t1cki_phase >= PIC16F1_CYCLES_PER_SECOND) {
+    pic->t1cki_phase -= PIC16F1_CYCLES_PER_SECOND;
     count_timer1(pic);
   }
 }
@@ -121,26 +129,59 @@ void complete(pic16f1_t* pic) {
 
 }  // namespace
 
+void pic16f1_timers_catch_up(pic16f1_t* pic) {
+  uint64_t cycles = pic->cycle - pic->timers_at;
+  pic->timers_at = pic->cycle;
+  if (!cycles) return;
+  if (pic->counted_timers & TIMER0) advance_timer0(pic, cycles);
+  if (pic->counted_timers & TIMER1) advance_timer1_internal(pic, cycles);
+}
+
+void pic16f1_timers_resume(pic16f1_t* pic) {
+  pic->timers_at = pic->cycle;
+  pic16f1_update_schedule(pic);
+}
+
 void pic16f1_update_schedule(pic16f1_t* pic) {
   const uint8_t* m = pic->mem;
-  uint8_t timers = 0;
-  if (!(m[PIC_OPTION_REG] & PIC_OPTION_TMR0CS)) timers |= TIMER0;
-  if (m[PIC_T1CON] & PIC_T1CON_TMR1ON) timers |= TIMER1;
-  if (m[PIC_T2CON] & PIC_T2CON_TMR2ON) timers |= TIMER2;
-  pic->timers = timers;
+  uint8_t stepped = 0, counted = 0;
+  uint64_t overflow = NEVER;
+  if (!(m[PIC_OPTION_REG] & PIC_OPTION_TMR0CS)) {
+    counted |= TIMER0;
+    uint64_t at = pic->timers_at + (256u - m[PIC_TMR0]) * static_cast<uint64_t>(timer0_divide(pic)) - pic->t0_presc;
+    if (at < overflow) overflow = at;
+  }
+  if (m[PIC_T1CON] & PIC_T1CON_TMR1ON) {
+    uint8_t source = m[PIC_T1CON] & 0xC0;
+    if (source == 0) {
+      counted |= TIMER1;
+      uint32_t count = static_cast<uint32_t>(m[PIC_TMR1H]) << 8 | m[PIC_TMR1L];
+      uint64_t at = pic->timers_at + (65536u - count) * static_cast<uint64_t>(timer1_divide(pic)) - pic->t1_presc;
+      if (at < overflow) overflow = at;
+    } else if (source == 0x80) {
+      stepped |= TIMER1;
+    }
+  }
+  if (m[PIC_T2CON] & PIC_T2CON_TMR2ON) stepped |= TIMER2;
+  pic->timers = stepped;
+  pic->counted_timers = counted;
+  pic->next_overflow = overflow;
   uint64_t next = NEVER;
   if ((pic->flags & PIC16F1_FLAG_SPI) && pic->ssp_done < next) next = pic->ssp_done;
   if ((pic->flags & PIC16F1_FLAG_ADC) && pic->adc_done < next) next = pic->adc_done;
   if ((pic->flags & PIC16F1_FLAG_TX) && pic->tx_done < next) next = pic->tx_done;
   pic->next_completion = next;
-  pic->next_event = timers ? 0 : next;
+  pic->next_event = stepped ? 0 : (overflow < next ? overflow : next);
 }
 
 void pic16f1_advance(pic16f1_t* pic, uint32_t cycles) {
+  if (pic->cycle >= pic->next_overflow) {
+    pic16f1_timers_catch_up(pic);
+    pic16f1_update_schedule(pic);
+  }
   uint8_t timers = pic->timers;
-  if (timers & TIMER0) advance_timer0(pic, cycles);
   if (timers & TIMER2) advance_timer2(pic, cycles);
-  if (timers & TIMER1) advance_timer1(pic, cycles);
+  if (timers & TIMER1) advance_timer1_external(pic, cycles);
   if (pic->cycle >= pic->next_completion) complete(pic);
 }
 
@@ -164,11 +205,15 @@ void pic16f1_update_pwm(pic16f1_t* pic) {
 
 // Sleep with timer 1 on its external clock: each edge counts, and a timer-1
 // interrupt that the core may take wakes it. Returns the cycles passed.
+// The instruction clock stops: the scheduled timers count none of the slept
+// cycles.
 int64_t pic16f1_sleep_stretch(pic16f1_t* pic, int64_t limit) {
   if (limit <= 0) limit = 1;
+  pic16f1_timers_catch_up(pic);
   uint8_t con = pic->mem[PIC_T1CON];
   if (!(con & PIC_T1CON_TMR1ON) || !timer1_external(pic)) {
     pic->cycle += static_cast<uint64_t>(limit);
+    pic16f1_timers_resume(pic);
     return limit;
   }
   uint64_t hz = pic->t1cki_hz;
@@ -192,5 +237,6 @@ int64_t pic16f1_sleep_stretch(pic16f1_t* pic, int64_t limit) {
     }
   }
   pic->cycle += passed;
+  pic16f1_timers_resume(pic);
   return static_cast<int64_t>(passed);
 }

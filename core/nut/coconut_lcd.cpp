@@ -38,12 +38,26 @@ static const lcd_access_t lcd_writes[16] = {
     {REG_A | REG_B | REG_C, 1, false},
 };
 
+// Registers written by name (the debugger's editors, a state file) mark the
+// display words for a rebuild like any other write.
+static bool lcd_set_value(sim_t* sim, chip_t* chip, void* element, size_t size, uint64_t value, int count) {
+  register_default_set(element, size, value);
+  ((coconut_lcd_t*)chip->data)->dirty = true;
+  return true;
+}
+
+static bool lcd_set_digits(sim_t* sim, chip_t* chip, void* element, size_t size, uint64_t value, int count) {
+  digits_set(sim, chip, element, size, value, count);
+  ((coconut_lcd_t*)chip->data)->dirty = true;
+  return true;
+}
+
 static const register_descriptor_t coconut_lcd_registers[] = {
-    {"enable", 1, 1, 2, offsetof(coconut_lcd_t, enable), 1, nullptr, nullptr, 0},
-    {"a", 48, 1, 16, offsetof(coconut_lcd_t, a), COCONUT_LCD_CHARS, digits_get, digits_set, COCONUT_LCD_CHARS},
-    {"b", 48, 1, 16, offsetof(coconut_lcd_t, b), COCONUT_LCD_CHARS, digits_get, digits_set, COCONUT_LCD_CHARS},
-    {"c", 48, 1, 16, offsetof(coconut_lcd_t, c), COCONUT_LCD_CHARS, digits_get, digits_set, COCONUT_LCD_CHARS},
-    {"ann", 12, 1, 2, offsetof(coconut_lcd_t, ann), 2, nullptr, nullptr, 0},
+    {"enable", 1, 1, 2, offsetof(coconut_lcd_t, enable), 1, nullptr, lcd_set_value, 0},
+    {"a", 48, 1, 16, offsetof(coconut_lcd_t, a), COCONUT_LCD_CHARS, digits_get, lcd_set_digits, COCONUT_LCD_CHARS},
+    {"b", 48, 1, 16, offsetof(coconut_lcd_t, b), COCONUT_LCD_CHARS, digits_get, lcd_set_digits, COCONUT_LCD_CHARS},
+    {"c", 48, 1, 16, offsetof(coconut_lcd_t, c), COCONUT_LCD_CHARS, digits_get, lcd_set_digits, COCONUT_LCD_CHARS},
+    {"ann", 12, 1, 2, offsetof(coconut_lcd_t, ann), 2, nullptr, lcd_set_value, 0},
 };
 
 static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
@@ -57,19 +71,45 @@ static const chip_descriptor_t coconut_lcd_descriptor = {
 
 static coconut_lcd_t* lcd_of(nut_cpu_t* cpu) { return (coconut_lcd_t*)nut_display_state(cpu); }
 
+// A character register as one 96-bit value: position k in byte k.
+struct lcd_reg96_t {
+  uint64_t lo;  // positions 0..7
+  uint32_t hi;  // positions 8..11
+};
+
+static inline lcd_reg96_t lcd_load(const uint8_t* reg) {
+  lcd_reg96_t r;
+  memcpy(&r.lo, reg, 8);
+  memcpy(&r.hi, reg + 8, 4);
+  return r;
+}
+
+static inline void lcd_store(uint8_t* reg, lcd_reg96_t r) {
+  memcpy(reg, &r.lo, 8);
+  memcpy(reg + 8, &r.hi, 4);
+}
+
+// Position k moves to k + 1 (towards the left end), and `in` goes to 0.
+static inline lcd_reg96_t lcd_towards_left(lcd_reg96_t r, uint8_t in) {
+  return lcd_reg96_t{r.lo << 8 | in, r.hi << 8 | (uint32_t)(r.lo >> 56)};
+}
+
+// Position k moves to k - 1 (towards the right end), and `in` goes to 11.
+static inline lcd_reg96_t lcd_towards_right(lcd_reg96_t r, uint8_t in) {
+  return lcd_reg96_t{r.lo >> 8 | (uint64_t)r.hi << 56, r.hi >> 8 | (uint32_t)in << 24};
+}
+
 // Reading at the left takes position 11 and turns the register towards the
 // left end; at the right it takes position 0 and turns it the other way.
 static uint8_t lcd_take(uint8_t* reg, bool left) {
-  const int last = COCONUT_LCD_CHARS - 1;
+  const lcd_reg96_t r = lcd_load(reg);
   uint8_t value;
   if (left) {
-    value = reg[last];
-    for (int k = last; k > 0; k--) reg[k] = reg[k - 1];
-    reg[0] = value;
+    value = (uint8_t)(r.hi >> 24);
+    lcd_store(reg, lcd_towards_left(r, value));
   } else {
-    value = reg[0];
-    for (int k = 0; k < last; k++) reg[k] = reg[k + 1];
-    reg[last] = value;
+    value = (uint8_t)r.lo;
+    lcd_store(reg, lcd_towards_right(r, value));
   }
   return value;
 }
@@ -77,14 +117,8 @@ static uint8_t lcd_take(uint8_t* reg, bool left) {
 // Writing at the left shifts towards the right end and stores at position 11;
 // at the right it shifts the other way and stores at position 0.
 static void lcd_put(uint8_t* reg, bool left, uint8_t value) {
-  const int last = COCONUT_LCD_CHARS - 1;
-  if (left) {
-    for (int k = 0; k < last; k++) reg[k] = reg[k + 1];
-    reg[last] = value;
-  } else {
-    for (int k = last; k > 0; k--) reg[k] = reg[k - 1];
-    reg[0] = value;
-  }
+  const lcd_reg96_t r = lcd_load(reg);
+  lcd_store(reg, left ? lcd_towards_right(r, value) : lcd_towards_left(r, value));
 }
 
 static bool lcd_pf_read(chip_t* cpu_chip, int n, int pf_addr) {
@@ -98,6 +132,8 @@ static bool lcd_pf_read(chip_t* cpu_chip, int n, int pf_addr) {
     return true;
   }
   const lcd_access_t& acc = lcd_reads[n];
+  // A read of fewer than all twelve characters leaves the register turned.
+  if (acc.chars < COCONUT_LCD_CHARS) lcd->dirty = true;
   int digit = 0;
   for (int ch = 0; ch < acc.chars; ch++) {
     if ((acc.regs & REG_A) && digit < NUT_WSIZE) cpu->c[digit++] = lcd_take(lcd->a, acc.left);
@@ -112,6 +148,7 @@ static bool lcd_pf_write_reg(chip_t* cpu_chip, int n, int pf_addr) {
   coconut_lcd_t* lcd = lcd_of(cpu);
   if (!lcd || n < 0 || n > 15) return false;
   const lcd_access_t& acc = lcd_writes[n];
+  lcd->dirty = true;
   int digit = 0;
   for (int ch = 0; ch < acc.chars; ch++) {
     if ((acc.regs & REG_A) && digit < NUT_WSIZE) lcd_put(lcd->a, acc.left, cpu->c[digit++] & 15);
@@ -126,6 +163,7 @@ static bool lcd_pf_write_data(chip_t* cpu_chip, int reg, int pf_addr) {
   coconut_lcd_t* lcd = lcd_of(cpu);
   if (!lcd) return false;
   lcd->ann = (uint16_t)(cpu->c[2] << 8 | cpu->c[1] << 4 | cpu->c[0]);
+  lcd->dirty = true;
   return true;
 }
 
@@ -136,42 +174,42 @@ static bool lcd_pf_ignore(chip_t* cpu_chip, int reg, int pf_addr) { return true;
 static constexpr uint64_t lcd_punctuation[64] = {0, COCONUT_LCD_PERIOD, COCONUT_LCD_PERIOD | COCONUT_LCD_COLON_DOT,
                                                 COCONUT_LCD_PERIOD | COCONUT_LCD_COMMA_TAIL};
 
-static void lcd_build_words(sim_t* sim, const coconut_lcd_t* lcd) {
-  uint64_t words[COCONUT_LCD_CHARS] = {};
-  if (lcd->enable) {
-    static const uint64_t no_chargen[128] = {};
-    const uint64_t* chargen = sim->char_gen ? sim->char_gen : no_chargen;
-    for (int i = 0; i < COCONUT_LCD_CHARS; i++) {
-      const int code = (lcd->c[i] & 1) * 64 + (lcd->b[i] & 3) * 16 + (lcd->a[i] & 15);
-      words[COCONUT_LCD_CHARS - 1 - i] = chargen[code] | lcd_punctuation[lcd->b[i] >> 2] |
-                                         ((uint64_t)((lcd->ann >> i) & 1) * COCONUT_LCD_ANNUNCIATOR);
-    }
+static void lcd_build_glyphs(sim_t* sim, coconut_lcd_t* lcd) {
+  static const uint64_t no_chargen[128] = {};
+  const uint64_t* chargen = sim->char_gen ? sim->char_gen : no_chargen;
+  for (int index = 0; index < 512; index++) {
+    const int a = index & 15, b = (index >> 4) & 15, c = index >> 8;
+    lcd->glyphs[index] = chargen[c * 64 + (b & 3) * 16 + a] | lcd_punctuation[b >> 2];
   }
-  if (memcmp(sim->display_words, words, sizeof words) != 0) {
-    sim->display_changed = 1;
-    memcpy(sim->display_words, words, sizeof words);
-  }
+  lcd->built_chargen = sim->char_gen;
+  lcd->glyphs_built = true;
 }
 
-// Whether the display words already show the LCD as it is; when not, what
-// they will be made from is noted.
-static bool lcd_words_current(sim_t* sim, coconut_lcd_t* lcd) {
-  static_assert(offsetof(coconut_lcd_t, b) == offsetof(coconut_lcd_t, a) + COCONUT_LCD_CHARS &&
-                    offsetof(coconut_lcd_t, c) == offsetof(coconut_lcd_t, b) + COCONUT_LCD_CHARS,
-                "the character registers lie side by side");
-  if (lcd->built && lcd->built_enable == lcd->enable && lcd->built_ann == lcd->ann &&
-      lcd->built_chargen == sim->char_gen && memcmp(lcd->built_chars, lcd->a, sizeof lcd->built_chars) == 0)
-    return true;
-  lcd->built = true;
-  lcd->built_enable = lcd->enable;
-  lcd->built_ann = lcd->ann;
-  lcd->built_chargen = sim->char_gen;
-  memcpy(lcd->built_chars, lcd->a, sizeof lcd->built_chars);
-  return false;
+// Builds the words straight into the simulator's, noting whether any changed.
+static void lcd_build_words(sim_t* sim, const coconut_lcd_t* lcd) {
+  uint64_t* out = sim->display_words;
+  uint64_t changes = 0;
+  for (int i = 0; i < COCONUT_LCD_CHARS; i++) {
+    uint64_t word = 0;
+    if (lcd->enable)
+      word = lcd->glyphs[(lcd->c[i] & 1) << 8 | (lcd->b[i] & 15) << 4 | (lcd->a[i] & 15)] |
+             ((uint64_t)((lcd->ann >> i) & 1) * COCONUT_LCD_ANNUNCIATOR);
+    uint64_t& slot = out[COCONUT_LCD_CHARS - 1 - i];
+    changes |= slot ^ word;
+    slot = word;
+  }
+  if (changes) sim->display_changed = 1;
 }
 
 static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
-  if (!lcd_words_current(sim, lcd)) lcd_build_words(sim, lcd);
+  if (lcd->built_chargen != sim->char_gen || !lcd->glyphs_built) {
+    lcd_build_glyphs(sim, lcd);
+    lcd->dirty = true;
+  }
+  if (lcd->dirty) {
+    lcd->dirty = false;
+    lcd_build_words(sim, lcd);
+  }
   sim_send_display(sim);
   lcd->count = COCONUT_LCD_REFRESH;
 }
@@ -181,6 +219,7 @@ void coconut_lcd_refresh(sim_t* sim, chip_t* chip) { lcd_refresh(sim, (coconut_l
 static void lcd_op_display_off(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   coconut_lcd_t* lcd = lcd_of(cpu);
   lcd->enable = 0;
+  lcd->dirty = true;
   lcd->count = 2;
   nut_display_announce(sim, lcd->enable);
 }
@@ -188,6 +227,7 @@ static void lcd_op_display_off(sim_t* sim, nut_cpu_t* cpu, int opcode) {
 static void lcd_op_display_toggle(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   coconut_lcd_t* lcd = lcd_of(cpu);
   lcd->enable = !lcd->enable;
+  lcd->dirty = true;
   lcd->count = 0;
   nut_display_announce(sim, lcd->enable);
 }
@@ -202,7 +242,7 @@ static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
   }
   switch (event) {
     case EVENT_RESET:
-      lcd->built = false;
+      lcd->dirty = true;
       lcd->enable = 0;
       nut_display_announce(sim, lcd->enable);
       lcd->count = 0;
@@ -210,13 +250,13 @@ static int coconut_lcd_event(sim_t* sim, chip_t* chip, int event, int arg1, int 
       lcd->ann = 0;
       break;
     case EVENT_SLEEP:
-      lcd->built = false;
+      lcd->dirty = true;
       lcd_refresh(sim, lcd);
       nut_display_sleep_carry(sim, lcd->enable);
       break;
     case EVENT_WAKE:
     case EVENT_RESTORE_COMPLETED:
-      lcd->built = false;
+      lcd->dirty = true;
       nut_display_announce(sim, lcd->enable);
       lcd_refresh(sim, lcd);
       break;
@@ -237,6 +277,7 @@ chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32
   coconut_lcd_t* lcd = (coconut_lcd_t*)alloc_zeroed(sizeof(coconut_lcd_t));
   lcd->pf_addr = COCONUT_LCD_PF_ADDR;
   lcd->aux_pf_addr = COCONUT_LCD_AUX_PF_ADDR;
+  lcd->dirty = true;
   nut_install_op(cpu, 0x2E0, lcd_op_display_off);
   nut_install_op(cpu, 0x320, lcd_op_display_toggle);
   nut_install_op(cpu, 0x3FC, lcd_op_compensation);

@@ -30,18 +30,20 @@ struct coconut_lcd_t {
   uint8_t b[COCONUT_LCD_CHARS];  // bits 0..1: code bits 4..5; bits 2..3: punctuation
   uint8_t c[COCONUT_LCD_CHARS];  // bit 0: code bit 6
   uint16_t ann;
-  // What the display words were last made from; a refresh with the same
-  // characters, annunciators, enable state and generator hands the words
-  // over as they stand.
-  bool built;
-  uint8_t built_enable;
-  uint16_t built_ann;
-  uint8_t built_chars[3 * COCONUT_LCD_CHARS];  // a, b and c
+  // Set by everything that changes what the display words are made from (a
+  // register write or a rotating read through the bus, the display
+  // operations, a register written by name, the chip's events); a refresh
+  // builds the words only while it is set or the generator changed.
+  bool dirty;
   const uint64_t* built_chargen;
+  // The word of a character without its annunciator, by (c AND 1) x 256 +
+  // b x 16 + a: made again from the generator whenever that changes.
+  bool glyphs_built;
+  uint64_t glyphs[512];
 };
 
-// The display words made from the LCD's registers (again only when those
-// changed) and handed over; the countdown starts again.
+// The display words made from the LCD's registers (again only when they
+// were marked changed) and handed over; the countdown starts again.
 void coconut_lcd_refresh(sim_t* sim, chip_t* chip);
 
 // Chip-type create function of "coconut_lcd": only instance 0 makes a chip.

@@ -286,7 +286,10 @@ static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
 // beyond the registers (and, with chips that take step events, after every
 // step), and the page's words are found again after an operation or step
 // that may reach the bus.
-template <step_bus_t Bus, bool Stops, bool Clock, bool Idle>
+// Traced: the instruction trace listens (and nothing else does): it is
+// called before every instruction word as the step path calls it, and the
+// step body runs watched.
+template <step_bus_t Bus, bool Stops, bool Clock, bool Idle, bool Traced>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
   // The display chip's countdown is kept here and written back before
   // anything that may look at it or change it: an operation that reaches the
@@ -349,6 +352,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
     }
     if (mode == NUT_INST_NORMAL) {
       cpu->inst_addr = pc;
+      if (Traced && sim->trace_hook) sim->trace_hook(sim, sim->trace_hook_data);
       if (!Stops && off >= w.len) {
         w = nut_window_at<Idle>(sim, cpu, pc);
         off = (uint16_t)(pc - w.lo);
@@ -420,7 +424,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       sim->cycle_count++;
     } else {
       if (Counted) *lcd_count = count;
-      nut_step_awake<false>(sim, cpu);
+      nut_step_awake<Traced>(sim, cpu);
       if (Counted) count = *lcd_count;
       w.len = 0;
       if (!cpu->awake) return n - left;
@@ -431,26 +435,33 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
   return n - left;
 }
 
+// A traced burst always looks for the idle addresses (which bound nothing
+// when there are none): one variant fewer of a path that writes a line per
+// word.
 template <step_bus_t Bus, bool Stops, bool Clock>
-static int64_t nut_burst_idle(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+static int64_t nut_burst_idle(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd,
+                              bool traced) {
+  if (traced) return nut_burst<Bus, Stops, Clock, true, true>(sim, cpu, n, stop_map, lcd);
   if (sim->idle_address >= 0 || sim->idle_address2 >= 0)
-    return nut_burst<Bus, Stops, Clock, true>(sim, cpu, n, stop_map, lcd);
-  return nut_burst<Bus, Stops, Clock, false>(sim, cpu, n, stop_map, lcd);
+    return nut_burst<Bus, Stops, Clock, true, false>(sim, cpu, n, stop_map, lcd);
+  return nut_burst<Bus, Stops, Clock, false, false>(sim, cpu, n, stop_map, lcd);
 }
 
 // The variants of a burst on one bus: with or without breakpoints, a
-// counting clock and an idle address to note.
+// counting clock, an idle address to note and the trace.
 template <step_bus_t Bus>
-static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
+static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd,
+                            bool traced) {
   const bool clock = Bus != BUS_EVENTS && cpu->counting_clock;
   if (stop_map)
-    return clock ? nut_burst_idle<Bus, true, true>(sim, cpu, n, stop_map, lcd)
-                 : nut_burst_idle<Bus, true, false>(sim, cpu, n, stop_map, lcd);
-  return clock ? nut_burst_idle<Bus, false, true>(sim, cpu, n, nullptr, lcd)
-               : nut_burst_idle<Bus, false, false>(sim, cpu, n, nullptr, lcd);
+    return clock ? nut_burst_idle<Bus, true, true>(sim, cpu, n, stop_map, lcd, traced)
+                 : nut_burst_idle<Bus, true, false>(sim, cpu, n, stop_map, lcd, traced);
+  return clock ? nut_burst_idle<Bus, false, true>(sim, cpu, n, nullptr, lcd, traced)
+               : nut_burst_idle<Bus, false, false>(sim, cpu, n, nullptr, lcd, traced);
 }
 
-// A burst: the steps as slot 4 runs them while no hook or trace bit is set.
+// A burst: the steps as slot 4 runs them while no trace bit is set and the
+// instruction hook, if any, serves only the instruction trace.
 // The bus is looked at once: a burst changes no chip list, and the clock's
 // counting does not change within one. When the display chip is the only
 // chip that takes step events, its refresh is counted down here (a Coconut
@@ -458,17 +469,20 @@ static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t
 // the processor's own share is left.
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
-  if (!cpu || sim->instruction_hook || (sim->debug_flags & 1)) return 0;
+  if (!cpu || (sim->debug_flags & 1)) return 0;
+  const bool traced = sim->instruction_hook != nullptr;
+  if (traced && (sim->recorder || !sim->trace_hook)) return 0;
   if (cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
-  if (cpu->step_list_valid && cpu->step_chip_count == 0) return nut_burst_on<BUS_QUIET>(sim, cpu, n, stop_map, nullptr);
+  if (cpu->step_list_valid && cpu->step_chip_count == 0)
+    return nut_burst_on<BUS_QUIET>(sim, cpu, n, stop_map, nullptr, traced);
   chip_t* only = cpu->step_list_valid && cpu->step_chip_count == 1 ? cpu->step_chips[0] : nullptr;
   if (only && only == cpu->lcd_chip) {
     if (cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_COCONUT_LCD)
-      return nut_burst_on<BUS_COCONUT>(sim, cpu, n, stop_map, only);
+      return nut_burst_on<BUS_COCONUT>(sim, cpu, n, stop_map, only, traced);
     if (!cpu->is_hp41 && only->descriptor->kind == CHIP_KIND_VOYAGER_LCD)
-      return nut_burst_on<BUS_VOYAGER>(sim, cpu, n, stop_map, only);
+      return nut_burst_on<BUS_VOYAGER>(sim, cpu, n, stop_map, only, traced);
   }
-  return nut_burst_on<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr);
+  return nut_burst_on<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr, traced);
 }
 
 // A word stream that never leaves peripheral mode (a ROM of even words after a

@@ -13,7 +13,9 @@
 #include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/debug/frame_trace.h"
+#include "core/debug/sim_recorder.h"
 #include "core/nut/testsupport/nut_asm.h"
+#include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
@@ -241,6 +243,51 @@ TEST_F(trace_files, Hp41LinesRegistersAndOctalPlainLines) {
   line = text.substr(first, text.find('\n', first) - first);
   EXPECT_NE(line.find(" 1#000000o 000 "), std::string::npos) << line;
   woodstock_close(&fx);
+}
+
+// An HP-41 keeps its bursts while it is traced: the trace written from
+// them, register dumps included, is the one the single-step path writes
+// (the debugger record keeps a simulator on that path), also when the size
+// limit ends the trace inside a burst.
+TEST_F(trace_files, Hp41TraceFromBurstsMatchesTheSingleStepTrace) {
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "41c", 6300.0, nut_bench_program_assemble(), 16);
+  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  std::string vcd = vcd_text(&b);
+  const struct {
+    const char* what;
+    uint32_t options;
+    uint64_t limit;
+  } cases[] = {
+      {"lines", TRACE_OPCODE, TRACE_SESSION_LIMIT},
+      {"lines and registers", TRACE_OPCODE | TRACE_CPU_REGISTERS, TRACE_SESSION_LIMIT},
+      {"limit inside a burst", TRACE_OPCODE, 5000},
+  };
+  for (const auto& c : cases) {
+    std::string texts[2], statuses[2];
+    uint64_t cycles[2];
+    for (int stepped = 0; stepped < 2; stepped++) {
+      sim_t* sim = sim_init_memory("41c.vcd", vcd.data(), vcd.size(), nullptr, nullptr);
+      ASSERT_NE(sim, nullptr);
+      if (stepped) sim_recorder_create(sim);
+      trace_request_t r = request(path(stepped ? "stepped.txt" : "burst.txt"), c.options, -1, 0, 0xFFFF, c.limit);
+      ASSERT_TRUE(trace_begin(&trace, sim, &r));
+      sim_start(sim);
+      if (!stepped) EXPECT_EQ(sim->ops->run_burst(sim, 1, nullptr), 1) << c.what << ": the burst runs while tracing";
+      else sim_advance(sim, 1);
+      sim_advance(sim, 3000);
+      trace_halt(trace);
+      texts[stepped] = read(file);
+      statuses[stepped] = status();
+      cycles[stepped] = sim->cycle_count;
+      trace_free(&trace);
+      sim_quit(sim);
+    }
+    EXPECT_GT(texts[0].size(), 1000u) << c.what;
+    EXPECT_EQ(texts[0], texts[1]) << c.what;
+    EXPECT_EQ(statuses[0], statuses[1]) << c.what;
+    EXPECT_EQ(cycles[0], cycles[1]) << c.what;
+  }
 }
 
 TEST_F(trace_files, HpilFramesOnlyWhileTheTraceHooksThatSimulator) {

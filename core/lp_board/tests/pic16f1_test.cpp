@@ -580,6 +580,42 @@ TEST(Pic16f1Timers, Timer1CountsAndOverflows) {
   EXPECT_EQ(t.mem(PIC_TMR1L), 0);
 }
 
+// Timers 0 and 1 count by schedule inside a run: one long run must leave
+// the core exactly as runs of one cycle each do, with the program reading
+// both timers as they count and their overflow interrupts taken in between.
+TEST(Pic16f1Timers, ScheduledTimersMatchRunsOfOneCycle) {
+  const std::initializer_list<uint16_t> program = {
+      0x2808,                          // 0: GOTO 8
+      0x0000, 0x0000, 0x0000,          //
+      0x0AA1,                          // 4: INCF 0x21,F (interrupts taken)
+      0x110B,                          // 5: BCF INTCON,TMR0IF
+      0x1011,                          // 6: BCF PIR1,TMR1IF
+      0x0009,                          // 7: RETFIE
+      0x0815, 0x00A0,                  // 8: MOVF TMR0,W; MOVWF 0x20
+      0x0816, 0x00A3,                  // 10: MOVF TMR1L,W; MOVWF 0x23
+      0x0AA2,                          // 12: INCF 0x22,F
+      0x2808,                          // 13: GOTO 8
+  };
+  pic_fixture_t whole(program), single(program);
+  for (pic_fixture_t* t : {&whole, &single}) {
+    pic16f1_write(t->pic.get(), PIC_OPTION_REG, 0x01);  // timer 0 at 1:4
+    pic16f1_write(t->pic.get(), PIC_T1CON, 0x11);       // timer 1 at 1:2
+    t->mem(PIC_TMR1H) = 0xFF;
+    t->mem(PIC_TMR1L) = 0x80;
+    t->mem(PIC_PIE1) = PIC_PIR1_TMR1IF;
+    t->mem(PIC_INTCON) = PIC_INTCON_GIE | PIC_INTCON_PEIE | PIC_INTCON_TMR0IE;
+  }
+  const int cycles = 5000;
+  pic16f1_run(whole.pic.get(), cycles);
+  for (int i = 0; i < cycles; i++) pic16f1_run(single.pic.get(), 1);
+  EXPECT_GE(whole.mem(0x21), 4) << "both overflows were taken, more than once";
+  EXPECT_EQ(whole.pic->cycle, single.pic->cycle);
+  EXPECT_EQ(whole.pic->pc, single.pic->pc);
+  EXPECT_EQ(whole.pic->t0_presc, single.pic->t0_presc);
+  EXPECT_EQ(whole.pic->t1_presc, single.pic->t1_presc);
+  for (uint32_t a = 0; a < PIC16F1_DATA_BYTES; a++) ASSERT_EQ(whole.mem(a), single.mem(a)) << std::hex << a;
+}
+
 TEST(Pic16f1Timers, Timer1OnItsExternalClockWakesFromSleep) {
   pic_fixture_t t{0x0063};
   t.pic->t1cki_hz = 32768;

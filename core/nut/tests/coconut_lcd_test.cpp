@@ -139,6 +139,39 @@ TEST_F(CoconutLcd, SingleCharacterReadsAndWritesAtEitherEnd) {
   EXPECT_NE(lcd->a[0], 0xF);
 }
 
+// What the words are made from changes not only through writes: a read of
+// fewer than twelve characters turns the register, and a register written by
+// name (an editor, a state file) changes it too. Each shows at the next
+// refresh; a whole-register read changes nothing.
+TEST_F(CoconutLcd, EveryChangeOfTheRegistersShowsAtTheNextRefresh) {
+  ASSERT_TRUE(nut_test_load(sim, "nop; ldi 0x0FD; sel pfad; " + load_c("123456789ABC") +
+                                     "reg=c 0; disp toggle; c=reg 0; c=reg 7; nop; nop; nop; nop"));
+  nut_test_run(sim, 3 + 14 + 1 + 2);  // the toggle's refresh comes with the step of c=reg 0
+  EXPECT_EQ(sim->display_words[0], 1u);
+  EXPECT_EQ(sim->display_words[11], 0xCu);
+  lcd->count = 0;
+  nut_test_run(sim, 1);  // the refresh after the whole-register read, then c=reg 7
+  EXPECT_EQ(sim->display_words[0], 1u);
+  EXPECT_EQ(sim->display_words[11], 0xCu);
+  lcd->count = 0;
+  nut_test_run(sim, 1);
+  EXPECT_EQ(sim->display_words[0], 0xCu);  // the C went round to the left end
+  EXPECT_EQ(sim->display_words[1], 1u);
+  EXPECT_EQ(sim->display_words[11], 0xBu);
+
+  const int reg_a = sim_find_chip_register(sim, chip, "a");
+  ASSERT_GE(reg_a, 0);
+  ASSERT_TRUE(chip_register_set(sim, chip, reg_a, 0, 0x555555555555ull));
+  lcd->count = 0;
+  nut_test_run(sim, 1);
+  for (int i = 0; i < 12; i++) EXPECT_EQ(sim->display_words[i], 5u) << i;
+  const int reg_enable = sim_find_chip_register(sim, chip, "enable");
+  ASSERT_TRUE(chip_register_set(sim, chip, reg_enable, 0, 0));
+  lcd->count = 0;
+  nut_test_run(sim, 1);
+  EXPECT_EQ(sim->display_words[0], 0u);
+}
+
 TEST_F(CoconutLcd, AnnunciatorsPunctuationAndText) {
   // Annunciator bit 0 belongs to the rightmost character.
   ASSERT_TRUE(nut_test_load(sim, "nop; ldi 0x0FD; sel pfad; ldi 0x201; data=c; c=reg 5; disp toggle; nop"));
@@ -158,6 +191,7 @@ TEST_F(CoconutLcd, AnnunciatorsPunctuationAndText) {
   lcd->a[8] = 4, lcd->b[8] = 0;
   lcd->b[7] = 2 | 1 << 2;
   lcd->ann = 0;
+  lcd->dirty = true;  // written past the chip's writers, which mark it themselves
   nut_test_run(sim, 17);
   EXPECT_EQ(text(), "A.B:C,D.       ");
   EXPECT_FALSE(display_text_is_blank(text().c_str()));
