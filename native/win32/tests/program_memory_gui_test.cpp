@@ -1,6 +1,7 @@
 // The Program Memory window on an HP-41 test machine: its listing shown, a
 // step inserted with the chooser and the Insert Step button, applied, and
-// read back from the calculator's RAM; and a listing window shown twice and
+// read back from the calculator's RAM; the program typed as text, converted
+// to steps, applied and read back; and a listing window shown twice and
 // closed.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -83,28 +84,41 @@ std::string text_of(HWND control) {
   return text;
 }
 
+// The Program Memory window open on an HP-41 test machine whose memory
+// holds LBL "AB", CLX, END below the curtain at register 0x100, then the
+// .END.; closed again with its owner.
+struct hp41_window_t {
+  HWND owner = nullptr, window = nullptr;
+  calc_scene scene{"global model \"41cx\" end\n", 100, 100, 0xFF000000};
+  bool open() {
+    owner = CreateWindowExW(0, owner_class(), L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    if (!owner || !scene.ok()) return false;
+    auto* machine = new report_machine_t("coconut", "41CX", "41cx", 512);
+    scene.calc()->sim = machine->sim;
+    main_window_state.calc = scene.calc();
+    scene.calc()->key_down = CALC_NO_KEY;  // no calculator key held
+    scene.calc()->key_queue_length = 0;
+    machine->set_ram(0xFF, 0xC000F300414277ull);
+    machine->set_ram(0xFE, 0xC0000D00C0002Dull);
+    machine->set_ram(HP41_REG_CHAIN, 0xFEull | (0x100ull << 12));
+    program_memory_open(owner, nullptr);
+    pump();
+    window = program_memory_handle();
+    return window != nullptr;
+  }
+  ~hp41_window_t() {
+    program_memory_window_close();
+    main_window_state.calc = nullptr;
+    if (owner) DestroyWindow(owner);
+  }
+};
+
 TEST(ProgramMemoryGui, InsertsAStepAndAppliesIt) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-  owner_class();
-  HWND owner = CreateWindowExW(0, owner_class(), L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(owner, nullptr);
-  calc_scene scene("global model \"41cx\" end\n", 100, 100, 0xFF000000);
-  ASSERT_TRUE(scene.ok());
-  auto* machine = new report_machine_t("coconut", "41CX", "41cx", 512);
-  scene.calc()->sim = machine->sim;
-  main_window_state.calc = scene.calc();
-  scene.calc()->key_down = CALC_NO_KEY;  // no calculator key held
-  scene.calc()->key_queue_length = 0;
-  // LBL "AB", CLX, END below the curtain at register 0x100, then the .END..
-  machine->set_ram(0xFF, 0xC000F300414277ull);
-  machine->set_ram(0xFE, 0xC0000D00C0002Dull);
-  machine->set_ram(HP41_REG_CHAIN, 0xFEull | (0x100ull << 12));
-
-  program_memory_open(owner, nullptr);
-  pump();
-  HWND window = program_memory_handle();
-  ASSERT_NE(window, nullptr);
+  hp41_window_t w;
+  ASSERT_TRUE(w.open());
+  HWND window = w.window;
   EXPECT_EQ(text_of(window), "Program Memory");
   HWND list = GetDlgItem(window, 2307);
   ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3) << text_of(GetDlgItem(window, 2306));
@@ -123,7 +137,7 @@ TEST(ProgramMemoryGui, InsertsAStepAndAppliesIt) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, 2317)));  // Undo
 
   click(GetDlgItem(window, 2305));  // Apply
-  program_calc_t calc = calc_program_calc(scene.calc());
+  program_calc_t calc = calc_program_calc(w.scene.calc());
   std::vector<uint8_t> bytes(HP41_MAX_CODE);
   bytes.resize(hp41_program_bytes(&calc.hp41, 0, bytes.data(), bytes.size()));
   ASSERT_GE(bytes.size(), 8u) << text_of(GetDlgItem(window, 2306));
@@ -134,8 +148,62 @@ TEST(ProgramMemoryGui, InsertsAStepAndAppliesIt) {
 
   program_memory_window_close();
   EXPECT_EQ(program_memory_handle(), nullptr);
-  main_window_state.calc = nullptr;
-  DestroyWindow(owner);
+}
+
+// Typed into a control as the keyboard would: a key-down, its character and
+// a key-up for each character (a newline is Enter).
+void type(HWND control, const char* text) {
+  for (const char* p = text; *p; p++) {
+    WPARAM key = *p == '\n' ? VK_RETURN : (WPARAM)VkKeyScanW((wchar_t)*p) & 0xFF;
+    SendMessageW(control, WM_KEYDOWN, key, 1);
+    SendMessageW(control, WM_CHAR, *p == '\n' ? '\r' : (WPARAM)(unsigned char)*p, 1);
+    SendMessageW(control, WM_KEYUP, key, 0xC0000001);
+  }
+  pump(1);
+}
+
+TEST(ProgramMemoryGui, EditsAsTextConvertsAndApplies) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  hp41_window_t w;
+  ASSERT_TRUE(w.open());
+  HWND window = w.window;
+  HWND list = GetDlgItem(window, 2307), status = GetDlgItem(window, 2306);
+  HWND convert = GetDlgItem(window, 2315), cancel = GetDlgItem(window, 2320);
+  EXPECT_FALSE(IsWindowVisible(convert));
+  click(GetDlgItem(window, 2310));  // Edit as Text
+  ASSERT_TRUE(IsWindowVisible(convert)) << text_of(status);
+  EXPECT_TRUE(IsWindowVisible(cancel));
+  EXPECT_FALSE(IsWindowVisible(list));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 2301)));  // Reload waits for the editor
+  HWND editor = GetFocus();
+  ASSERT_TRUE(IsChild(window, editor));
+  // The draft's edit text with CR LF line ends.
+  EXPECT_NE(text_of(editor).find("CLX\r\n"), std::string::npos) << text_of(editor);
+
+  // Cancel hides the editor and leaves the draft alone.
+  click(cancel);
+  EXPECT_TRUE(IsWindowVisible(list));
+  EXPECT_FALSE(IsWindowVisible(convert));
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+
+  click(GetDlgItem(window, 2310));
+  SetFocus(editor);
+  SendMessageW(editor, EM_SETSEL, 0, -1);
+  type(editor, "LBL \"AB\"\nCOS\nEND\n");
+  click(convert);
+  EXPECT_FALSE(IsWindowVisible(convert)) << text_of(status);
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3) << text_of(status);
+  EXPECT_EQ(cell(list, 1, 1), L"5A");
+  EXPECT_EQ(cell(list, 1, 2), L"COS");
+  EXPECT_EQ(text_of(status).rfind("Pending import listing.", 0), 0u) << text_of(status);
+
+  click(GetDlgItem(window, 2305));  // Apply
+  program_calc_t calc = calc_program_calc(w.scene.calc());
+  std::vector<uint8_t> bytes(HP41_MAX_CODE);
+  bytes.resize(hp41_program_bytes(&calc.hp41, 0, bytes.data(), bytes.size()));
+  ASSERT_EQ(bytes.size(), 10u) << text_of(status);
+  EXPECT_EQ(bytes[6], 0x5A) << text_of(status);  // COS read back from RAM
+
 }
 
 TEST(ListingWindowGui, OneWindowPerVariable) {
