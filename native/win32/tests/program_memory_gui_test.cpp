@@ -1,8 +1,8 @@
 // The Program Memory window on an HP-41 test machine: its listing shown, a
 // step inserted with the chooser and the Insert Step button, applied, and
 // read back from the calculator's RAM; the program typed as text, converted
-// to steps, applied and read back; and a listing window shown twice and
-// closed.
+// to steps, applied and read back; a new program made with New... and
+// applied; and a listing window shown twice and closed.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -204,6 +204,55 @@ TEST(ProgramMemoryGui, EditsAsTextConvertsAndApplies) {
   ASSERT_EQ(bytes.size(), 10u) << text_of(status);
   EXPECT_EQ(bytes[6], 0x5A) << text_of(status);  // COS read back from RAM
 
+}
+
+// The New Program dialog, driven from a timer while it runs modally: a name
+// with a comma first (refused, the dialog stays), then a good one.
+std::string new_dialog_message;
+void CALLBACK fill_new_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowW(L"#32770", L"New Program");
+  if (!dialog) return;
+  KillTimer(nullptr, timer);
+  HWND name = GetDlgItem(dialog, 10);
+  type(name, "A,B");
+  click(GetDlgItem(dialog, IDOK));
+  new_dialog_message = text_of(GetDlgItem(dialog, 11));
+  SendMessageW(name, EM_SETSEL, 0, -1);
+  type(name, "XY");
+  click(GetDlgItem(dialog, IDOK));
+}
+
+TEST(ProgramMemoryGui, NewMakesAnHp41Program) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  hp41_window_t w;
+  ASSERT_TRUE(w.open());
+  HWND window = w.window;
+  HWND list = GetDlgItem(window, 2307), status = GetDlgItem(window, 2306), picker = GetDlgItem(window, 2308);
+  ASSERT_EQ(SendMessageW(picker, CB_GETCOUNT, 0, 0), 1);
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, fill_new_dialog);
+  click(GetDlgItem(window, 2321));  // New...
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(new_dialog_message, "A program name cannot contain a comma, period, or colon.");
+  ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2) << text_of(status);
+  EXPECT_EQ(cell(list, 0, 2), L"LBL \"XY\"");
+  EXPECT_EQ(cell(list, 1, 2), L"END");
+  // The picker shows the new program until it is applied, and waits meanwhile.
+  EXPECT_EQ(SendMessageW(picker, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(picker, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_FALSE(IsWindowEnabled(picker));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 2321)));
+
+  click(GetDlgItem(window, 2305));  // Apply
+  program_calc_t calc = calc_program_calc(w.scene.calc());
+  program_entry_t entries[4];
+  ASSERT_EQ(hp41_list_programs(&calc.hp41, entries, 4), 2u) << text_of(status);
+  EXPECT_STREQ(entries[1].name, "XY");
+  // The real program list replaces the picker's extra entry.
+  ASSERT_EQ(SendMessageW(picker, CB_GETCOUNT, 0, 0), 2);
+  wchar_t entry[64] = L"";
+  SendMessageW(picker, CB_GETLBTEXT, SendMessageW(picker, CB_GETCURSEL, 0, 0), (LPARAM)entry);
+  EXPECT_EQ(std::wstring(entry).rfind(L"XY (", 0), 0u);
+  EXPECT_TRUE(IsWindowEnabled(picker));
 }
 
 TEST(ListingWindowGui, OneWindowPerVariable) {
