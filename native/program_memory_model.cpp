@@ -7,6 +7,8 @@
 
 #include "core/util/utf8_decode.h"
 #include "programs/hp41/hp41_memory.h"
+#include "programs/keycode/listing_models.h"
+#include "programs/keycode/step_text.h"
 #include "programs/memory/program_calc.h"
 #include "programs/memory/program_draft.h"
 
@@ -123,6 +125,31 @@ bool program_clipboard_text(const uint16_t* units, size_t available, std::string
   if (!utf16_block_to_utf8(units, available, max_units, text.data(), text.size(), &length)) return false;
   out->assign(text.data(), length);
   return true;
+}
+
+const char* program_hp55_prefix(const program_view_t* view, int row) {
+  const program_snapshot_t* s = view ? view->current : nullptr;
+  if (!s || row < 0 || row >= s->rows.count || view->kind != PROGRAM_KIND_NONE || !model_is_hp55(view->model))
+    return nullptr;
+  const char* codes = s->rows.rows[row].keycodes;
+  return !strcmp(codes, "31") ? "31" : !strcmp(codes, "32") ? "32" : nullptr;
+}
+
+std::string program_row_mnemonic(const program_view_t* view, int row) {
+  const program_snapshot_t* s = view ? view->current : nullptr;
+  if (!s || row < 0 || row >= s->rows.count) return "";
+  const char* prefix = program_hp55_prefix(view, row - 1);
+  char text[64];
+  if (prefix && hp55_step_text(s->rows.rows[row].keycodes, prefix, text, sizeof text)) return text;
+  return s->rows.rows[row].mnemonic;
+}
+
+std::string program_choice_text(const program_view_t* view, int i, const char* prefix) {
+  if (!view || i < 0 || i >= view->choices.rows.count) return "";
+  const program_row_t& r = view->choices.rows.rows[i];
+  char text[64];
+  bool after = prefix && hp55_step_text(r.keycodes, prefix, text, sizeof text);
+  return std::string(r.keycodes) + ": " + (after ? text : r.mnemonic);
 }
 
 bool program_choice_matches(const char* entry, const char* typed) {

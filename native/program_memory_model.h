@@ -78,6 +78,16 @@ char* program_editor_text(const char* text);
 // cannot be UTF-8.
 bool program_clipboard_text(const uint16_t* units, size_t available, std::string* out);
 
+// The HP-55's prefix key ("31" f or "32" g) when a row holds only it; none
+// otherwise (and on every other model).
+const char* program_hp55_prefix(const program_view_t* view, int row);
+// The list's Mnemonic of a row: on the HP-55, a row after a prefix row reads
+// as the step the two make; every other row its own mnemonic.
+std::string program_row_mnemonic(const program_view_t* view, int row);
+// The chooser's text of choice i, "key codes: mnemonic", the mnemonic read
+// after an HP-55 prefix key when one is given and makes a step with it.
+std::string program_choice_text(const program_view_t* view, int i, const char* prefix);
+
 // The in-place combo shows the entries whose text holds the typed text
 // (ignoring case, anywhere in it).
 bool program_choice_matches(const char* entry, const char* typed);

@@ -3,7 +3,10 @@
 // in-place editors' filter and the .raw export bytes on a synthetic HP-41.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "native/program_memory_model.h"
@@ -189,6 +192,46 @@ TEST(ProgramMemoryModel, CellEditors) {
   EXPECT_EQ(out, "=SIN");
   EXPECT_FALSE(program_cell_instruction(false, nullptr, "SIN", &out, &reason));
   EXPECT_STREQ(reason, "Choose an instruction from the filtered list.");
+}
+
+// A draft of an HP-55 (or another model) with the rows given as key codes
+// and mnemonics, and two choices.
+struct rows_view_t {
+  program_view_t view{};
+  program_snapshot_t rows{};
+  rows_view_t(const char* model, std::initializer_list<std::pair<const char*, const char*>> list) {
+    snprintf(view.model, sizeof view.model, "%s", model);
+    for (const auto& r : list) program_rows_append(&rows, r.first, r.second);
+    view.current = &rows;
+    program_rows_append(&view.choices, "-07", "GTO 07");
+    program_rows_append(&view.choices, "00", "0");
+  }
+  ~rows_view_t() {
+    program_snapshot_free(&rows);
+    program_snapshot_free(&view.choices);
+  }
+};
+
+TEST(ProgramMemoryModel, Hp55RowsAfterAPrefixKey) {
+  rows_view_t v("55", {{"31", "f"}, {"-07", "GTO 07"}, {"32", "g"}, {"11", "x"}, {"-07", "GTO 07"}, {"00", "0"}});
+  EXPECT_STREQ(program_hp55_prefix(&v.view, 0), "31");
+  EXPECT_STREQ(program_hp55_prefix(&v.view, 2), "32");
+  EXPECT_EQ(program_hp55_prefix(&v.view, 1), nullptr);
+  EXPECT_EQ(program_hp55_prefix(&v.view, -1), nullptr);
+  EXPECT_EQ(program_row_mnemonic(&v.view, 0), "f");
+  EXPECT_EQ(program_row_mnemonic(&v.view, 1), "f x\u2264y? GTO 07");
+  // Code 11 has no g text: the row keeps its own mnemonic; so does a row after no prefix.
+  EXPECT_EQ(program_row_mnemonic(&v.view, 3), "x");
+  EXPECT_EQ(program_row_mnemonic(&v.view, 4), "GTO 07");
+  EXPECT_EQ(program_row_mnemonic(&v.view, 6), "");
+  EXPECT_EQ(program_choice_text(&v.view, 0, "32"), "-07: g x=y? GTO 07");
+  EXPECT_EQ(program_choice_text(&v.view, 1, "31"), "00: f R\u2190P");
+  EXPECT_EQ(program_choice_text(&v.view, 1, nullptr), "00: 0");
+  EXPECT_EQ(program_choice_text(&v.view, 2, nullptr), "");
+  // Another model: rows keep their mnemonics after a 31.
+  rows_view_t other("25", {{"31", "ENTER"}, {"-07", "GTO 07"}});
+  EXPECT_EQ(program_hp55_prefix(&other.view, 0), nullptr);
+  EXPECT_EQ(program_row_mnemonic(&other.view, 1), "GTO 07");
 }
 
 const char* hp41_model(void*) { return "41cx"; }

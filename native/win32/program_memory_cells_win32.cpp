@@ -18,10 +18,8 @@ namespace {
 
 enum { COMBO_DEPTH = 230, COMBO_ITEM_HEIGHT = 20, COMBO_TEXT_MAX = 120, EDIT_TEXT_MAX = 3071 };
 
-std::string choice_text(int i) {
-  const program_row_t& r = pm.view.choices.rows.rows[i];
-  return std::string(r.keycodes) + ": " + r.mnemonic;
-}
+// The combo's entries read as the chooser's do, after the row before's HP-55 prefix.
+std::string choice_text(int i) { return program_choice_text(&pm.view, i, program_hp55_prefix(&pm.view, pm.cell_row - 1)); }
 
 std::string window_utf8(HWND h) {
   std::string text;
@@ -179,9 +177,11 @@ bool pm_cell_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result
       if (pm.cell_combo && code == CBN_EDITCHANGE) {
         std::string typed = window_utf8(pm.cell);
         fill_combo(typed);
-        SetWindowTextW(pm.cell, pm_wide(typed.c_str()).c_str());
-        SendMessageW(pm.cell, CB_SETEDITSEL, 0, MAKELPARAM(typed.size(), typed.size()));
+        // Dropping the list selects the edit field's text: the caret goes back to its end after it.
         SendMessageW(pm.cell, CB_SHOWDROPDOWN, TRUE, 0);
+        std::wstring text = pm_wide(typed.c_str());
+        SetWindowTextW(pm.cell, text.c_str());
+        SendMessageW(pm.cell, CB_SETEDITSEL, 0, MAKELPARAM(text.size(), text.size()));
       } else if (pm.cell_combo && code == CBN_SELENDOK) {
         int sel = (int)SendMessageW(pm.cell, CB_GETCURSEL, 0, 0);
         if (sel >= 0) {

@@ -85,21 +85,27 @@ void sync_new_program_entry() {
   }
 }
 
-void fill_chooser() {
+// The chooser's entries, read after an HP-55 prefix key when one is given.
+void fill_chooser(const char* prefix = nullptr) {
+  int sel = (int)SendMessageW(pm.chooser, CB_GETCURSEL, 0, 0);
   SendMessageW(pm.chooser, CB_RESETCONTENT, 0, 0);
   SendMessageW(pm.chooser, CB_ADDSTRING, 0, (LPARAM)L"Choose an instruction\u2026");
-  for (int i = 0; i < pm.view.choices.rows.count; i++) {
-    std::string text = std::string(pm.view.choices.rows.rows[i].keycodes) + ": " + pm.view.choices.rows.rows[i].mnemonic;
-    SendMessageW(pm.chooser, CB_ADDSTRING, 0, (LPARAM)pm_wide(text.c_str()).c_str());
-  }
-  SendMessageW(pm.chooser, CB_SETCURSEL, 0, 0);
+  for (int i = 0; i < pm.view.choices.rows.count; i++)
+    SendMessageW(pm.chooser, CB_ADDSTRING, 0, (LPARAM)pm_wide(program_choice_text(&pm.view, i, prefix).c_str()).c_str());
+  SendMessageW(pm.chooser, CB_SETCURSEL, prefix && sel > 0 ? sel : 0, 0);
 }
+
+const char* chooser_prefix = nullptr;
 
 // The chooser follows the selected row: the entry with the row's key codes.
 void chooser_follows_row() {
   int row = pm_selected_row();
   const program_snapshot_t* s = pm.view.current;
   if (!pm.loaded || !s || row < 0 || row >= s->rows.count) return;
+  // On the HP-55 the entries read as they would after the row's prefix key.
+  const char* prefix = program_hp55_prefix(&pm.view, row);
+  if (prefix != chooser_prefix) fill_chooser(prefix);
+  chooser_prefix = prefix;
   for (int i = 0; i < pm.view.choices.rows.count; i++)
     if (strcmp(pm.view.choices.rows.rows[i].keycodes, s->rows.rows[row].keycodes) == 0) {
       SendMessageW(pm.chooser, CB_SETCURSEL, i + 1, 0);
@@ -197,19 +203,42 @@ void copy_listing() {
   if (!clipboard_set_unicode(pm.window, text.c_str())) pm_status("Could not copy the listing.");
 }
 
-void paste_listing() {
-  if (!OpenClipboard(pm.window)) return pm_status("Clipboard busy.");
-  std::string text;
+// The clipboard's text; false with the reason.
+bool clipboard_listing(std::string* text, const char** reason) {
+  if (!OpenClipboard(pm.window)) return *reason = "Clipboard busy.", false;
   bool ok = false;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (const uint16_t* units = (const uint16_t*)GlobalLock(data)) {
-      ok = program_clipboard_text(units, GlobalSize(data) / sizeof(uint16_t), &text);
+      ok = program_clipboard_text(units, GlobalSize(data) / sizeof(uint16_t), text);
       GlobalUnlock(data);
     }
   }
   CloseClipboard();
-  if (!ok) return pm_status("Clipboard must contain a UTF-8 representable listing.");
+  if (!ok) *reason = "Clipboard must contain a UTF-8 representable listing.";
+  return ok;
+}
+
+void paste_listing() {
+  std::string text;
+  const char* reason = nullptr;
+  if (!clipboard_listing(&text, &reason)) return pm_status(reason);
   convert(text.c_str());
+}
+
+// A paste into the text editor takes CR LF line ends, whatever the other
+// program wrote.
+LRESULT CALLBACK editor_subclass(HWND h, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+  if (message != WM_PASTE) return DefSubclassProc(h, message, wparam, lparam);
+  std::string text;
+  const char* reason = nullptr;
+  char* shown = clipboard_listing(&text, &reason) ? program_editor_text(text.c_str()) : nullptr;
+  if (!shown) {
+    pm_status(reason ? reason : "Could not open the listing editor.");
+    return 0;
+  }
+  SendMessageW(h, EM_REPLACESEL, TRUE, (LPARAM)pm_wide(shown).c_str());
+  free(shown);
+  return 0;
 }
 
 void new_program() {
@@ -259,6 +288,7 @@ void create_controls(HWND window) {
                         WS_BORDER | WS_TABSTOP,
                     -1);
   SendMessageW(pm.editor, EM_SETLIMITTEXT, PMW_EDITOR_MAX, 0);
+  SetWindowSubclass(pm.editor, editor_subclass, 1, 0);
   ShowWindow(pm.editor, SW_HIDE);
   pm.chooser = child(L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, PMW_CHOOSER);
   for (int i = 0; i < PMW_BOTTOM_BUTTONS; i++) child(L"BUTTON", bottom_texts[i], BS_PUSHBUTTON | WS_TABSTOP, bottom_ids[i]);
@@ -405,7 +435,7 @@ void pm_fill_list(int select) {
     else snprintf(step, sizeof step, "%d", i + 1);
     set_item(i, 0, pm_wide(step));
     set_item(i, 1, pm_wide(s->rows.rows[i].keycodes));
-    set_item(i, 2, pm_wide(s->rows.rows[i].mnemonic));
+    set_item(i, 2, pm_wide(program_row_mnemonic(&pm.view, i).c_str()));
   }
   if (s && select >= 0 && select < s->rows.count) {
     LVITEMW item = {};
@@ -435,6 +465,7 @@ void pm_fill_picker(int select) {
 void pm_open_program(int index) {
   pm_cell_close(false);
   pm.loaded = program_view_open(&pm.view, &pm.calc, index);
+  chooser_prefix = nullptr;
   fill_chooser();
   pm_fill_list(-1);
   pm_status(pm.view.message);
@@ -561,6 +592,7 @@ LRESULT CALLBACK program_memory_proc(HWND window, UINT message, WPARAM wparam, L
       if (pm.window == window) {
         program_view_free(&pm.view);
         if (pm.tooltip) DestroyWindow(pm.tooltip);
+        RemoveWindowSubclass(pm.editor, editor_subclass, 1);
         pm = program_memory_window_t{};
       }
       return 0;

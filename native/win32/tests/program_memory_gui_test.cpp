@@ -1,13 +1,15 @@
 // The Program Memory window on an HP-41 test machine: its listing shown, a
 // step inserted with the chooser and the Insert Step button, applied, and
 // read back from the calculator's RAM; the program typed as text, converted
-// to steps, applied and read back; a new program made with New... and
-// applied; and a listing window shown twice and closed.
+// to steps, applied and read back; rows changed in their cells; a new
+// program made with New... and applied; and a listing window shown twice
+// and closed.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,7 +90,7 @@ std::string text_of(HWND control) {
 // holds LBL "AB", CLX, END below the curtain at register 0x100, then the
 // .END.; closed again with its owner.
 struct hp41_window_t {
-  HWND owner = nullptr, window = nullptr;
+  HWND owner = nullptr, window = nullptr, list = nullptr, status = nullptr;
   calc_scene scene{"global model \"41cx\" end\n", 100, 100, 0xFF000000};
   bool open() {
     owner = CreateWindowExW(0, owner_class(), L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr,
@@ -105,6 +107,8 @@ struct hp41_window_t {
     program_memory_open(owner, nullptr);
     pump();
     window = program_memory_handle();
+    list = GetDlgItem(window, 2307);
+    status = GetDlgItem(window, 2306);
     return window != nullptr;
   }
   ~hp41_window_t() {
@@ -162,12 +166,25 @@ void type(HWND control, const char* text) {
   pump(1);
 }
 
+bool put_clipboard(HWND owner, const wchar_t* text) {
+  size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!block) return false;
+  memcpy(GlobalLock(block), text, bytes);
+  GlobalUnlock(block);
+  if (!OpenClipboard(owner)) return GlobalFree(block), false;
+  EmptyClipboard();
+  bool placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  CloseClipboard();
+  if (!placed) GlobalFree(block);
+  return placed;
+}
+
 TEST(ProgramMemoryGui, EditsAsTextConvertsAndApplies) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   hp41_window_t w;
   ASSERT_TRUE(w.open());
-  HWND window = w.window;
-  HWND list = GetDlgItem(window, 2307), status = GetDlgItem(window, 2306);
+  HWND window = w.window, list = w.list, status = w.status;
   HWND convert = GetDlgItem(window, 2315), cancel = GetDlgItem(window, 2320);
   EXPECT_FALSE(IsWindowVisible(convert));
   click(GetDlgItem(window, 2310));  // Edit as Text
@@ -188,6 +205,11 @@ TEST(ProgramMemoryGui, EditsAsTextConvertsAndApplies) {
 
   click(GetDlgItem(window, 2310));
   SetFocus(editor);
+  // Text from another program with lone LF line ends pastes with CR LF.
+  ASSERT_TRUE(put_clipboard(window, L"01 SIN\n02 END\n"));
+  SendMessageW(editor, EM_SETSEL, 0, -1);
+  SendMessageW(editor, WM_PASTE, 0, 0);
+  EXPECT_EQ(text_of(editor), "01 SIN\r\n02 END\r\n");
   SendMessageW(editor, EM_SETSEL, 0, -1);
   type(editor, "LBL \"AB\"\nCOS\nEND\n");
   click(convert);
@@ -203,7 +225,65 @@ TEST(ProgramMemoryGui, EditsAsTextConvertsAndApplies) {
   bytes.resize(hp41_program_bytes(&calc.hp41, 0, bytes.data(), bytes.size()));
   ASSERT_EQ(bytes.size(), 10u) << text_of(status);
   EXPECT_EQ(bytes[6], 0x5A) << text_of(status);  // COS read back from RAM
+}
 
+TEST(ProgramMemoryGui, EditsCellsInPlace) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  hp41_window_t w;
+  ASSERT_TRUE(w.open());
+  HWND window = w.window, list = w.list, status = w.status;
+  // F2 on the CLX row: its key codes in an edit field; Enter applies them.
+  LVITEMW item = {};
+  item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, 1, (LPARAM)&item);
+  SetFocus(list);
+  SendMessageW(list, WM_KEYDOWN, VK_F2, 1);
+  pump(1);
+  HWND edit = GetFocus();
+  ASSERT_NE(edit, list);
+  EXPECT_EQ(text_of(edit), "77");
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  type(edit, "59\n");
+  EXPECT_EQ(cell(list, 1, 2), L"SIN") << text_of(status);
+  EXPECT_EQ(text_of(status).rfind("Pending replace step 2.", 0), 0u) << text_of(status);
+  EXPECT_EQ(GetFocus(), list);
+  // A double-click on the Mnemonic cell: the instruction combo; a typed
+  // HP-41 instruction is assembled; Escape first leaves the row alone.
+  RECT r = {};
+  r.top = 2;
+  r.left = LVIR_BOUNDS;
+  SendMessageW(list, LVM_GETSUBITEMRECT, 1, (LPARAM)&r);
+  LPARAM at = MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(list, WM_LBUTTONUP, 0, at);
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageW(list, WM_LBUTTONUP, 0, at);
+  pump(1);
+  HWND combo = GetDlgItem(window, 2316);
+  ASSERT_NE(combo, nullptr);
+  HWND typed = GetFocus();
+  type(typed, "cos");
+  // Only the entries holding "cos": fewer than the chooser has, COS among them.
+  LRESULT shown = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, SendMessageW(GetDlgItem(window, 2309), CB_GETCOUNT, 0, 0) - 1);
+  EXPECT_GE(SendMessageW(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)L"5A: COS"), 0);
+  SendMessageW(typed, WM_KEYDOWN, VK_ESCAPE, 1);
+  pump(1);
+  EXPECT_EQ(GetDlgItem(window, 2316), nullptr);
+  EXPECT_EQ(cell(list, 1, 2), L"SIN");
+  SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  SendMessageW(list, WM_LBUTTONUP, 0, at);
+  pump(1);
+  typed = GetFocus();
+  ASSERT_NE(GetDlgItem(window, 2316), nullptr);
+  SetWindowTextW(GetDlgItem(window, 2316), L"");
+  type(typed, "COS");
+  EXPECT_EQ(text_of(GetDlgItem(window, 2316)), "COS");
+  type(typed, "\n");
+  EXPECT_EQ(GetDlgItem(window, 2316), nullptr);
+  EXPECT_EQ(cell(list, 1, 1), L"5A") << text_of(status);
+  EXPECT_EQ(cell(list, 1, 2), L"COS");
 }
 
 // The New Program dialog, driven from a timer while it runs modally: a name
@@ -226,8 +306,7 @@ TEST(ProgramMemoryGui, NewMakesAnHp41Program) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
   hp41_window_t w;
   ASSERT_TRUE(w.open());
-  HWND window = w.window;
-  HWND list = GetDlgItem(window, 2307), status = GetDlgItem(window, 2306), picker = GetDlgItem(window, 2308);
+  HWND window = w.window, list = w.list, status = w.status, picker = GetDlgItem(window, 2308);
   ASSERT_EQ(SendMessageW(picker, CB_GETCOUNT, 0, 0), 1);
   UINT_PTR timer = SetTimer(nullptr, 0, 50, fill_new_dialog);
   click(GetDlgItem(window, 2321));  // New...
