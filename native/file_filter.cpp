@@ -39,6 +39,10 @@ const filter_t filters[FILTER_COUNT] = {
     {{"Keyboard overlay (*.vov)", "*.vov"}},
     {{"HP-41 program card dump (*.raw)", "*.raw"}},
     {{"Magnetic data track (*.xml)", "*.xml"}},
+    {{"Program listings and HP-41 programs (*.lst, *.txt, *.prog, *.raw)", "*.lst;*.txt;*.prog;*.raw"}},
+    {{"Program listings (*.txt, *.lst, *.prog)", "*.txt;*.lst;*.prog"}},
+    {{"Program listing (*.lst, *.txt, *.prog)", "*.lst;*.txt;*.prog"}},
+    {{"HP-41 programs (*.raw)", "*.raw"}},
 };
 
 const char *const extensions[] = {"vst", "xml", "pbm", "raw", "d41", "lod", "prog", "txt", "dat", "png", "vov"};

@@ -32,3 +32,33 @@ bool utf8_valid(const char* text, size_t n) {
   }
   return true;
 }
+
+bool utf16_block_to_utf8(const uint16_t* units, size_t available, size_t max_units, char* out, size_t size,
+                         size_t* length) {
+  if (length) *length = 0;
+  if (!out || !size) return false;
+  out[0] = 0;
+  if (!units) return false;
+  size_t limit = available < max_units + 1 ? available : max_units + 1, end = 0;
+  while (end < limit && units[end]) end++;
+  if (end == limit) return false;
+  size_t n = 0;
+  for (size_t i = 0; i < end; i++) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= end || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return out[0] = 0, false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return out[0] = 0, false;
+    }
+    size_t k = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (n + k >= size) return out[0] = 0, false;
+    static const unsigned char lead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out[n] = (char)(k == 1 ? c : lead[k] | (c >> (6 * (k - 1))));
+    for (size_t j = 1; j < k; j++) out[n + j] = (char)(0x80 | ((c >> (6 * (k - 1 - j))) & 0x3F));
+    n += k;
+  }
+  out[n] = 0;
+  if (length) *length = n;
+  return true;
+}

@@ -68,6 +68,23 @@ void keyboard_message_show(HWND window, const calc_t* calc) {
 
 }  // namespace
 
+bool clipboard_set_unicode(HWND owner, const char* text) {
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (units <= 0) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size_t(units) * sizeof(wchar_t));
+  if (!block) return false;
+  wchar_t* wide = (wchar_t*)GlobalLock(block);
+  const bool converted = wide && MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, units) == units;
+  if (wide) GlobalUnlock(block);
+  if (converted && clipboard_open(owner)) {
+    const bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    CloseClipboard();
+    if (set) return true;
+  }
+  GlobalFree(block);
+  return false;
+}
+
 bool clipboard_open(HWND owner) {
   if (!OpenClipboard(owner)) return false;
   if (!EmptyClipboard()) {

@@ -14,6 +14,8 @@ struct calc_t;
 bool clipboard_open(HWND owner);
 // Exactly len bytes (the caller counts the terminator) as CF_TEXT.
 bool clipboard_set_text(HWND owner, const char* bytes, size_t len);
+// A UTF-8 text of any length as CF_UNICODETEXT.
+bool clipboard_set_unicode(HWND owner, const char* text);
 // A UTF-8 text of at most 127 UTF-16 units as CF_UNICODETEXT.
 bool clipboard_set_text_wide(HWND owner, const char* text);
 bool clipboard_copy_display_text(const calc_t* calc, HWND owner);

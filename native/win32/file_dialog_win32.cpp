@@ -4,7 +4,7 @@
 
 #include "native/win32/win32_util.h"
 
-bool choose_file(HWND owner, char* path, bool save, file_filter_id_t filter) {
+bool choose_file(HWND owner, char* path, bool save, file_filter_id_t filter, const char* extension) {
   char filter_text[512];
   size_t n = file_filter_build(filter, filter_text, sizeof filter_text);
   wchar_t wfilter[512];
@@ -12,7 +12,7 @@ bool choose_file(HWND owner, char* path, bool save, file_filter_id_t filter) {
   static wchar_t file[CHOOSE_FILE_PATH_MAX];
   if (!win32_utf8_to_wide(path, file, CHOOSE_FILE_PATH_MAX)) file[0] = 0;
   wchar_t ext[8];
-  win32_utf8_to_wide(file_filter_default_extension(file_filter_description(filter)), ext, 8);
+  win32_utf8_to_wide(extension ? extension : file_filter_default_extension(file_filter_description(filter)), ext, 8);
   OPENFILENAMEW ofn = {};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;

@@ -52,28 +52,11 @@ char* paper_text_or_warn(HWND owner, int id, size_t* length) {
   return text;
 }
 
-bool clipboard_put_unicode(HWND owner, const char* text) {
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (units <= 0) return false;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size_t(units) * sizeof(wchar_t));
-  if (!block) return false;
-  wchar_t* wide = (wchar_t*)GlobalLock(block);
-  const bool converted = wide && MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, units) == units;
-  if (wide) GlobalUnlock(block);
-  if (converted && clipboard_open(owner)) {
-    const bool set = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    CloseClipboard();
-    if (set) return true;
-  }
-  GlobalFree(block);
-  return false;
-}
-
 void copy_text(HWND window) {
   size_t length = 0;
   char* text = paper_text_or_warn(window, PAPER_CMD_COPY_TEXT, &length);
   if (!text) return;
-  if (!clipboard_put_unicode(window, text)) show_box(window, paper_command_failure(PAPER_CMD_COPY_TEXT));
+  if (!clipboard_set_unicode(window, text)) show_box(window, paper_command_failure(PAPER_CMD_COPY_TEXT));
   free(text);
 }
 

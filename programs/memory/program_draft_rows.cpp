@@ -18,6 +18,7 @@
 #include "programs/keyrun/listing_load.h"
 #include "programs/memory/keycode_program.h"
 #include "programs/memory/program_draft.h"
+#include "programs/translate/keycode_translate.h"
 
 namespace {
 
@@ -73,7 +74,13 @@ bool hp95c_import(program_view_t* view, program_snapshot_t* rows, const char* te
   auto listing = std::unique_ptr<program_listing_t>(new (std::nothrow) program_listing_t());
   if (!listing) return program_view_message(view, "Out of memory.");
   if (!parse_listing_text_default(text, "95c", listing.get(), view->message, sizeof view->message)) return false;
-  if (strcmp(listing->model, "95c") != 0) return program_view_message(view, "Expected an HP-95C listing.");
+  if (strcmp(listing->model, "95c") != 0) {
+    // Another model's program is translated into HP-95C key codes; its steps go to the view's slot.
+    auto result = std::unique_ptr<listing_result_t>(new (std::nothrow) listing_result_t());
+    if (!result) return program_view_message(view, "Out of memory.");
+    if (!translate_listing_to(listing.get(), "95c", result.get())) return program_view_message(view, result->message);
+    for (int i = 0; i < listing->step_count; i++) listing->steps[i].letter = 0;
+  }
   char own = (char)('A' + view->letter_index);
   bool seen[4] = {false, false, false, false};
   char last = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/sim/sim.h"
+#include "core/util/utf8_decode.h"
 #include "programs/keyrun/alpha_keys.h"
 #include "programs/number_parse.h"
 #include "programs/paste/paste.h"
@@ -148,35 +149,8 @@ bool paste_plan(const key_calc_t* calc, const char* text, paste_plan_t* plan, ch
 }
 
 bool paste_clipboard_utf8(const uint16_t* units, size_t available, char* out, size_t size) {
-  if (!out || !size) return false;
-  out[0] = 0;
-  if (!units) return false;
-  size_t limit = available < PASTE_TEXT_MAX + 1 ? available : PASTE_TEXT_MAX + 1, end = 0;
-  while (end < limit && units[end]) end++;
-  if (end == limit || end == 0) return false;
-  size_t n = 0;
-  for (size_t i = 0; i < end; i++) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      if (i + 1 >= end || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      return false;
-    }
-    char b[4];
-    size_t k = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    if (k == 1) b[0] = (char)c;
-    if (k == 2) b[0] = (char)(0xC0 | (c >> 6));
-    if (k == 3) b[0] = (char)(0xE0 | (c >> 12));
-    if (k == 4) b[0] = (char)(0xF0 | (c >> 18));
-    for (size_t j = 1; j < k; j++) b[j] = (char)(0x80 | ((c >> (6 * (k - 1 - j))) & 0x3F));
-    if (n + k > PASTE_TEXT_MAX || n + k >= size) {
-      out[0] = 0;
-      return false;
-    }
-    memcpy(out + n, b, k);
-    n += k;
-  }
-  out[n] = 0;
-  return true;
+  size_t length = 0;
+  bool ok = utf16_block_to_utf8(units, available, PASTE_TEXT_MAX, out, size < PASTE_TEXT_MAX + 1 ? size : PASTE_TEXT_MAX + 1,
+                                &length);
+  return ok && length > 0;
 }

@@ -228,6 +228,25 @@ TEST(Hp95cDraft, OpensASlotAndKeepsTheOthers) {
   program_view_free(&view);
 }
 
+TEST(Hp95cDraft, ImportsAnotherModelsListingIntoItsSlot) {
+  test_keycalc_t t("95c");
+  for (int r : {49, 50, 57, 60}) t.set_ram(r, 0x000);
+  program_calc_t calc;
+  calc.keys = t.calc;
+  program_view_t view{};
+  ASSERT_NE(run(&view, &calc, "open", 1), "<none>") << view.message;
+  // HP-25 STO 1 and + become the HP-95C's own key codes in slot B.
+  EXPECT_EQ(run(&view, &calc, "import", -1, "model: 25\n01  23 01\n02  51\n"), "1\t35 1\tSTO 1\n2\t59\t+\n")
+      << view.message;
+  EXPECT_EQ(run(&view, &calc, "export"), "model: 95c\nB-001  35 1\nB-002  59\n");
+  // An instruction the HP-95C lacks: the translation's message, the draft unchanged.
+  EXPECT_EQ(run(&view, &calc, "import", -1, "model: 15c\n001  42 21 11\n"), "<none>");
+  EXPECT_STREQ(view.message, "Target calculator does not provide f LBL A (step 1)");
+  EXPECT_EQ(run(&view, &calc, "undo-label"), "import listing");
+  EXPECT_EQ(view.current->rows.count, 2);
+  program_view_free(&view);
+}
+
 // --- key-code models on the test calculator ---
 
 struct state_store_t {
