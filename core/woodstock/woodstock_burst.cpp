@@ -587,7 +587,8 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   // The registers most words touch in locals, read from r and written back
   // to it around a handler and at the end.
   digit_word_t a, b, c;
-  uint32_t s, p, carry, prev_carry, pc, p_changes, sensed;
+  // The carry of the word in bit 0 of cy, the previous word's in bit 1.
+  uint32_t s, p, cy, pc, p_changes, sensed;
   uint64_t p_changes_made;
   int state;
   auto regs_in = [&] {
@@ -596,8 +597,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     c = r.c;
     s = r.s;
     p = r.p;
-    carry = r.carry;
-    prev_carry = r.prev_carry;
+    cy = (r.carry & 1) | (r.prev_carry & 1) << 1;
     pc = r.pc;
     p_changes = r.p_changes;
     p_changes_made = r.p_changes_made;
@@ -610,8 +610,8 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     r.c = c;
     r.s = s;
     r.p = p;
-    r.carry = carry;
-    r.prev_carry = prev_carry;
+    r.carry = cy & 1;
+    r.prev_carry = (cy >> 1) & 1;
     r.pc = pc;
     r.p_changes = p_changes;
     r.p_changes_made = p_changes_made;
@@ -724,9 +724,8 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     inst_address = pc;
     pc++;
     cycles++;
-    prev_carry = carry;
-    carry = 0;
-    if (!prev_carry) pc = e.opcode + (inst_address & 0xC00);
+    cy = (cy & 1) << 1;
+    if (!(cy & 2)) pc = e.opcode + (inst_address & 0xC00);
     goto word;
 
   op_marked: {
@@ -761,8 +760,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   inst_address = pc;    \
   pc++;                 \
   cycles++;             \
-  prev_carry = carry;   \
-  carry = 0
+  cy = (cy & 1) << 1
 #define NEXT goto word
 #define OP(name) op_##name : BEGIN();
 
@@ -796,7 +794,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     } else {                                                               \
       digit_word_##op##_bin(&dst, x, y, m, &cy_);                          \
     }                                                                      \
-    carry = cy_;                                                           \
+    cy |= cy_;                                                             \
   } while (0)
 #define ADD(dst, x, y, cin) ADD_OR_SUB(add, dst, x, y, cin)
 #define SUB(dst, x, y, cin) ADD_OR_SUB(sub, dst, x, y, cin)
@@ -804,15 +802,14 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
 // word or the inner loop's end).
 #define TEST(cond)                                                  \
   do {                                                              \
-    carry = (cond) ? 1 : 0;                                         \
+    cy |= (cond) ? 1 : 0;                                           \
     if (cycles == limit) goto target;                               \
     const woodstock_decoded_t t_ = rom[pc];                         \
     if (t_.kind == WS_KIND_MARKED) goto target;                     \
     inst_address = pc;                                              \
     cycles++;                                                       \
-    prev_carry = carry;                                             \
-    carry = 0;                                                      \
-    pc = prev_carry ? pc + 1 : t_.opcode + (pc & 0xC00);            \
+    cy = (cy & 1) << 1;                                             \
+    pc = (cy & 2) ? pc + 1 : t_.opcode + (pc & 0xC00);              \
     NEXT;                                                           \
   } while (0)
 
@@ -865,7 +862,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     pc = (pc & 0xF00) | e.operand;
     NEXT;
   }
-  OP(goto) { if (!prev_carry) pc = (pc & 0xF00) | e.operand; NEXT; }
+  OP(goto) { if (!(cy & 2)) pc = (pc & 0xF00) | e.operand; NEXT; }
   OP(nop) { NEXT; }
   OP(set_s) {
     if (e.operand == 0 && !(s & 1)) goto run_handler;  // s0 changes: the chips hear of it
