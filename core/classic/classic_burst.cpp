@@ -4,10 +4,12 @@
 // that the burst does not run itself (illegal words, the ones that print a
 // message) go to their handler with the state written back around the call.
 //
-// The display scan is recorded, not drawn: per instruction the burst keeps
-// A and B (with the display switch) for the digit being scanned, and makes
-// the display words from these records when the scan ends and when the
-// burst ends, exactly as the scan after every instruction makes them.
+// The display scan is recorded, not drawn: the burst keeps the digits of A
+// and B that the scan read only when a word changes digits already scanned
+// (the others it reads from A and B as they are), and makes the display
+// words at the scan's end and the burst's, exactly as the scan after every
+// instruction makes them: for a whole scan only the words of the digits
+// that differ from the scan before, none when nothing does.
 #include <cstring>
 #include <utility>
 

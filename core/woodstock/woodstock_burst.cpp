@@ -11,11 +11,13 @@
 // - The bank in effect is found again at those boundaries and at the first
 //   word of a 1K page (a mark of the predecoded word).
 // - Breakpoints and the idle address are marks of the predecoded words too.
-// - The display scan is made up later from the cycle count: its steps are
-//   run only before a word changes A, B or the display switch (while the
-//   display shows), at the end of a scan and at the end of the burst. A scan
-//   during which nothing the display shows changed, after a scan that was
-//   just as quiet, gives the words already there.
+// - The display scan is made up later from the cycle count: a write of A or
+//   B keeps the digits scanned before it only when it changed them, and the
+//   steps are run only before a word changes the display switch, before a
+//   handler, at the end of a scan and at the end of the burst. A scan during
+//   which nothing the display shows changed, after a scan that was just as
+//   quiet, gives the words already there; a scan that ran whole after one
+//   that did too remakes only the words of the digits that changed.
 // - The sensed status bits only set bits that no word of the burst clears
 //   but the status-clearing words, which set them again at once.
 // - The changes of p are kept with the word count at which they were made.
@@ -23,7 +25,9 @@
 //   loop stops at the word whose countdown prints a line. The PICK's tests
 //   and the CRC's flag words (without a card in the reader) run in the burst.
 // A word the burst does not run itself goes to its handler with the state
-// written back, and ends as the step function ends it.
+// written back, and ends as the step function ends it. The boundaries (the
+// scan's end, the bank and the PICK) and the handler are functions of their
+// own; the burst itself is the dispatch loop.
 #include <cstring>
 #include <utility>
 
