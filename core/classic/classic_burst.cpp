@@ -4,10 +4,12 @@
 // that the burst does not run itself (illegal words, the ones that print a
 // message) go to their handler with the state written back around the call.
 //
-// The display scan is recorded, not drawn: per instruction the burst keeps
-// A and B (with the display switch) for the digit being scanned, and makes
-// the display words from these records when the scan ends and when the
-// burst ends, exactly as the scan after every instruction makes them.
+// The display scan is recorded, not drawn: the burst keeps the digits of A
+// and B that the scan read only when a word changes digits already scanned
+// (the others it reads from A and B as they are), and makes the display
+// words at the scan's end and the burst's, exactly as the scan after every
+// instruction makes them: for a whole scan only the words of the digits
+// that differ from the scan before, none when nothing does.
 #include <cstring>
 #include <utility>
 
@@ -107,6 +109,15 @@ inline const classic_decoded_t* bank_row(const classic_state_t* cpu, unsigned gr
   return cpu->decoded + ((group & 1) * 8 + (rom & 7)) * CLASSIC_DECODED_ROW;
 }
 
+// Whether a type-10 operation writes A or B, which the display scans.
+constexpr bool arith_writes_ab(unsigned op) {
+  switch (op) {
+    case 1: case 8: case 9: case 12: case 17: case 20: case 22: case 23:
+    case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: return true;
+    default: return false;
+  }
+}
+
 // Type-10 arithmetic on the field m; false when the word needs its handler
 // (a decimal operand digit above 9). The carry out goes into bit 0 of *cy.
 template <unsigned Op>
@@ -177,32 +188,73 @@ void sync_marks(sim_t* sim, classic_state_t* cpu, const uint8_t* stop_map) {
   cpu->decoded_marks_version = sim->breakpoint_map_version;
 }
 
-// The display scan as a burst records it: per digit A and B as they were
-// after the instruction that scanned the digit. The display switch is the
-// same for all digits of a segment of the scan: a switch changed mid-scan
-// first makes the words of the digits recorded so far.
-struct scan_records_t {
-  digit_word_t a[DIGIT_REG_DIGITS], b[DIGIT_REG_DIGITS];
+// The digits 0 .. k - 1 of a register, for k = 0 .. 16.
+struct digits_below_t {
+  digit_word_t m[17];
+};
+constexpr digits_below_t digits_below_table() {
+  digits_below_t t{};
+  for (int k = 0; k < 16; k++) t.m[k] = ((digit_word_t)1 << (4 * k)) - 1;
+  t.m[16] = ~(digit_word_t)0;
+  return t;
+}
+constexpr digits_below_t digits_below = digits_below_table();
+
+// What the display scan of a burst has read: the digits of A and B kept as
+// they were when they were scanned, for the digits that a later write
+// changed; the digits in `live` are read from A and B as they are now
+// (they are still to be scanned, or no write changed them since). Only a
+// word that changes digits already scanned keeps digits, so a scan costs
+// nothing per word.
+struct scan_read_t {
+  digit_word_t a, b, live;
 };
 
-// The words of the recorded digits from..to (downwards) from *word on, as
-// the step path makes them.
-void scan_replay(uint64_t* words, const uint64_t* cg, const scan_records_t* rec, int from, int to, bool on,
-                 int* word) {
-  for (int i = from; i >= to; i--)
-    classic_scan_one(words, cg, i, digit_word_digit(rec->a[i], i), digit_word_digit(rec->b[i], i), on, word);
+// Before a write of A or B by the word that scans `digit`: the digits
+// scanned before it kept as A and B hold them now.
+[[gnu::always_inline]] inline void scan_keep(scan_read_t* sr, digit_word_t a, digit_word_t b, int64_t digit) {
+  const digit_word_t rest = digits_below.m[digit + 1];
+  const digit_word_t m = sr->live & ~rest;
+  sr->a ^= (sr->a ^ a) & m;
+  sr->b ^= (sr->b ^ b) & m;
+  sr->live &= rest;
 }
 
-// Where the recorded part of the scan began: its first digit and word.
+// Whether a write by the word that scans `digit` changed (by da and db)
+// digits scanned before it that are not kept yet: only then must they be
+// kept, as they were before the write.
+inline bool scan_changed(const scan_read_t& sr, digit_word_t da, digit_word_t db, int64_t digit) {
+  return ((da | db) & sr.live & ~digits_below.m[digit + 1]) != 0;
+}
+
+// The digits the scan reads (or read) of a register now holding `now`.
+inline digit_word_t scan_digits(digit_word_t kept, digit_word_t now, digit_word_t live) {
+  return kept ^ ((kept ^ now) & live);
+}
+
+// The words of the digits from..to (downwards) from *word on, as the step
+// path makes them.
+void scan_replay(uint64_t* words, const uint64_t* cg, digit_word_t a, digit_word_t b, int from, int to, bool on,
+                 int* word) {
+  for (int i = from; i >= to; i--)
+    classic_scan_one(words, cg, i, digit_word_digit(a, i), digit_word_digit(b, i), on, word);
+}
+
+// Where the part of the scan not yet made into words began: its first
+// digit and word.
 struct scan_segment_t {
   int digit, word;
 };
 
-// The recorded digits down to digit + 1 made into words; the segment then
-// begins at digit.
-[[gnu::noinline]] void scan_flush(sim_t* sim, const scan_records_t* rec, scan_segment_t* seg, int digit, bool on) {
-  scan_replay(sim->display_words, classic_char_gen(sim), rec, seg->digit, digit + 1, on, &seg->word);
+// The scanned digits down to digit + 1 (of a and b as the scan read them)
+// made into words; the segment then begins at digit. The display words no longer
+// hold the words of one whole scan.
+[[gnu::noinline]] void scan_flush(sim_t* sim, classic_state_t* cpu, digit_word_t a, digit_word_t b,
+                                  scan_segment_t* seg, int digit, bool on) {
+  if (seg->digit <= digit) return;
+  scan_replay(sim->display_words, classic_char_gen(sim), a, b, seg->digit, digit + 1, on, &seg->word);
   seg->digit = digit;
+  cpu->shown_valid = false;
 }
 
 // The words a digit takes by B digit x 16 + A digit: two with its decimal
@@ -225,9 +277,9 @@ constexpr scan_advance_t scan_advance = scan_advance_table();
 // the registers that hold digit I (for an odd I, B's byte masked to its
 // high nibble is the B part as it stands).
 template <int I>
-[[gnu::always_inline]] inline void scan_build_digit(uint64_t*& out, const scan_records_t* rec, const uint64_t* glyphs,
-                                                    uint64_t point) {
-  const unsigned ab = (unsigned)(rec->a[I] >> (8 * (I / 2))) & 0xFFu, bb = (unsigned)(rec->b[I] >> (8 * (I / 2))) & 0xFFu;
+[[gnu::always_inline]] inline void scan_build_digit(uint64_t*& out, digit_word_t a, digit_word_t b,
+                                                    const uint64_t* glyphs, uint64_t point) {
+  const unsigned ab = (unsigned)(a >> (8 * (I / 2))) & 0xFFu, bb = (unsigned)(b >> (8 * (I / 2))) & 0xFFu;
   const unsigned row = I % 2 ? bb & 0xF0u : (bb << 4) & 0xF0u;
   const unsigned digit = I % 2 ? ab >> 4 : ab & 15u;
   out[0] = glyphs[(I == 2 || I == 13 ? CLASSIC_SCAN_SIGN : 0) + (row | digit)];
@@ -236,16 +288,17 @@ template <int I>
 }
 
 template <int... I>
-[[gnu::always_inline]] inline uint64_t* scan_build_digits(uint64_t* out, const scan_records_t* rec,
+[[gnu::always_inline]] inline uint64_t* scan_build_digits(uint64_t* out, digit_word_t a, digit_word_t b,
                                                           const uint64_t* glyphs, uint64_t point,
                                                           std::integer_sequence<int, I...>) {
-  (scan_build_digit<DIGIT_REG_DIGITS - 1 - I>(out, rec, glyphs, point), ...);
+  (scan_build_digit<DIGIT_REG_DIGITS - 1 - I>(out, a, b, glyphs, point), ...);
   return out;
 }
 
-// The words of a whole scan of digits 13..0 into the display words, from
-// the glyph table of the burst's character generator.
-void scan_build(sim_t* sim, const uint64_t* glyphs, uint64_t point, const scan_records_t* rec, bool on) {
+// The words of a whole scan of digits 13..0 that read a and b into the
+// display words, from the glyph table of the burst's character generator.
+[[gnu::noinline]] void scan_build(sim_t* sim, const uint64_t* glyphs, uint64_t point, digit_word_t a,
+                                  digit_word_t b, bool on) {
   if (!on) {
     memset(sim->display_words, 0, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
     return;
@@ -253,9 +306,68 @@ void scan_build(sim_t* sim, const uint64_t* glyphs, uint64_t point, const scan_r
   uint64_t out[2 * CLASSIC_DISPLAY_WORDS + 2];
   // 14 digits reach word 14 at least: only that word can be left over, holding
   // a decimal point put there ahead.
-  const uint64_t* end = scan_build_digits(out, rec, glyphs, point, std::make_integer_sequence<int, DIGIT_REG_DIGITS>());
+  const uint64_t* end = scan_build_digits(out, a, b, glyphs, point, std::make_integer_sequence<int, DIGIT_REG_DIGITS>());
   if (end == out + DIGIT_REG_DIGITS) out[DIGIT_REG_DIGITS] = 0;
   memcpy(sim->display_words, out, sizeof(uint64_t) * CLASSIC_DISPLAY_WORDS);
+}
+
+// Where a digit's words start in the glyph table: the sign positions 2 and
+// 13 have their own.
+struct sign_offset_t {
+  uint16_t at[DIGIT_REG_DIGITS];
+};
+constexpr sign_offset_t sign_offset_table() {
+  sign_offset_t t{};
+  for (int i = 0; i < DIGIT_REG_DIGITS; i++) t.at[i] = i == 2 || i == 13 ? CLASSIC_SCAN_SIGN : 0;
+  return t;
+}
+constexpr sign_offset_t sign_offset = sign_offset_table();
+
+// The digits of B that are 2 (a digit with its decimal point, which takes
+// two words), as a one in the low bit of each such digit.
+inline digit_word_t point_digits(digit_word_t b) {
+  const digit_word_t x = b ^ (DIGIT_WORD_ONES * 2);
+  return ~(x | x >> 1 | x >> 2 | x >> 3) & DIGIT_WORD_ONES;
+}
+
+// The words of a whole scan that read a and b with the display switch `on`,
+// made only as far as they differ from the ones the display words hold:
+// nothing when the scan read what the last one did; when only digits
+// changed whose decimal points stay where they were, those digits' words;
+// else all of them.
+[[gnu::always_inline]] inline void scan_whole(sim_t* sim, classic_state_t* cpu, const uint64_t* glyphs, uint64_t point, digit_word_t a,
+                digit_word_t b, bool on) {
+  const uint64_t* cg = classic_char_gen(sim);
+  if (!on) a = b = 0;  // what a dark display shows does not depend on them
+  if (cpu->shown_valid && cpu->shown_on == on && cpu->shown_cg == cg) {
+    const digit_word_t db = b ^ cpu->shown_b;
+    digit_word_t changed = (a ^ cpu->shown_a) | db;
+    if (!changed) return;
+    if (!db || point_digits(b) == point_digits(cpu->shown_b)) {
+      uint64_t* words = sim->display_words;
+      cpu->shown_a = a;
+      cpu->shown_b = b;
+      do {
+        const unsigned at = (unsigned)__builtin_ctzll(changed) & ~3u;  // 4 x the digit
+        changed &= ~((digit_word_t)15 << at);
+        const unsigned w = cpu->shown_word[at / 4];
+        const unsigned row = (unsigned)(b >> at) & 15, digit = (unsigned)(a >> at) & 15;
+        if (w < CLASSIC_DISPLAY_WORDS) words[w] = glyphs[sign_offset.at[at / 4] + row * 16 + digit];
+      } while (changed);
+      return;
+    }
+  }
+  scan_build(sim, glyphs, point, a, b, on);
+  int w = 0;
+  for (int i = DIGIT_REG_DIGITS - 1; i >= 0; i--) {
+    cpu->shown_word[i] = (uint8_t)w;
+    w += digit_word_digit(b, i) == 2 ? 2 : 1;
+  }
+  cpu->shown_a = a;
+  cpu->shown_b = b;
+  cpu->shown_on = on;
+  cpu->shown_cg = cg;
+  cpu->shown_valid = true;
 }
 
 // Where the program counter went by a jump: the word that jumped and the
@@ -313,11 +425,11 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   // The delayed selects pending: bit 0 rom, bit 1 group (their values in r).
   unsigned pending = r.del_rom_flag | (r.del_group_flag << 1);
 
-  scan_records_t rec;
   const int scan_start = cpu->scan_start, scan_end = cpu->scan_end;
   const bool whole_scans = scan_start == DIGIT_REG_DIGITS - 1 && scan_end == 0;
   int64_t digit = cpu->scan_digit;
   scan_segment_t seg = {cpu->scan_digit, cpu->scan_word};
+  scan_read_t sr = {0, 0, digits_below.m[cpu->scan_digit + 1]};
   const uint64_t* const glyphs = classic_scan_glyphs(cpu, classic_char_gen(sim));
   const uint64_t point = classic_char_gen(sim)[CLASSIC_CHAR_POINT];
 
@@ -349,23 +461,27 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
 #define CLASSIC_DISPATCH \
   cy <<= 1;              \
   goto* kinds[(ep++)->kind]
-#define CLASSIC_NEXT               \
-  rec.a[digit] = a;                \
-  rec.b[digit] = b;                \
+#define CLASSIC_NEXT                 \
   if (--digit < stop) goto pass_end; \
   CLASSIC_DISPATCH
+// Before a word writes A or B: what the scan read of them so far kept.
+#define CLASSIC_AB_WRITE scan_keep(&sr, a, b, digit)
 #define CLASSIC_WORD_START \
   if (Forced) s |= forced
 #define CLASSIC_JUMP(target) \
   jump.from = ep - 1;        \
   ep = bank + (target);      \
   jump.to = ep
-#define CLASSIC_ARITH(n)                                              \
-  k##n : {                                                            \
-    CLASSIC_WORD_START;                                               \
-    const digit_word_t m = field_rows.m[ep[-1].operand + p];               \
-    if (!m || !run_arith<n>(a, b, c, cy, m)) [[unlikely]] goto handler; \
-    CLASSIC_NEXT;                                                     \
+#define CLASSIC_ARITH(n)                                                  \
+  k##n : {                                                                \
+    CLASSIC_WORD_START;                                                   \
+    const digit_word_t m = field_rows.m[ep[-1].operand + p];              \
+    [[maybe_unused]] const digit_word_t a0 = a, b0 = b;                   \
+    if (!m || !run_arith<n>(a, b, c, cy, m)) [[unlikely]] goto handler;   \
+    if constexpr (arith_writes_ab(n))                                     \
+      if (scan_changed(sr, a0 ^ a, b0 ^ b, digit)) [[unlikely]]            \
+        scan_keep(&sr, a0, b0, digit);                                    \
+    CLASSIC_NEXT;                                                         \
   }
 
     CLASSIC_DISPATCH;
@@ -462,12 +578,14 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
     CLASSIC_NEXT;
   display_toggle:
     CLASSIC_WORD_START;
-    scan_flush(sim, &rec, &seg, digit, r.display_enable);
+    scan_flush(sim, cpu, scan_digits(sr.a, a, sr.live), scan_digits(sr.b, b, sr.live), &seg, (int)digit,
+               r.display_enable);
     r.display_enable ^= 1;
     CLASSIC_NEXT;
   display_off:
     CLASSIC_WORD_START;
-    if (r.display_enable) scan_flush(sim, &rec, &seg, digit, true);
+    if (r.display_enable)
+      scan_flush(sim, cpu, scan_digits(sr.a, a, sr.live), scan_digits(sr.b, b, sr.live), &seg, (int)digit, true);
     r.display_enable = 0;
     CLASSIC_NEXT;
   c_exchange_m:
@@ -486,6 +604,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
     CLASSIC_NEXT;
   stack_to_a:
     CLASSIC_WORD_START;
+    CLASSIC_AB_WRITE;
     a = stack_pop(&r);
     CLASSIC_NEXT;
   down_rotate : {
@@ -497,6 +616,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   }
   clear_registers:
     CLASSIC_WORD_START;
+    CLASSIC_AB_WRITE;
     a = b = c = r.d = r.e = r.f = r.m = 0;
     CLASSIC_NEXT;
   data_address : {
@@ -535,6 +655,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
     cy >>= 1;
     CLASSIC_DISPATCH;
   handler : {
+    CLASSIC_AB_WRITE;  // the handler may write them
     r.a = a;
     r.b = b;
     r.c = c;
@@ -558,6 +679,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
 #undef CLASSIC_JUMP
 #undef CLASSIC_WORD_START
 #undef CLASSIC_NEXT
+#undef CLASSIC_AB_WRITE
 #undef CLASSIC_DISPATCH
 
   pass_end:
@@ -577,18 +699,21 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
       }
     }
     if (digit < scan_end) {
+      const digit_word_t sa = scan_digits(sr.a, a, sr.live), sb = scan_digits(sr.b, b, sr.live);
       if (whole_scans && seg.digit == scan_start && seg.word == 0) {
-        scan_build(sim, glyphs, point, &rec, r.display_enable);
+        scan_whole(sim, cpu, glyphs, point, sa, sb, r.display_enable);
       } else {
         int w = seg.word;
-        scan_replay(sim->display_words, classic_char_gen(sim), &rec, seg.digit, scan_end, r.display_enable, &w);
+        scan_replay(sim->display_words, classic_char_gen(sim), sa, sb, seg.digit, scan_end, r.display_enable, &w);
         for (int k = w; k < CLASSIC_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
+        cpu->shown_valid = false;
       }
       sim->display_word_count = CLASSIC_DISPLAY_WORDS;
       sim->cycle_count = cycle;
       sim_send_display(sim);
       digit = seg.digit = scan_start;
       seg.word = 0;
+      sr.live = digits_below.m[scan_start + 1];
     }
     if (halted) break;
   }
@@ -605,7 +730,8 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   r.del_group_flag = (uint8_t)(pending >> 1);
   regs_store(&r, cpu);
   cpu->inst_address = (uint16_t)classic_decoded_address(cpu, last_word(jump, ep));
-  scan_flush(sim, &rec, &seg, digit, r.display_enable);
+  scan_flush(sim, cpu, scan_digits(sr.a, a, sr.live), scan_digits(sr.b, b, sr.live), &seg, (int)digit,
+               r.display_enable);
   cpu->scan_digit = digit;
   cpu->scan_word = seg.word;
   sim->cycle_count = cycle;

@@ -23,6 +23,7 @@ namespace {
 inline void classic_scan_at(classic_state_t* cpu, const uint64_t* cg, uint64_t* words, int* digit, int* word) {
   int i = *digit;
   int w = *word;
+  cpu->shown_valid = false;
   classic_scan_one(words, cg, i, cpu->a[i], cpu->b[i], cpu->display_enable, &w);
   *digit = i - 1;
   *word = w;
@@ -276,6 +277,7 @@ int classic_key_code(const uint16_t* keys, int count) {
 
 void classic_display_blank(classic_state_t* cpu) {
   sim_t* sim = cpu->sim;
+  cpu->shown_valid = false;
   for (int i = 0; i < CLASSIC_DISPLAY_WORDS; i++) sim->display_words[i] = 0;
   sim->display_word_count = CLASSIC_DISPLAY_WORDS;
   sim_send_display(sim);
@@ -283,6 +285,7 @@ void classic_display_blank(classic_state_t* cpu) {
 
 void classic_scan_end(classic_state_t* cpu) {
   sim_t* sim = cpu->sim;
+  cpu->shown_valid = false;
   for (int k = cpu->scan_word; k < CLASSIC_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
   sim->display_word_count = CLASSIC_DISPLAY_WORDS;
   sim_send_display(sim);

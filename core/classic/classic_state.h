@@ -147,6 +147,15 @@ struct classic_state_t {
   // from the character generator named.
   uint64_t* scan_glyphs;
   const uint64_t* scan_glyphs_of;
+  // What the display words were made from by a burst's last whole scan (A
+  // and B as the scan read them, the display switch and the character
+  // generator), while the display words still hold exactly those words,
+  // and the word at which each digit's word stands.
+  uint64_t shown_a, shown_b;
+  uint8_t shown_word[DIGIT_REG_DIGITS];
+  const uint64_t* shown_cg;
+  bool shown_on;
+  bool shown_valid;
   // The breakpoint map copied into the predecoded ROM: the marked words,
   // whether marks are set, and the map's version they came from.
   uint16_t* decoded_marks;

@@ -11,11 +11,13 @@
 // - The bank in effect is found again at those boundaries and at the first
 //   word of a 1K page (a mark of the predecoded word).
 // - Breakpoints and the idle address are marks of the predecoded words too.
-// - The display scan is made up later from the cycle count: its steps are
-//   run only before a word changes A, B or the display switch (while the
-//   display shows), at the end of a scan and at the end of the burst. A scan
-//   during which nothing the display shows changed, after a scan that was
-//   just as quiet, gives the words already there.
+// - The display scan is made up later from the cycle count: a write of A or
+//   B keeps the digits scanned before it only when it changed them, and the
+//   steps are run only before a word changes the display switch, before a
+//   handler, at the end of a scan and at the end of the burst. A scan during
+//   which nothing the display shows changed, after a scan that was just as
+//   quiet, gives the words already there; a scan that ran whole after one
+//   that did too remakes only the words of the digits that changed.
 // - The sensed status bits only set bits that no word of the burst clears
 //   but the status-clearing words, which set them again at once.
 // - The changes of p are kept with the word count at which they were made.
@@ -23,7 +25,9 @@
 //   loop stops at the word whose countdown prints a line. The PICK's tests
 //   and the CRC's flag words (without a card in the reader) run in the burst.
 // A word the burst does not run itself goes to its handler with the state
-// written back, and ends as the step function ends it.
+// written back, and ends as the step function ends it. The boundaries (the
+// scan's end, the bank and the PICK) and the handler are functions of their
+// own; the burst itself is the dispatch loop.
 #include <cstring>
 #include <utility>
 
@@ -86,11 +90,17 @@ void woodstock_decode_all(woodstock_state_t* st) {
 
 namespace {
 
-// The registers the burst keeps in memory (the ones few words touch).
-struct ws_rest_t {
-  digit_word_t y, z, t, m1, m2;
+// The processor state of a burst in memory: the registers few words touch,
+// and all of them around a handler call (the step function's view: p's
+// changes as of word count p_changes_made).
+struct ws_regs_t {
+  digit_word_t a, b, c, y, z, t, m1, m2;
+  uint32_t s, p, carry, prev_carry, pc;
+  uint32_t p_changes;
+  uint64_t p_changes_made;
   uint16_t stack[2];
   int32_t sp, ram_addr;
+  int state;
   uint8_t f, decimal, del_rom_flag, del_rom, bank, display_enable;
 };
 
@@ -195,6 +205,12 @@ struct scan_t {
   uint64_t began_at;  // the word count at the running scan's first step (or unknown)
   uint64_t previous_began_at;  // the same for the scan before it
   uint64_t changed_at;  // the word count of the last change of what the display shows
+  // What the last scan read (its digits of A and B and the display switch)
+  // while the display words hold the words of that scan, made whole at its
+  // end in this burst.
+  digit_word_t shown_a, shown_b;
+  bool shown_valid, shown_on;
+  digit_word_t visible;  // the digits the scan reads
   int digit, word, start, end;
   bool d14;
   const uint64_t* glyphs;
@@ -217,6 +233,8 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   // The running scan began before the burst.
   sc->began_at = sc->previous_began_at = SCAN_UNKNOWN;
   sc->changed_at = cycles;
+  sc->shown_valid = false;
+  sc->visible = digits_below.m[sc->start + 1] & ~digits_below.m[sc->end];
   sc->char_gen = st->char_gen;
   sc->g_minus = st->char_gen[WS_CHAR_MINUS];
   sc->g_point = st->char_gen[WS_CHAR_POINT];
@@ -290,18 +308,57 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
   }
 }
 
+// A write of A or B by the word run at word count `cycles` that changed
+// the digits in `d` (a0 and b0 their values before): what the display shows
+// changed, and the digits scanned before the word that the write changed
+// are kept as they were, unless kept already.
+[[gnu::always_inline]] inline void scan_written(scan_t* sc, digit_word_t a0, digit_word_t b0, digit_word_t d,
+                                                uint64_t cycles) {
+  sc->changed_at = cycles;
+  const digit_word_t rest = digits_below.m[(int)(sc->past - (cycles - 1)) + 1];
+  if (d & sc->unrecorded & ~rest) [[unlikely]]
+    scan_record(sc, a0, b0, cycles - 1);
+}
+
 // The end of a scan at word count `cycles`: the words already there when
 // nothing the display shows changed since the previous scan began (that
-// scan ran whole in this burst and gave the same words), else the steps.
+// scan ran whole in this burst and gave the same words); the words of the
+// digits that changed when this scan ran whole in this burst after one
+// that did too; else the steps.
 void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown, uint64_t cycles) {
   if (sc->previous_began_at != SCAN_UNKNOWN && sc->changed_at <= sc->previous_began_at) {
     // Where the steps would have left the scan.
     sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
     sc->made = cycles;
     scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
-  } else {
-    scan_catch_up(sim, sc, a, b, shown, cycles);
+    return;
   }
+  // Only a scan of one word per digit from word 0 (no sign word) is made
+  // again in part.
+  const bool whole = sc->began_at != SCAN_UNKNOWN && sc->made == sc->began_at && !sc->d14;
+  if (whole && sc->shown_valid && sc->shown_on == (shown != 0)) {
+    scan_record(sc, a, b, cycles);
+    digit_word_t changed = ((sc->ra ^ sc->shown_a) | (sc->rb ^ sc->shown_b)) & sc->visible;
+    const uint64_t* glyphs = sc->glyphs + (shown << 8);
+    while (changed) {
+      const unsigned at = (unsigned)__builtin_ctzll(changed) & ~3u;  // 4 x the digit
+      changed &= ~((digit_word_t)15 << at);
+      sim->display_words[sc->start - (int)(at / 4)] =
+          glyphs[((unsigned)(sc->rb >> at) & 15) << 4 | ((unsigned)(sc->ra >> at) & 15)];
+    }
+    sc->word += sc->digit - sc->end + 1;
+    sc->made = cycles;
+    sc->shown_a = sc->ra;
+    sc->shown_b = sc->rb;
+    scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
+    return;
+  }
+  scan_catch_up(sim, sc, a, b, shown, cycles);
+  // The digits the scan read are all recorded now.
+  sc->shown_valid = whole;
+  sc->shown_on = shown != 0;
+  sc->shown_a = sc->ra;
+  sc->shown_b = sc->rb;
 }
 
 // The sensed status bits forced at the end of each word, for s0 clear and
@@ -374,6 +431,138 @@ void pick_catch_up(pick_clock_t* pk, uint64_t to) {
   pk->from = to;
 }
 
+// The registers from the state, with p's changes as of word count `at`.
+void regs_load(ws_regs_t* r, const woodstock_state_t* st, uint64_t at) {
+  r->a = digit_word_pack(st->a);
+  r->b = digit_word_pack(st->b);
+  r->c = digit_word_pack(st->c);
+  r->y = digit_word_pack(st->y);
+  r->z = digit_word_pack(st->z);
+  r->t = digit_word_pack(st->t);
+  r->m1 = digit_word_pack(st->m1);
+  r->m2 = digit_word_pack(st->m2);
+  r->s = 0;
+  for (int k = 0; k < WOODSTOCK_STATUS_BITS; k++) r->s |= (uint32_t)(st->s[k] & 1) << k;
+  r->p_changes = p_change_pack(st);
+  r->p_changes_made = at;
+  r->pc = st->pc;
+  r->stack[0] = st->stack[0];
+  r->stack[1] = st->stack[1];
+  r->sp = st->sp;
+  r->ram_addr = st->ram_addr;
+  r->state = st->inst_state;
+  r->p = st->p;
+  r->f = st->f;
+  r->carry = st->carry;
+  r->prev_carry = st->prev_carry;
+  r->decimal = st->decimal;
+  r->del_rom_flag = st->del_rom_flag;
+  r->del_rom = st->del_rom;
+  r->bank = st->bank;
+  r->display_enable = st->display_enable;
+}
+
+// The registers into the state as of word count `at`.
+void regs_store(const ws_regs_t* r, woodstock_state_t* st, uint64_t at) {
+  digit_word_unpack(st->a, r->a);
+  digit_word_unpack(st->b, r->b);
+  digit_word_unpack(st->c, r->c);
+  digit_word_unpack(st->y, r->y);
+  digit_word_unpack(st->z, r->z);
+  digit_word_unpack(st->t, r->t);
+  digit_word_unpack(st->m1, r->m1);
+  digit_word_unpack(st->m2, r->m2);
+  for (int k = 0; k < WOODSTOCK_STATUS_BITS; k++) st->s[k] = (uint8_t)((r->s >> k) & 1);
+  const uint32_t changes = p_change_at(r->p_changes, r->p_changes_made, at);
+  for (int k = 0; k < 3; k++) st->p_change[k] = (int8_t)(uint8_t)(changes >> (8 * k));
+  st->pc = (uint16_t)(r->pc & WOODSTOCK_PC_MASK);
+  st->stack[0] = r->stack[0];
+  st->stack[1] = r->stack[1];
+  st->sp = r->sp;
+  st->ram_addr = r->ram_addr;
+  st->inst_state = r->state;
+  st->p = (uint8_t)r->p;
+  st->f = r->f;
+  st->carry = (uint8_t)r->carry;
+  st->prev_carry = (uint8_t)r->prev_carry;
+  st->decimal = r->decimal;
+  st->del_rom_flag = r->del_rom_flag;
+  st->del_rom = r->del_rom;
+  st->bank = r->bank;
+  st->display_enable = r->display_enable;
+}
+
+// The state a burst leaves: the registers, the address of the last word
+// run and the scan's position, at word count `cycles`.
+void burst_leave(sim_t* sim, woodstock_state_t* st, const ws_regs_t* r, const scan_t* sc, unsigned inst_address,
+                 uint64_t cycles) {
+  regs_store(r, st, cycles);
+  st->inst_address = (uint16_t)inst_address;
+  st->scan_digit = sc->digit;
+  st->scan_word = sc->word;
+  sim->cycle_count = cycles;
+}
+
+// A word run by its handler (the word at count `cycles` - 1): the state
+// written back, the handler, the end the step function gives every word,
+// and the registers read back.
+[[gnu::noinline]] void run_handler(sim_t* sim, woodstock_state_t* st, ws_regs_t* r, scan_t* sc, unsigned opcode,
+                                   unsigned inst_address, uint64_t cycles) {
+  r->carry = 0;
+  r->state = 0;
+  burst_leave(sim, st, r, sc, inst_address, cycles);
+  sim->cycle_count = cycles - 1;
+  st->op_table[opcode](sim, st, (int)opcode);
+  sim->cycle_count = cycles;
+  woodstock_word_tail(sim, st);
+  regs_load(r, st, cycles);
+  scan_load(sc, st, cycles);
+  sc->glyphs = scan_glyphs(st);
+}
+
+// The bank boundary: the delayed ROM select the word just run took, and
+// the predecoded ROM of the bank in effect for the next word when a word
+// may have changed it.
+struct bank_state_t {
+  bool rebank;   // find the bank in effect before the next word
+  bool delayed;  // the word just run took a delayed ROM select
+};
+
+inline void take_delayed_select(bank_state_t* bk, const ws_regs_t* r, uint32_t* pc) {
+  if (!bk->delayed) return;
+  *pc = ((uint32_t)r->del_rom << 8 | (*pc & 0xFF)) & WOODSTOCK_PC_MASK;
+  bk->delayed = false;
+  bk->rebank = true;
+}
+
+inline void bank_boundary(const woodstock_state_t* st, bank_state_t* bk, ws_regs_t* r, uint32_t pc, uint32_t s,
+                          uint64_t cycles, uint64_t* limit, const woodstock_decoded_t** rom) {
+  if (r->del_rom_flag) {
+    // The next word takes the select; it applies after that word.
+    r->del_rom_flag = 0;
+    bk->delayed = true;
+    *limit = cycles + 1;
+  }
+  if (bk->rebank) {
+    *rom = bank_rom(st, pc, &r->bank, s);
+    bk->rebank = false;
+  }
+}
+
+// The PICK boundary: its countdowns made up to word count `cycles`; when
+// the next word's countdown prints the line, the PICK runs it; the inner
+// loop then stops before the word whose countdown prints the next one.
+inline void pick_boundary(sim_t* sim, chip_t* pick, pick_clock_t* pk, uint64_t cycles, uint64_t* limit) {
+  if (!pk->ps || !(pk->ps->cr_timer | pk->ps->home_timer)) return;
+  pick_catch_up(pk, cycles);
+  if (pk->ps->home_timer == 1) {
+    sim->cycle_count = cycles;
+    pick_cycle(sim, pick);
+    pk->from = cycles + 1;
+  }
+  if (pk->ps->home_timer && pk->from + pk->ps->home_timer - 1 < *limit) *limit = pk->from + pk->ps->home_timer - 1;
+}
+
 }  // namespace
 
 bool woodstock_fast_ready(const sim_t*, const woodstock_state_t* st) {
@@ -392,93 +581,56 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   *stopped = false;
   sync_marks(sim, st, stop_map);
 
-  digit_word_t a, b, c;
-  uint32_t s, p, carry, prev_carry, pc;
-  uint32_t p_changes;
-  uint64_t p_changes_made;
-  ws_rest_t r;
-  int state;
-  uint32_t sensed;
-
-  // The registers from the state into the locals, and back (the step
-  // function's view: p's changes as of word count `at`).
-#define WS_LOAD()                                                                   \
-  do {                                                                              \
-    a = digit_word_pack(st->a);                                                     \
-    b = digit_word_pack(st->b);                                                     \
-    c = digit_word_pack(st->c);                                                     \
-    r.y = digit_word_pack(st->y);                                                   \
-    r.z = digit_word_pack(st->z);                                                   \
-    r.t = digit_word_pack(st->t);                                                   \
-    r.m1 = digit_word_pack(st->m1);                                                 \
-    r.m2 = digit_word_pack(st->m2);                                                 \
-    s = 0;                                                                          \
-    for (int k_ = 0; k_ < WOODSTOCK_STATUS_BITS; k_++) s |= (uint32_t)(st->s[k_] & 1) << k_; \
-    p_changes = p_change_pack(st);                                                  \
-    p_changes_made = cycles;                                                        \
-    pc = st->pc;                                                                    \
-    r.stack[0] = st->stack[0];                                                      \
-    r.stack[1] = st->stack[1];                                                      \
-    r.sp = st->sp;                                                                  \
-    r.ram_addr = st->ram_addr;                                                      \
-    state = st->inst_state;                                                         \
-    p = st->p;                                                                      \
-    r.f = st->f;                                                                    \
-    carry = st->carry;                                                              \
-    prev_carry = st->prev_carry;                                                    \
-    r.decimal = st->decimal;                                                        \
-    r.del_rom_flag = st->del_rom_flag;                                              \
-    r.del_rom = st->del_rom;                                                        \
-    r.bank = st->bank;                                                              \
-    r.display_enable = st->display_enable;                                          \
-    sensed = sense_mask(st, s);                                                     \
-  } while (0)
-#define WS_STORE(at)                                                                               \
-  do {                                                                                             \
-    digit_word_unpack(st->a, a);                                                                   \
-    digit_word_unpack(st->b, b);                                                                   \
-    digit_word_unpack(st->c, c);                                                                   \
-    digit_word_unpack(st->y, r.y);                                                                 \
-    digit_word_unpack(st->z, r.z);                                                                 \
-    digit_word_unpack(st->t, r.t);                                                                 \
-    digit_word_unpack(st->m1, r.m1);                                                               \
-    digit_word_unpack(st->m2, r.m2);                                                               \
-    for (int k_ = 0; k_ < WOODSTOCK_STATUS_BITS; k_++) st->s[k_] = (uint8_t)((s >> k_) & 1);      \
-    const uint32_t pch_ = p_change_at(p_changes, p_changes_made, (at));                           \
-    for (int k_ = 0; k_ < 3; k_++) st->p_change[k_] = (int8_t)(uint8_t)(pch_ >> (8 * k_));        \
-    st->pc = (uint16_t)(pc & WOODSTOCK_PC_MASK);                                                   \
-    st->stack[0] = r.stack[0];                                                                     \
-    st->stack[1] = r.stack[1];                                                                     \
-    st->sp = r.sp;                                                                                 \
-    st->ram_addr = r.ram_addr;                                                                     \
-    st->inst_state = state;                                                                        \
-    st->p = (uint8_t)p;                                                                            \
-    st->f = r.f;                                                                                   \
-    st->carry = (uint8_t)carry;                                                                    \
-    st->prev_carry = (uint8_t)prev_carry;                                                          \
-    st->decimal = r.decimal;                                                                       \
-    st->del_rom_flag = r.del_rom_flag;                                                             \
-    st->del_rom = r.del_rom;                                                                       \
-    st->bank = r.bank;                                                                             \
-    st->display_enable = r.display_enable;                                                         \
-  } while (0)
-
   const uint64_t first = sim->cycle_count;
   const uint64_t end = first + (uint64_t)n;
   uint64_t cycles = first;
-  WS_LOAD();
+  ws_regs_t r;
+  regs_load(&r, st, cycles);
   unsigned inst_address = st->inst_address;
+
+  // The registers most words touch in locals, read from r and written back
+  // to it around a handler and at the end.
+  digit_word_t a, b, c;
+  // The carry of the word in bit 0 of cy, the previous word's in bit 1.
+  uint32_t s, p, cy, pc, p_changes, sensed;
+  uint64_t p_changes_made;
+  int state;
+  auto regs_in = [&] {
+    a = r.a;
+    b = r.b;
+    c = r.c;
+    s = r.s;
+    p = r.p;
+    cy = (r.carry & 1) | (r.prev_carry & 1) << 1;
+    pc = r.pc;
+    p_changes = r.p_changes;
+    p_changes_made = r.p_changes_made;
+    state = r.state;
+    sensed = sense_mask(st, s);
+  };
+  auto regs_out = [&] {
+    r.a = a;
+    r.b = b;
+    r.c = c;
+    r.s = s;
+    r.p = p;
+    r.carry = cy & 1;
+    r.prev_carry = (cy >> 1) & 1;
+    r.pc = pc;
+    r.p_changes = p_changes;
+    r.p_changes_made = p_changes_made;
+    r.state = state;
+  };
+  regs_in();
 
   scan_t sc;
   scan_load(&sc, st, cycles);
   sc.glyphs = scan_glyphs(st);
 
   pick_clock_t pk = {pick ? (pick_state_t*)pick->data : nullptr, cycles};
-
   const woodstock_decoded_t* rom = st->decoded;
-  bool rebank = true;     // find the bank in effect before the next word
-  bool delayed = false;   // the word just run took a delayed ROM select
-  bool leave = false;     // the burst ends at the next boundary
+  bank_state_t bk = {true, false};
+  bool leave = false;  // the burst ends at the next boundary
   uint64_t limit = cycles;
   woodstock_decoded_t e;
 
@@ -496,6 +648,13 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
       scan_record(&sc, a, b, cycles - 1);         \
       sc.changed_at = cycles;                     \
     }                                             \
+  } while (0)
+// After a write of A or B (a0 and b0 their values before): a change of
+// digits the scan reads.
+#define AB_WRITTEN(a0, b0)                                                        \
+  do {                                                                            \
+    const digit_word_t d_ = (((a0) ^ a) | ((b0) ^ b)) & sc.visible;               \
+    if (d_ && r.display_enable) scan_written(&sc, a0, b0, d_, cycles);            \
   } while (0)
 
   static const void* const labels[] = {
@@ -515,11 +674,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
 
   for (;;) {
     // ---- a boundary between words ----
-    if (delayed) {
-      pc = ((uint32_t)r.del_rom << 8 | (pc & 0xFF)) & WOODSTOCK_PC_MASK;
-      delayed = false;
-      rebank = true;
-    }
+    take_delayed_select(&bk, &r, &pc);
     if (cycles != first) s |= sensed;
     if (cycles == sc.ends_at) scan_end(sim, &sc, a, b, r.display_enable, cycles);
     if (leave || *stopped || cycles >= end) break;
@@ -534,26 +689,8 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     // The sensed bits are set from the end of the first word on; words read
     // them only after that.
     if ((s | sensed) != s) limit = cycles + 1;
-    if (r.del_rom_flag) {
-      // The next word takes the select; it applies after that word.
-      r.del_rom_flag = 0;
-      delayed = true;
-      limit = cycles + 1;
-    }
-    if (rebank) {
-      rom = bank_rom(st, pc, &r.bank, s);
-      rebank = false;
-    }
-    if (pk.ps && (pk.ps->cr_timer | pk.ps->home_timer)) {
-      pick_catch_up(&pk, cycles);
-      if (pk.ps->home_timer == 1) {
-        // This word's countdown prints the line.
-        sim->cycle_count = cycles;
-        pick_cycle(sim, pick);
-        pk.from = cycles + 1;
-      }
-      if (pk.ps->home_timer && pk.from + pk.ps->home_timer - 1 < limit) limit = pk.from + pk.ps->home_timer - 1;
-    }
+    bank_boundary(st, &bk, &r, pc, s, cycles, &limit, &rom);
+    pick_boundary(sim, pick, &pk, cycles, &limit);
     if (state == 1) goto target;
 
     // ---- the words ----
@@ -591,9 +728,8 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     inst_address = pc;
     pc++;
     cycles++;
-    prev_carry = carry;
-    carry = 0;
-    if (!prev_carry) pc = e.opcode + (inst_address & 0xC00);
+    cy = (cy & 1) << 1;
+    if (!(cy & 2)) pc = e.opcode + (inst_address & 0xC00);
     goto word;
 
   op_marked: {
@@ -628,8 +764,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   inst_address = pc;    \
   pc++;                 \
   cycles++;             \
-  prev_carry = carry;   \
-  carry = 0
+  cy = (cy & 1) << 1
 #define NEXT goto word
 #define OP(name) op_##name : BEGIN();
 
@@ -642,6 +777,17 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     body;                                                           \
     NEXT;                                                           \
   }
+// The same for a word that writes A or B.
+#define ARITH_AB(k, body)                                           \
+  op_##k : {                                                        \
+    BEGIN();                                                        \
+    const digit_word_t m = field_mask[e.operand | p];               \
+    if (!m) goto run_handler;                                       \
+    const digit_word_t a0 = a, b0 = b;                              \
+    body;                                                           \
+    AB_WRITTEN(a0, b0);                                             \
+    NEXT;                                                           \
+  }
 // dst = x + y or x - y over the field in the processor's base, with the
 // carry in given; a decimal operand digit above 9 goes to the handler.
 #define ADD_OR_SUB(op, dst, x, y, cin)                                     \
@@ -652,7 +798,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     } else {                                                               \
       digit_word_##op##_bin(&dst, x, y, m, &cy_);                          \
     }                                                                      \
-    carry = cy_;                                                           \
+    cy |= cy_;                                                             \
   } while (0)
 #define ADD(dst, x, y, cin) ADD_OR_SUB(add, dst, x, y, cin)
 #define SUB(dst, x, y, cin) ADD_OR_SUB(sub, dst, x, y, cin)
@@ -660,37 +806,36 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
 // word or the inner loop's end).
 #define TEST(cond)                                                  \
   do {                                                              \
-    carry = (cond) ? 1 : 0;                                         \
+    cy |= (cond) ? 1 : 0;                                           \
     if (cycles == limit) goto target;                               \
     const woodstock_decoded_t t_ = rom[pc];                         \
     if (t_.kind == WS_KIND_MARKED) goto target;                     \
     inst_address = pc;                                              \
     cycles++;                                                       \
-    prev_carry = carry;                                             \
-    carry = 0;                                                      \
-    pc = prev_carry ? pc + 1 : t_.opcode + (pc & 0xC00);            \
+    cy = (cy & 1) << 1;                                             \
+    pc = (cy & 2) ? pc + 1 : t_.opcode + (pc & 0xC00);              \
     NEXT;                                                           \
   } while (0)
 
-    ARITH(0, AB_CHANGE(); a &= ~m)
-    ARITH(1, AB_CHANGE(); b &= ~m)
-    ARITH(2, AB_CHANGE(); digit_word_exchange(&a, &b, m))
-    ARITH(3, AB_CHANGE(); b = digit_word_copy(b, a, m))
-    ARITH(4, AB_CHANGE(); digit_word_exchange(&a, &c, m))
-    ARITH(5, AB_CHANGE(); a = digit_word_copy(a, c, m))
+    ARITH_AB(0, a &= ~m)
+    ARITH_AB(1, b &= ~m)
+    ARITH_AB(2, digit_word_exchange(&a, &b, m))
+    ARITH_AB(3, b = digit_word_copy(b, a, m))
+    ARITH_AB(4, digit_word_exchange(&a, &c, m))
+    ARITH_AB(5, a = digit_word_copy(a, c, m))
     ARITH(6, c = digit_word_copy(c, b, m))
-    ARITH(7, AB_CHANGE(); digit_word_exchange(&b, &c, m))
+    ARITH_AB(7, digit_word_exchange(&b, &c, m))
     ARITH(8, c &= ~m)
-    ARITH(9, AB_CHANGE(); ADD(a, a, b, 0))
-    ARITH(10, AB_CHANGE(); ADD(a, a, c, 0))
+    ARITH_AB(9, ADD(a, a, b, 0))
+    ARITH_AB(10, ADD(a, a, c, 0))
     ARITH(11, ADD(c, c, c, 0))
     ARITH(12, ADD(c, a, c, 0))
-    ARITH(13, AB_CHANGE(); ADD(a, a, 0, 1))
-    ARITH(14, AB_CHANGE(); a = digit_word_shift_left(a, m))
+    ARITH_AB(13, ADD(a, a, 0, 1))
+    ARITH_AB(14, a = digit_word_shift_left(a, m))
     ARITH(15, ADD(c, c, 0, 1))
-    ARITH(16, AB_CHANGE(); SUB(a, a, b, 0))
+    ARITH_AB(16, SUB(a, a, b, 0))
     ARITH(17, SUB(c, a, c, 0))
-    ARITH(18, AB_CHANGE(); SUB(a, a, 0, 1))
+    ARITH_AB(18, SUB(a, a, 0, 1))
     ARITH(19, SUB(c, c, 0, 1))
     ARITH(20, SUB(c, 0, c, 0))
     ARITH(21, SUB(c, 0, c, 1))
@@ -700,9 +845,9 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     ARITH(25, TEST(digit_word_less(a, b, m)))
     ARITH(26, TEST((a & m) == 0))  // if a[f] # 0
     ARITH(27, TEST((c & m) == 0))  // if c[f] # 0
-    ARITH(28, AB_CHANGE(); SUB(a, a, c, 0))
-    ARITH(29, AB_CHANGE(); a = digit_word_shift_right(a, m))
-    ARITH(30, AB_CHANGE(); b = digit_word_shift_right(b, m))
+    ARITH_AB(28, SUB(a, a, c, 0))
+    ARITH_AB(29, a = digit_word_shift_right(a, m))
+    ARITH_AB(30, b = digit_word_shift_right(b, m))
     ARITH(31, c = digit_word_shift_right(c, m))
 
     // The type-00 words (and jsb, go to). A word that may leave the 1K page
@@ -710,7 +855,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
 #define PAGE_LEFT()                                   \
   do {                                                \
     if ((pc ^ inst_address) & 0xC00) {                \
-      rebank = true;                                  \
+      bk.rebank = true;                               \
       limit = cycles;                                 \
     }                                                 \
   } while (0)
@@ -721,7 +866,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     pc = (pc & 0xF00) | e.operand;
     NEXT;
   }
-  OP(goto) { if (!prev_carry) pc = (pc & 0xF00) | e.operand; NEXT; }
+  OP(goto) { if (!(cy & 2)) pc = (pc & 0xF00) | e.operand; NEXT; }
   OP(nop) { NEXT; }
   OP(set_s) {
     if (e.operand == 0 && !(s & 1)) goto run_handler;  // s0 changes: the chips hear of it
@@ -899,7 +1044,7 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   }
   OP(bank_toggle) {
     r.bank ^= 1;
-    rebank = true;
+    bk.rebank = true;
     limit = cycles;
     NEXT;
   }
@@ -943,20 +1088,10 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
     // function ends it; then the locals are read back.
     scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1);
     pick_catch_up(&pk, cycles);
-    carry = 0;
-    state = 0;
-    WS_STORE(cycles);
-    st->inst_address = (uint16_t)inst_address;
-    st->scan_digit = sc.digit;
-    st->scan_word = sc.word;
-    sim->cycle_count = cycles - 1;
-    st->op_table[e.opcode](sim, st, (int)e.opcode);
-    sim->cycle_count = cycles;
-    woodstock_word_tail(sim, st);
-    WS_LOAD();
-    scan_load(&sc, st, cycles);
-    sc.glyphs = scan_glyphs(st);
-    rebank = true;
+    regs_out();
+    run_handler(sim, st, &r, &sc, e.opcode, inst_address, cycles);
+    regs_in();
+    bk.rebank = true;
     if (!woodstock_fast_ready(sim, st)) leave = true;
     continue;
   }
@@ -965,22 +1100,19 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
 #undef BEGIN
 #undef NEXT
 #undef ARITH
+#undef ARITH_AB
 #undef ADD
 #undef SUB
 #undef ADD_OR_SUB
 #undef TEST
 #undef PAGE_LEFT
 #undef AB_CHANGE
+#undef AB_WRITTEN
 #undef SHOWN_CHANGE
 
   scan_catch_up(sim, &sc, a, b, r.display_enable, cycles);
   pick_catch_up(&pk, cycles);
-  WS_STORE(cycles);
-#undef WS_LOAD
-#undef WS_STORE
-  st->inst_address = (uint16_t)inst_address;
-  st->scan_digit = sc.digit;
-  st->scan_word = sc.word;
-  sim->cycle_count = cycles;
+  regs_out();
+  burst_leave(sim, st, &r, &sc, inst_address, cycles);
   return (int64_t)(cycles - first);
 }

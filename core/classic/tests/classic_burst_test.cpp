@@ -261,6 +261,69 @@ TEST(ClassicBurst, ScanMatchesAtEveryBurstEnd) {
   }
 }
 
+// A display that A and B keep busy: written on every pass (the loop is six
+// words, so the writes fall on every digit of the scan), and written and
+// put back within a pass (the exchanges), which a look at A and B at the
+// scan's end alone would miss.
+TEST(ClassicBurst, BusyDisplayMatchesSingleSteps) {
+  const char* reverting =
+      "       display toggle\n"
+      "loop:  a exchange b[w]\n"
+      "       a exchange b[w]\n"
+      "       b exchange c[x]\n"
+      "       b exchange c[x]\n"
+      "       c + 1 -> c[w]\n"
+      "       a exchange c[ms]\n"
+      "       a exchange c[ms]\n"
+      "       go to loop\n";
+  for (const char* program : {classic_busy_display_program, reverting}) {
+    SCOPED_TRACE(program);
+    {
+      pair_t t;
+      ASSERT_TRUE(t.load(program));
+      t.set(reg_a, 0x12345678901234ull);
+      t.set(reg_b, 0x00020000000200ull);
+      run_both(&t.x, &t.y, 300000, 11);
+      EXPECT_GT(t.x.handovers.size(), 1000u);
+    }
+    pair_t t;
+    ASSERT_TRUE(t.load(program));
+    run_slices(&t.x, &t.y, every_length(), 6);
+  }
+}
+
+// A quiet display gives the words of the scan before, until something
+// changes them: a register written between bursts, and words the step path
+// made between bursts (here a part of a scan, with the scan then put back
+// to its start, as a state restore does) are not taken for the burst's own.
+TEST(ClassicBurst, QuietDisplayFollowsChangesBetweenBursts) {
+  pair_t t;
+  ASSERT_TRUE(t.load(
+      "       display toggle\n"
+      "loop:  c + 1 -> c[x]\n"
+      "       go to loop\n"));
+  t.set(reg_a, 0x01234567890123ull);
+  t.set(reg_b, 0x00000000000200ull);
+  auto both = [&](auto&& step) {
+    for (side_t* s : {&t.x, &t.y}) step(s);
+  };
+  run_slices(&t.x, &t.y, {28, 14, 42}, 1);  // whole scans: the burst keeps their words
+  t.set(reg_a, 0x99999999999999ull);
+  run_slices(&t.x, &t.y, {14}, 1);
+  t.set(reg_a, 0x01234567890123ull);
+  both([](side_t* s) {
+    for (int i = 0; i < 5; i++) s->fx.sim->ops->execute_cycle(s->fx.sim);
+  });
+  t.set(reg_a, 0x99999999999999ull);
+  both([](side_t* s) {
+    s->fx.cpu->scan_digit = s->fx.cpu->scan_start;
+    s->fx.cpu->scan_word = 0;
+  });
+  run_slices(&t.x, &t.y, {14, 14, 3, 11, 28}, 1);
+  ASSERT_GE(t.x.handovers.size(), 10u);
+  EXPECT_NE(t.x.handovers.back().words, t.x.handovers.front().words);
+}
+
 // A state restored mid-scan, also with the next word past the display
 // words, goes on exactly as the single steps do.
 TEST(ClassicBurst, RestoredScanPositionsMatch) {
@@ -308,6 +371,13 @@ TEST(ClassicBurst, LiteralWordsMatchAtEveryBurstEnd) {
       // if s12 = 0, 3 -> p, go to 0).
       {{00000, 01614}, {00001, 01742}, {00002, 01404}, {00003, 01544}, {00004, 01424}, {00005, 00314},
        {00006, 00003}},
+      // Writes of A and B that the display scans, with the display on:
+      // display toggle; then a exchange b[w], a + 1 -> a[w], a exchange
+      // b[w], stack -> a, 0 -> b[w], shift right b[w], clear registers at
+      // 7 and 8 of every other pass, go to 1.
+      {{00000, 00050}, {00001, 01456}, {00002, 01756}, {00003, 01456}, {00004, 00650}, {00005, 00056},
+       {00006, 01216}, {00007, 00007}},
+      {{00000, 00050}, {00001, 01456}, {00002, 01756}, {00003, 01756}, {00004, 01650}, {00005, 00007}},
   };
   // clang-format on
   for (const auto& program : programs) {

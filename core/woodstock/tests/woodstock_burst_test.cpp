@@ -354,7 +354,7 @@ TEST(WoodstockBurst, LiteralProgramsMatchSingleSteps) {
   const unsigned reset_twf = 0320, display_toggle = 0210, c_plus_1_x = 0756, if_c_x_not_0 = 01556,
                  c_plus_1_xs = 0752, if_c_xs_not_0 = 01552, a_plus_1_x = 0656, a_exchange_b_x = 0116,
                  a_plus_1_w = 0672, ret = 01020, p_plus_1 = 0720, p_minus_1 = 0620, if_p_0 = 01344, nop = 0,
-                 set_s0 = 0004, clear_s0 = 0014, bank_toggle = 01060;
+                 set_s0 = 0004, clear_s0 = 0014, bank_toggle = 01060, a_exchange_b_w = 0132, b_exchange_c_w = 0372;
   const struct {
     const char* what;
     std::vector<rom_word_at_t> words;
@@ -373,6 +373,14 @@ TEST(WoodstockBurst, LiteralProgramsMatchSingleSteps) {
         {0, 5, a_plus_1_x}, {0, 6, a_exchange_b_x}, {0, 7, a_plus_1_x}, {0, 010, display_toggle},
         {0, 011, c_plus_1_xs}, {0, 012, display_toggle}, {0, 013, 013}},
        {}},
+      {"A and B written and put back within a scan",
+       {{0, 0, display_toggle}, {0, 1, a_exchange_b_w}, {0, 2, a_exchange_b_w}, {0, 3, a_plus_1_w},
+        {0, 4, b_exchange_c_w}, {0, 5, b_exchange_c_w}, {0, 6, 007}},  // go to 0001
+       {}},
+      {"A and B written and put back within a scan, on the spice scan",
+       {{0, 0, display_toggle}, {0, 1, a_exchange_b_w}, {0, 2, a_exchange_b_w}, {0, 3, a_plus_1_w},
+        {0, 4, b_exchange_c_w}, {0, 5, b_exchange_c_w}, {0, 6, 007}},
+       spice()},
       {"a delayed select before a test, before a handler's word, before another select",
        {{0, 0, display_toggle},
         {0, 1, 0264},          // delayed rom 2
