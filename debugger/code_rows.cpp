@@ -255,5 +255,6 @@ uint32_t history_ring_count(const sim_recorder_t* rec, bool calls) {
 const history_entry_t* history_ring_entry(const sim_recorder_t* rec, bool calls, uint32_t i) {
   if (i >= history_ring_count(rec, calls)) return nullptr;
   uint32_t pos = calls ? rec->calls_pos : rec->last_pos;
-  return &(calls ? rec->calls : rec->last)[(pos + 2 * RECORDER_RING_SIZE - 1 - i) % RECORDER_RING_SIZE];
+  const history_entry_t* ring = calls ? &rec->calls[0] : &rec->last[0];
+  return &ring[(pos + 2 * RECORDER_RING_SIZE - 1 - i) % RECORDER_RING_SIZE];
 }

@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include "core/util/strings.h"
+#include "debugger/usercode.h"
 #include "programs/hp41/hp41_memory.h"
 #include "programs/hp41/hp41_rom_code.h"
 #include "programs/keycode/hp95c_program.h"
@@ -56,7 +58,7 @@ void keycode_name(const char* model, const token_step_t& t, char* out, size_t si
   step.number = 1;
   step.code_count = t.count;
   step.user = t.user;
-  for (int i = 0; i < t.count; i++) snprintf(step.codes[i], sizeof step.codes[i], "%s", t.codes[i]);
+  for (int i = 0; i < t.count; i++) str_copy_bounded(step.codes[i], t.codes[i], sizeof step.codes[i]);
   listing_step_text(model, &step, out, size);
 }
 
@@ -65,7 +67,7 @@ void hp95c_name(const token_step_t& t, char* out, size_t size) {
   step.number = -1;
   step.code_count = t.count;
   step.user = t.user;
-  for (int i = 0; i < t.count; i++) snprintf(step.codes[i], sizeof step.codes[i], "%s", t.codes[i]);
+  for (int i = 0; i < t.count; i++) str_copy_bounded(step.codes[i], t.codes[i], sizeof step.codes[i]);  // 3 characters
   char name[HP95C_NAME_MAX];
   snprintf(out, size, "%s", hp95c_step_name(&step, name) ? name : "");
 }
@@ -84,6 +86,15 @@ uint32_t step_number(const char* line, size_t n, size_t* rest) {
   while (i < n && line[i] == ' ') i++;
   *rest = i;
   return (uint32_t)number;
+}
+
+// The steps the model's program memory holds: its program-memory map's
+// size, else the key-programming capacity (0 where memory is shared).
+uint32_t model_step_count(sim_t* sim, const char* model) {
+  const usercode_desc_t* row = usercode_desc_find(sim);
+  if (row && row->size) return row->size;
+  int32_t capacity = model ? keycode_capacity(model) : 0;
+  return capacity > 0 ? (uint32_t)capacity : 0;
 }
 
 int hp41_ram_rows(const program_calc_t* calc, uint32_t selector, program_row_fn callback, void* data) {
@@ -184,7 +195,7 @@ int program_rows(const program_calc_t* calc, uint32_t selector, program_row_fn c
     text.reset(listing_text(calc, selector));
     if (kind == PROGRAM_KIND_HP95C) text_kind = PROGRAM_TEXT_HP95C;
   } else {
-    text.reset(listing_voyager_text(calc, model ? keycode_capacity(model) : 0));
+    text.reset(listing_voyager_text(calc, (int)model_step_count(calc->keys.sim, model)));
     if (model && strcmp(model, "55") == 0) text_kind = PROGRAM_TEXT_HP55;
   }
   if (!text) return -1;
