@@ -245,3 +245,16 @@ bool history_entry_current(const debug_target_t* target, const history_entry_t* 
   rom_word_t w = 0;
   return sim_read_rom(sim, entry->bank, entry->address, &w) && w == entry->words[0];
 }
+
+uint32_t history_ring_count(const sim_recorder_t* rec, bool calls) {
+  if (!rec) return 0;
+  uint32_t count = calls ? rec->calls_count : rec->last_count;
+  return count < (uint32_t)RECORDER_RING_SIZE ? count : (uint32_t)RECORDER_RING_SIZE;
+}
+
+const history_entry_t* history_ring_entry(const sim_recorder_t* rec, bool calls, uint32_t i) {
+  if (i >= history_ring_count(rec, calls)) return nullptr;
+  uint32_t pos = calls ? rec->calls_pos : rec->last_pos;
+  const history_entry_t* ring = calls ? &rec->calls[0] : &rec->last[0];
+  return &ring[(pos + 2 * RECORDER_RING_SIZE - 1 - i) % RECORDER_RING_SIZE];
+}

@@ -41,3 +41,8 @@ uint32_t data_memory_size(const debug_target_t* target);
 // 1 to 4 hex digits, the whole text (HP-75: its address or name syntax).
 bool code_address_parse(const debug_target_t* target, const char* text, uint32_t* address);
 bool history_entry_current(const debug_target_t* target, const history_entry_t* entry);
+struct sim_recorder_t;
+// The number of entries in the calls ring (calls) or the last-instructions
+// ring, and entry i of it (0 the newest).
+uint32_t history_ring_count(const sim_recorder_t* rec, bool calls);
+const history_entry_t* history_ring_entry(const sim_recorder_t* rec, bool calls, uint32_t i);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct sim_t;
+struct program_calc_t;
 
 struct debug_host_ops_t {
   // Releases every calculator key held through the PC keyboard or the mouse.
@@ -21,6 +22,9 @@ struct debug_host_ops_t {
   // cursor), which presses the calculator's own keys when it is idle; none:
   // the stepping starts without them.
   bool (*program_step)(void* owner, int32_t mode, uint64_t key) = nullptr;
+  // The calculator as the program tools see it (its keys, display and
+  // HP-41 RAM); false when there is none.
+  bool (*program_calc)(void* owner, program_calc_t* out) = nullptr;
 };
 
 struct debug_target_t {

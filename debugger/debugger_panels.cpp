@@ -40,13 +40,14 @@ void bits_text(uint64_t v, int bits, char* text, size_t size) {
   text[n < (int)size ? n : (int)size - 1] = 0;
 }
 
-void emit(panel_line_fn line, void* data, const char* name, const char* value, int pad, int32_t item, int* count) {
+void emit(register_item_fn item_fn, void* data, const char* name, const char* value, int pad, int32_t item,
+          int* count) {
   char text[320];
   if (item == -1)
     snprintf(text, sizeof text, "%s: %s", name, value);
   else
     snprintf(text, sizeof text, "%-*s %s", pad, name, value);
-  line(data, text, item);
+  item_fn(data, name, value, item, text);
   (*count)++;
 }
 
@@ -55,6 +56,12 @@ struct hp75_rows_t {
   void* data;
   int count;
   int index;
+};
+
+struct hp75_items_t {
+  register_item_fn item;
+  void* data;
+  int count;
 };
 
 }  // namespace
@@ -139,22 +146,22 @@ int value_format_count(const debug_target_t* target) {
   return debug_facts_of(sim)->value_formats + (is_hp41(sim) ? 1 : 0);
 }
 
-int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, int format, panel_line_fn line,
-                         void* data) {
+int registers_panel_items(const debug_target_t* target, int tab, bool show_all, int format, register_item_fn item,
+                          void* data) {
   sim_t* sim = debug_target_sim(target);
   chip_t* chip = chip_of_tab(sim, tab);
   if (!chip || !chip->descriptor) return 0;
   int count = 0;
   char value[256];
   if (tab == 0 && hp75_debug_is_hp75(sim)) {
-    hp75_rows_t rows = {line, data, 0, 0};
+    hp75_items_t rows = {item, data, 0};
     hp75_cpu_rows(
         sim,
         [](void* d, const char* label, const char* v) {
-          hp75_rows_t* r = (hp75_rows_t*)d;
+          hp75_items_t* r = (hp75_items_t*)d;
           char text[320];
           snprintf(text, sizeof text, "%-10s %s", label, v);
-          r->line(r->data, text, -1);
+          r->item(r->data, label, v, -1, text);
           r->count++;
         },
         &rows);
@@ -175,7 +182,7 @@ int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, i
           value_text(v, regs[r].width, format, value, sizeof value);
         else
           snprintf(value, sizeof value, "unavailable");
-        emit(line, data, name, value, 12, r + e * 65536, &count);
+        emit(item, data, name, value, 12, r + e * 65536, &count);
       }
     }
   } else {
@@ -205,7 +212,7 @@ int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, i
       } else {
         value_text(v, bits, format, value, sizeof value);
       }
-      emit(line, data, shown, value, pad, r, &count);
+      emit(item, data, shown, value, pad, r, &count);
     }
     if (is_hp41(sim)) {
       int active = sim_find_chip_register(sim, chip, "active_bank");
@@ -219,11 +226,28 @@ int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, i
           if (page == 7) banks[n++] = ' ';
         }
         banks[n] = 0;
-        emit(line, data, "BK", banks, pad, -1, &count);
+        emit(item, data, "BK", banks, pad, -1, &count);
       }
     }
   }
-  if (count == 0) line(data, "No exposed registers", -1);
+  return count;
+}
+
+int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, int format, panel_line_fn line,
+                         void* data) {
+  struct sink_t {
+    panel_line_fn line;
+    void* data;
+  } sink = {line, data};
+  int count = registers_panel_items(
+      target, tab, show_all, format,
+      [](void* d, const char*, const char*, int32_t item, const char* text) {
+        sink_t* k = (sink_t*)d;
+        k->line(k->data, text, item);
+      },
+      &sink);
+  chip_t* chip = chip_of_tab(debug_target_sim(target), tab);
+  if (count == 0 && chip && chip->descriptor) line(data, "No exposed registers", -1);
   return count;
 }
 

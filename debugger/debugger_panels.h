@@ -27,6 +27,11 @@ chip_t* chip_of_tab(sim_t* sim, int tab);
 int chip_tab_count(sim_t* sim);
 // The value formats offered: 3 Cricket, 5 HP-41, else 4.
 int value_format_count(const debug_target_t* target);
+// One register of the registers panel: its shown name, value, item data and
+// the panel's line for it.
+typedef void (*register_item_fn)(void* data, const char* name, const char* value, int32_t item, const char* text);
+int registers_panel_items(const debug_target_t* target, int tab, bool show_all, int format, register_item_fn item,
+                          void* data);
 // The registers panel of a chip tab; the number of lines.
 int registers_panel_fill(const debug_target_t* target, int tab, bool show_all, int format, panel_line_fn line,
                          void* data);

@@ -14,55 +14,10 @@
 #include "debugger/code_rows.h"
 #include "debugger/debugger_panels.h"
 #include "debugger/execution_control.h"
+#include "debugger/query_lines.h"
+#include "debugger/text_accum.h"
 
 namespace {
-
-// A growable text; a failed growth or format makes later appends do nothing.
-struct text_accum_t {
-  std::unique_ptr<char[]> data;
-  size_t capacity = 0, length = 0;
-  bool failed = false;
-};
-
-void accum_appendf(text_accum_t* t, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void accum_appendf(text_accum_t* t, const char* format, ...) {
-  if (t->failed) return;
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int need = vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (need < 0) {
-    t->failed = true;
-    va_end(args);
-    return;
-  }
-  size_t want = t->length + (size_t)need + 1;
-  if (want > t->capacity) {
-    std::unique_ptr<char[]> grown(new (std::nothrow) char[want * 2]);
-    if (!grown) {
-      t->failed = true;
-      va_end(args);
-      return;
-    }
-    if (t->length) memcpy(grown.get(), t->data.get(), t->length);
-    t->data = std::move(grown);
-    t->capacity = want * 2;
-  }
-  vsnprintf(t->data.get() + t->length, t->capacity - t->length, format, args);
-  t->length += (size_t)need;
-  va_end(args);
-}
-
-char* accum_release(text_accum_t* t) {
-  if (t->failed) return nullptr;
-  char* out = new (std::nothrow) char[t->length + 1];
-  if (!out) return nullptr;
-  if (t->length) memcpy(out, t->data.get(), t->length);
-  out[t->length] = 0;
-  return out;
-}
 
 void profile_table(sim_recorder_t* rec, text_accum_t* t) {
   if (!rec->profile) {
@@ -97,28 +52,53 @@ void chip_lines(sim_t* sim, text_accum_t* t) {
 
 }  // namespace
 
-char* debugger_query_text(const debug_target_t* target, int mode, int kind, int64_t, int64_t, int) {
+char* debugger_query_text(const debug_target_t* target, int mode, int kind, int64_t n, int64_t b, int flag) {
   sim_t* sim = debug_target_sim(target);
   if (!sim) return nullptr;
   text_accum_t t;
-  if (kind == QUERY_CHIPS) {
-    chip_lines(sim, &t);
-    return accum_release(&t);
-  }
-  if (kind == QUERY_FORMAT_COUNT) {
-    accum_appendf(&t, "%u", (unsigned)value_format_count(target));
-    return accum_release(&t);
-  }
-  if (mode != DEBUGGER_MODE_MACHINE) return nullptr;  // program mode comes with the Program Debugger
-  sim_recorder_t* rec = sim_recorder_create(sim);
-  if (!rec) return nullptr;
   switch (kind) {
+    case QUERY_CHIPS: chip_lines(sim, &t); return accum_release(&t);
+    case QUERY_REGISTERS: query_registers(target, n, flag != 0, (int)b, &t); return accum_release(&t);
+    case QUERY_FORMAT_COUNT: accum_appendf(&t, "%u", (unsigned)value_format_count(target)); return accum_release(&t);
+    default: break;
+  }
+  bool machine = mode == DEBUGGER_MODE_MACHINE;
+  sim_recorder_t* rec = machine ? sim_recorder_create(sim) : sim_recorder_get(sim);
+  if (!rec || (!machine && !rec->program_memory)) return nullptr;
+  if (!machine) rec->progdbg_attached = 1;
+  uint32_t pc = 0;
+  switch (kind) {
+    case QUERY_STATE: query_state_line(target, rec, mode, b, flag, &t); break;
+    case QUERY_ROWS:
+      if (!machine) {
+        if (!query_program_rows(target, n, &t)) return nullptr;
+      } else if (code_view_pc(target, &pc)) {
+        query_code_rows(target, pc, &t);
+      }
+      break;
+    case QUERY_PROGRAMS:
+      if (machine) return nullptr;
+      query_program_list(target, &t);
+      break;
+    case QUERY_PROGRAM_BREAKPOINTS:
+      if (machine) return nullptr;
+      query_program_breakpoints(rec, n, &t);
+      break;
+    case QUERY_CODE_ROWS:
+      if (!machine) return nullptr;
+      if (n >= 0 && n <= UINT32_MAX) query_code_rows(target, (uint32_t)n, &t);
+      break;
+    case QUERY_LAST_INSTRUCTIONS: query_history(target, rec, false, &t); break;
+    case QUERY_CALLS: query_history(target, rec, true, &t); break;
     case QUERY_PROFILE: profile_table(rec, &t); break;
+    case QUERY_MEMORY: query_memory_page(target, n, (int)b, &t); break;
     case QUERY_CAPABILITIES:
       accum_appendf(&t, "%u\t%u\t%d\t%u\t%u", (unsigned)device_break_mask(target), (unsigned)rec->device_watch_mask,
                     rec->profile_recording ? 1 : 0, (unsigned)data_memory_size(target),
                     (unsigned)debug_facts_of(sim)->watch_range_limit);
       break;
+    case QUERY_HISTORY_ADDRESS: query_history_address(target, rec, n != 0, b, &t); break;
+    case QUERY_RETURN_STACK: query_return_stack(target, &t); break;
     default: return nullptr;
   }
   return accum_release(&t);

@@ -89,15 +89,14 @@ int debugger_session_history(debugger_session_t* s, const debug_target_t* target
     line(data, "Instruction history unavailable", -1);
     return 0;
   }
-  const history_entry_t* ring = s->history == HISTORY_CALLS ? rec->calls : rec->last;
-  uint32_t pos = s->history == HISTORY_CALLS ? rec->calls_pos : rec->last_pos;
-  uint32_t count = s->history == HISTORY_CALLS ? rec->calls_count : rec->last_count;
+  bool calls = s->history == HISTORY_CALLS;
+  uint32_t count = history_ring_count(rec, calls);
   if (count == 0) {
     line(data, "No completed instructions recorded", -1);
     return 0;
   }
-  for (uint32_t i = 0; i < count && i < RECORDER_RING_SIZE; i++) {
-    const history_entry_t* e = &ring[(pos + 2 * RECORDER_RING_SIZE - 1 - i) % RECORDER_RING_SIZE];
+  for (uint32_t i = 0; i < count; i++) {
+    const history_entry_t* e = history_ring_entry(rec, calls, i);
     s->history_copy[s->history_count] = *e;
     char text[320];
     history_line(target, s->history, e, text, sizeof text);

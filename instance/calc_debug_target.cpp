@@ -3,6 +3,7 @@
 #include "instance/calc.h"
 #include "instance/calc_display.h"
 #include "instance/calc_keys.h"
+#include "instance/calc_program_calc.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -14,6 +15,12 @@ const debug_host_ops_t calc_host_ops = {
     .display_text = [](void* owner) { return calc_display_text(calc_of(owner)); },
     .rom_function_find = nullptr,
     .press_key = [](void* owner, int32_t code, bool pressed) { sim_key(calc_of(owner)->sim, code, pressed); },
+    .program_step = nullptr,
+    .program_calc =
+        [](void* owner, program_calc_t* out) {
+          *out = calc_program_calc(calc_of(owner));
+          return out->keys.sim != nullptr;
+        },
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "debugger/debugger_session.h"
 #include "debugger/execution_control.h"
 #include "debugger/report_lines.h"
+#include "debugger/testsupport/nut_debug_sim.h"
 
 namespace {
 
@@ -30,18 +31,7 @@ void collect(void* data, const char* text, int32_t item) {
 }
 
 // A Nut with 32 data registers and the program loaded at 0.
-struct NutDebugger : ::testing::Test {
-  sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
-  debug_target_t target;
-  void SetUp() override {
-    target.sim = sim;
-    sim->ops->create_ram(sim, 0, 32);
-  }
-  void TearDown() override { sim_quit(sim); }
-  void words(uint32_t address, std::initializer_list<rom_word_t> list) {
-    for (rom_word_t w : list) ASSERT_TRUE(sim_write_rom(sim, 0, address++, &w));
-  }
-};
+struct NutDebugger : ::testing::Test, nut_debug_sim_t {};
 
 // --- layout ---
 
@@ -409,7 +399,7 @@ TEST_F(NutDebugger, CapabilityChipAndFormatQueries) {
   EXPECT_EQ(query(&target, QUERY_CAPABILITIES), "0\t0\t0\t32\t16");
   EXPECT_EQ(query(&target, QUERY_FORMAT_COUNT), "5");
   EXPECT_EQ(query(&target, QUERY_CHIPS).substr(0, 4), "CPU\n");
-  EXPECT_EQ(query(&target, 5), "(none)");  // not answered here
+  EXPECT_EQ(query(&target, QUERY_PROGRAMS), "(none)");  // a program-mode kind
 }
 
 }  // namespace

@@ -2,6 +2,28 @@
 
 #include <cwchar>
 
+#include "debugger/code_row_geometry.h"
+#include "render/text/win32/gdi_font_cover.h"
+
+namespace {
+
+// The middle column's font: the first of the set, or the first fallback
+// that has a glyph for every character (the first font when none has).
+HFONT middle_font(HDC dc, const code_row_fonts_t* fonts, const wchar_t* text, int count) {
+  int n = fonts->count < 4 ? fonts->count : 4;
+  if (n <= 0) return nullptr;
+  for (int i = 0; i < n; i++) {
+    if (!fonts->fonts[i]) continue;
+    HGDIOBJ old = SelectObject(dc, fonts->fonts[i]);
+    bool covered = gdi_font_covers_text(dc, text, count);
+    SelectObject(dc, old);
+    if (covered) return fonts->fonts[i];
+  }
+  return fonts->fonts[0];
+}
+
+}  // namespace
+
 void code_row_paint(const DRAWITEMSTRUCT* item, const wchar_t* text, bool arrow, char glyph, bool dark,
                     const code_row_fonts_t* fonts) {
   HDC dc = item->hDC;
@@ -13,27 +35,26 @@ void code_row_paint(const DRAWITEMSTRUCT* item, const wchar_t* text, bool arrow,
   FillRect(dc, &r, brush);
   DeleteObject(brush);
 
-  int height = r.bottom - r.top;
-  int d = height < 10 ? 6 : (height - 4 <= 16 ? height - 4 : 12);
-  int left = r.left + 3;
-  int top = r.top + (height - d) / 2;
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  code_row_geometry_t g = code_row_geometry(r.left, r.top, r.right, r.bottom, tm.tmAveCharWidth);
+  int d = g.icon, top = g.icon_top;
   HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
   if (arrow) {
     HBRUSH green = CreateSolidBrush(dark ? RGB(93, 188, 122) : RGB(27, 118, 66));
     HGDIOBJ old = SelectObject(dc, green);
-    POINT tri[3] = {{left, top}, {left + d, top + d / 2}, {left, top + d}};
+    POINT tri[3] = {{g.icon_left, top}, {g.icon_left + d, top + d / 2}, {g.icon_left, top + d}};
     Polygon(dc, tri, 3);
     SelectObject(dc, old);
     DeleteObject(green);
   }
-  int circle = left + d + 5;
   if (glyph == '*' || glyph == '-') {
     COLORREF red = dark ? RGB(222, 106, 101) : RGB(166, 42, 49);
     HPEN pen = CreatePen(PS_SOLID, 1, red);
     HBRUSH fill = glyph == '*' ? CreateSolidBrush(red) : nullptr;
     SelectObject(dc, pen);
     HGDIOBJ old = SelectObject(dc, fill ? (HGDIOBJ)fill : GetStockObject(NULL_BRUSH));
-    Ellipse(dc, circle, top, circle + d, top + d);
+    Ellipse(dc, g.circle_left, top, g.circle_left + d, top + d);
     SelectObject(dc, old);
     if (fill) DeleteObject(fill);
     SelectObject(dc, GetStockObject(NULL_PEN));
@@ -43,34 +64,26 @@ void code_row_paint(const DRAWITEMSTRUCT* item, const wchar_t* text, bool arrow,
 
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, dark ? RGB(235, 235, 235) : GetSysColor(COLOR_WINDOWTEXT));
+  const UINT line = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
   RECT t = r;
-  t.left = circle + d + 6;
+  t.left = g.text_left;
   const wchar_t* tab = fonts ? wcschr(text, L'\t') : nullptr;
   if (!tab) {
-    DrawTextW(dc, text, -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawTextW(dc, text, -1, &t, line);
   } else {
-    TEXTMETRICW tm;
-    GetTextMetricsW(dc, &tm);
-    int avg = tm.tmAveCharWidth;
-    RECT first = t;
-    first.right = t.left + 4 * avg;
-    DrawTextW(dc, text, (int)(tab - text), &first, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+    RECT first = {g.number.left, r.top, g.number.right, r.bottom};
+    DrawTextW(dc, text, (int)(tab - text), &first, line | DT_RIGHT);
     const wchar_t* middle = tab + 1;
     const wchar_t* second = wcschr(middle, L'\t');
-    RECT mid = t;
-    mid.left = first.right + 10;
-    int remaining = r.right - mid.left;
-    int reserve = remaining / 2 < 14 * avg ? remaining / 2 : 14 * avg;
-    mid.right = r.right - 12 - reserve;
-    HGDIOBJ old = fonts->count > 0 ? SelectObject(dc, fonts->fonts[0]) : nullptr;
-    DrawTextW(dc, middle, second ? (int)(second - middle) : -1, &mid,
-              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    int count = second ? (int)(second - middle) : (int)wcslen(middle);
+    RECT mid = {g.middle.left, r.top, g.middle.right, r.bottom};
+    HFONT font = middle_font(dc, fonts, middle, count);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    DrawTextW(dc, middle, count, &mid, line | DT_END_ELLIPSIS);
     if (old) SelectObject(dc, old);
     if (second) {
-      RECT last = t;
-      last.left = mid.right + 8;
-      last.right = r.right - 4;
-      DrawTextW(dc, second + 1, -1, &last, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+      RECT last = {g.last.left, r.top, g.last.right, r.bottom};
+      DrawTextW(dc, second + 1, -1, &last, line | DT_RIGHT);
     }
   }
   if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &r);

@@ -12,6 +12,7 @@
 #include "programs/keycode/listing_models.h"
 #include "programs/keyrun/listing_load.h"
 #include "programs/keyrun/model_programs.h"
+#include "programs/keyrun/program_read_back.h"
 #include "programs/memory/keycode_program.h"
 #include "programs/memory/program_calc.h"
 
@@ -90,6 +91,19 @@ char* listing_text(const program_calc_t* calc, size_t n) {
     default:
       return nullptr;
   }
+}
+
+char* listing_voyager_text(const program_calc_t* calc, int n) {
+  if (!calc || n <= 0) return nullptr;
+  size_t size = (size_t)n * 64 + 1;
+  char* out = (char*)malloc(size);
+  if (!out) return nullptr;
+  out[0] = 0;
+  if (program_read_back_shadow(&calc->keys, n, out, size) < 0) {
+    free(out);
+    return nullptr;
+  }
+  return out;
 }
 
 char* program_text(const program_calc_t* calc, size_t n, const keycode_program_t* program) {

@@ -17,6 +17,9 @@ int listing_program_model(const program_calc_t* calc);
 size_t listing_program_list(const program_calc_t* calc, program_entry_t* entries, size_t capacity);
 // The display listing of program n (free with free()); none on failure.
 char* listing_text(const program_calc_t* calc, size_t n);
+// The first n steps read back on a shadow calculator, one "step  codes"
+// line each (free with free()); none for n = 0 or on failure.
+char* listing_voyager_text(const program_calc_t* calc, int n);
 // The text of program n that reads back losslessly (free with free()); key-code
 // models take the given program when its model is the calculator's.
 char* program_text(const program_calc_t* calc, size_t n, const keycode_program_t* program);

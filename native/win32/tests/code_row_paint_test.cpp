@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "debugger/code_row_geometry.h"
 #include "native/win32/code_row_paint_win32.h"
 
 namespace {
@@ -28,14 +29,22 @@ struct row_bitmap_t {
     DeleteObject(bitmap);
     DeleteDC(dc);
   }
-  void paint(bool arrow, char glyph, bool dark, bool selected = false) {
+  void paint(bool arrow, char glyph, bool dark, bool selected = false, const wchar_t* text = L"1#0000  000  nop",
+             const code_row_fonts_t* fonts = nullptr) {
     DRAWITEMSTRUCT d = {};
     d.hDC = dc;
     d.rcItem = {0, 0, 200, 16};
     d.itemState = selected ? ODS_SELECTED : 0;
-    code_row_paint(&d, L"1#0000  000  nop", arrow, glyph, dark, nullptr);
+    code_row_paint(&d, text, arrow, glyph, dark, fonts);
   }
   COLORREF at(int x, int y) { return GetPixel(dc, x, y); }
+  // Whether any pixel of the columns [from, to) differs from the background.
+  bool inked(int from, int to) {
+    for (int x = from; x < to; x++)
+      for (int y = 0; y < 16; y++)
+        if (at(x, y) != GetSysColor(COLOR_WINDOW)) return true;
+    return false;
+  }
 };
 
 TEST(CodeRowPaint, ArrowAndCirclesInTheirColours) {
@@ -56,6 +65,28 @@ TEST(CodeRowPaint, ArrowAndCirclesInTheirColours) {
   EXPECT_EQ(b.at(199, 1), RGB(52, 70, 85));
   b.paint(false, ' ', false, true);
   EXPECT_EQ(b.at(199, 1), RGB(211, 229, 245));
+}
+
+// A program step with a font set: the step number right-aligned in its
+// column, the step text after a gap, the bytes right-aligned at the end.
+TEST(CodeRowPaint, ProgramStepInThreeColumns) {
+  row_bitmap_t b;
+  SelectObject(b.dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm;
+  GetTextMetricsW(b.dc, &tm);
+  code_row_geometry_t g = code_row_geometry(0, 0, 200, 16, tm.tmAveCharWidth);
+  code_row_fonts_t fonts = {{(HFONT)GetStockObject(DEFAULT_GUI_FONT)}, 1};
+  b.paint(false, ' ', false, false, L"7\tX\t1", &fonts);
+  EXPECT_TRUE(b.inked(g.number.right - tm.tmMaxCharWidth, g.number.right));  // right-aligned number
+  EXPECT_FALSE(b.inked(g.text_left, g.number.right - tm.tmMaxCharWidth - 1));
+  EXPECT_FALSE(b.inked(g.number.right, g.middle.left));
+  EXPECT_TRUE(b.inked(g.middle.left, g.middle.left + tm.tmMaxCharWidth));
+  EXPECT_FALSE(b.inked(g.middle.left + tm.tmMaxCharWidth + 1, g.last.right - tm.tmMaxCharWidth));
+  EXPECT_TRUE(b.inked(g.last.right - tm.tmMaxCharWidth, g.last.right));
+  EXPECT_FALSE(b.inked(g.last.right, 200));
+  // Without a font set the tabs are no columns: the text starts at once.
+  b.paint(false, ' ', false, false, L"7\tX\t1", nullptr);
+  EXPECT_TRUE(b.inked(g.text_left, g.text_left + tm.tmMaxCharWidth));
 }
 
 }  // namespace
