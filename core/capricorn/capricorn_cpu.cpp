@@ -40,9 +40,20 @@ inline uint8_t next_byte(hp75_machine_t* m) {
   return fetch(m, pc);
 }
 
+// The n operand bytes after the one PC points at; PC moves onto the last.
+inline void next_bytes(hp75_machine_t* m, uint8_t* dst, int n) {
+  uint16_t pc = hp75_pc(m);
+  for (int i = 0; i < n; i++) {
+    pc = (uint16_t)(pc + 1);
+    dst[i] = fetch(m, pc);
+  }
+  hp75_set_pc(m, pc);
+}
+
 inline uint16_t next_word(hp75_machine_t* m) {
-  uint8_t lo = next_byte(m);
-  return (uint16_t)(lo | next_byte(m) << 8);
+  uint8_t b[2];
+  next_bytes(m, b, 2);
+  return (uint16_t)(b[0] | b[1] << 8);
 }
 
 inline int dr(const hp75_machine_t* m) { return m->drp & 63; }
@@ -340,7 +351,7 @@ int op_load_store(hp75_machine_t* m, uint8_t op) {
   }
   if (mode == 2) {  // literal data, fetched whole before DR (maybe PC) changes
     uint8_t literal[8];
-    for (int i = 0; i < n; i++) literal[i] = next_byte(m);
+    next_bytes(m, literal, n);
     memcpy(v, literal, (size_t)n);
     set_logic_flags(m, v, n);
     return X_NEXT;
@@ -388,9 +399,7 @@ int op_alu(hp75_machine_t* m, uint8_t op) {
   const uint8_t* b = src;
   switch (mode) {
     case 0: b = &m->r[ar(m)]; break;
-    case 1:
-      for (int i = 0; i < n; i++) src[i] = next_byte(m);
-      break;
+    case 1: next_bytes(m, src, n); break;
     case 2: hp75_read(m, next_word(m), src, n); break;
     default: hp75_read(m, pair(m, ar(m)), src, n); break;
   }
@@ -500,26 +509,58 @@ constexpr std::array<op_fn, 256> op_table = make_table();
 
 }  // namespace
 
-int capricorn_execute(hp75_machine_t* m, int n) {
-  for (int i = 0; i < n; i++) {
+namespace {
+
+// Up to n instructions; with MARKED, none at an address marked in the stop
+// map (the count run so far is in *ran).
+template <bool MARKED>
+inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
+  int i = 0;
+  int code = CAP_CONTINUE;
+  for (; i < n; i++) {
     uint16_t pc = hp75_pc(m);
+    if (MARKED && ((stop_map[pc >> 3] >> (pc & 7)) & 1)) break;
     uint8_t op = fetch(m, pc);
     m->inst_pc = pc;
     m->sleep_request = 0;
     m->instructions++;
     int x = op_table[op](m, op);
-    if (x == X_NEXT) {
+    if (x == X_NEXT) [[likely]] {
       hp75_set_pc(m, (uint16_t)(hp75_pc(m) + 1));
     } else if (x == X_UNDEF) {
       hp75_set_pc(m, pc);
-      return CAP_UNDEFINED;
+      code = CAP_UNDEFINED;
+      i++;
+      break;
     } else if (x == X_NOP1) {
-      return CAP_NOP1;
+      code = CAP_NOP1;
+      i++;
+      break;
     }
-    if (m->sleep_request) return m->sleep_request;
-    if (hp75_hpil_in_flight(m)) return CAP_CONTINUE;
+    if (m->sleep_request) {
+      code = m->sleep_request;
+      i++;
+      break;
+    }
+    if (m->hpil_in_flight) {
+      i++;
+      break;
+    }
   }
-  return CAP_CONTINUE;
+  *ran = i;
+  return code;
+}
+
+}  // namespace
+
+int capricorn_execute(hp75_machine_t* m, int n) {
+  int ran;
+  return execute_run<false>(m, n, nullptr, &ran);
+}
+
+int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
+  if (!stop_map) return execute_run<false>(m, n, nullptr, ran);
+  return execute_run<true>(m, n, stop_map, ran);
 }
 
 void capricorn_interrupt(hp75_machine_t* m, uint16_t vector) {

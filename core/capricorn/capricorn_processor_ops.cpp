@@ -275,6 +275,7 @@ const processor_ops_t capricorn_ops = {
     .return_stack_depth = return_depth,
     .disassemble = disassemble,
     .print_state = print_state,
+    .run_burst = capricorn_run_burst,
     // The return stack lives in RAM: a call never overwrites a hardware slot.
     .return_stack_levels = INT32_MAX,
     .dialects = 1u << MNEMONIC_VANTREL,

@@ -286,6 +286,10 @@ inline uint32_t capricorn_len_for(uint32_t n) { return n >= 32 ? 7 - (n & 7) : 1
 // --- the processor ---
 // Runs up to n instructions; returns a capricorn_result_t code.
 int capricorn_execute(hp75_machine_t* m, int n);
+// The same, stopping also before an instruction whose address has its bit
+// set in stop_map (bit a & 7 of byte a >> 3; none: no marks); *ran is the
+// number of instructions run. The code is that of the last one run.
+int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran);
 // Pushes PC and continues at the word stored at the vector (4, 6, 8).
 void capricorn_interrupt(hp75_machine_t* m, uint16_t vector);
 // Clears the registers and pointers, ROM slot 0, PC from address 0000; also

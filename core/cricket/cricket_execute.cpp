@@ -290,9 +290,34 @@ int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   cricket_state_t* st = cricket_state_of(sim);
   if (!st) return 0;
   int64_t i = 0;
+  if (sim->instruction_hook) {
+    for (; i < n && sim->run_flag; i++) {
+      if (stop_map_marked(stop_map, st->pc & CRICKET_PC_MASK)) break;
+      cricket_execute(sim);
+    }
+    return i;
+  }
+  // The host clocks are read once per run slice, and a burst runs inside one.
+  cricket_host_follow(sim, st);
+  const uint16_t* rom = st->rom;
   for (; i < n && sim->run_flag; i++) {
-    if (stop_map_marked(stop_map, st->pc & CRICKET_PC_MASK)) break;
-    cricket_execute(sim);
+    const uint16_t address = st->pc & CRICKET_PC_MASK;
+    if (stop_map_marked(stop_map, address)) break;
+    if (st->sleeping || st->sw_started || (st->clock_running && cricket_tick_due(sim, st))) [[unlikely]] {
+      cricket_execute(sim);
+      continue;
+    }
+    const int word = rom[address] & CRICKET_WORD_MASK;
+    st->inst_address = address;
+    st->opcode = rom[address];
+    st->prev_carry = st->carry;
+    st->carry = 0;
+    const uint16_t next = (uint16_t)((address + 1) & CRICKET_PC_MASK);
+    st->pc = next;
+    if (next % CRICKET_PAGE_WORDS == 0) st->rom_page = (uint8_t)(next / CRICKET_PAGE_WORDS);
+    op_table[word](sim, st, word);
+    cricket_display(sim, st);
+    sim->cycle_count++;
   }
   return i;
 }
