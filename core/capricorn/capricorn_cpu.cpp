@@ -14,6 +14,7 @@
 // Every register index is a six-bit pointer plus at most 7 (`len_dr`), so it
 // stays inside the 72-byte register file.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/capricorn/hp75_machine.h"
@@ -87,18 +88,37 @@ void push_word(hp75_machine_t* m, uint16_t value) {
   set_pair(m, 6, (uint16_t)(sp + 2));
 }
 
-// LSB, RDZ, Z, LDZ and MSB of a result of n bytes, least significant first.
-uint8_t result_flags(const uint8_t* v, int n) {
-  uint8_t lo = v[0], hi = v[n - 1], f = 0;
-  bool zero = true;
-  for (int i = 0; i < n; i++) zero &= v[i] == 0;
+// An operand of up to 8 bytes as one number, least significant byte first.
+// Every operand starts in the register file below R100 (72 bytes with the
+// spill bytes) or in an 8-byte buffer, so 8 bytes are always there to read.
+static_assert(std::endian::native == std::endian::little);
+static_assert(HP75_REGFILE >= 64 + 8);
+inline uint64_t load8(const uint8_t* v) {
+  uint64_t w;
+  memcpy(&w, v, 8);
+  return w;
+}
+inline uint64_t bytes_mask(int n) { return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
+// Writes the low n bytes of w at v, keeping the bytes after them.
+inline void store_low(uint8_t* v, uint64_t w, int n) {
+  uint64_t mask = bytes_mask(n);
+  uint64_t merged = (load8(v) & ~mask) | (w & mask);
+  memcpy(v, &merged, 8);
+}
+
+// LSB, RDZ, Z, LDZ and MSB of a result of n bytes held in w.
+inline uint8_t flags_of(uint64_t w, int n) {
+  uint8_t lo = (uint8_t)w, hi = (uint8_t)(w >> (8 * (n - 1))), f = 0;
   if (lo & 1) f |= CAP_LSB;
   if (!(lo & 15)) f |= CAP_RDZ;
-  if (zero) f |= CAP_Z;
+  if (w == 0) f |= CAP_Z;
   if (hi < 16) f |= CAP_LDZ;
   if (hi & 0x80) f |= CAP_MSB;
   return f;
 }
+
+// The same for a result of n bytes at v, least significant first.
+inline uint8_t result_flags(const uint8_t* v, int n) { return flags_of(load8(v) & bytes_mask(n), n); }
 
 // Result flags with CY and OVF cleared (loads, stores, logic, tests).
 void set_logic_flags(hp75_machine_t* m, const uint8_t* v, int n) {
@@ -145,35 +165,33 @@ enum arith_t { ARITH_ADD, ARITH_SUB, ARITH_CMP };
 // out = a + b or a - b over n bytes (out may be a or b; none for compare),
 // with CY, OVF and the result flags.
 void arith(hp75_machine_t* m, const uint8_t* a, const uint8_t* b, uint8_t* out, int n, arith_t kind) {
-  uint8_t res[8];
-  bool dec = decimal(m);
-  int c = 0;
-  for (int i = 0; i < n; i++) {
+  if (!decimal(m)) {
+    uint64_t mask = bytes_mask(n);
+    uint64_t x = load8(a) & mask, y = load8(b) & mask, r;
+    bool carry;
     if (kind == ARITH_ADD) {
-      if (dec) {
-        res[i] = bcd_add(a[i], b[i], &c);
-      } else {
-        int s = a[i] + b[i] + c;
-        res[i] = (uint8_t)s;
-        c = s >> 8;
-      }
-    } else if (dec) {
-      res[i] = bcd_sub(a[i], b[i], &c);
+      r = x + y;
+      carry = n >= 8 ? r < x : ((r >> (8 * n)) & 1) != 0;
+      r &= mask;
     } else {
-      int d = a[i] - b[i] - c;
-      res[i] = (uint8_t)d;
-      c = d < 0;
+      r = (x - y) & mask;
+      carry = x >= y;  // no borrow
     }
+    int top = 8 * (n - 1);
+    uint8_t ha = (uint8_t)(x >> top), hb = (uint8_t)(y >> top), hr = (uint8_t)(r >> top);
+    uint8_t f = (uint8_t)((m->flags & CAP_DCM) | flags_of(r, n));
+    if (carry) f |= CAP_CY;
+    uint8_t overflow = kind == ARITH_ADD ? (ha ^ hr) & (hb ^ hr) : (ha ^ hb) & (ha ^ hr);
+    if (overflow & 0x80) f |= CAP_OVF;
+    m->flags = f;
+    if (out) store_low(out, r, n);
+    return;
   }
+  uint8_t res[8] = {};
+  int c = 0;
+  for (int i = 0; i < n; i++) res[i] = kind == ARITH_ADD ? bcd_add(a[i], b[i], &c) : bcd_sub(a[i], b[i], &c);
   uint8_t f = (uint8_t)((m->flags & CAP_DCM) | result_flags(res, n));
-  uint8_t ha = a[n - 1], hb = b[n - 1], hr = res[n - 1];
-  if (kind == ARITH_ADD) {
-    if (c) f |= CAP_CY;
-    if (!dec && ((ha ^ hr) & (hb ^ hr) & 0x80)) f |= CAP_OVF;
-  } else {
-    if (!c) f |= CAP_CY;
-    if (!dec && ((ha ^ hb) & (ha ^ hr) & 0x80)) f |= CAP_OVF;
-  }
+  if (kind == ARITH_ADD ? c : !c) f |= CAP_CY;
   m->flags = f;
   if (out) memcpy(out, res, (size_t)n);
 }

@@ -142,9 +142,11 @@ void watch_check(hp75_machine_t* m, uint32_t address, const uint8_t* b, int n) {
 void hp75_read(hp75_machine_t* m, uint16_t address, uint8_t* dst, int n) {
   if (n <= 0) return;
   if (address >= RAM_BASE && address < RAM_TOP) {
+    const uint32_t end = m->ram_end;
+    const uint8_t* ram = m->ram;
     for (int i = 0; i < n; i++) {
       uint32_t a = (uint32_t)address + (uint32_t)i;
-      dst[i] = a < m->ram_end ? m->ram[a - RAM_BASE] : 0xFF;
+      dst[i] = a < end ? ram[a - RAM_BASE] : 0xFF;
     }
   } else if (address >= IO_BASE) {
     io_read(m, address, dst, n);
@@ -157,9 +159,11 @@ int hp75_write(hp75_machine_t* m, uint16_t address, const uint8_t* bytes, int n)
   if (n <= 0) return 0;
   if (address >= RAM_BASE && address < RAM_TOP) {
     watch_check(m, address, bytes, n);
+    const uint32_t end = m->ram_end;
+    uint8_t* ram = m->ram;
     for (int i = 0; i < n; i++) {
       uint32_t a = (uint32_t)address + (uint32_t)i;
-      if (a < m->ram_end) m->ram[a - RAM_BASE] = bytes[i];
+      if (a < end) ram[a - RAM_BASE] = bytes[i];
     }
     return 0;
   }
