@@ -16,8 +16,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "core/capricorn/hp75_machine.h"
+#include "core/sim/processor_ops.h"
 
 namespace {
 
@@ -529,19 +531,62 @@ constexpr std::array<op_fn, 256> op_table = make_table();
 
 namespace {
 
+// The addresses without a mark around pc (which has none), looked up
+// within its 256-byte block.
+struct stretch_t {
+  uint32_t lo, span;
+};
+[[gnu::noinline]] stretch_t unmarked_stretch(const uint8_t* stop_map, uint16_t pc) {
+  uint32_t from = pc & ~0xFFu, to = from + 0x100;
+  stop_map_bounds(stop_map, pc, &from, &to);
+  return {from, to - from};
+}
+
+inline bool marked(const uint8_t* stop_map, uint16_t pc) { return (stop_map[pc >> 3] >> (pc & 7)) & 1; }
+
 // Up to n instructions; with MARKED, none at an address marked in the stop
 // map (the count run so far is in *ran).
 template <bool MARKED>
 inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
   int i = 0;
   int code = CAP_CONTINUE;
+  // The stretch without marks that holds pc, and the one before it, so
+  // that a call into another block and the return look up only once. They
+  // live in the machine record, which the loop reaches anyway.
+  uint32_t* lo = m->unmarked_lo;
+  uint32_t* span = m->unmarked_span;
+  span[0] = span[1] = 0;
   for (; i < n; i++) {
     uint16_t pc = hp75_pc(m);
-    if (MARKED && ((stop_map[pc >> 3] >> (pc & 7)) & 1)) break;
+    if (MARKED && (uint32_t)(pc - lo[0]) >= span[0]) [[unlikely]] {
+      if (marked(stop_map, pc)) break;
+      if ((uint32_t)(pc - lo[1]) < span[1]) {
+        std::swap(lo[0], lo[1]);
+        std::swap(span[0], span[1]);
+      } else {
+        lo[1] = lo[0];
+        span[1] = span[0];
+        stretch_t s = unmarked_stretch(stop_map, pc);
+        lo[0] = s.lo;
+        span[0] = s.span;
+      }
+    }
     uint8_t op = fetch(m, pc);
     m->inst_pc = pc;
     m->sleep_request = 0;
     m->instructions++;
+    if (op < 0200) {  // ARP and DRP, the prefixes of most instructions: they never stop
+      if (op < 0100)
+        op_arp(m, op);
+      else
+        op_drp(m, op);
+      hp75_set_pc(m, (uint16_t)(pc + 1));
+      if (m->hpil_in_flight) {
+        i++;
+        break;
+      }
+      continue;
+    }
     int x = op_table[op](m, op);
     if (x == X_NEXT) [[likely]] {
       hp75_set_pc(m, (uint16_t)(hp75_pc(m) + 1));

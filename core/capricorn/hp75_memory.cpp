@@ -15,6 +15,17 @@ uint32_t get_word32(const uint8_t* src) {
   return (uint32_t)src[0] | (uint32_t)src[1] << 8 | (uint32_t)src[2] << 16 | (uint32_t)src[3] << 24;
 }
 
+// n bytes, with the operand sizes the processor moves most as one copy each.
+inline void copy_bytes(uint8_t* dst, const uint8_t* src, int n) {
+  switch (n) {
+    case 1: dst[0] = src[0]; return;
+    case 2: memcpy(dst, src, 2); return;
+    case 8: memcpy(dst, src, 8); return;
+    default:
+      for (int i = 0; i < n; i++) dst[i] = src[i];
+  }
+}
+
 // The register reads its stored byte and zeros after it.
 void first_byte_only(hp75_machine_t* m, int offset, uint8_t* dst, int n) {
   dst[0] = hp75_io(m, offset);
@@ -144,6 +155,10 @@ void hp75_read(hp75_machine_t* m, uint16_t address, uint8_t* dst, int n) {
   if (address >= RAM_BASE && address < RAM_TOP) {
     const uint32_t end = m->ram_end;
     const uint8_t* ram = m->ram;
+    if ((uint32_t)address + (uint32_t)n <= end) {
+      copy_bytes(dst, ram + (address - RAM_BASE), n);
+      return;
+    }
     for (int i = 0; i < n; i++) {
       uint32_t a = (uint32_t)address + (uint32_t)i;
       dst[i] = a < end ? ram[a - RAM_BASE] : 0xFF;
@@ -161,6 +176,10 @@ int hp75_write(hp75_machine_t* m, uint16_t address, const uint8_t* bytes, int n)
     watch_check(m, address, bytes, n);
     const uint32_t end = m->ram_end;
     uint8_t* ram = m->ram;
+    if ((uint32_t)address + (uint32_t)n <= end) {
+      copy_bytes(ram + (address - RAM_BASE), bytes, n);
+      return 0;
+    }
     for (int i = 0; i < n; i++) {
       uint32_t a = (uint32_t)address + (uint32_t)i;
       if (a < end) ram[a - RAM_BASE] = bytes[i];
