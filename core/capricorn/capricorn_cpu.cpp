@@ -551,24 +551,21 @@ inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* r
   int i = 0;
   int code = CAP_CONTINUE;
   // The stretch without marks that holds pc, and the one before it, so
-  // that a call into another block and the return look up only once. They
-  // live in the machine record, which the loop reaches anyway.
-  uint32_t* lo = m->unmarked_lo;
-  uint32_t* span = m->unmarked_span;
-  span[0] = span[1] = 0;
+  // that a call into another block and the return look up only once.
+  uint32_t lo = 1, span = 0, lo_before = 1, span_before = 0;
   for (; i < n; i++) {
     uint16_t pc = hp75_pc(m);
-    if (MARKED && (uint32_t)(pc - lo[0]) >= span[0]) [[unlikely]] {
+    if (MARKED && (uint32_t)(pc - lo) >= span) [[unlikely]] {
       if (marked(stop_map, pc)) break;
-      if ((uint32_t)(pc - lo[1]) < span[1]) {
-        std::swap(lo[0], lo[1]);
-        std::swap(span[0], span[1]);
+      if ((uint32_t)(pc - lo_before) < span_before) {
+        std::swap(lo, lo_before);
+        std::swap(span, span_before);
       } else {
-        lo[1] = lo[0];
-        span[1] = span[0];
+        lo_before = lo;
+        span_before = span;
         stretch_t s = unmarked_stretch(stop_map, pc);
-        lo[0] = s.lo;
-        span[0] = s.span;
+        lo = s.lo;
+        span = s.span;
       }
     }
     uint8_t op = fetch(m, pc);

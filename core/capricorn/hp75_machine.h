@@ -155,9 +155,6 @@ struct hp75_machine_t {
   int32_t fetch_page;         // bank number the pointer stands for, -1 invalid
   uint8_t sleep_request;      // set by a write to FF82 during an instruction
   uint16_t inst_pc;           // address of the instruction executing
-  // During a run that stops at marked addresses: the last two stretches of
-  // addresses without a mark.
-  uint32_t unmarked_lo[2], unmarked_span[2];
 
   // --- timer ---
   uint32_t timer_status, comparator_status, timer, timer_low, comparator, comparator_low;
