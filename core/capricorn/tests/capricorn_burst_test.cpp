@@ -13,6 +13,7 @@
 
 #include "core/capricorn/hp75_loop.h"
 #include "core/capricorn/hp75_machine.h"
+#include "core/capricorn/testsupport/capricorn_asm.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/debug/breakpoint.h"
 #include "core/sim/sim.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-std::string program(bool hpil) {
+std::string program_text(bool hpil) {
   return std::string(R"(
       .org 0
       .word start
@@ -30,7 +31,7 @@ loop: LDM R40,=1,2,3,4,5,6,7,8
       ADM R40,R50
       ICB R20
       JNZ skip
-      DCM R22
+wrap: DCM R22
 skip: STMD R40,=8200H
       LDMD R50,=8200H
       STBD R20,=834BH
@@ -136,7 +137,7 @@ TEST(CapricornBurst, MatchesSlot4Calls) {
   for (const row_t& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<uint8_t> image;
-    ASSERT_TRUE(hp75_test_rom(program(row.hpil), &image));
+    ASSERT_TRUE(hp75_test_rom(program_text(row.hpil), &image));
     side_t x, y;
     ASSERT_TRUE(open_side(&x, image, row.hpil));
     ASSERT_TRUE(open_side(&y, image, row.hpil));
@@ -180,11 +181,15 @@ TEST(CapricornBurst, MatchesSlot4Calls) {
 }
 
 // A breakpoint the program reaches stops the run before that instruction,
-// in ROM, in the RAM routine and in the page switched in under the window.
+// in ROM, in the RAM routine and in the page switched in under the window;
+// one on the word that runs once every 256 passes (when R20 wraps) only
+// then, after the run went in and out of its block many times.
 TEST(CapricornBurst, BreakpointsStopBeforeTheInstruction) {
   std::vector<uint8_t> image;
-  ASSERT_TRUE(hp75_test_rom(program(false), &image));
-  for (uint32_t address : {0x104u, 0x8403u, 0x6004u}) {
+  capricorn_program_t program;
+  ASSERT_TRUE(hp75_test_rom(program_text(false), &image, &program));
+  const uint32_t wrap = program.labels.at("wrap");
+  for (uint32_t address : {0x104u, 0x8403u, 0x6004u, wrap}) {
     SCOPED_TRACE(address);
     side_t x;
     ASSERT_TRUE(open_side(&x, image, false));
@@ -196,6 +201,10 @@ TEST(CapricornBurst, BreakpointsStopBeforeTheInstruction) {
     EXPECT_EQ(x.sim->debugger_stops, 1u);
     if (address == 0x6004) {
       EXPECT_EQ(x.m->window, pages.b);
+    }
+    if (address == wrap) {
+      EXPECT_EQ(x.m->r[020], 0);
+      EXPECT_EQ(x.m->r[035], 255);
     }
   }
 }
