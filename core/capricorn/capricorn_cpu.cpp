@@ -28,12 +28,7 @@ enum exec_t : int { X_NEXT = 0, X_PC_SET = 1, X_UNDEF = 2, X_NOP1 = 3 };
 typedef int (*op_fn)(hp75_machine_t* m, uint8_t op);
 
 inline uint8_t fetch(hp75_machine_t* m, uint16_t address) {
-  int bank = address >> 13;
-  if (bank != m->fetch_page) {
-    m->fetch_page = bank;
-    m->fetch_bank = m->banks[bank];
-  }
-  return m->fetch_bank ? m->fetch_bank[address & (HP75_BANK_SIZE - 1)] : 0;
+  return m->fetch_banks[address >> 13][address & (HP75_BANK_SIZE - 1)];
 }
 
 // The operand byte after the one PC points at; PC moves onto it.
@@ -636,6 +631,5 @@ void capricorn_cpu_reset(hp75_machine_t* m) {
   m->rom_slot = 0;
   hp75_io(m, 0x82) = 0;
   m->interrupts = 0;
-  m->fetch_page = -1;
   hp75_set_pc(m, read_word(m, 0));
 }

@@ -99,7 +99,6 @@ const chip_descriptor_t capricorn_descriptor = {
 bool capricorn_new(sim_t* sim) {
   hp75_machine_t* m = (hp75_machine_t*)alloc_zeroed(sizeof(hp75_machine_t));
   memset(m->lcd, ' ', sizeof m->lcd);
-  m->fetch_page = -1;
   hp75_hpil_reset(m);
   m->tone_id = -1;
   m->io_hook = hp75_beeper_hook;

@@ -151,8 +151,6 @@ struct hp75_machine_t {
   uint8_t arp, drp, e, flags;
   uint8_t rom_slot;
   uint32_t len_dr;
-  const uint8_t* fetch_bank;  // bank data of fetch_page, or none
-  int32_t fetch_page;         // bank number the pointer stands for, -1 invalid
   uint8_t sleep_request;      // set by a write to FF82 during an instruction
   uint16_t inst_pc;           // address of the instruction executing
 
@@ -172,6 +170,8 @@ struct hp75_machine_t {
 
   // --- memory ---
   const uint8_t* banks[HP75_BANKS];
+  // What instruction fetches read: the banks, with a bank of zeros for none.
+  const uint8_t* fetch_banks[HP75_BANKS];
   uint8_t rom[HP75_ROM_SIZE];
   uint8_t ram[HP75_RAM_SIZE];
   uint32_t ram_module;

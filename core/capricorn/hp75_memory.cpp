@@ -7,6 +7,9 @@ namespace {
 
 enum { RAM_BASE = 0x8000, RAM_TOP = 0xE000, IO_BASE = 0xFF00 };
 
+// What a fetch from a bank without memory reads.
+const uint8_t zero_bank[HP75_BANK_SIZE] = {};
+
 void put_word32(uint8_t* dst, int n, int from, uint32_t value) {
   for (int i = 0; i < 4 && from + i < n; i++) dst[from + i] = (uint8_t)(value >> (8 * i));
 }
@@ -216,7 +219,7 @@ void hp75_map_banks(hp75_machine_t* m) {
   m->banks[4] = m->ram;
   m->banks[5] = m->ram + HP75_BANK_SIZE;
   m->banks[6] = m->ram_module ? m->ram + 2 * HP75_BANK_SIZE : nullptr;
-  m->fetch_page = -1;
+  for (int i = 0; i < HP75_BANKS; i++) m->fetch_banks[i] = m->banks[i] ? m->banks[i] : zero_bank;
 }
 
 void hp75_select_page(hp75_machine_t* m, uint8_t id) {

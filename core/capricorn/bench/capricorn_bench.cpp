@@ -23,7 +23,6 @@ void BM_CapricornBurstExecutor(benchmark::State& state) {
   std::vector<uint8_t> image;
   if (!hp75_test_rom(capricorn_bench_program, &image)) abort();
   memcpy(m->rom, image.data(), 0x6000);
-  m->fetch_page = -1;
   hp75_set_pc(m, 0x100);
   uint64_t start = m->instructions;
   for (auto _ : state) capricorn_execute(m, BURST);

@@ -21,7 +21,6 @@ struct machine_t {
   // Puts the bytes at ORG and runs `count` instructions; the last code.
   int run(const std::vector<uint8_t>& bytes, int count = -1) {
     for (size_t i = 0; i < bytes.size(); i++) m->rom[ORG + i] = bytes[i];
-    m->fetch_page = -1;
     hp75_set_pc(m, ORG);
     int code = 0;
     if (count < 0) {  // until PC leaves the bytes
@@ -517,7 +516,6 @@ TEST(CapricornFuzz, RandomBytesStayInsideTheMachine) {
   for (uint8_t& b : t.m->ram) b = (uint8_t)rng();
   t.m->ram_module = 1;
   hp75_map_banks(t.m);
-  t.m->fetch_page = -1;
   long executed = 0;
   while (executed < 10000000) {
     int code = capricorn_execute(t.m, 1000);
