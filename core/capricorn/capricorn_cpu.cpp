@@ -526,83 +526,78 @@ constexpr std::array<op_fn, 256> op_table = make_table();
 
 namespace {
 
-// The addresses without a mark around pc (which has none), looked up
-// within its 256-byte block.
-struct stretch_t {
-  uint32_t lo, span;
+// The stretch of addresses without a mark that holds the program counter,
+// looked up within its 256-byte block, and the one before it, so that a
+// call into another block and the return look up only once.
+struct stretches_t {
+  const uint8_t* stop_map;
+  uint32_t lo, span, lo_before, span_before;
 };
-[[gnu::noinline]] stretch_t unmarked_stretch(const uint8_t* stop_map, uint16_t pc) {
+
+// False when pc is marked; otherwise the stretch holds pc.
+[[gnu::noinline]] bool enter_stretch(stretches_t* s, uint16_t pc) {
+  if ((s->stop_map[pc >> 3] >> (pc & 7)) & 1) return false;
+  if ((uint32_t)(pc - s->lo_before) < s->span_before) {
+    std::swap(s->lo, s->lo_before);
+    std::swap(s->span, s->span_before);
+    return true;
+  }
   uint32_t from = pc & ~0xFFu, to = from + 0x100;
-  stop_map_bounds(stop_map, pc, &from, &to);
-  return {from, to - from};
+  stop_map_bounds(s->stop_map, pc, &from, &to);
+  s->lo_before = s->lo;
+  s->span_before = s->span;
+  s->lo = from;
+  s->span = to - from;
+  return true;
 }
 
-inline bool marked(const uint8_t* stop_map, uint16_t pc) { return (stop_map[pc >> 3] >> (pc & 7)) & 1; }
-
 // Up to n instructions; with MARKED, none at an address marked in the stop
-// map (the count run so far is in *ran).
+// map (the count run is in *ran).
 template <bool MARKED>
 inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
-  int i = 0;
+  int left = n;
   int code = CAP_CONTINUE;
-  // The stretch without marks that holds pc, and the one before it, so
-  // that a call into another block and the return look up only once.
-  uint32_t lo = 1, span = 0, lo_before = 1, span_before = 0;
-  for (; i < n; i++) {
+  stretches_t stretches{stop_map, 1, 0, 1, 0};
+  uint32_t lo = 1, span = 0;  // stretches.lo and .span while in the loop
+  while (left > 0) {
     uint16_t pc = hp75_pc(m);
     if (MARKED && (uint32_t)(pc - lo) >= span) [[unlikely]] {
-      if (marked(stop_map, pc)) break;
-      if ((uint32_t)(pc - lo_before) < span_before) {
-        std::swap(lo, lo_before);
-        std::swap(span, span_before);
-      } else {
-        lo_before = lo;
-        span_before = span;
-        stretch_t s = unmarked_stretch(stop_map, pc);
-        lo = s.lo;
-        span = s.span;
-      }
+      if (!enter_stretch(&stretches, pc)) break;
+      lo = stretches.lo;
+      span = stretches.span;
     }
     uint8_t op = fetch(m, pc);
     m->inst_pc = pc;
     m->sleep_request = 0;
     m->instructions++;
+    left--;
     if (op < 0200) {  // ARP and DRP, the prefixes of most instructions: they never stop
       if (op < 0100)
         op_arp(m, op);
       else
         op_drp(m, op);
       hp75_set_pc(m, (uint16_t)(pc + 1));
-      if (m->hpil_in_flight) {
-        i++;
-        break;
-      }
+      if (m->hpil_in_flight) break;
       continue;
     }
     int x = op_table[op](m, op);
     if (x == X_NEXT) [[likely]] {
       hp75_set_pc(m, (uint16_t)(hp75_pc(m) + 1));
     } else if (x == X_UNDEF) {
-      hp75_set_pc(m, pc);
+      hp75_set_pc(m, m->inst_pc);
       code = CAP_UNDEFINED;
-      i++;
       break;
     } else if (x == X_NOP1) {
       code = CAP_NOP1;
-      i++;
       break;
     }
     if (m->sleep_request) {
       code = m->sleep_request;
-      i++;
       break;
     }
-    if (m->hpil_in_flight) {
-      i++;
-      break;
-    }
+    if (m->hpil_in_flight) break;
   }
-  *ran = i;
+  *ran = n - left;
   return code;
 }
 
