@@ -291,17 +291,13 @@ bool cricket_execute(sim_t* sim) {
   return true;
 }
 
-int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
-  cricket_state_t* st = cricket_state_of(sim);
-  if (!st) return 0;
+namespace {
+
+// The burst without a trace hook; with MARKED, it stops before a word at a
+// marked address.
+template <bool MARKED>
+int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n, const uint8_t* stop_map) {
   int64_t i = 0;
-  if (sim->instruction_hook) {
-    for (; i < n && sim->run_flag; i++) {
-      if (stop_map_marked(stop_map, st->pc & CRICKET_PC_MASK)) break;
-      cricket_execute(sim);
-    }
-    return i;
-  }
   // The host clocks are read once per run slice, and a burst runs inside
   // one: what the display's lighting takes from them holds for the burst.
   cricket_host_follow(sim, st);
@@ -326,9 +322,17 @@ int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
     lit_on_stopwatch = shows && !in_time && st->stopwatch_keeps_display;
   };
   note();
+  // The words around the program counter without a mark, within its page.
+  uint32_t lo = 1, span = 0;
   for (; i < n && sim->run_flag; i++) {
     const uint16_t address = st->pc & CRICKET_PC_MASK;
-    if (stop_map_marked(stop_map, address)) break;
+    if (MARKED && (uint32_t)(address - lo) >= span) [[unlikely]] {
+      if (stop_map_marked(stop_map, address)) break;
+      uint32_t from = address & ~(uint32_t)(CRICKET_PAGE_WORDS - 1), to = from + CRICKET_PAGE_WORDS;
+      stop_map_bounds(stop_map, address, &from, &to);
+      lo = from;
+      span = to - from;
+    }
     if (step_path || sim->cycle_count >= tick_at) [[unlikely]] {
       cricket_execute(sim);
       note();
@@ -350,4 +354,20 @@ int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
     sim->cycle_count++;
   }
   return i;
+}
+
+}  // namespace
+
+int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+  cricket_state_t* st = cricket_state_of(sim);
+  if (!st) return 0;
+  int64_t i = 0;
+  if (sim->instruction_hook) {
+    for (; i < n && sim->run_flag; i++) {
+      if (stop_map_marked(stop_map, st->pc & CRICKET_PC_MASK)) break;
+      cricket_execute(sim);
+    }
+    return i;
+  }
+  return stop_map ? fast_burst<true>(sim, st, n, stop_map) : fast_burst<false>(sim, st, n, nullptr);
 }
