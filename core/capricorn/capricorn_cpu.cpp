@@ -161,7 +161,8 @@ enum arith_t { ARITH_ADD, ARITH_SUB, ARITH_CMP };
 
 // out = a + b or a - b over n bytes (out may be a or b; none for compare),
 // with CY, OVF and the result flags.
-void arith(hp75_machine_t* m, const uint8_t* a, const uint8_t* b, uint8_t* out, int n, arith_t kind) {
+template <arith_t kind>
+void arith(hp75_machine_t* m, const uint8_t* a, const uint8_t* b, uint8_t* out, int n) {
   if (!decimal(m)) {
     uint64_t mask = bytes_mask(n);
     uint64_t x = load8(a) & mask, y = load8(b) & mask, r;
@@ -278,9 +279,9 @@ int op_unary(hp75_machine_t* m, uint8_t op) {
   int n = count_of(m, op);
   uint8_t* v = &m->r[dr(m)];
   switch (op & ~1) {
-    case 0210: arith(m, v, one, v, n, ARITH_ADD); break;   // ICB, ICM
-    case 0212: arith(m, v, one, v, n, ARITH_SUB); break;   // DCB, DCM
-    case 0214: arith(m, zero, v, v, n, ARITH_SUB); break;  // TCB, TCM
+    case 0210: arith<ARITH_ADD>(m, v, one, v, n); break;   // ICB, ICM
+    case 0212: arith<ARITH_SUB>(m, v, one, v, n); break;   // DCB, DCM
+    case 0214: arith<ARITH_SUB>(m, zero, v, v, n); break;  // TCB, TCM
     case 0216:                                             // NCB, NCM
       for (int i = 0; i < n; i++) v[i] = decimal(m) ? (uint8_t)(0x99 - v[i]) : (uint8_t)~v[i];
       set_result_keep(m, v, n);
@@ -421,11 +422,11 @@ int op_alu(hp75_machine_t* m, uint8_t op) {
   uint8_t* v = &m->r[dr(m)];
   switch (kind) {
     case 0:
-    case 1: arith(m, v, b, nullptr, n, ARITH_CMP); break;
+    case 1: arith<ARITH_CMP>(m, v, b, nullptr, n); break;
     case 2:
-    case 3: arith(m, v, b, v, n, ARITH_ADD); break;
+    case 3: arith<ARITH_ADD>(m, v, b, v, n); break;
     case 4:
-    case 5: arith(m, v, b, v, n, ARITH_SUB); break;
+    case 5: arith<ARITH_SUB>(m, v, b, v, n); break;
     default:
       for (int i = 0; i < n; i++) v[i] &= b[i];
       set_logic_flags(m, v, n);
