@@ -52,6 +52,8 @@ rows=(
   "capricorn, executor alone|vl_core_bench|BM_CapricornBurstExecutor|capricorn_execute"
   "capricorn, sim_advance (slot 4)|vl_core_bench|BM_CapricornBurstSlot4/breakpoint:0|sim_advance"
   "capricorn, sim_advance, breakpoint by the loop|vl_core_bench|BM_CapricornBurstSlot4/breakpoint:1|sim_advance"
+  "capricorn, run loop|vl_instance_bench|BM_RunLoopCapricornBurst/breakpoint:0|calc_run_for"
+  "capricorn, run loop, breakpoint by the loop|vl_instance_bench|BM_RunLoopCapricornBurst/breakpoint:1|calc_run_for"
   "pic16f1, loop (per cycle)|vl_core_bench|bm_pic16f1_core|pic16f1_run"
   "pic16f1, loop with timer 0 (per cycle)|vl_core_bench|bm_pic16f1_core_timer0|pic16f1_run"
   "plain interpreter (comparison)|vl_core_bench|BM_PlainInterpreter|plain_run"

@@ -14,9 +14,12 @@
 // Every register index is a six-bit pointer plus at most 7 (`len_dr`), so it
 // stays inside the 72-byte register file.
 #include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "core/capricorn/hp75_machine.h"
+#include "core/sim/processor_ops.h"
 
 namespace {
 
@@ -25,12 +28,7 @@ enum exec_t : int { X_NEXT = 0, X_PC_SET = 1, X_UNDEF = 2, X_NOP1 = 3 };
 typedef int (*op_fn)(hp75_machine_t* m, uint8_t op);
 
 inline uint8_t fetch(hp75_machine_t* m, uint16_t address) {
-  int bank = address >> 13;
-  if (bank != m->fetch_page) {
-    m->fetch_page = bank;
-    m->fetch_bank = m->banks[bank];
-  }
-  return m->fetch_bank ? m->fetch_bank[address & (HP75_BANK_SIZE - 1)] : 0;
+  return m->fetch_banks[address >> 13][address & (HP75_BANK_SIZE - 1)];
 }
 
 // The operand byte after the one PC points at; PC moves onto it.
@@ -40,9 +38,20 @@ inline uint8_t next_byte(hp75_machine_t* m) {
   return fetch(m, pc);
 }
 
+// The n operand bytes after the one PC points at; PC moves onto the last.
+inline void next_bytes(hp75_machine_t* m, uint8_t* dst, int n) {
+  uint16_t pc = hp75_pc(m);
+  for (int i = 0; i < n; i++) {
+    pc = (uint16_t)(pc + 1);
+    dst[i] = fetch(m, pc);
+  }
+  hp75_set_pc(m, pc);
+}
+
 inline uint16_t next_word(hp75_machine_t* m) {
-  uint8_t lo = next_byte(m);
-  return (uint16_t)(lo | next_byte(m) << 8);
+  uint8_t b[2];
+  next_bytes(m, b, 2);
+  return (uint16_t)(b[0] | b[1] << 8);
 }
 
 inline int dr(const hp75_machine_t* m) { return m->drp & 63; }
@@ -76,18 +85,37 @@ void push_word(hp75_machine_t* m, uint16_t value) {
   set_pair(m, 6, (uint16_t)(sp + 2));
 }
 
-// LSB, RDZ, Z, LDZ and MSB of a result of n bytes, least significant first.
-uint8_t result_flags(const uint8_t* v, int n) {
-  uint8_t lo = v[0], hi = v[n - 1], f = 0;
-  bool zero = true;
-  for (int i = 0; i < n; i++) zero &= v[i] == 0;
+// An operand of up to 8 bytes as one number, least significant byte first.
+// Every operand starts in the register file below R100 (72 bytes with the
+// spill bytes) or in an 8-byte buffer, so 8 bytes are always there to read.
+static_assert(std::endian::native == std::endian::little);
+static_assert(HP75_REGFILE >= 64 + 8);
+inline uint64_t load8(const uint8_t* v) {
+  uint64_t w;
+  memcpy(&w, v, 8);
+  return w;
+}
+inline uint64_t bytes_mask(int n) { return n >= 8 ? ~0ull : (1ull << (8 * n)) - 1; }
+// Writes the low n bytes of w at v, keeping the bytes after them.
+inline void store_low(uint8_t* v, uint64_t w, int n) {
+  uint64_t mask = bytes_mask(n);
+  uint64_t merged = (load8(v) & ~mask) | (w & mask);
+  memcpy(v, &merged, 8);
+}
+
+// LSB, RDZ, Z, LDZ and MSB of a result of n bytes held in w.
+inline uint8_t flags_of(uint64_t w, int n) {
+  uint8_t lo = (uint8_t)w, hi = (uint8_t)(w >> (8 * (n - 1))), f = 0;
   if (lo & 1) f |= CAP_LSB;
   if (!(lo & 15)) f |= CAP_RDZ;
-  if (zero) f |= CAP_Z;
+  if (w == 0) f |= CAP_Z;
   if (hi < 16) f |= CAP_LDZ;
   if (hi & 0x80) f |= CAP_MSB;
   return f;
 }
+
+// The same for a result of n bytes at v, least significant first.
+inline uint8_t result_flags(const uint8_t* v, int n) { return flags_of(load8(v) & bytes_mask(n), n); }
 
 // Result flags with CY and OVF cleared (loads, stores, logic, tests).
 void set_logic_flags(hp75_machine_t* m, const uint8_t* v, int n) {
@@ -133,36 +161,35 @@ enum arith_t { ARITH_ADD, ARITH_SUB, ARITH_CMP };
 
 // out = a + b or a - b over n bytes (out may be a or b; none for compare),
 // with CY, OVF and the result flags.
-void arith(hp75_machine_t* m, const uint8_t* a, const uint8_t* b, uint8_t* out, int n, arith_t kind) {
-  uint8_t res[8];
-  bool dec = decimal(m);
-  int c = 0;
-  for (int i = 0; i < n; i++) {
+template <arith_t kind>
+void arith(hp75_machine_t* m, const uint8_t* a, const uint8_t* b, uint8_t* out, int n) {
+  if (!decimal(m)) {
+    uint64_t mask = bytes_mask(n);
+    uint64_t x = load8(a) & mask, y = load8(b) & mask, r;
+    bool carry;
     if (kind == ARITH_ADD) {
-      if (dec) {
-        res[i] = bcd_add(a[i], b[i], &c);
-      } else {
-        int s = a[i] + b[i] + c;
-        res[i] = (uint8_t)s;
-        c = s >> 8;
-      }
-    } else if (dec) {
-      res[i] = bcd_sub(a[i], b[i], &c);
+      r = x + y;
+      carry = n >= 8 ? r < x : ((r >> (8 * n)) & 1) != 0;
+      r &= mask;
     } else {
-      int d = a[i] - b[i] - c;
-      res[i] = (uint8_t)d;
-      c = d < 0;
+      r = (x - y) & mask;
+      carry = x >= y;  // no borrow
     }
+    int top = 8 * (n - 1);
+    uint8_t ha = (uint8_t)(x >> top), hb = (uint8_t)(y >> top), hr = (uint8_t)(r >> top);
+    uint8_t f = (uint8_t)((m->flags & CAP_DCM) | flags_of(r, n));
+    if (carry) f |= CAP_CY;
+    uint8_t overflow = kind == ARITH_ADD ? (ha ^ hr) & (hb ^ hr) : (ha ^ hb) & (ha ^ hr);
+    if (overflow & 0x80) f |= CAP_OVF;
+    m->flags = f;
+    if (out) store_low(out, r, n);
+    return;
   }
+  uint8_t res[8] = {};
+  int c = 0;
+  for (int i = 0; i < n; i++) res[i] = kind == ARITH_ADD ? bcd_add(a[i], b[i], &c) : bcd_sub(a[i], b[i], &c);
   uint8_t f = (uint8_t)((m->flags & CAP_DCM) | result_flags(res, n));
-  uint8_t ha = a[n - 1], hb = b[n - 1], hr = res[n - 1];
-  if (kind == ARITH_ADD) {
-    if (c) f |= CAP_CY;
-    if (!dec && ((ha ^ hr) & (hb ^ hr) & 0x80)) f |= CAP_OVF;
-  } else {
-    if (!c) f |= CAP_CY;
-    if (!dec && ((ha ^ hb) & (ha ^ hr) & 0x80)) f |= CAP_OVF;
-  }
+  if (kind == ARITH_ADD ? c : !c) f |= CAP_CY;
   m->flags = f;
   if (out) memcpy(out, res, (size_t)n);
 }
@@ -252,9 +279,9 @@ int op_unary(hp75_machine_t* m, uint8_t op) {
   int n = count_of(m, op);
   uint8_t* v = &m->r[dr(m)];
   switch (op & ~1) {
-    case 0210: arith(m, v, one, v, n, ARITH_ADD); break;   // ICB, ICM
-    case 0212: arith(m, v, one, v, n, ARITH_SUB); break;   // DCB, DCM
-    case 0214: arith(m, zero, v, v, n, ARITH_SUB); break;  // TCB, TCM
+    case 0210: arith<ARITH_ADD>(m, v, one, v, n); break;   // ICB, ICM
+    case 0212: arith<ARITH_SUB>(m, v, one, v, n); break;   // DCB, DCM
+    case 0214: arith<ARITH_SUB>(m, zero, v, v, n); break;  // TCB, TCM
     case 0216:                                             // NCB, NCM
       for (int i = 0; i < n; i++) v[i] = decimal(m) ? (uint8_t)(0x99 - v[i]) : (uint8_t)~v[i];
       set_result_keep(m, v, n);
@@ -340,7 +367,7 @@ int op_load_store(hp75_machine_t* m, uint8_t op) {
   }
   if (mode == 2) {  // literal data, fetched whole before DR (maybe PC) changes
     uint8_t literal[8];
-    for (int i = 0; i < n; i++) literal[i] = next_byte(m);
+    next_bytes(m, literal, n);
     memcpy(v, literal, (size_t)n);
     set_logic_flags(m, v, n);
     return X_NEXT;
@@ -388,20 +415,18 @@ int op_alu(hp75_machine_t* m, uint8_t op) {
   const uint8_t* b = src;
   switch (mode) {
     case 0: b = &m->r[ar(m)]; break;
-    case 1:
-      for (int i = 0; i < n; i++) src[i] = next_byte(m);
-      break;
+    case 1: next_bytes(m, src, n); break;
     case 2: hp75_read(m, next_word(m), src, n); break;
     default: hp75_read(m, pair(m, ar(m)), src, n); break;
   }
   uint8_t* v = &m->r[dr(m)];
   switch (kind) {
     case 0:
-    case 1: arith(m, v, b, nullptr, n, ARITH_CMP); break;
+    case 1: arith<ARITH_CMP>(m, v, b, nullptr, n); break;
     case 2:
-    case 3: arith(m, v, b, v, n, ARITH_ADD); break;
+    case 3: arith<ARITH_ADD>(m, v, b, v, n); break;
     case 4:
-    case 5: arith(m, v, b, v, n, ARITH_SUB); break;
+    case 5: arith<ARITH_SUB>(m, v, b, v, n); break;
     default:
       for (int i = 0; i < n; i++) v[i] &= b[i];
       set_logic_flags(m, v, n);
@@ -500,26 +525,93 @@ constexpr std::array<op_fn, 256> op_table = make_table();
 
 }  // namespace
 
-int capricorn_execute(hp75_machine_t* m, int n) {
-  for (int i = 0; i < n; i++) {
+namespace {
+
+// The stretch of addresses without a mark that holds the program counter,
+// looked up within its 256-byte block, and the one before it, so that a
+// call into another block and the return look up only once.
+struct stretches_t {
+  const uint8_t* stop_map;
+  uint32_t lo, span, lo_before, span_before;
+};
+
+// False when pc is marked; otherwise the stretch holds pc.
+[[gnu::noinline]] bool enter_stretch(stretches_t* s, uint16_t pc) {
+  if ((s->stop_map[pc >> 3] >> (pc & 7)) & 1) return false;
+  if ((uint32_t)(pc - s->lo_before) < s->span_before) {
+    std::swap(s->lo, s->lo_before);
+    std::swap(s->span, s->span_before);
+    return true;
+  }
+  uint32_t from = pc & ~0xFFu, to = from + 0x100;
+  stop_map_bounds(s->stop_map, pc, &from, &to);
+  s->lo_before = s->lo;
+  s->span_before = s->span;
+  s->lo = from;
+  s->span = to - from;
+  return true;
+}
+
+// Up to n instructions; with MARKED, none at an address marked in the stop
+// map (the count run is in *ran).
+template <bool MARKED>
+inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
+  int left = n;
+  int code = CAP_CONTINUE;
+  stretches_t stretches{stop_map, 1, 0, 1, 0};
+  uint32_t lo = 1, span = 0;  // stretches.lo and .span while in the loop
+  while (left > 0) {
     uint16_t pc = hp75_pc(m);
+    if (MARKED && (uint32_t)(pc - lo) >= span) [[unlikely]] {
+      if (!enter_stretch(&stretches, pc)) break;
+      lo = stretches.lo;
+      span = stretches.span;
+    }
     uint8_t op = fetch(m, pc);
     m->inst_pc = pc;
     m->sleep_request = 0;
     m->instructions++;
+    left--;
+    if (op < 0200) {  // ARP and DRP, the prefixes of most instructions: they never stop
+      if (op < 0100)
+        op_arp(m, op);
+      else
+        op_drp(m, op);
+      hp75_set_pc(m, (uint16_t)(pc + 1));
+      if (m->hpil_in_flight) break;
+      continue;
+    }
     int x = op_table[op](m, op);
-    if (x == X_NEXT) {
+    if (x == X_NEXT) [[likely]] {
       hp75_set_pc(m, (uint16_t)(hp75_pc(m) + 1));
     } else if (x == X_UNDEF) {
-      hp75_set_pc(m, pc);
-      return CAP_UNDEFINED;
+      hp75_set_pc(m, m->inst_pc);
+      code = CAP_UNDEFINED;
+      break;
     } else if (x == X_NOP1) {
-      return CAP_NOP1;
+      code = CAP_NOP1;
+      break;
     }
-    if (m->sleep_request) return m->sleep_request;
-    if (hp75_hpil_in_flight(m)) return CAP_CONTINUE;
+    if (m->sleep_request) {
+      code = m->sleep_request;
+      break;
+    }
+    if (m->hpil_in_flight) break;
   }
-  return CAP_CONTINUE;
+  *ran = n - left;
+  return code;
+}
+
+}  // namespace
+
+int capricorn_execute(hp75_machine_t* m, int n) {
+  int ran;
+  return execute_run<false>(m, n, nullptr, &ran);
+}
+
+int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
+  if (!stop_map) return execute_run<false>(m, n, nullptr, ran);
+  return execute_run<true>(m, n, stop_map, ran);
 }
 
 void capricorn_interrupt(hp75_machine_t* m, uint16_t vector) {
@@ -535,6 +627,5 @@ void capricorn_cpu_reset(hp75_machine_t* m) {
   m->rom_slot = 0;
   hp75_io(m, 0x82) = 0;
   m->interrupts = 0;
-  m->fetch_page = -1;
   hp75_set_pc(m, read_word(m, 0));
 }

@@ -99,7 +99,6 @@ const chip_descriptor_t capricorn_descriptor = {
 bool capricorn_new(sim_t* sim) {
   hp75_machine_t* m = (hp75_machine_t*)alloc_zeroed(sizeof(hp75_machine_t));
   memset(m->lcd, ' ', sizeof m->lcd);
-  m->fetch_page = -1;
   hp75_hpil_reset(m);
   m->tone_id = -1;
   m->io_hook = hp75_beeper_hook;
@@ -275,6 +274,7 @@ const processor_ops_t capricorn_ops = {
     .return_stack_depth = return_depth,
     .disassemble = disassemble,
     .print_state = print_state,
+    .run_burst = capricorn_run_burst,
     // The return stack lives in RAM: a call never overwrites a hardware slot.
     .return_stack_levels = INT32_MAX,
     .dialects = 1u << MNEMONIC_VANTREL,

@@ -151,8 +151,6 @@ struct hp75_machine_t {
   uint8_t arp, drp, e, flags;
   uint8_t rom_slot;
   uint32_t len_dr;
-  const uint8_t* fetch_bank;  // bank data of fetch_page, or none
-  int32_t fetch_page;         // bank number the pointer stands for, -1 invalid
   uint8_t sleep_request;      // set by a write to FF82 during an instruction
   uint16_t inst_pc;           // address of the instruction executing
 
@@ -172,6 +170,8 @@ struct hp75_machine_t {
 
   // --- memory ---
   const uint8_t* banks[HP75_BANKS];
+  // What instruction fetches read: the banks, with a bank of zeros for none.
+  const uint8_t* fetch_banks[HP75_BANKS];
   uint8_t rom[HP75_ROM_SIZE];
   uint8_t ram[HP75_RAM_SIZE];
   uint32_t ram_module;
@@ -286,6 +286,10 @@ inline uint32_t capricorn_len_for(uint32_t n) { return n >= 32 ? 7 - (n & 7) : 1
 // --- the processor ---
 // Runs up to n instructions; returns a capricorn_result_t code.
 int capricorn_execute(hp75_machine_t* m, int n);
+// The same, stopping also before an instruction whose address has its bit
+// set in stop_map (bit a & 7 of byte a >> 3; none: no marks); *ran is the
+// number of instructions run. The code is that of the last one run.
+int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran);
 // Pushes PC and continues at the word stored at the vector (4, 6, 8).
 void capricorn_interrupt(hp75_machine_t* m, uint16_t vector);
 // Clears the registers and pointers, ROM slot 0, PC from address 0000; also

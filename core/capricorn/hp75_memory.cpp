@@ -7,12 +7,26 @@ namespace {
 
 enum { RAM_BASE = 0x8000, RAM_TOP = 0xE000, IO_BASE = 0xFF00 };
 
+// What a fetch from a bank without memory reads.
+const uint8_t zero_bank[HP75_BANK_SIZE] = {};
+
 void put_word32(uint8_t* dst, int n, int from, uint32_t value) {
   for (int i = 0; i < 4 && from + i < n; i++) dst[from + i] = (uint8_t)(value >> (8 * i));
 }
 
 uint32_t get_word32(const uint8_t* src) {
   return (uint32_t)src[0] | (uint32_t)src[1] << 8 | (uint32_t)src[2] << 16 | (uint32_t)src[3] << 24;
+}
+
+// n bytes, with the operand sizes the processor moves most as one copy each.
+inline void copy_bytes(uint8_t* dst, const uint8_t* src, int n) {
+  switch (n) {
+    case 1: dst[0] = src[0]; return;
+    case 2: memcpy(dst, src, 2); return;
+    case 8: memcpy(dst, src, 8); return;
+    default:
+      for (int i = 0; i < n; i++) dst[i] = src[i];
+  }
 }
 
 // The register reads its stored byte and zeros after it.
@@ -142,9 +156,15 @@ void watch_check(hp75_machine_t* m, uint32_t address, const uint8_t* b, int n) {
 void hp75_read(hp75_machine_t* m, uint16_t address, uint8_t* dst, int n) {
   if (n <= 0) return;
   if (address >= RAM_BASE && address < RAM_TOP) {
+    const uint32_t end = m->ram_end;
+    const uint8_t* ram = m->ram;
+    if ((uint32_t)address + (uint32_t)n <= end) {
+      copy_bytes(dst, ram + (address - RAM_BASE), n);
+      return;
+    }
     for (int i = 0; i < n; i++) {
       uint32_t a = (uint32_t)address + (uint32_t)i;
-      dst[i] = a < m->ram_end ? m->ram[a - RAM_BASE] : 0xFF;
+      dst[i] = a < end ? ram[a - RAM_BASE] : 0xFF;
     }
   } else if (address >= IO_BASE) {
     io_read(m, address, dst, n);
@@ -157,9 +177,15 @@ int hp75_write(hp75_machine_t* m, uint16_t address, const uint8_t* bytes, int n)
   if (n <= 0) return 0;
   if (address >= RAM_BASE && address < RAM_TOP) {
     watch_check(m, address, bytes, n);
+    const uint32_t end = m->ram_end;
+    uint8_t* ram = m->ram;
+    if ((uint32_t)address + (uint32_t)n <= end) {
+      copy_bytes(ram + (address - RAM_BASE), bytes, n);
+      return 0;
+    }
     for (int i = 0; i < n; i++) {
       uint32_t a = (uint32_t)address + (uint32_t)i;
-      if (a < m->ram_end) m->ram[a - RAM_BASE] = bytes[i];
+      if (a < end) ram[a - RAM_BASE] = bytes[i];
     }
     return 0;
   }
@@ -193,7 +219,7 @@ void hp75_map_banks(hp75_machine_t* m) {
   m->banks[4] = m->ram;
   m->banks[5] = m->ram + HP75_BANK_SIZE;
   m->banks[6] = m->ram_module ? m->ram + 2 * HP75_BANK_SIZE : nullptr;
-  m->fetch_page = -1;
+  for (int i = 0; i < HP75_BANKS; i++) m->fetch_banks[i] = m->banks[i] ? m->banks[i] : zero_bank;
 }
 
 void hp75_select_page(hp75_machine_t* m, uint8_t id) {

@@ -10,6 +10,7 @@
 #include "core/capricorn/hp75_display_poll.h"
 #include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/hp75_watch.h"
+#include "core/sim/processor_ops.h"
 #include "core/sim/sim.h"
 
 namespace {
@@ -243,6 +244,67 @@ bool capricorn_execute_cycle(sim_t* sim) {
   hp75_beeper_check(m);
   update_awake(m);
   return run;
+}
+
+namespace {
+
+// Whether the per-instruction step needs no more than the instruction: no
+// trace hook, no slot-5 run, no watches or pending watch report, and no
+// click train for the beeper check to end (a train started during a run of
+// at most HP75_BATCH instructions cannot reach its end by count before the
+// run ends, and a sleep ends the run).
+bool plain_steps(const sim_t* sim, const hp75_machine_t* m) {
+  return !sim->instruction_hook && !m->slot5 && m->watch_count == 0 && !m->register_watches && !m->watch_hit &&
+         !m->click_period;
+}
+
+inline int64_t least(int64_t a, int64_t b) { return a < b ? a : b; }
+
+// Up to k slot-4 calls in per-instruction mode while plain_steps holds:
+// one instruction each, the display poll only counting down; stops before a
+// marked address. Returns the calls made.
+int64_t plain_step_calls(sim_t* sim, hp75_machine_t* m, int64_t k, const uint8_t* stop_map) {
+  int ran = 0;
+  const int32_t batch = m->batch_countdown;
+  int code = capricorn_execute_marked(m, (int)least(k, m->step_countdown), stop_map, &ran);
+  sim->cycle_count += (uint64_t)ran;
+  m->poll_countdown = m->poll_countdown > ran ? m->poll_countdown - ran : 0;
+  // Each call counts the batch down before its instruction; a frame sent to
+  // a link clears the count during the last one.
+  if (m->batch_countdown == batch) m->batch_countdown = batch > ran ? batch - ran : 0;
+  m->step_countdown -= ran;
+  if (ran > 0 && !after_instruction(m, code)) m->step_countdown = 0;
+  update_awake(m);
+  return ran;
+}
+
+}  // namespace
+
+int64_t capricorn_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+  hp75_machine_t* m = capricorn_machine(sim);
+  if (!m) return 0;
+  int64_t i = 0;
+  while (i < n && sim->run_flag) {
+    if (stop_map_marked(stop_map, hp75_pc(m))) break;
+    if (m->up && m->step_countdown == 0 && m->batch_countdown > 0 && m->poll_countdown > 0) {
+      // Calls between batches: they only count down.
+      int64_t k = least(n - i, least(m->batch_countdown, m->poll_countdown));
+      sim->cycle_count += (uint64_t)k;
+      m->batch_countdown -= (int32_t)k;
+      m->poll_countdown -= (int32_t)k;
+      i += k;
+      continue;
+    }
+    if (m->up && m->step_countdown > 0 && plain_steps(sim, m)) {
+      int64_t k = plain_step_calls(sim, m, n - i, stop_map);
+      i += k;
+      if (k > 0) continue;
+      break;  // before a marked address
+    }
+    capricorn_execute_cycle(sim);
+    i++;
+  }
+  return i;
 }
 
 bool capricorn_execute_instruction(sim_t* sim) {

@@ -9,6 +9,10 @@ struct hp75_machine_t;
 // Processor slots 4 and 5.
 bool capricorn_execute_cycle(sim_t* sim);
 bool capricorn_execute_instruction(sim_t* sim);
+// Slot 29: up to n slot-4 calls without the run loop's tests around each;
+// stops before an instruction at an address marked in stop_map and when the
+// run flag drops. Returns the calls made.
+int64_t capricorn_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map);
 
 // Between batches: advances the timer by x seconds, takes the timer
 // interrupt, a key or a typed character, or the HP-IL interrupt; true when

@@ -214,6 +214,7 @@ bool cricket_new(sim_t* sim) {
   st->last_second = -1;
   st->last_hour = -1;
   st->lit_shown = -1;
+  st->cl_made_second = INT64_MIN;
   st->patent_rom = (sim->arch_variant & CRICKET_VARIANT_PATENT) != 0;
   st->display_timeout = st->host_monotonic + DISPLAY_SECONDS;
   st->chip = install_chip_record(sim, nullptr, &cricket_descriptor, st);

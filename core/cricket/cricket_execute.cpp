@@ -30,17 +30,22 @@ inline uint8_t cricket_sub(uint8_t x, uint8_t y, uint8_t* borrow) {
   return (uint8_t)((d < 0 ? d + 10 : d) & 15);
 }
 
-// dst = x + y (y none: 0) over first..last, with the carry in st->carry.
+// dst = x + y (y none: 0) over first..last, with the carry in st->carry
+// (held in a local while the digits are written).
 inline void add_field(cricket_state_t* st, uint8_t* dst, const uint8_t* x, const uint8_t* y, int first, int last) {
-  for (int i = first; i <= last; i++) dst[i] = cricket_add(x[i], y ? y[i] : 0, &st->carry);
+  uint8_t carry = st->carry;
+  for (int i = first; i <= last; i++) dst[i] = cricket_add(x[i], y ? y[i] : 0, &carry);
+  st->carry = carry;
 }
 
 // dst = x - y (x or y none: 0; dst none: only the borrow) over first..last.
 inline void sub_field(cricket_state_t* st, uint8_t* dst, const uint8_t* x, const uint8_t* y, int first, int last) {
+  uint8_t borrow = st->carry;
   for (int i = first; i <= last; i++) {
-    uint8_t d = cricket_sub(x ? x[i] : 0, y ? y[i] : 0, &st->carry);
+    uint8_t d = cricket_sub(x ? x[i] : 0, y ? y[i] : 0, &borrow);
     if (dst) dst[i] = d;
   }
+  st->carry = borrow;
 }
 
 inline bool field_zero(const uint8_t* r, int first, int last) {
@@ -286,13 +291,83 @@ bool cricket_execute(sim_t* sim) {
   return true;
 }
 
+namespace {
+
+// The burst without a trace hook; with MARKED, it stops before a word at a
+// marked address.
+template <bool MARKED>
+int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n, const uint8_t* stop_map) {
+  int64_t i = 0;
+  // The host clocks are read once per run slice, and a burst runs inside
+  // one: what the display's lighting takes from them holds for the burst.
+  cricket_host_follow(sim, st);
+  const uint16_t* rom = st->rom;
+  const bool in_time = st->display_timeout > st->host_monotonic;
+  const bool lit_phase = (((int64_t)(st->host_monotonic * 4)) & 1) == 0;
+  // What the step's tests and the lighting read, as of the last word of
+  // type 00 with k = 4 (sleep), 7 (display) or 15 (watch), the only words
+  // that change it: the step path is due (asleep, the stopwatch running) or
+  // due at a cycle count (the clock tick); lit outright, or lit while C
+  // shows the stopwatch.
+  bool step_path = false;
+  uint64_t tick_at = 0;
+  bool lit_always = false, lit_on_stopwatch = false;
+  auto note = [&] {
+    step_path = st->sleeping || st->sw_started;
+    tick_at = !st->clock_running                       ? UINT64_MAX
+              : sim->cycle_count < st->tick_checked_at ? 0
+                                                       : st->tick_quiet_until;
+    const bool shows = st->display_on && (lit_phase || !st->blink);
+    lit_always = shows && in_time;
+    lit_on_stopwatch = shows && !in_time && st->stopwatch_keeps_display;
+  };
+  note();
+  // The words around the program counter without a mark, within its page.
+  uint32_t lo = 1, span = 0;
+  for (; i < n && sim->run_flag; i++) {
+    const uint16_t address = st->pc & CRICKET_PC_MASK;
+    if (MARKED && (uint32_t)(address - lo) >= span) [[unlikely]] {
+      if (stop_map_marked(stop_map, address)) break;
+      uint32_t from = address & ~(uint32_t)(CRICKET_PAGE_WORDS - 1), to = from + CRICKET_PAGE_WORDS;
+      stop_map_bounds(stop_map, address, &from, &to);
+      lo = from;
+      span = to - from;
+    }
+    if (step_path || sim->cycle_count >= tick_at) [[unlikely]] {
+      cricket_execute(sim);
+      note();
+      continue;
+    }
+    const int word = rom[address] & CRICKET_WORD_MASK;
+    st->inst_address = address;
+    st->opcode = rom[address];
+    st->prev_carry = st->carry;
+    st->carry = 0;
+    const uint16_t next = (uint16_t)((address + 1) & CRICKET_PC_MASK);
+    st->pc = next;
+    if (next % CRICKET_PAGE_WORDS == 0) st->rom_page = (uint8_t)(next / CRICKET_PAGE_WORDS);
+    op_table[word](sim, st, word);
+    const int k = word & 0x3F;
+    if (k == (4 << 2) || k == (7 << 2) || k == (15 << 2)) note();
+    const bool lit = lit_always || (lit_on_stopwatch && st->c[11] == 2);
+    if (st->dsp_dirty || (int8_t)lit != st->lit_shown) cricket_display_show(sim, st, lit);
+    sim->cycle_count++;
+  }
+  return i;
+}
+
+}  // namespace
+
 int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   cricket_state_t* st = cricket_state_of(sim);
   if (!st) return 0;
   int64_t i = 0;
-  for (; i < n && sim->run_flag; i++) {
-    if (stop_map_marked(stop_map, st->pc & CRICKET_PC_MASK)) break;
-    cricket_execute(sim);
+  if (sim->instruction_hook) {
+    for (; i < n && sim->run_flag; i++) {
+      if (stop_map_marked(stop_map, st->pc & CRICKET_PC_MASK)) break;
+      cricket_execute(sim);
+    }
+    return i;
   }
-  return i;
+  return stop_map ? fast_burst<true>(sim, st, n, stop_map) : fast_burst<false>(sim, st, n, nullptr);
 }

@@ -83,6 +83,9 @@ struct cricket_state_t {
   // watch second cannot change before (0: test at the next step).
   uint64_t tick_quiet_until;
   uint64_t tick_checked_at;  // the instruction count of that test
+  // CL as "cl -> dsp" last made it from the watch second (INT64_MIN: none).
+  uint8_t cl_made[CRICKET_DIGITS];
+  int64_t cl_made_second;
   uint8_t dsp_dirty;      // dsp changed since the display was last shown
   int8_t lit_shown;       // whether the shown display was lit (-1 none yet)
   uint16_t opcode, inst_address;

@@ -168,10 +168,17 @@ void cricket_watch_op(sim_t* sim, cricket_state_t* st, int n) {
       memcpy(st->cl, st->a, CRICKET_DIGITS);
       cricket_set_time_from_clock(sim, st, n == 2);
       break;
-    case 3:  // cl -> dsp
-      cricket_time_to_clock(st->cl, (int64_t)std::floor(cricket_watch_time(sim, st)));
+    case 3: {  // cl -> dsp
+      // CL is remade only when the second or CL itself changed since.
+      int64_t t = (int64_t)std::floor(cricket_watch_time(sim, st));
+      if (t != st->cl_made_second || memcmp(st->cl, st->cl_made, CRICKET_DIGITS) != 0) {
+        cricket_time_to_clock(st->cl, t);
+        memcpy(st->cl_made, st->cl, CRICKET_DIGITS);
+        st->cl_made_second = t;
+      }
       time_to_display(st, st->cl);
       break;
+    }
     case 4:  // a -> al
       memcpy(st->al, st->a, CRICKET_DIGITS);
       st->alarm_active ^= 1;

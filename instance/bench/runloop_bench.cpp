@@ -13,13 +13,19 @@
 // program sees is unchanged; only how many words a tick runs is fixed.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
 #include "core/classic/testsupport/classic_bench_program.h"
+#include "core/capricorn/testsupport/capricorn_bench_program.h"
+#include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/cricket/testsupport/cricket_bench_program.h"
+#include "core/debug/breakpoint.h"
 #include "core/cricket/testsupport/cricket_fixture.h"
 #include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
@@ -41,10 +47,7 @@ uint64_t read_word_clock(void* data) {
 // Ticks of 16 ms at maximum speed of a calculator instance opened from the
 // definition, on the clock above or (host_clock) the host's.
 // `start` (when given) runs once on the open calculator before its first tick.
-void run_loop_burst(benchmark::State& state, const std::string& text, bool host_clock = false,
-                    void (*start_fn)(calc_t*) = nullptr) {
-  test_definition_t def(text);
-  calc_t* calc = calc_open_definition(def.path.c_str());
+void run_loop_calc(benchmark::State& state, calc_t* calc, bool host_clock, void (*start_fn)(calc_t*)) {
   if (!calc) {
     state.SkipWithError("calculator did not open");
     return;
@@ -69,6 +72,12 @@ void run_loop_burst(benchmark::State& state, const std::string& text, bool host_
   // included.
   state.counters["words"] = (double)(calc->sim->cycle_count - start);
   calc_free(calc);
+}
+
+void run_loop_burst(benchmark::State& state, const std::string& text, bool host_clock = false,
+                    void (*start_fn)(calc_t*) = nullptr) {
+  test_definition_t def(text);
+  run_loop_calc(state, calc_open_definition(def.path.c_str()), host_clock, start_fn);
 }
 
 void BM_RunLoopClassicBurst(benchmark::State& state) {
@@ -116,6 +125,30 @@ void BM_RunLoopCricketBurst(benchmark::State& state) {
   run_loop_burst(state, text, false, wake_cricket);
 }
 BENCHMARK(BM_RunLoopCricketBurst)->Unit(benchmark::kMillisecond);
+
+// An HP-75 from a definition beside a ROM folder that holds the benchmark
+// loop as its system ROM; with a breakpoint beside the loop (an address it
+// never reaches), which runs it one instruction per call.
+void no_breakpoint(calc_t*) {}
+void breakpoint_by_the_loop(calc_t* calc) { sim_set_breakpoint(calc->sim, 0x1F0); }
+void run_loop_capricorn(benchmark::State& state, void (*start_fn)(calc_t*)) {
+  std::vector<uint8_t> image;
+  if (!hp75_test_rom(capricorn_bench_program, &image)) {
+    state.SkipWithError("program did not assemble");
+    return;
+  }
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "vl_runloop_capricorn_bench";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "SYSROM_D.BIN", std::ios::binary).write((const char*)image.data(), (std::streamsize)image.size());
+  std::ofstream(dir / "75c.vcd") << counting_definition("capricorn", "kangaroo", "75c", 614400);
+  run_loop_calc(state, calc_open_definition((dir / "75c.vcd").string().c_str()), false, start_fn);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+void BM_RunLoopCapricornBurst(benchmark::State& state) {
+  run_loop_capricorn(state, state.range(0) ? breakpoint_by_the_loop : no_breakpoint);
+}
+BENCHMARK(BM_RunLoopCapricornBurst)->ArgName("breakpoint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // An HP-41-style Nut of the model: the processor, RAM and the Coconut LCD.
 void run_loop_nut(benchmark::State& state, const char* model, bool host_clock = false,

@@ -10,41 +10,19 @@
 
 #include "core/capricorn/hp75_machine.h"
 #include "core/debug/breakpoint.h"
+#include "core/capricorn/testsupport/capricorn_bench_program.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/sim/sim.h"
 
 namespace {
-
-const char* const burst_program = R"(
-      .org 0
-      .word start
-      .org 0x100
-start: LDM R6,=9000H
-loop: LDM R40,=1,2,3,4,5,6,7,8
-      ADM R40,R50
-      ICB R20
-      JNZ skip
-      DCM R22
-skip: STMD R40,=8200H
-      LDMD R50,=8200H
-      JSB =sub
-      BCD
-      ADM R26,=1,0
-      BIN
-      CMB R20,=10H
-      JMP loop
-sub:  ORB R30,R31
-      RTN
-)";
 
 enum { BURST = 10000 };
 
 void BM_CapricornBurstExecutor(benchmark::State& state) {
   hp75_machine_t* m = hp75_test_bare();
   std::vector<uint8_t> image;
-  if (!hp75_test_rom(burst_program, &image)) abort();
+  if (!hp75_test_rom(capricorn_bench_program, &image)) abort();
   memcpy(m->rom, image.data(), 0x6000);
-  m->fetch_page = -1;
   hp75_set_pc(m, 0x100);
   uint64_t start = m->instructions;
   for (auto _ : state) capricorn_execute(m, BURST);
@@ -62,7 +40,7 @@ BENCHMARK(BM_CapricornBurstExecutor);
 // runs the machine one instruction per call.
 void BM_CapricornBurstSlot4(benchmark::State& state) {
   std::vector<uint8_t> image;
-  if (!hp75_test_rom(burst_program, &image)) abort();
+  if (!hp75_test_rom(capricorn_bench_program, &image)) abort();
   sim_t* sim = hp75_test_sim(image);
   hp75_machine_t* m = capricorn_machine(sim);
   if (state.range(0)) sim_set_breakpoint(sim, 0x1F0);

@@ -21,7 +21,6 @@ struct machine_t {
   // Puts the bytes at ORG and runs `count` instructions; the last code.
   int run(const std::vector<uint8_t>& bytes, int count = -1) {
     for (size_t i = 0; i < bytes.size(); i++) m->rom[ORG + i] = bytes[i];
-    m->fetch_page = -1;
     hp75_set_pc(m, ORG);
     int code = 0;
     if (count < 0) {  // until PC leaves the bytes
@@ -314,6 +313,67 @@ TEST(CapricornOpcodes, OneRowPerGroup) {
   }
 }
 
+// Binary arithmetic over whole operands: the carry out of eight bytes, a
+// borrow through all of them, the sign overflow of a compare that leaves DR
+// as it was, and a two-byte operand at the top of the register file that
+// leaves the spill bytes after it alone.
+const op_row_t wide_rows[] = {
+    {"ADM 8 bytes carries out", {0140, 050, 0303},
+     [](hp75_machine_t* m) {
+       memset(&m->r[040], 0xFF, 8);
+       memset(&m->r[050], 0, 8);
+       m->r[050] = 1;
+     },
+     [](hp75_machine_t* m) {
+       for (int i = 0; i < 8; i++) EXPECT_EQ(m->r[040 + i], 0) << i;
+       expect_flags(m, CAP_CY | CAP_Z | CAP_RDZ | CAP_LDZ, CAP_OVF | CAP_MSB, "ADM");
+     }},
+    {"SBM 8 bytes borrows through", {0140, 050, 0305},
+     [](hp75_machine_t* m) {
+       memset(&m->r[040], 0, 8);
+       memset(&m->r[050], 0, 8);
+       m->r[050] = 1;
+     },
+     [](hp75_machine_t* m) {
+       for (int i = 0; i < 8; i++) EXPECT_EQ(m->r[040 + i], 0xFF) << i;
+       expect_flags(m, CAP_MSB | CAP_LSB, CAP_CY | CAP_OVF | CAP_Z, "SBM");
+     }},
+    {"CMM 7FFF.. with 8000.. overflows", {0140, 050, 0301},
+     [](hp75_machine_t* m) {
+       memset(&m->r[040], 0xFF, 8);
+       m->r[047] = 0x7F;
+       memset(&m->r[050], 0, 8);
+       m->r[057] = 0x80;
+     },
+     [](hp75_machine_t* m) {
+       EXPECT_EQ(m->r[047], 0x7F);
+       EXPECT_EQ(m->r[040], 0xFF);
+       expect_flags(m, CAP_OVF | CAP_MSB, CAP_CY | CAP_Z, "CMM");
+     }},
+    {"ADM R76 two bytes at the top", {0176, 070, 0303},
+     [](hp75_machine_t* m) {
+       m->r[076] = 0xFF;
+       m->r[077] = 0x7F;
+       set_pair(m, 070, 1);
+       memset(&m->r[0100], 0xAA, HP75_REGFILE - 0100);
+     },
+     [](hp75_machine_t* m) {
+       EXPECT_EQ(pair(m, 076), 0x8000);
+       for (int i = 0100; i < HP75_REGFILE; i++) EXPECT_EQ(m->r[i], 0xAA) << i;
+       expect_flags(m, CAP_OVF | CAP_MSB | CAP_RDZ, CAP_CY | CAP_Z, "ADM R76");
+     }},
+};
+
+TEST(CapricornOpcodes, BinaryArithmeticOverWholeOperands) {
+  for (const op_row_t& row : wide_rows) {
+    SCOPED_TRACE(row.name);
+    machine_t t;
+    row.setup(t.m);
+    EXPECT_EQ(t.run(row.bytes), 0);
+    row.check(t.m);
+  }
+}
+
 struct bcd_row_t {
   uint8_t a, b, sum;
   bool carry;
@@ -456,7 +516,6 @@ TEST(CapricornFuzz, RandomBytesStayInsideTheMachine) {
   for (uint8_t& b : t.m->ram) b = (uint8_t)rng();
   t.m->ram_module = 1;
   hp75_map_banks(t.m);
-  t.m->fetch_page = -1;
   long executed = 0;
   while (executed < 10000000) {
     int code = capricorn_execute(t.m, 1000);

@@ -143,7 +143,6 @@ TEST(Hp75Memory, KeyboardStatusReadClearsBit5) {
   t.m->rom[0x1001] = 0260;
   t.m->rom[0x1002] = 0x02;
   t.m->rom[0x1003] = 0xFF;
-  t.m->fetch_page = -1;
   hp75_set_pc(t.m, 0x1000);
   capricorn_execute(t.m, 2);
   EXPECT_EQ(t.m->r[020], 0x2E);
@@ -248,7 +247,6 @@ TEST(Hp75Memory, RegisterIndicesStayInsideTheFile) {
   t.m->len_dr = 7;
   const uint8_t program[] = {0251, 1, 2, 3, 4, 5, 6, 7, 8, 0303, 0245};
   memcpy(&t.m->rom[0x1000], program, sizeof program);
-  t.m->fetch_page = -1;
   hp75_set_pc(t.m, 0x1000);
   EXPECT_EQ(capricorn_execute(t.m, 2), 0);
   EXPECT_EQ(t.m->r[70], 16);  // spill byte 70: LDM then ADM DR,AR over R77 and 7 spill bytes

@@ -18,7 +18,6 @@ hp75_machine_t* hp75_test_bare() {
   m->up = true;
   m->tone_id = -1;
   m->len_dr = 1;
-  m->fetch_page = -1;
   m->r[6] = 0x00;
   m->r[7] = 0x90;
   return m;
@@ -40,7 +39,6 @@ bool hp75_test_load(hp75_machine_t* m, const std::string& source, uint32_t origi
     else if (address >= 0xE000)
       m->rom[0x6000 + address - 0xE000] = byte;
   }
-  m->fetch_page = -1;
   hp75_set_pc(m, (uint16_t)origin);
   return true;
 }
