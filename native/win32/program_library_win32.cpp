@@ -200,9 +200,10 @@ int program_library_room() {
 
 void program_library_status(const char* text) {
   if (!lw.status) return;
-  wchar_t wide[513];
-  if (!win32_utf8_to_wide(text, wide, 513)) wide[0] = 0;
-  SetWindowTextW(lw.status, wide);
+  std::wstring wide(strlen(text) + 1, L'\0');
+  if (!win32_utf8_to_wide(text, wide.data(), (int)wide.size())) wide[0] = 0;
+  if (wcslen(wide.c_str()) > LIBRARY_STATUS_MAX) wide[LIBRARY_STATUS_MAX] = 0;
+  SetWindowTextW(lw.status, wide.c_str());
 }
 
 HWND program_library_handle() { return lw.window; }

@@ -2,9 +2,10 @@
 // HP-41 test machine: the book and its program listed, the program selected
 // and loaded with the Load button, and the outcome read back; closing the
 // window hides it.
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <string>
