@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "instance/calc.h"
@@ -297,13 +298,12 @@ void program_library_details() {
   if (!lw.window) return;
   calc_t* calc = current_calc();
   library_calculator_t view = library_calculator_of(calc);
-  library_details_t* d = new library_details_t;
-  library_details(library(), selected_program(), &view, current_is_hp41(), preview, calc, d);
+  auto d = std::make_unique<library_details_t>();
+  library_details(library(), selected_program(), &view, current_is_hp41(), preview, calc, d.get());
   set_text(lw.details, d->text);
   set_text(lw.load, d->load_label);
   EnableWindow(lw.load, d->load_enabled);
   ShowWindow(lw.load, d->load_shown ? SW_SHOW : SW_HIDE);
-  delete d;
 }
 
 void program_library_key_in(HWND window) {
@@ -338,11 +338,10 @@ void program_library_key_in(HWND window) {
   program_library_load_program(calc, library(), n, confirm, &lw.result);
   SetCursor(old);
   if (lw.owner) InvalidateRect(lw.owner, nullptr, FALSE);
-  library_load_outcome_t* outcome = new library_load_outcome_t;
-  library_load_outcome(&lw.result, outcome);
+  auto outcome = std::make_unique<library_load_outcome_t>();
+  library_load_outcome(&lw.result, outcome.get());
   program_library_status(outcome->status);
   show_result_box(*outcome);
-  delete outcome;
   lw.view.room = program_library_room();
   program_library_fill();
 }

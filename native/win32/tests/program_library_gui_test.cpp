@@ -92,7 +92,7 @@ TEST(ProgramLibraryGui, LoadsTheSelectedProgram) {
   scene.calc()->key_down = CALC_NO_KEY;
   scene.calc()->key_queue_length = 0;
   // An empty program memory: the .END. at 0xFF below the curtain at 0x100.
-  machine->set_ram(0xFF, 0xC000000000002Dull);
+  machine->set_ram(0xFF, 0x00000000C0002Dull);
   machine->set_ram(HP41_REG_CHAIN, 0xFFull | (0x100ull << 12));
 
   program_library_open(owner, nullptr);
