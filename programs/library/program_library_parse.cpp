@@ -2,6 +2,7 @@
 // checked, and any fault leaves the whole catalogue absent.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -251,12 +252,31 @@ bool folder_of(const char* path, char* folder, size_t cap) {
   return true;
 }
 
+void ignore_generic(void*, const char*, ...) {}
+void ignore_structured(void*, xmlError*) {}
+
+// Parses without the network and without a word on any output: the
+// parser's options silence its own reports, and this thread's handlers
+// silence the ones raised outside a parser (encoding errors) while it runs.
+xmlDoc* read_quietly(const char* data, size_t size) {
+  xmlGenericErrorFunc generic = xmlGenericError;
+  void* generic_context = xmlGenericErrorContext;
+  xmlStructuredErrorFunc structured = xmlStructuredError;
+  void* structured_context = xmlStructuredErrorContext;
+  xmlSetGenericErrorFunc(nullptr, ignore_generic);
+  xmlSetStructuredErrorFunc(nullptr, ignore_structured);
+  xmlDoc* doc =
+      xmlReadMemory(data, (int)size, "library.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlSetGenericErrorFunc(generic_context, generic);
+  xmlSetStructuredErrorFunc(structured_context, structured);
+  return doc;
+}
+
 }  // namespace
 
 program_library_t* program_library_parse_memory(const char* data, size_t size, const char* path) {
   if (!data || size == 0 || size > PROGRAM_LIBRARY_FILE_MAX || !path) return nullptr;
-  xmlDoc* doc =
-      xmlReadMemory(data, (int)size, "library.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlDoc* doc = read_quietly(data, size);
   if (!doc) return nullptr;
   program_library_t* library = new (std::nothrow) program_library_t();
   bool ok = false;

@@ -119,7 +119,7 @@ TEST(ProgramLibraryParse, RefusesTheWholeCatalogue) {
       {"internal subset", "<!DOCTYPE program-library [<!ENTITY e \"x\">]><program-library version=\"1\"/>"},
       {"external subset", "<!DOCTYPE program-library SYSTEM \"lib.dtd\"><program-library version=\"1\"/>"},
       {"namespace", "<program-library xmlns=\"urn:x\" version=\"1\"/>"},
-      {"namespaced attribute",
+      {"prefixed namespace declaration",
        "<program-library xmlns:a=\"urn:x\" version=\"1\"><book id=\"b\" title=\"B\" a:x=\"1\"/></program-library>"},
       {"text in root", "<program-library version=\"1\">words</program-library>"},
       {"other child", "<program-library version=\"1\"><shelf/></program-library>"},
@@ -182,6 +182,23 @@ TEST(ProgramLibraryParse, RefusesTheWholeCatalogue) {
   for (const refusal_t& r : rows) EXPECT_FALSE(parse_text(r.xml)) << r.what;
   // The same catalogue without the fault reads.
   EXPECT_TRUE(parse_text(one_program(listing("", "<note>a</note>"))));
+}
+
+TEST(ProgramLibraryParse, SaysNothingOnAnyOutput) {
+  const std::string rows[] = {
+      std::string("<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?><program-library version=\"1\">\x1b$B\0\0\0\0"
+                  "</program-library>",
+                  98),
+      "<program-library version=\"1\"><book",
+      "<!DOCTYPE program-library SYSTEM \"http://example.invalid/lib.dtd\"><program-library version=\"1\"/>",
+  };
+  for (const std::string& xml : rows) {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(parse_text(xml));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << xml;
+  }
 }
 
 TEST(ProgramLibraryParse, RefusesFilesItCannotRead) {
