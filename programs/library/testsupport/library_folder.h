@@ -17,7 +17,7 @@ class library_folder_t {
   std::string write_catalogue(const std::string& xml) const { return write("library.xml", xml); }
   std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
   // The folder with its trailing separator, as the library records it.
-  std::string folder() const { return dir_.string() + "/"; }
+  std::string folder() const { return (dir_ / "").string(); }
 
  private:
   std::filesystem::path dir_;
