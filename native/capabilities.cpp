@@ -11,6 +11,7 @@
 #include "peripherals/printer/printer_kind.h"
 #include "peripherals/printer/printer_view.h"
 #include "programs/keycode/listing_models.h"
+#include "programs/library/program_library.h"
 
 bool calc_has_beeper(calc_t* calc) {
   if (!calc || !calc->sim) return false;
@@ -35,6 +36,7 @@ uint32_t calc_capabilities(calc_t* calc) {
   f.paper_168 = paper_kind_is_41_style(&view);
   listing_model_info_t note;
   f.listings = f.model && listing_model_note(f.model, &note);
+  f.program_library = program_library_supports(f.model);
   f.nut_ram_editor = f.platform == PLATFORM_COCONUT || f.platform == PLATFORM_VOYAGER;
   for (plugged_module_t* m = sim_get_next_module(calc->sim, nullptr); m && !f.card_module;
        m = sim_get_next_module(calc->sim, m))

@@ -8,6 +8,7 @@
 #include "native/main_window_state.h"
 #include "native/paste_command.h"
 #include "native/win32/file_dialog_win32.h"
+#include "native/win32/program_library_win32.h"
 #include "native/win32/program_memory_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum { CMD_LOAD_LISTING = 182, CMD_PROGRAM_MEMORY = 188 };
+enum { CMD_LOAD_LISTING = 182, CMD_PROGRAM_LIBRARY = 183, CMD_PROGRAM_MEMORY = 188 };
 
 HWND window_of(void* ctx) { return (HWND)ctx; }
 
@@ -76,6 +77,10 @@ bool program_command(HWND window, int id) {
     paste_command_ops_t ops = {window, read_clipboard, paste_show, paste_title_set,
                                [](void*) { return host_milliseconds(); }};
     paste_command(&main_window_state, &ops);
+    return true;
+  }
+  if (id == CMD_PROGRAM_LIBRARY) {
+    program_library_open(window, shell.ui_font);
     return true;
   }
   if (id == CMD_PROGRAM_MEMORY) {
