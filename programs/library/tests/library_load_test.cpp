@@ -5,11 +5,14 @@
 // refusals and listing lines. The libraries live in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/classic/testsupport/classic_fixture.h"
 #include "programs/hp41/testsupport/hp41_test_ram.h"
+#include "programs/hp65/hp65_program.h"
 #include "programs/keyrun/testsupport/test_keycalc.h"
 #include "programs/library/hp75_listing_lines.h"
 #include "programs/library/library_roads.h"
@@ -162,13 +165,29 @@ TEST(LibraryLoad, WithoutAMapTheDictionaryMessageIsKept) {
   EXPECT_TRUE(calc.taken.empty());
 }
 
+const char* model_65(void*) { return "65"; }
+const key_calc_ops_t hp65_ops = {.model = model_65};
+
 TEST(LibraryLoad, TheHp65WantsConfirmation) {
-  library_t lib({{"model=\"65\" title=\"Add\"", "add.txt", "model: 65\n01 01\n02 61\n", ""}});
-  test_keycalc_t calc("65");
-  load_t run = load(keys_target(calc), lib, 0, false);
+  library_t lib({{"model=\"65\" title=\"Add\"", "add.txt", "model: 65\n001 01\n002 61\n003 41\n", ""}});
+  classic_fixture_t fx{};
+  classic_fixture_open(&fx, CLASSIC_VARIANT_HP65);
+  library_target_t target{};
+  target.model = "65";
+  target.keys = key_calc_t{fx.sim, nullptr, &hp65_ops};
+  uint8_t before[HP65_STEPS], after[HP65_STEPS];
+  ASSERT_TRUE(hp65_read_program(fx.sim, before));
+  load_t run = load(target, lib, 0, false);
   EXPECT_EQ(run.status, 6u) << run.result->message;
   EXPECT_STREQ(run.result->message, "Confirm replacement of the HP-65 program memory.");
-  EXPECT_TRUE(calc.taken.empty());
+  ASSERT_TRUE(hp65_read_program(fx.sim, after));
+  EXPECT_EQ(memcmp(before, after, sizeof before), 0);
+  run = load(target, lib, 0, true);
+  EXPECT_EQ(run.status, 0u) << run.result->message;
+  EXPECT_STREQ(run.result->message, "Loaded and verified 3 stored steps on the HP-65.");
+  ASSERT_TRUE(hp65_read_program(fx.sim, after));
+  EXPECT_NE(memcmp(before, after, sizeof before), 0);
+  classic_fixture_close(&fx);
 }
 
 TEST(LibraryLoad, Hp41UserCode) {
