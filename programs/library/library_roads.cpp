@@ -108,6 +108,10 @@ uint32_t library_load_bytes(const library_target_t* target, const program_librar
                             const std::string& bytes, const char* digest, bool confirmation,
                             listing_result_t* result) {
   const library_program_t* program = program_library_program(library, n);
+  if (!program) {
+    listing_result_set(result, 5, "%s", unreadable);
+    return result->status;
+  }
   if (program_format_is_hp75(program->format)) {
     if (!library_hp75_refused(target, program->format, result))
       listing_result_set(result, 5, "HP-75 programs load through the HP-75's own loader.");
