@@ -211,7 +211,7 @@ TEST(MapTranslate, UserFlagsProgramLettersAndUnknownCodesAreIncompatible) {
 
 TEST(MapTranslate, TheMessageStopsNamingAt217Bytes) {
   std::vector<std::string> steps;
-  for (int i = 0; i < 40; i++) steps.push_back("9" + std::to_string(i % 10));  // 40 steps, 10 distinct unknown codes
+  for (int i = 0; i < 40; i++) steps.push_back(std::to_string(90 + i % 10));  // 40 steps, 10 distinct unknown codes
   auto listing = listing_of("67", steps);
   for (int i = 0; i < 40; i++)
     snprintf(listing->steps[i].text, sizeof listing->steps[i].text, "a longer instruction name %d", i);
