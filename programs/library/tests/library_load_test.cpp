@@ -17,6 +17,7 @@
 #include "programs/library/hp75_listing_lines.h"
 #include "programs/library/library_roads.h"
 #include "programs/library/testsupport/library_folder.h"
+#include "programs/peripheral_services.h"
 
 namespace {
 
@@ -266,6 +267,26 @@ TEST(LibraryLoad, AListingTranslatedForTheHp41) {
   EXPECT_EQ(std::string(run.result->message),
             std::string("Loaded into HP-41 program memory. Run with XEQ \"") + programs[0].name + "\".");
   EXPECT_EQ(run.result->steps_keyed, 2);
+}
+
+bool prx_everywhere(sim_t*, int xrom, int index, const char* name) {
+  return xrom == 29 && index == 20 && std::string(name) == "PRX";
+}
+
+TEST(LibraryLoad, APrintingListingTakesThePrinterRoad) {
+  library_t lib({{"model=\"97\" title=\"P\"", "p.txt", "model: 97\n001 01\n002 -14\n003 24\n", ""}});
+  hp41_test_machine_t m;
+  m.set_empty(0x100);
+  peripheral_services_t services{};
+  services.rom_xrom_matches = prx_everywhere;
+  peripheral_services_install(&services);
+  load_t run = load(hp41_target(m), lib, 0);
+  peripheral_services_install(nullptr);
+  EXPECT_EQ(run.status, 0u) << run.result->message;
+  program_entry_t programs[2];
+  ASSERT_EQ(hp41_list_programs(&m.calc, programs, 2), 1u);
+  EXPECT_EQ(std::string(run.result->message),
+            std::string("Translated PRTX to PRX. Run with XEQ \"") + programs[0].name + "\".");
 }
 
 TEST(LibraryPreview, StatesTheLoadAndChangesNothing) {
