@@ -24,10 +24,6 @@
 
 namespace {
 
-// Whether loading library programs is built. Until it is, Load is refused
-// with a message; afterwards the program is read back from the calculator.
-constexpr bool LIBRARY_LOADER_BUILT = false;
-
 struct box_call_t {
   std::string text, caption;
   UINT flags;
@@ -125,18 +121,13 @@ TEST(ProgramLibraryGui, LoadsTheSelectedProgram) {
   EXPECT_EQ(boxes[0].text,
             "Import \"Clear X\" into program memory?\n\nSIZE none; the program is appended to the catalog.");
   EXPECT_EQ(boxes[0].flags & MB_TYPEMASK, (UINT)MB_OKCANCEL);
-  if (LIBRARY_LOADER_BUILT) {
-    EXPECT_EQ(text_of(status), "Loaded into program memory.") << boxes[1].text;
-    program_calc_t calc = calc_program_calc(scene.calc());
-    std::vector<uint8_t> bytes(HP41_MAX_CODE);
-    bytes.resize(hp41_program_bytes(&calc.hp41, 0, bytes.data(), bytes.size()));
-    ASSERT_GE(bytes.size(), 7u);
-    EXPECT_EQ(bytes[6], 0x77);  // CLX read back from RAM
-  } else {
-    EXPECT_EQ(text_of(status), "The listing was not keyed in; see the message.");
-    EXPECT_NE(boxes[1].text.find("not available"), std::string::npos) << boxes[1].text;
-    EXPECT_EQ(boxes[1].flags & MB_ICONMASK, (UINT)MB_ICONERROR);
-  }
+  EXPECT_EQ(text_of(status), "Loaded into program memory.") << boxes[1].text;
+  EXPECT_EQ(boxes[1].flags & MB_ICONMASK, (UINT)MB_ICONINFORMATION);
+  program_calc_t calc = calc_program_calc(scene.calc());
+  std::vector<uint8_t> bytes(HP41_MAX_CODE);
+  bytes.resize(hp41_program_bytes(&calc.hp41, 0, bytes.data(), bytes.size()));
+  ASSERT_GE(bytes.size(), 7u);
+  EXPECT_EQ(bytes[6], 0x77);  // CLX read back from RAM
 
   // Enter in the window runs Load on the selected row as well.
   SetFocus(list);
