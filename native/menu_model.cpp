@@ -261,7 +261,7 @@ bool menu_command_built(int32_t id) {
   if (id >= 4000 && id <= 4999) return true;          // the Overlay submenu
   if (id >= 5100 && id < 5116) return true;           // its automatic candidates
   if (in(id, {185, 222})) return true;                // Lock Orientation, Compact Mode
-  if (in(id, {188})) return true;                     // Program Memory
+  if (in(id, {188, 208})) return true;                // Program Memory, Program Debugger
   if (in(id, {196, 5011, 5013})) return true;         // the HP-75 windows and Load Program
   if (in(id, {122, 123, 128, 129})) return true;      // the V41 and DM41 exchange
   if (in(id, {172, 178, 179, 203})) return true;      // Card Library, Read/Write Card, Label Card
@@ -277,7 +277,6 @@ struct pending_command_t {
 };
 
 const pending_command_t pending_commands[] = {
-    {208, "comes with the Program Debugger"},
     {183, "comes with the program library"},
 };
 

@@ -272,9 +272,9 @@ TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
   for (int id : {100, 101, 102, 103, 105, 108, 109, 110, 111, 140, 141, 146, 159, 171, 175, 176, 181, 182, 190, 193,
                  194, 204, 209, 220, 221, 225, 1000, 1256, 6000, 30000, 160, 218, 219, 112, 113, 114, 115, 116, 156,
                  157, 158, 195, 117, 125, 150, 151, 177, 106, 107, 121, 186, 122, 123, 128, 129, 172, 178, 179, 203,
-                 188, 196, 5011, 5013, 185, 222, 124, 127, 153, 154, 155, 152, 205, 210})
+                 188, 208, 196, 5011, 5013, 185, 222, 124, 127, 153, 154, 155, 152, 205, 210})
     EXPECT_TRUE(menu_command_built(id)) << id;
-  for (int id : {183, 208, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
+  for (int id : {183, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
 }
 
 TEST(MenuModel, EveryGrayedCommandSaysWhatItWaitsFor) {
