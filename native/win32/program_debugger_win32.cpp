@@ -224,7 +224,7 @@ void command(int id, int notify) {
   calc_t* calc = current_calc();
   if (!calc) return;
   debug_target_t target = calc_debug_target(calc);
-  if (id >= ID_BUTTON_FIRST && id < ID_BUTTON_FIRST + PROGDBG_BUTTONS) {
+  if (id >= ID_BUTTON_FIRST && id - ID_BUTTON_FIRST < (int)PROGDBG_BUTTONS) {
     if (!IsWindowEnabled(item(id))) return;
     int row = selected_row();
     bool done = debugger_control(&target, DEBUGGER_MODE_PROGRAM, id - ID_BUTTON_FIRST, (int32_t)state.view.program,
