@@ -1,9 +1,9 @@
 // The Program Debugger on an HP-41CX test machine with two programs in RAM:
 // it lists the shown program's steps with the current step selected, Into
 // (F7) while held at a step steps on to the next arrival, the Breakpoint
-// button sets a program-step breakpoint at the selected row, and the window
-// does not open on a firmware whose words differ from the program-memory
-// map.
+// button sets a program-step breakpoint at the selected row, the
+// calculator's SST and R/S are taken while it is held, and the window does
+// not open on a firmware whose words differ from the program-memory map.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -19,12 +19,14 @@
 #include "core/sim/sim_init.h"
 #include "debugger/usercode.h"
 #include "instance/calc.h"
+#include "instance/calc_keys.h"
 #include "instance/testsupport/calc_scene.h"
 #include "native/main_window_state.h"
 #include "native/win32/program_debugger_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/testsupport/gui_test_window.h"
 #include "programs/hp41/hp41_memory.h"
+#include "programs/keymap/keymap.h"
 
 namespace {
 
@@ -162,6 +164,23 @@ TEST(ProgramDebuggerGui, ListsStepsAndStepsIntoTheNext) {
   SendMessageW(window, WM_COMMAND, MAKEWPARAM(601, CBN_SELCHANGE), (LPARAM)chooser);
   EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
   EXPECT_EQ(row_of(list, 0), L"001\tC0 00 F2 00 43\tLBL \"C\"");
+
+  // Still held at the step: the calculator's own SST steps and its R/S
+  // runs under the debugger; neither key reaches the calculator.
+  const keymap_t* keys = keymap_model_find("41cx");
+  ASSERT_NE(keys, nullptr);
+  calc->key_down = CALC_NO_KEY;
+  calc->key_queue_length = 0;
+  keys_press(calc, 65536 + 1, keymap_code_by_name(keys, "SST"));
+  EXPECT_TRUE(sim_running(sim));
+  EXPECT_EQ(rec->step_mode, 1);
+  sim_stop(sim);
+  rec->stop_decided = 1;
+  keys_press(calc, 65536 + 2, keymap_code_by_name(keys, "R/S"));
+  EXPECT_TRUE(sim_running(sim));
+  EXPECT_EQ(rec->step_mode, 0);
+  EXPECT_EQ(calc->key_queue_length, 0);
+  sim_stop(sim);
 
   DestroyWindow(window);
   pump();
