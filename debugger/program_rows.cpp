@@ -65,7 +65,8 @@ void hp95c_name(const token_step_t& t, char* out, size_t size) {
   step.number = -1;
   step.code_count = t.count;
   step.user = t.user;
-  for (int i = 0; i < t.count; i++) snprintf(step.codes[i], sizeof step.codes[i], "%s", t.codes[i]);
+  // A listing step holds key codes of at most three characters.
+  for (int i = 0; i < t.count; i++) snprintf(step.codes[i], sizeof step.codes[i], "%.3s", t.codes[i]);
   char name[HP95C_NAME_MAX];
   snprintf(out, size, "%s", hp95c_step_name(&step, name) ? name : "");
 }

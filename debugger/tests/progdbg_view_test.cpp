@@ -128,7 +128,9 @@ TEST_F(hp41_view, ChooserListsRamProgramsThenRomPrograms) {
   rom_program();
   std::vector<progdbg_choice_t> choices = progdbg_choices(&calc);
   ASSERT_GE(choices.size(), 3u);
+  EXPECT_EQ(choices[0].text, "AB");
   EXPECT_EQ(choices[0].data, 0u);
+  EXPECT_EQ(choices[1].text, "C");
   EXPECT_EQ(choices[1].data, 1u);
   EXPECT_EQ(choices[2].text, "XY  (ROM 2#8010)");
   EXPECT_EQ(choices[2].data, 2u * 65536 + 0x8010);
