@@ -2,6 +2,19 @@
 
 #include <cwchar>
 
+#include "render/text/win32/gdi_font_cover.h"
+
+HFONT code_row_font_for(HDC dc, const code_row_fonts_t* fonts, const wchar_t* text, int count) {
+  if (!fonts || fonts->count <= 0) return nullptr;
+  for (int i = 0; i < fonts->count; i++) {
+    HGDIOBJ old = SelectObject(dc, fonts->fonts[i]);
+    bool covers = gdi_font_covers_text(dc, text, count);
+    SelectObject(dc, old);
+    if (covers) return fonts->fonts[i];
+  }
+  return fonts->fonts[0];
+}
+
 void code_row_paint(const DRAWITEMSTRUCT* item, const wchar_t* text, bool arrow, char glyph, bool dark,
                     const code_row_fonts_t* fonts) {
   HDC dc = item->hDC;
@@ -62,8 +75,10 @@ void code_row_paint(const DRAWITEMSTRUCT* item, const wchar_t* text, bool arrow,
     int remaining = r.right - mid.left;
     int reserve = remaining / 2 < 14 * avg ? remaining / 2 : 14 * avg;
     mid.right = r.right - 12 - reserve;
-    HGDIOBJ old = fonts->count > 0 ? SelectObject(dc, fonts->fonts[0]) : nullptr;
-    DrawTextW(dc, middle, second ? (int)(second - middle) : -1, &mid,
+    int length = second ? (int)(second - middle) : (int)wcslen(middle);
+    HFONT font = code_row_font_for(dc, fonts, middle, length);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    DrawTextW(dc, middle, length, &mid,
               DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     if (old) SelectObject(dc, old);
     if (second) {
