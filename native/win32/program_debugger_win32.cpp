@@ -4,7 +4,6 @@
 // moves messages between them.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
