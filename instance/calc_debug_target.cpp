@@ -4,6 +4,7 @@
 #include "instance/calc_display.h"
 #include "instance/calc_keys.h"
 #include "instance/calc_program_calc.h"
+#include "instance/calc_progdbg.h"
 #include "skins/kml_skin.h"
 
 namespace {
@@ -15,7 +16,7 @@ const debug_host_ops_t calc_host_ops = {
     .display_text = [](void* owner) { return calc_display_text(calc_of(owner)); },
     .rom_function_find = nullptr,
     .press_key = [](void* owner, int32_t code, bool pressed) { sim_key(calc_of(owner)->sim, code, pressed); },
-    .program_step = nullptr,
+    .program_step = [](void* owner, int32_t mode, uint64_t key) { return progdbg_step(calc_of(owner), mode, key); },
     .program_calc =
         [](void* owner, program_calc_t* out) {
           *out = calc_program_calc(calc_of(owner));

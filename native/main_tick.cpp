@@ -31,10 +31,10 @@ void model_display_name_of(const char* model, char* out, int cap) {
     if (out[i] >= 'a' && out[i] <= 'z') out[i] = (char)(out[i] - 'a' + 'A');
 }
 
-stop_report_t stop_report_decide(bool has_record, bool stepping, bool breakpoint, uint32_t event_flags,
+stop_report_t stop_report_decide(bool has_record, bool stop_decided, bool breakpoint, uint32_t event_flags,
                                  const char* reason) {
   static const char* const event_texts[4] = {"41 interval timer", "41 clock alarm", "Watch alarm", "Watch wake"};
-  if (has_record && stepping) return {STOP_WINDOW_PROGRAM_DEBUGGER, nullptr};
+  if (has_record && stop_decided) return {STOP_WINDOW_PROGRAM_DEBUGGER, nullptr};
   if (breakpoint && !has_record) return {STOP_WINDOW_DEBUGGER, "Breakpoint hit"};
   if (has_record && event_flags) {
     for (int i = 0; i < 4; i++)
@@ -49,7 +49,7 @@ stop_report_t stop_report_decide(bool has_record, bool stepping, bool breakpoint
 static void report_stop(sim_t* sim, const main_tick_ops_t* ops) {
   ops->debugger_clear_follow(ops->ctx);
   sim_recorder_t* rec = sim_recorder_get(sim);
-  stop_report_t r = stop_report_decide(rec != nullptr, rec && sim_recorder_stepping(rec), sim_breakpoint_hit(sim),
+  stop_report_t r = stop_report_decide(rec != nullptr, rec && rec->stop_decided, sim_breakpoint_hit(sim),
                                        rec ? rec->device_fired : 0, rec ? rec->stop_reason : nullptr);
   if (r.window == STOP_WINDOW_PROGRAM_DEBUGGER) ops->open_program_debugger(ops->ctx);
   if (r.window == STOP_WINDOW_DEBUGGER) ops->open_debugger(ops->ctx);

@@ -66,10 +66,10 @@ struct stop_report_t {
   int window;  // stop_window_t
   const char* status;
 };
-// From whether the simulator has a debugger record, whether it is program
-// stepping, whether the stop was a breakpoint, the record's event flags and
-// its stop reason.
-stop_report_t stop_report_decide(bool has_record, bool stepping, bool breakpoint, uint32_t event_flags,
+// From whether the simulator has a debugger record, whether the record
+// decided to stop at a program step, whether the stop was a breakpoint, the
+// record's event flags and its stop reason.
+stop_report_t stop_report_decide(bool has_record, bool stop_decided, bool breakpoint, uint32_t event_flags,
                                  const char* reason);
 
 // The keeper name of a model ("keeper:" and the model, at most 95 characters).

@@ -261,32 +261,12 @@ bool menu_command_built(int32_t id) {
   if (id >= 4000 && id <= 4999) return true;          // the Overlay submenu
   if (id >= 5100 && id < 5116) return true;           // its automatic candidates
   if (in(id, {185, 222})) return true;                // Lock Orientation, Compact Mode
-  if (in(id, {183, 188})) return true;                // Program Library, Program Memory
+  if (in(id, {183, 188, 208})) return true;           // Program Library, Program Memory, Program Debugger
   if (in(id, {196, 5011, 5013})) return true;         // the HP-75 windows and Load Program
   if (in(id, {122, 123, 128, 129})) return true;      // the V41 and DM41 exchange
   if (in(id, {172, 178, 179, 203})) return true;      // Card Library, Read/Write Card, Label Card
   return in(id, {100, 101, 102, 103, 104, 105, 108, 109, 110, 111, 140, 141, 159, 171, 173, 180, 195, 174, 175, 176, 181,
                  182, 184, 189, 194, 204, 209, 218, 219, 220, 221, 223, 224, 225, 5012});
-}
-
-namespace {
-
-struct pending_command_t {
-  int32_t id;
-  const char *reason;
-};
-
-const pending_command_t pending_commands[] = {
-    {208, "comes with the Program Debugger"},
-};
-
-}  // namespace
-
-const char *menu_command_pending_reason(int32_t id) {
-  if (menu_command_built(id)) return nullptr;
-  for (const pending_command_t &p : pending_commands)
-    if (p.id == id) return p.reason;
-  return nullptr;
 }
 
 size_t menu_text_escape(const char *text, char *out, size_t cap) {

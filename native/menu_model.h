@@ -74,9 +74,6 @@ bool menu_needs_calculator(int32_t id);
 // Whether the program has the command's work: a command whose subsystem is
 // not in this program is shown grayed, never as a command that does nothing.
 bool menu_command_built(int32_t id);
-// Why a command of the menu is shown grayed ("comes with ..."): the
-// subsystem it waits for; none for a built command.
-const char *menu_command_pending_reason(int32_t id);
 
 // Copies the text with every '&' doubled, cut (on a whole character) to
 // cap - 1 bytes; returns the length.

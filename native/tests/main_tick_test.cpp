@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/debug/breakpoint.h"
+#include "core/debug/sim_recorder.h"
 #include "core/sim/sim.h"
 #include "instance/calc.h"
 #include "instance/calc_run.h"
@@ -225,6 +226,24 @@ TEST_F(MainTick, StopsAreReportedOnceAndResumingUnchecksPause) {
   EXPECT_FALSE(has(log, "debugger"));
 }
 
+// Program stepping attached is not enough: only a stop the record decided at
+// a program step brings up the Program Debugger.
+TEST_F(MainTick, OnlyADecidedProgramStepStopOpensTheProgramDebugger) {
+  sim_recorder_t* record = sim_recorder_create(calc->sim);
+  ASSERT_NE(record, nullptr);
+  record->step_pending = 1;  // the record is stepping, but decided no stop
+  sim_stop(calc->sim);
+  std::vector<std::string> log = tick(100, 116);
+  EXPECT_FALSE(has(log, "program debugger"));
+  EXPECT_TRUE(has(log, "status Execution stopped"));
+  record->stop_decided = 1;
+  sim_start(calc->sim);
+  tick(132, 132);
+  sim_stop(calc->sim);
+  log = tick(148, 148);
+  EXPECT_TRUE(has(log, "program debugger"));
+}
+
 TEST_F(MainTick, PasteStepsOnlyInTheForeground) {
   rec.paste = true;
   std::vector<std::string> log = tick(100, 116);
@@ -279,7 +298,7 @@ TEST_F(MainTick, SoundFollowsPauseAndTheBeepSetting) {
 
 TEST(StopReport, Table) {
   struct row_t {
-    bool record, stepping, breakpoint;
+    bool record, stop_decided, breakpoint;
     uint32_t events;
     const char* reason;
     int window;
@@ -298,8 +317,8 @@ TEST(StopReport, Table) {
       {true, false, false, 0, nullptr, STOP_WINDOW_NONE, "Execution stopped"},
   };
   for (const row_t& r : rows) {
-    stop_report_t got = stop_report_decide(r.record, r.stepping, r.breakpoint, r.events, r.reason);
-    EXPECT_EQ(got.window, r.window) << r.record << r.stepping << r.breakpoint << r.events;
+    stop_report_t got = stop_report_decide(r.record, r.stop_decided, r.breakpoint, r.events, r.reason);
+    EXPECT_EQ(got.window, r.window) << r.record << r.stop_decided << r.breakpoint << r.events;
     if (r.status)
       EXPECT_STREQ(got.status, r.status);
     else

@@ -272,27 +272,16 @@ TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
   for (int id : {100, 101, 102, 103, 105, 108, 109, 110, 111, 140, 141, 146, 159, 171, 175, 176, 181, 182, 190, 193,
                  194, 204, 209, 220, 221, 225, 1000, 1256, 6000, 30000, 160, 218, 219, 112, 113, 114, 115, 116, 156,
                  157, 158, 195, 117, 125, 150, 151, 177, 106, 107, 121, 186, 122, 123, 128, 129, 172, 178, 179, 203,
-                 183, 188, 196, 5011, 5013, 185, 222, 124, 127, 153, 154, 155, 152, 205, 210})
+                 183, 188, 208, 196, 5011, 5013, 185, 222, 124, 127, 153, 154, 155, 152, 205, 210})
     EXPECT_TRUE(menu_command_built(id)) << id;
-  for (int id : {208, 28000}) EXPECT_FALSE(menu_command_built(id)) << id;
+  EXPECT_FALSE(menu_command_built(28000));
 }
 
-TEST(MenuModel, EveryGrayedCommandSaysWhatItWaitsFor) {
+TEST(MenuModel, EveryMenuCommandIsBuilt) {
   size_t count = 0;
   const menu_entry_t *tree = menu_tree(&count);
-  int grayed = 0;
-  for (size_t i = 0; i < count; i++) {
-    if (tree[i].kind != MENU_ITEM) continue;
-    const char *reason = menu_command_pending_reason(tree[i].id);
-    if (menu_command_built(tree[i].id)) {
-      EXPECT_EQ(reason, nullptr) << tree[i].id;
-      continue;
-    }
-    grayed++;
-    ASSERT_NE(reason, nullptr) << tree[i].id << " " << tree[i].text;
-    EXPECT_EQ(std::string(reason).rfind("comes with ", 0), 0u) << tree[i].id;
-  }
-  EXPECT_GT(grayed, 0);
+  for (size_t i = 0; i < count; i++)
+    if (tree[i].kind == MENU_ITEM) EXPECT_TRUE(menu_command_built(tree[i].id)) << tree[i].id << " " << tree[i].text;
   for (int id : {173, 180, 224, 5012}) EXPECT_TRUE(menu_command_built(id)) << id;
 }
 

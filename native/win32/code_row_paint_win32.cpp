@@ -5,24 +5,18 @@
 #include "debugger/code_row_geometry.h"
 #include "render/text/win32/gdi_font_cover.h"
 
-namespace {
-
-// The middle column's font: the first of the set, or the first fallback
-// that has a glyph for every character (the first font when none has).
-HFONT middle_font(HDC dc, const code_row_fonts_t* fonts, const wchar_t* text, int count) {
-  int n = fonts->count < 4 ? fonts->count : 4;
+HFONT code_row_font_for(HDC dc, const code_row_fonts_t* fonts, const wchar_t* text, int count) {
+  const int n = !fonts ? 0 : fonts->count < 4 ? fonts->count : 4;
   if (n <= 0) return nullptr;
   for (int i = 0; i < n; i++) {
     if (!fonts->fonts[i]) continue;
     HGDIOBJ old = SelectObject(dc, fonts->fonts[i]);
-    bool covered = gdi_font_covers_text(dc, text, count);
+    bool covers = gdi_font_covers_text(dc, text, count);
     SelectObject(dc, old);
-    if (covered) return fonts->fonts[i];
+    if (covers) return fonts->fonts[i];
   }
   return fonts->fonts[0];
 }
-
-}  // namespace
 
 void code_row_paint(const DRAWITEMSTRUCT* item, const wchar_t* text, bool arrow, char glyph, bool dark,
                     const code_row_fonts_t* fonts) {
@@ -77,7 +71,7 @@ void code_row_paint(const DRAWITEMSTRUCT* item, const wchar_t* text, bool arrow,
     const wchar_t* second = wcschr(middle, L'\t');
     int count = second ? (int)(second - middle) : (int)wcslen(middle);
     RECT mid = {g.middle.left, r.top, g.middle.right, r.bottom};
-    HFONT font = middle_font(dc, fonts, middle, count);
+    HFONT font = code_row_font_for(dc, fonts, middle, count);
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     DrawTextW(dc, middle, count, &mid, line | DT_END_ELLIPSIS);
     if (old) SelectObject(dc, old);

@@ -5,11 +5,15 @@
 #include <windows.h>
 
 // The fonts of a row with tab-separated columns: the middle column's font
-// and up to three fallbacks.
+// and up to three fallbacks for characters it lacks.
 struct code_row_fonts_t {
   HFONT fonts[4];
   int count;
 };
+
+// The font for a column's text: the set's first font that has glyphs for
+// every character, else the first font; none for an empty set.
+HFONT code_row_font_for(HDC dc, const code_row_fonts_t* fonts, const wchar_t* text, int count);
 
 // Paints a row: `arrow` draws the arrow, `glyph` '*' a filled and '-' an
 // outlined circle. Without fonts the text is drawn as it is.

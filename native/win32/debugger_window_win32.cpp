@@ -27,8 +27,10 @@
 #include "native/main_window_state.h"
 #include "native/menu_model.h"
 #include "native/win32/code_row_paint_win32.h"
+#include "native/win32/debugger_controls_win32.h"
 #include "native/win32/debugger_windows_win32.h"
 #include "native/win32/listing_window_win32.h"
+#include "native/win32/program_debugger_win32.h"
 #include "native/win32/register_views_win32.h"
 #include "native/win32/shell_win32.h"
 #include "native/win32/win32_util.h"
@@ -61,14 +63,7 @@ enum {
   CMD_STEP_N = 186
 };
 
-struct function_key_t {
-  int id;
-  UINT key;
-  const char* label;
-};
-const function_key_t function_keys[] = {{500, VK_F5, "Run"},  {501, VK_F11, "Break"},     {502, VK_F7, "Into"},
-                                        {503, VK_F8, "Over"}, {504, VK_F9, "Out"},        {505, VK_F6, "To cursor"},
-                                        {506, VK_F2, "Breakpoint"}};
+const auto& function_keys = debugger_function_keys;
 
 const char* const captions[] = {"Code  (bank#address, hex)", "CPU registers  (hex)", "Data memory  (register words)",
                                 "Hardware return addresses"};
@@ -356,10 +351,7 @@ void refresh_all() {
   if (debugger_session_follow(&state.session, &t)) {
     if (state.profile_window && IsWindow(state.profile_window)) DestroyWindow(state.profile_window);
     state.profile_window = nullptr;
-    HICON big = (HICON)SendMessageW(state.owner, WM_GETICON, ICON_BIG, 0);
-    HICON small = (HICON)SendMessageW(state.owner, WM_GETICON, ICON_SMALL, 0);
-    if (big) SendMessageW(state.window, WM_SETICON, ICON_BIG, (LPARAM)big);
-    if (small) SendMessageW(state.window, WM_SETICON, ICON_SMALL, (LPARAM)small);
+    debugger_copy_owner_icons(state.owner, state.window);
     char title[96];
     debugger_title(&t, title, sizeof title);
     set_text(state.window, title);
@@ -440,20 +432,11 @@ HMENU build_menu() {
 }
 
 HWND make(const wchar_t* cls, const char* text, DWORD style, int id, DWORD ex = 0) {
-  wchar_t wide[128];
-  win32_utf8_to_wide(text, wide, 128);
-  HWND h = CreateWindowExW(ex, cls, wide, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, state.window,
-                           (HMENU)(INT_PTR)id, shell.instance, nullptr);
-  SendMessageW(h, WM_SETFONT, (WPARAM)shell.ui_font, FALSE);
-  return h;
+  return debugger_make_control(state.window, cls, text, style, id, ex);
 }
 
 void create_controls() {
-  for (const function_key_t& k : function_keys) {
-    char text[48];
-    snprintf(text, sizeof text, "%s  F%d", k.label, (int)(k.key - VK_F1 + 1));
-    make(L"BUTTON", text, BS_PUSHBUTTON | WS_TABSTOP, k.id);
-  }
+  debugger_make_function_buttons(state.window);
   make(L"BUTTON", "<", BS_PUSHBUTTON | WS_TABSTOP, ID_PREV);
   make(L"BUTTON", ">", BS_PUSHBUTTON | WS_TABSTOP, ID_NEXT);
   HWND value = make(L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP, ID_VALUE, WS_EX_CLIENTEDGE);
@@ -479,11 +462,7 @@ void create_controls() {
 
 void draw_list_item(const DRAWITEMSTRUCT* d) {
   if (d->itemID == (UINT)-1) return;
-  int n = (int)SendMessageW(d->hwndItem, LB_GETTEXTLEN, d->itemID, 0);
-  if (n < 0) return;
-  std::wstring text((size_t)n + 1, L'\0');
-  SendMessageW(d->hwndItem, LB_GETTEXT, d->itemID, (LPARAM)text.data());
-  text.resize((size_t)n);
+  std::wstring text = debugger_list_row_text(d->hwndItem, d->itemID);
   HGDIOBJ old = SelectObject(d->hDC, shell.fixed_font);
   bool dark = shell.dark_mode;
   if (d->CtlID == ID_CODE && state.session.history == HISTORY_OFF && text.size() >= 3) {
@@ -711,6 +690,7 @@ void debugger_reset_view() {
 }
 
 void debugger_notify_changed() {
+  progdbg_refresh();
   refresh_all();
   breakpoints_refresh();
   live_views_refresh();
@@ -771,22 +751,17 @@ void debugger_command(HWND owner, int id) {
 bool debugger_translate_key(MSG* message) {
   if (!state.window || !message->hwnd) return false;
   if (message->hwnd != state.window && !IsChild(state.window, message->hwnd)) return false;
-  bool key = message->message == WM_KEYDOWN ||
-             (message->message == WM_SYSKEYDOWN && !(message->lParam & (1 << 29)));
-  if (key) {
-    for (const function_key_t& k : function_keys) {
-      if (message->wParam != k.key) continue;
-      SendMessageW(state.window, WM_COMMAND, (WPARAM)k.id, 0);
-      return true;
-    }
-    if (message->message == WM_KEYDOWN && message->hwnd == item(ID_CODE)) {
-      if (message->wParam == VK_HOME) return SendMessageW(state.window, WM_COMMAND, DBG_CMD_SHOW_PC, 0), true;
-      if (message->wParam == VK_RETURN) return SendMessageW(state.window, WM_COMMAND, DBG_CMD_FOLLOW, 0), true;
-    }
-    if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN) {
-      if (message->hwnd == item(ID_GO_EDIT)) return SendMessageW(state.window, WM_COMMAND, ID_GO, 0), true;
-      if (message->hwnd == item(ID_VALUE)) return SendMessageW(state.window, WM_COMMAND, ID_WRITE, 0), true;
-    }
+  if (int id = debugger_function_key_command(message)) {
+    SendMessageW(state.window, WM_COMMAND, (WPARAM)id, 0);
+    return true;
+  }
+  if (message->message == WM_KEYDOWN && message->hwnd == item(ID_CODE)) {
+    if (message->wParam == VK_HOME) return SendMessageW(state.window, WM_COMMAND, DBG_CMD_SHOW_PC, 0), true;
+    if (message->wParam == VK_RETURN) return SendMessageW(state.window, WM_COMMAND, DBG_CMD_FOLLOW, 0), true;
+  }
+  if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN) {
+    if (message->hwnd == item(ID_GO_EDIT)) return SendMessageW(state.window, WM_COMMAND, ID_GO, 0), true;
+    if (message->hwnd == item(ID_VALUE)) return SendMessageW(state.window, WM_COMMAND, ID_WRITE, 0), true;
   }
   return IsDialogMessageW(state.window, message) != 0;
 }

@@ -26,6 +26,7 @@
 #include "native/paper_window.h"
 #include "native/settings.h"
 #include "native/shell_speed.h"
+#include "native/win32/program_debugger_win32.h"
 #include "native/win32/program_memory_win32.h"
 #include "native/win32/card_library_win32.h"
 #include "native/win32/commands_win32.h"
@@ -82,6 +83,7 @@ void tick_ops_init(HWND window) {
   tick_ops.notify_changed = [](void*) { debugger_notify_changed(); };
   tick_ops.debugger_clear_follow = [](void*) { debugger_clear_follow(); };
   tick_ops.open_debugger = [](void* ctx) { debugger_open(window_of(ctx)); };
+  tick_ops.open_program_debugger = [](void* ctx) { progdbg_open(window_of(ctx)); };
   tick_ops.debugger_status = [](void*, const char* text) { debugger_set_status(text); };
 }
 

@@ -8,6 +8,7 @@
 #include "native/main_window_state.h"
 #include "native/paste_command.h"
 #include "native/win32/file_dialog_win32.h"
+#include "native/win32/program_debugger_win32.h"
 #include "native/win32/program_library_win32.h"
 #include "native/win32/program_memory_win32.h"
 #include "native/win32/shell_win32.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum { CMD_LOAD_LISTING = 182, CMD_PROGRAM_LIBRARY = 183, CMD_PROGRAM_MEMORY = 188 };
+enum { CMD_LOAD_LISTING = 182, CMD_PROGRAM_LIBRARY = 183, CMD_PROGRAM_MEMORY = 188, CMD_PROGRAM_DEBUGGER = 208 };
 
 HWND window_of(void* ctx) { return (HWND)ctx; }
 
@@ -85,6 +86,10 @@ bool program_command(HWND window, int id) {
   }
   if (id == CMD_PROGRAM_MEMORY) {
     if (main_window_state.calc) program_memory_open(window, shell.ui_font);
+    return true;
+  }
+  if (id == CMD_PROGRAM_DEBUGGER) {
+    progdbg_open(window);
     return true;
   }
   if (id == CMD_LOAD_LISTING) {

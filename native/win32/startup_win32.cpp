@@ -20,6 +20,7 @@
 #include "core/util/strings.h"
 #include "native/win32/child_window.h"
 #include "native/win32/listing_window_win32.h"
+#include "native/win32/program_debugger_win32.h"
 #include "native/win32/program_library_win32.h"
 #include "native/win32/program_memory_win32.h"
 #include "hp75/hp75_options.h"
@@ -282,6 +283,7 @@ int message_loop() {
         program_library_dialog_message(&msg))
       continue;
     if (debugger_translate_key(&msg)) continue;
+    if (progdbg_translate_key(&msg)) continue;
     bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
     bool grave = key && ((msg.lParam >> 16) & 0xFF) == 0x29 && !(msg.lParam & (1 << 24));
     HWND settings = settings_window_handle();

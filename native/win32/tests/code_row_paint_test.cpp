@@ -1,10 +1,12 @@
 // The shared code row painter into a memory bitmap: the arrow, a filled and
-// an outlined breakpoint circle in their theme colours.
+// an outlined breakpoint circle in their theme colours, and the font of the
+// middle column when the first lacks a glyph.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "debugger/code_row_geometry.h"
 #include "native/win32/code_row_paint_win32.h"
+#include "render/text/win32/gdi_font_cover.h"
 
 namespace {
 
@@ -87,6 +89,42 @@ TEST(CodeRowPaint, ProgramStepInThreeColumns) {
   // Without a font set the tabs are no columns: the text starts at once.
   b.paint(false, ' ', false, false, L"7\tX\t1", nullptr);
   EXPECT_TRUE(b.inked(g.text_left, g.text_left + tm.tmMaxCharWidth));
+}
+
+// The middle column's font: the first of the set that has every glyph, else
+// the first.
+bool covers(HDC dc, HFONT font, const wchar_t* text) {
+  HGDIOBJ old = SelectObject(dc, font);
+  bool has = gdi_font_covers_text(dc, text, lstrlenW(text));
+  SelectObject(dc, old);
+  return has;
+}
+
+TEST(CodeRowPaint, MiddleColumnFontIsTheFirstThatCoversTheText) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW lf = {};
+  lf.lfHeight = -13;
+  lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  lstrcpyW(lf.lfFaceName, L"Tahoma");
+  HFONT first = CreateFontIndirectW(&lf);
+  lstrcpyW(lf.lfFaceName, L"Courier New");
+  HFONT second = CreateFontIndirectW(&lf);
+  ASSERT_TRUE(first && second);
+  const code_row_fonts_t set = {{first, second}, 2};
+  ASSERT_TRUE(covers(dc, first, L"25 24"));
+  EXPECT_EQ(code_row_font_for(dc, &set, L"25 24", 5), first);
+  const code_row_fonts_t none = {{}, 0};
+  EXPECT_EQ(code_row_font_for(dc, &none, L"x", 1), nullptr);
+  // A character that the second has and the first lacks takes the second;
+  // one that neither has keeps the first.
+  for (const wchar_t* c : {L"\u25B6", L"\u2192", L"\u221A", L"\u03A3", L"\uE000"}) {
+    bool in_first = covers(dc, first, c), in_second = covers(dc, second, c);
+    if (in_first) continue;
+    EXPECT_EQ(code_row_font_for(dc, &set, c, 1), in_second ? second : first) << (int)c[0];
+  }
+  DeleteObject(first);
+  DeleteObject(second);
+  DeleteDC(dc);
 }
 
 }  // namespace
