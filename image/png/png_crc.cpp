@@ -76,14 +76,16 @@ constexpr size_t FOLD_MIN = 16;
 
 namespace {
 
-// The fastest form, chosen once before main: a PNG chunk header costs about
-// as much as the choice would.
+// The fastest forms, chosen once before main: a PNG chunk header costs about
+// as much as the choice would. Below 64 bytes the folding forms are one.
 const auto fastest_update = supported_forms().list[0]->update;
+const auto fastest_short_update = png_crc32_clmul_supported() ? png_crc32_clmul_short : png_crc32_table_update;
 
 }  // namespace
 
 uint32_t png_crc32(const uint8_t* data, size_t length) {
   if (length < FOLD_MIN) return ~png_crc32_table_update(0xFFFFFFFFu, data, length);
+  if (length < 64) return ~fastest_short_update(0xFFFFFFFFu, data, length);
   return ~fastest_update(0xFFFFFFFFu, data, length);
 }
 

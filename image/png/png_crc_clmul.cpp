@@ -145,9 +145,10 @@ alignas(16) constexpr uint8_t SHIFT_MASKS[48] = {
 // overlaps the one before it.
 constexpr size_t SHORT_HEAD_MAX = 4;
 
-// The register after 16 to 63 bytes: one accumulator folded 128 bits at a
-// time.
-VL_CRC_CLMUL uint32_t fold_short(uint32_t crc, const uint8_t* p, size_t length) {
+}  // namespace
+
+// One accumulator folded 128 bits at a time.
+VL_CRC_CLMUL uint32_t png_crc32_clmul_short(uint32_t crc, const uint8_t* p, size_t length) {
   const uint8_t* end = p + length;
   const size_t odd = length & 15;
   if (odd <= SHORT_HEAD_MAX) {
@@ -167,8 +168,6 @@ VL_CRC_CLMUL uint32_t fold_short(uint32_t crc, const uint8_t* p, size_t length) 
   return reduce(a);
 }
 
-}  // namespace
-
 bool png_crc32_clmul_supported() {
   static const bool supported = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
   return supported;
@@ -178,7 +177,7 @@ namespace {
 
 uint32_t clmul_update(uint32_t crc, const uint8_t* data, size_t length, bool wide) {
   if (length < 16) return png_crc32_table_update(crc, data, length);
-  if (length < 64) return fold_short(crc, data, length);
+  if (length < 64) return png_crc32_clmul_short(crc, data, length);
   const size_t blocks = length / 16;
   crc = fold_blocks(crc, data, blocks, wide);
   return png_crc32_table_update(crc, data + blocks * 16, length - blocks * 16);
@@ -203,6 +202,9 @@ uint32_t png_crc32_wide_update(uint32_t crc, const uint8_t* data, size_t length)
 #else
 
 bool png_crc32_clmul_supported() { return false; }
+uint32_t png_crc32_clmul_short(uint32_t crc, const uint8_t* data, size_t length) {
+  return png_crc32_table_update(crc, data, length);
+}
 bool png_crc32_wide_supported() { return false; }
 
 // Never chosen: no such processor.

@@ -25,6 +25,9 @@ bool png_crc32_clmul_supported();
 // they are finished with the tables); call only where supported.
 uint32_t png_crc32_clmul_update(uint32_t crc, const uint8_t* data, size_t length);
 
+// The same for 16 to 63 bytes.
+uint32_t png_crc32_clmul_short(uint32_t crc, const uint8_t* data, size_t length);
+
 // Whether the processor also has VPCLMULQDQ and AVX2.
 bool png_crc32_wide_supported();
 // The same folds, the main loop's two blocks a multiply; call only where
