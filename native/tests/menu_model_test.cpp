@@ -280,8 +280,11 @@ TEST(MenuModel, CommandsOfMissingSubsystemsAreNotBuilt) {
 TEST(MenuModel, EveryMenuCommandIsBuilt) {
   size_t count = 0;
   const menu_entry_t *tree = menu_tree(&count);
-  for (size_t i = 0; i < count; i++)
-    if (tree[i].kind == MENU_ITEM) EXPECT_TRUE(menu_command_built(tree[i].id)) << tree[i].id << " " << tree[i].text;
+  for (size_t i = 0; i < count; i++) {
+    if (tree[i].kind == MENU_ITEM) {
+      EXPECT_TRUE(menu_command_built(tree[i].id)) << tree[i].id << " " << tree[i].text;
+    }
+  }
   for (int id : {173, 180, 224, 5012}) EXPECT_TRUE(menu_command_built(id)) << id;
 }
 
