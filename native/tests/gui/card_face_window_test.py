@@ -29,9 +29,10 @@ KEYS = [(100 + 50 * k, 250, 36, 30) for k in range(5)]  # A to E, codes 11 to 15
 CARD = (90, 190, 260, 46)  # above key A's top (250)
 CARD_RGB = (0xFB, 0xFA, 0xF6)  # the light card of a blank card's label picture
 # Tools of this machine, reached with Down from its first item: Program
-# Debugger, Internal Debugger, Card Library, Insert Card..., Insert Blank
-# Card (the menu holds only the commands the calculator offers).
-INSERT_BLANK_DOWNS = 4
+# Debugger, Internal Debugger, Card Library, Program Library, Insert
+# Card..., Insert Blank Card (the menu holds only the commands the
+# calculator offers).
+INSERT_BLANK_DOWNS = 5
 
 DEFINITION = """<?xml version="1.0"?>
 <calcdef version="1.0" arch="woodstock" platform="hawkeye" model="67">
