@@ -100,16 +100,20 @@ void dump_chips(trace_t* t) {
 }
 
 // The decimal text of the cycle count: the one of the previous line, counted
-// up in place when the count went up by one (as it does from one traced
-// instruction to the next), else made afresh.
+// up in place when the count went up by less than ten (as it does from one
+// traced instruction to the next), else made afresh.
 const char* cycles_text(trace_t* t, size_t* size) {
-  uint64_t cycles = sim_get_cycle_count(t->sim);
-  if (t->cycles_size && cycles == t->cycles + 1) {
-    size_t i = t->cycles_size;
-    while (i > 0 && t->cycles_digits[i - 1] == '9') t->cycles_digits[--i] = '0';
-    if (i > 0) {
-      t->cycles_digits[i - 1]++;
-    } else {
+  const uint64_t cycles = t->sim->cycle_count;
+  const uint64_t delta = cycles - t->cycles;
+  if (t->cycles_size && cycles > t->cycles && delta < 10) {
+    size_t i = t->cycles_size - 1;
+    unsigned digit = (unsigned)(t->cycles_digits[i] - '0') + (unsigned)delta;
+    t->cycles_digits[i] = (char)('0' + digit % 10);
+    while (digit >= 10 && i > 0) {
+      digit = (unsigned)(t->cycles_digits[--i] - '0') + 1;
+      t->cycles_digits[i] = (char)('0' + digit % 10);
+    }
+    if (digit >= 10) {
       memmove(t->cycles_digits + 1, t->cycles_digits, t->cycles_size);
       t->cycles_digits[0] = '1';
       t->cycles_size++;
@@ -341,7 +345,7 @@ void trace_hpil_frame(sim_t* sim, bool received, uint16_t frame) {
   if (!sim || sim->trace_hook != trace_line_write) return;
   trace_t* t = (trace_t*)sim->trace_hook_data;
   if (!t || !(t->options & TRACE_HPIL_FRAMES)) return;
-  trace_printf(t, "%llu HPIL %s %03X\n", (unsigned long long)sim_get_cycle_count(sim), received ? "RX" : "TX",
+  trace_printf(t, "%llu HPIL %s %03X\n", (unsigned long long)sim->cycle_count, received ? "RX" : "TX",
                (unsigned)(frame & 0x7FF));
 }
 

@@ -42,8 +42,13 @@ void step_one(sim_t* sim, hp75_machine_t* m) {
   uint8_t op = hp75_byte(m, pc);
   uint8_t before[HP75_REGISTERS];
   if (m->register_watches) memcpy(before, m->r, sizeof before);
-  const sim_instruction_hook_t* hook = sim->instruction_hook;
-  if (hook) hook->begin(sim, sim->instruction_hook_data, true, 0, pc, op);
+  // With no debugger record the hook serves only the trace, which is then
+  // called directly (its begin call is all the hook would do).
+  const sim_instruction_hook_t* hook = sim->recorder ? sim->instruction_hook : nullptr;
+  if (hook)
+    hook->begin(sim, sim->instruction_hook_data, true, 0, pc, op);
+  else if (sim->trace_hook)
+    sim->trace_hook(sim, sim->trace_hook_data);
   if (m->step_countdown > 0) m->step_countdown--;
   if (!after_instruction(m, capricorn_execute(m, 1))) m->step_countdown = 0;
   hp75_beeper_check(m);

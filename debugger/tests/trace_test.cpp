@@ -290,6 +290,56 @@ TEST_F(trace_files, Hp41TraceFromBurstsMatchesTheSingleStepTrace) {
   }
 }
 
+// The HP-75 trace is called directly while no debugger record exists and
+// through the record's hook otherwise; both write the same file. The loop's
+// prefixed load makes the cycle count go up by two and one in turn, so the
+// counts on the lines carry over 9, 99 and 999 by both steps.
+TEST_F(trace_files, Hp75TraceWithAndWithoutTheDebuggerRecord) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(hp75_test_rom(R"(
+      .org 0
+      .word start
+      .org 0x100
+start: .byte 0x46, 0xA9, 0x00, 0x90
+      JMP start
+)",
+                            &image));
+  std::string texts[2];
+  for (int recorded = 0; recorded < 2; recorded++) {
+    sim_t* sim = hp75_test_sim(image);
+    if (recorded) sim_recorder_create(sim);
+    trace_request_t r = request(path(recorded ? "recorded.txt" : "direct.txt"));
+    ASSERT_TRUE(trace_begin(&trace, sim, &r));
+    sim_start(sim);
+    while (trace->instructions < 1500) sim_advance(sim, 1);
+    trace_halt(trace);
+    texts[recorded] = read(file);
+    trace_free(&trace);
+    sim_quit(sim);
+  }
+  EXPECT_EQ(texts[0], texts[1]);
+  std::istringstream lines(texts[0]);
+  std::string line;
+  std::getline(lines, line);  // the header
+  uint64_t previous = 0, count = 0;
+  bool one = false, two = false;
+  while (std::getline(lines, line)) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_NE(line[0], '0') << line;
+    uint64_t cycles = std::stoull(line);
+    if (count++) {
+      ASSERT_GT(cycles, previous) << line;
+      ASSERT_LE(cycles - previous, 2u) << line;
+      one |= cycles - previous == 1;
+      two |= cycles - previous == 2;
+    }
+    previous = cycles;
+  }
+  EXPECT_EQ(count, 1500u);
+  EXPECT_TRUE(one && two);
+  EXPECT_GT(previous, 2000u);
+}
+
 TEST_F(trace_files, HpilFramesOnlyWhileTheTraceHooksThatSimulator) {
   sim_t* sim = nut_test_sim(PLATFORM_COCONUT);
   sim_t* other = nut_test_sim(PLATFORM_COCONUT);
