@@ -309,13 +309,17 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
   while (left > 0) {
     uint16_t pc = cpu->pc;
     uint16_t off = (uint16_t)(pc - w.lo);
-    if (Stops && off >= w.len) {
+    // With breakpoints, whether pc is in the window: tested once here and
+    // not again at the fetch.
+    bool inside = true;
+    if (Stops && off >= w.len) [[unlikely]] {
       // Outside the window: the breakpoint test, then the window around pc,
       // up to the nearest marked addresses.
       const uint8_t* marks = nut_page_marks(stop_map, &stops, pc);
       if (stop_map_marked(marks, pc)) break;
       w = nut_window_at<Idle>(sim, cpu, pc, marks);
       off = (uint16_t)(pc - w.lo);
+      inside = off < w.len;
     }
     left--;
     if (Bus == BUS_COCONUT) {
@@ -345,6 +349,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       if (!cpu->awake) return n - left;
       if (cpu->step_chip_count || !cpu->step_list_valid) {
         w.len = 0;
+        inside = false;
         mode = nut_burst_mode(cpu);
         pc = cpu->pc;
         off = (uint16_t)(pc - w.lo);
@@ -357,7 +362,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
         w = nut_window_at<Idle>(sim, cpu, pc);
         off = (uint16_t)(pc - w.lo);
       }
-      const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
+      const int word = (Stops ? inside : off < w.len) ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
       const uint8_t prev_carry = cpu->carry;
       cpu->prev_carry = prev_carry;
       cpu->carry = 0;
@@ -410,7 +415,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
         w = nut_window_at<Idle>(sim, cpu, pc);
         off = (uint16_t)(pc - w.lo);
       }
-      const int word = off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, false);
+      const int word = (Stops ? inside : off < w.len) ? w.at[off] : nut_word_outside(sim, cpu, pc, false);
       cpu->prev_carry = cpu->carry;
       cpu->carry = 0;
       if (mode == NUT_INST_LDI) {
