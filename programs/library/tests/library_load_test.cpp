@@ -199,7 +199,7 @@ TEST(LibraryLoad, Hp41UserCode) {
       {"model=\"41c\" title=\"Long\" format=\"raw\" bytes=\"13\"", "ab.raw", raw_ab, ""},
       {"model=\"41c\" title=\"No END\" format=\"raw\"", "noend.raw", raw_ab.substr(0, 9), ""},
       {"model=\"41c\" title=\"Text\" format=\"hp41\"", "ab.txt", listing, ""},
-      {"model=\"41c\" title=\"Nul\" format=\"hp41\"", "nul.txt", listing + std::string(1, '\0'), ""},
+      {"model=\"41c\" title=\"Nul\" format=\"hp41\"", "with-zero.txt", listing + std::string(1, '\0'), ""},
   });
   hp41_test_machine_t m;
   m.set_empty(0x100);
