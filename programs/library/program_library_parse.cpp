@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/util/device_name.h"
 #include "core/util/file_read.h"
 #include "programs/library/program_library.h"
 
@@ -84,7 +85,8 @@ bool all_digits(const char* s) {
 bool is_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A relative path of non-empty components joined by '/', none of them "."
-// or "..", with no '\', ':' or control characters.
+// or "..", nor a name that Windows opens as a device, with no '\', ':' or
+// control characters.
 bool file_path_valid(const char* file) {
   if (!file[0] || file[0] == '/') return false;
   const char* start = file;
@@ -93,6 +95,11 @@ bool file_path_valid(const char* file) {
     if (c == '/' || c == 0) {
       size_t len = (size_t)(p - start);
       if (len == 0 || (len == 1 && start[0] == '.') || (len == 2 && start[0] == '.' && start[1] == '.')) return false;
+      char component[sizeof(library_program_t::file)];
+      if (len >= sizeof component) return false;
+      memcpy(component, start, len);
+      component[len] = 0;
+      if (device_name_is_reserved(component)) return false;
       if (c == 0) return true;
       start = p + 1;
     } else if (c == '\\' || c == ':' || c < 0x20 || c == 0x7F) {

@@ -90,6 +90,7 @@ TEST(ProgramLibraryParse, AcceptsEachBoundaryJustInside) {
       "<program model=\"41c\" title=\"T\" file=\"p\" sha256=\"@\" format=\"hp41\" size=\"000\"/>",
       "<program model=\"25\" title=\"x (as printed by HP)\" file=\"p\" sha256=\"@\"/>",
       "<program model=\"25\" title=\"T\" file=\"a/b/c...d/e f\" sha256=\"@\"/>",
+      "<program model=\"25\" title=\"T\" file=\"nulls/com10.txt\" sha256=\"@\"/>",  // no device names
   };
   for (std::string row : rows) {
     row.replace(row.find('@'), 1, SHA);
@@ -145,6 +146,8 @@ TEST(ProgramLibraryParse, RefusesTheWholeCatalogue) {
       {"file trailing slash", one_program(listing().replace(listing().find("a/p.txt"), 7, "a/"))},
       {"file control", one_program(listing().replace(listing().find("a/p.txt"), 7, "a/p&#9;.txt"))},
       {"file empty", one_program(listing().replace(listing().find("a/p.txt"), 7, ""))},
+      {"file device name", one_program(listing().replace(listing().find("a/p.txt"), 7, "a/nul.txt"))},
+      {"folder device name", one_program(listing().replace(listing().find("a/p.txt"), 7, "COM1/p.txt"))},
       {"sha upper case", one_program(listing().replace(listing().find(SHA), 64, std::string(64, 'A')))},
       {"sha of 63", one_program(listing().replace(listing().find(SHA), 64, std::string(63, 'a')))},
       {"sha of 65", one_program(listing().replace(listing().find(SHA), 64, std::string(65, 'a')))},
