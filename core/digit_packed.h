@@ -28,6 +28,19 @@ constexpr digit_word_t digit_word_field(int first, int last) {
   return (((digit_word_t)1 << (4 * (last + 1))) - 1) & ~(((digit_word_t)1 << (4 * first)) - 1);
 }
 
+// The digits 0 .. k - 1 of a register, for k = 0 .. 16 (the display scans
+// of the bursts keep what they have read by digit).
+struct digits_below_t {
+  digit_word_t m[17];
+};
+constexpr digits_below_t digits_below_table() {
+  digits_below_t t{};
+  for (int k = 0; k < 16; k++) t.m[k] = ((digit_word_t)1 << (4 * k)) - 1;
+  t.m[16] = ~(digit_word_t)0;
+  return t;
+}
+inline constexpr digits_below_t digits_below = digits_below_table();
+
 // The fields of a processor family, eight digit ranges in the order of its
 // field codes; DIGIT_FIELD_P in a range stands for the pointer p.
 enum { DIGIT_FIELD_P = -1 };

@@ -188,18 +188,6 @@ void sync_marks(sim_t* sim, classic_state_t* cpu, const uint8_t* stop_map) {
   cpu->decoded_marks_version = sim->breakpoint_map_version;
 }
 
-// The digits 0 .. k - 1 of a register, for k = 0 .. 16.
-struct digits_below_t {
-  digit_word_t m[17];
-};
-constexpr digits_below_t digits_below_table() {
-  digits_below_t t{};
-  for (int k = 0; k < 16; k++) t.m[k] = ((digit_word_t)1 << (4 * k)) - 1;
-  t.m[16] = ~(digit_word_t)0;
-  return t;
-}
-constexpr digits_below_t digits_below = digits_below_table();
-
 // What the display scan of a burst has read: the digits of A and B kept as
 // they were when they were scanned, for the digits that a later write
 // changed; the digits in `live` are read from A and B as they are now

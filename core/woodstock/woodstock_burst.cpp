@@ -174,18 +174,6 @@ const uint64_t* scan_glyphs(woodstock_state_t* st) {
   return st->scan_glyphs;
 }
 
-// The digits 0 .. k - 1 of a register, for k = 0 .. 16.
-struct digits_below_t {
-  digit_word_t m[17];
-};
-constexpr digits_below_t digits_below_table() {
-  digits_below_t t{};
-  for (int k = 0; k < 16; k++) t.m[k] = ((digit_word_t)1 << (4 * k)) - 1;
-  t.m[16] = ~(digit_word_t)0;
-  return t;
-}
-constexpr digits_below_t digits_below = digits_below_table();
-
 // The display scan of a burst: its position as of word count `made` (the
 // steps of the words before it are done), the count at which the running
 // scan ends, and what tells whether a scan may keep the words it finds.
