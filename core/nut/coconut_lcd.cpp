@@ -3,8 +3,10 @@
 // generator "coconut_lcd_0".
 #include "core/nut/coconut_lcd.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
@@ -30,7 +32,7 @@ static const lcd_access_t lcd_reads[16] = {
     {REG_A | REG_B | REG_C, 1, true},
 };
 
-static const lcd_access_t lcd_writes[16] = {
+static constexpr lcd_access_t lcd_writes[16] = {
     {REG_A, 12, true},        {REG_B, 12, true},        {REG_C, 12, true},       {REG_A | REG_B, 6, true},
     {REG_A | REG_B | REG_C, 4, true}, {REG_A | REG_B, 6, false}, {REG_A | REG_B | REG_C, 4, false},
     {REG_A, 1, true},         {REG_B, 1, true},         {REG_C, 1, true},        {REG_A, 1, false},
@@ -143,18 +145,33 @@ static bool lcd_pf_read(chip_t* cpu_chip, int n, int pf_addr) {
   return true;
 }
 
+// Register write N, its access unrolled: the characters from C's digits.
+template <int N>
+static void lcd_write_chars(coconut_lcd_t* lcd, const uint8_t* c) {
+  constexpr lcd_access_t acc = lcd_writes[N];
+  int digit = 0;
+  for (int ch = 0; ch < acc.chars; ch++) {
+    if ((acc.regs & REG_A) && digit < NUT_WSIZE) lcd_put(lcd->a, acc.left, c[digit++] & 15);
+    if ((acc.regs & REG_B) && digit < NUT_WSIZE) lcd_put(lcd->b, acc.left, c[digit++] & 15);
+    if ((acc.regs & REG_C) && digit < NUT_WSIZE) lcd_put(lcd->c, acc.left, c[digit++] & 1);
+  }
+}
+
+typedef void (*lcd_write_fn)(coconut_lcd_t* lcd, const uint8_t* c);
+
+template <size_t... N>
+static constexpr std::array<lcd_write_fn, sizeof...(N)> lcd_write_table(std::index_sequence<N...>) {
+  return {lcd_write_chars<(int)N>...};
+}
+
+static constexpr std::array<lcd_write_fn, 16> lcd_write_by_n = lcd_write_table(std::make_index_sequence<16>{});
+
 static bool lcd_pf_write_reg(chip_t* cpu_chip, int n, int pf_addr) {
   nut_cpu_t* cpu = (nut_cpu_t*)cpu_chip->data;
   coconut_lcd_t* lcd = lcd_of(cpu);
   if (!lcd || n < 0 || n > 15) return false;
-  const lcd_access_t& acc = lcd_writes[n];
   lcd->dirty = true;
-  int digit = 0;
-  for (int ch = 0; ch < acc.chars; ch++) {
-    if ((acc.regs & REG_A) && digit < NUT_WSIZE) lcd_put(lcd->a, acc.left, cpu->c[digit++] & 15);
-    if ((acc.regs & REG_B) && digit < NUT_WSIZE) lcd_put(lcd->b, acc.left, cpu->c[digit++] & 15);
-    if ((acc.regs & REG_C) && digit < NUT_WSIZE) lcd_put(lcd->c, acc.left, cpu->c[digit++] & 1);
-  }
+  lcd_write_by_n[n](lcd, cpu->c);
   return true;
 }
 
@@ -185,20 +202,33 @@ static void lcd_build_glyphs(sim_t* sim, coconut_lcd_t* lcd) {
   lcd->glyphs_built = true;
 }
 
-// Builds the words straight into the simulator's, noting whether any changed.
-static void lcd_build_words(sim_t* sim, const coconut_lcd_t* lcd) {
-  uint64_t* out = sim->display_words;
-  uint64_t changes = 0;
-  for (int i = 0; i < COCONUT_LCD_CHARS; i++) {
-    uint64_t word = 0;
-    if (lcd->enable)
-      word = lcd->glyphs[(lcd->c[i] & 1) << 8 | (lcd->b[i] & 15) << 4 | (lcd->a[i] & 15)] |
-             ((uint64_t)((lcd->ann >> i) & 1) * COCONUT_LCD_ANNUNCIATOR);
-    uint64_t& slot = out[COCONUT_LCD_CHARS - 1 - i];
-    changes |= slot ^ word;
-    slot = word;
+// The word of position I from the characters packed a byte each (b x 16 + a
+// in ab, c's bit in c1, positions 0..7 in the low words and 8..11 in the
+// high ones) and the annunciators.
+template <int I>
+[[gnu::always_inline]] static inline uint64_t lcd_word_at(const coconut_lcd_t* lcd, uint64_t ab_lo, uint64_t c1_lo,
+                                                          uint32_t ab_hi, uint32_t c1_hi, uint32_t ann) {
+  const unsigned ab = I < 8 ? (unsigned)(ab_lo >> (8 * I)) & 0xFF : (ab_hi >> (8 * (I - 8))) & 0xFF;
+  const unsigned c1 = I < 8 ? (unsigned)(c1_lo >> (8 * I)) & 1 : (c1_hi >> (8 * (I - 8))) & 1;
+  return lcd->glyphs[c1 << 8 | ab] | ((uint64_t)(ann << (17 - I)) & COCONUT_LCD_ANNUNCIATOR);
+}
+
+// Builds the words, then copies them into the simulator's, noting whether
+// any changed.
+template <size_t... I>
+static void lcd_build_words(sim_t* sim, const coconut_lcd_t* lcd, std::index_sequence<I...>) {
+  uint64_t words[COCONUT_LCD_CHARS] = {};
+  if (lcd->enable) {
+    constexpr uint64_t low4 = 0x0F0F0F0F0F0F0F0Full, low1 = 0x0101010101010101ull;
+    const lcd_reg96_t a = lcd_load(lcd->a), b = lcd_load(lcd->b), c = lcd_load(lcd->c);
+    const uint64_t ab_lo = (a.lo & low4) | (b.lo & low4) << 4, c1_lo = c.lo & low1;
+    const uint32_t ab_hi = (a.hi & (uint32_t)low4) | (b.hi & (uint32_t)low4) << 4, c1_hi = c.hi & (uint32_t)low1;
+    const uint32_t ann = lcd->ann;
+    ((words[COCONUT_LCD_CHARS - 1 - I] = lcd_word_at<(int)I>(lcd, ab_lo, c1_lo, ab_hi, c1_hi, ann)), ...);
   }
-  if (changes) sim->display_changed = 1;
+  if (memcmp(sim->display_words, words, sizeof words) == 0) return;
+  memcpy(sim->display_words, words, sizeof words);
+  sim->display_changed = 1;
 }
 
 static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
@@ -208,7 +238,7 @@ static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
   }
   if (lcd->dirty) {
     lcd->dirty = false;
-    lcd_build_words(sim, lcd);
+    lcd_build_words(sim, lcd, std::make_index_sequence<COCONUT_LCD_CHARS>{});
   }
   sim_send_display(sim);
   lcd->count = COCONUT_LCD_REFRESH;

@@ -3,8 +3,6 @@
 #include "core/chips/chip.h"
 #include "core/nut/nut_cpu.h"
 
-void* nut_display_state(const nut_cpu_t* cpu) { return cpu && cpu->lcd_chip ? cpu->lcd_chip->data : nullptr; }
-
 void nut_display_announce(sim_t* sim, uint8_t enable) {
   chip_event(sim, nullptr, EVENT_DISPLAY_ENABLE, enable, 0, nullptr);
 }

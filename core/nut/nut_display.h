@@ -4,11 +4,13 @@
 #pragma once
 #include <cstdint>
 
-struct sim_t;
-struct nut_cpu_t;
+#include "core/chips/chip.h"
+#include "core/nut/nut_cpu.h"
 
 // The private state of the processor's display chip, none without one.
-void* nut_display_state(const nut_cpu_t* cpu);
+inline void* nut_display_state(const nut_cpu_t* cpu) {
+  return cpu && cpu->lcd_chip ? cpu->lcd_chip->data : nullptr;
+}
 
 // Event 258 with the enable state to every chip (the processor keeps it).
 void nut_display_announce(sim_t* sim, uint8_t enable);
