@@ -309,17 +309,16 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
   while (left > 0) {
     uint16_t pc = cpu->pc;
     uint16_t off = (uint16_t)(pc - w.lo);
-    // With breakpoints, whether pc is in the window: tested once here and
-    // not again at the fetch.
-    bool inside = true;
-    if (Stops && off >= w.len) [[unlikely]] {
-      // Outside the window: the breakpoint test, then the window around pc,
-      // up to the nearest marked addresses.
-      const uint8_t* marks = nut_page_marks(stop_map, &stops, pc);
-      if (stop_map_marked(marks, pc)) break;
+    // Outside the window: with breakpoints the breakpoint test, then the
+    // window around pc (up to the nearest marked addresses). A word that no
+    // window holds goes, untraced, through the step body, so that the
+    // fetches below need no test of their own.
+    if (off >= w.len) [[unlikely]] {
+      const uint8_t* marks = Stops ? nut_page_marks(stop_map, &stops, pc) : nullptr;
+      if (Stops && stop_map_marked(marks, pc)) break;
       w = nut_window_at<Idle>(sim, cpu, pc, marks);
       off = (uint16_t)(pc - w.lo);
-      inside = off < w.len;
+      if (!Traced && off >= w.len) mode = NUT_BURST_SLOW;
     }
     left--;
     if (Bus == BUS_COCONUT) {
@@ -349,8 +348,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       if (!cpu->awake) return n - left;
       if (cpu->step_chip_count || !cpu->step_list_valid) {
         w.len = 0;
-        inside = false;
-        mode = nut_burst_mode(cpu);
+        mode = Traced ? nut_burst_mode(cpu) : (uint8_t)NUT_BURST_SLOW;
         pc = cpu->pc;
         off = (uint16_t)(pc - w.lo);
       }
@@ -358,11 +356,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
     if (mode == NUT_INST_NORMAL) {
       cpu->inst_addr = pc;
       if (Traced && sim->trace_hook) sim->trace_hook(sim, sim->trace_hook_data);
-      if (!Stops && off >= w.len) {
-        w = nut_window_at<Idle>(sim, cpu, pc);
-        off = (uint16_t)(pc - w.lo);
-      }
-      const int word = (Stops ? inside : off < w.len) ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
+      const int word = !Traced || off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
       const uint8_t prev_carry = cpu->carry;
       cpu->prev_carry = prev_carry;
       cpu->carry = 0;
@@ -411,11 +405,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
       }
     } else if (mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI) {
       cpu->inst_addr = pc;
-      if (!Stops && off >= w.len) {
-        w = nut_window_at<Idle>(sim, cpu, pc);
-        off = (uint16_t)(pc - w.lo);
-      }
-      const int word = (Stops ? inside : off < w.len) ? w.at[off] : nut_word_outside(sim, cpu, pc, false);
+      const int word = !Traced || off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, false);
       cpu->prev_carry = cpu->carry;
       cpu->carry = 0;
       if (mode == NUT_INST_LDI) {
