@@ -2,6 +2,7 @@
 // address 0xFD, the display words and the display text read back from them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/calcdef/calcdef.h"
@@ -137,6 +138,44 @@ TEST_F(CoconutLcd, SingleCharacterReadsAndWritesAtEitherEnd) {
   nut_test_run(sim, 2);
   EXPECT_EQ(lcd->a[11], 0xE);  // written at the left, shifting the F out at the right
   EXPECT_NE(lcd->a[0], 0xF);
+}
+
+// One register write of each shape, as its literal word (REG=C n is
+// n x 64 + 0x28), from C digits 0..13 = 1..14 into cleared registers: which
+// registers take how many characters, at which end, and only bit 0 into C.
+// Registers as 12 nibbles, position 11 first.
+TEST_F(CoconutLcd, RegisterWritesOfEveryShape) {
+  struct row_t {
+    int n;
+    const char *a, *b, *c;
+  };
+  const row_t rows[] = {
+      {2, "000000000000", "000000000000", "010101010101"},   // C, 12 at the left
+      {3, "B97531000000", "CA8642000000", "000000000000"},   // A B, 6 at the left
+      {4, "A74100000000", "B85200000000", "010100000000"},   // A B C, 4 at the left
+      {5, "00000013579B", "0000002468AC", "000000000000"},   // A B, 6 at the right
+      {6, "00000000147A", "00000000258B", "000000001010"},   // A B C, 4 at the right
+      {9, "000000000000", "000000000000", "100000000000"},   // C, 1 at the left
+      {13, "000000000001", "000000000002", "000000000000"},  // A B, 1 at the right
+      {15, "000000000001", "000000000002", "000000000001"},  // A B C, 1 at the right
+  };
+  auto nibbles = [](const uint8_t* reg) {
+    std::string s;
+    for (int i = 11; i >= 0; i--) s += "0123456789ABCDEF"[reg[i] & 15];
+    return s;
+  };
+  for (const row_t& r : rows) {
+    char word[16];
+    snprintf(word, sizeof word, "0x%03X", r.n << 6 | 0x28);
+    ASSERT_TRUE(nut_test_load(sim, std::string("nop; ldi 0x0FD; sel pfad; .word ") + word));
+    for (int i = 0; i < 12; i++) lcd->a[i] = lcd->b[i] = lcd->c[i] = 0;
+    nut_test_run(sim, 3);
+    for (int k = 0; k < NUT_WSIZE; k++) cpu->c[k] = (uint8_t)(k + 1);
+    nut_test_run(sim, 1);
+    EXPECT_EQ(nibbles(lcd->a), r.a) << "n " << r.n;
+    EXPECT_EQ(nibbles(lcd->b), r.b) << "n " << r.n;
+    EXPECT_EQ(nibbles(lcd->c), r.c) << "n " << r.n;
+  }
 }
 
 // What the words are made from changes not only through writes: a read of

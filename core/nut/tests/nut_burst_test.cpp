@@ -409,6 +409,21 @@ size_t word_changes(const side_t& s) {
   return changes;
 }
 
+// The busy-display benchmark's loop (a character into the LCD on every pass):
+// every hand-over carries new words, the same at the same cycle on both paths.
+TEST(NutBurst, BusyDisplayProgramMatchesSingleSteps) {
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, nut_busy_display_program_assemble(), true, true));
+    s->check_words = true;
+  }
+  run_both(&x, &y, 400000, 23);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(x.handovers.size(), 10000u);
+  EXPECT_EQ(x.stale_handovers, 0);
+  EXPECT_GT(word_changes(x), 10000u);
+}
+
 // A program that writes, reads (which turns the registers) and toggles the
 // LCD: every hand-over on both paths carries the words the LCD's registers
 // give at that moment, also when a refresh reuses the words it made before.
