@@ -257,9 +257,10 @@ static bool nut_page_has_stops(const uint8_t* stop_map, int page) {
   return any != 0;
 }
 
-// The map to bound a window in the page of address with: none when the page
-// has no marks.
+// The map to bound a window in the page of address with: none when there
+// are no breakpoints or the page has no marks.
 static const uint8_t* nut_page_marks(const uint8_t* stop_map, nut_stop_pages_t* sp, uint16_t address) {
+  if (!stop_map) return nullptr;
   const uint32_t bit = 1u << (address >> 12);
   if (!(sp->seen & bit)) {
     sp->seen |= bit;
@@ -289,7 +290,7 @@ static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
 // Traced: the instruction trace listens (and nothing else does): it is
 // called before every instruction word as the step path calls it, and the
 // step body runs watched.
-template <step_bus_t Bus, bool Stops, bool Clock, bool Idle, bool Traced>
+template <step_bus_t Bus, bool Clock, bool Idle, bool Traced>
 static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
   // The display chip's countdown is kept here and written back before
   // anything that may look at it or change it: an operation that reaches the
@@ -309,16 +310,18 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
   while (left > 0) {
     uint16_t pc = cpu->pc;
     uint16_t off = (uint16_t)(pc - w.lo);
-    // Outside the window: with breakpoints the breakpoint test, then the
-    // window around pc (up to the nearest marked addresses). A word that no
-    // window holds goes, untraced, through the step body, so that the
-    // fetches below need no test of their own.
+    // Outside the window: with breakpoints the breakpoint test, then (for a
+    // step that fetches from it) the window around pc, up to the nearest
+    // marked addresses. A word that no window holds goes, untraced, through
+    // the step body, so that the fetches below need no test of their own.
     if (off >= w.len) [[unlikely]] {
-      const uint8_t* marks = Stops ? nut_page_marks(stop_map, &stops, pc) : nullptr;
-      if (Stops && stop_map_marked(marks, pc)) break;
-      w = nut_window_at<Idle>(sim, cpu, pc, marks);
-      off = (uint16_t)(pc - w.lo);
-      if (!Traced && off >= w.len) mode = NUT_BURST_SLOW;
+      const uint8_t* marks = nut_page_marks(stop_map, &stops, pc);
+      if (stop_map_marked(marks, pc)) break;
+      if (mode != NUT_BURST_SLOW) {
+        w = nut_window_at<Idle>(sim, cpu, pc, marks);
+        off = (uint16_t)(pc - w.lo);
+        if (!Traced && off >= w.len) mode = NUT_BURST_SLOW;
+      }
     }
     left--;
     if (Bus == BUS_COCONUT) {
@@ -433,26 +436,25 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
 // A traced burst always looks for the idle addresses (which bound nothing
 // when there are none): one variant fewer of a path that writes a line per
 // word.
-template <step_bus_t Bus, bool Stops, bool Clock>
+template <step_bus_t Bus, bool Clock>
 static int64_t nut_burst_idle(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd,
                               bool traced) {
-  if (traced) return nut_burst<Bus, Stops, Clock, true, true>(sim, cpu, n, stop_map, lcd);
+  if (traced) return nut_burst<Bus, Clock, true, true>(sim, cpu, n, stop_map, lcd);
   if (sim->idle_address >= 0 || sim->idle_address2 >= 0)
-    return nut_burst<Bus, Stops, Clock, true, false>(sim, cpu, n, stop_map, lcd);
-  return nut_burst<Bus, Stops, Clock, false, false>(sim, cpu, n, stop_map, lcd);
+    return nut_burst<Bus, Clock, true, false>(sim, cpu, n, stop_map, lcd);
+  return nut_burst<Bus, Clock, false, false>(sim, cpu, n, stop_map, lcd);
 }
 
-// The variants of a burst on one bus: with or without breakpoints, a
-// counting clock, an idle address to note and the trace.
+// The variants of a burst on one bus: with or without a counting clock, an
+// idle address to note and the trace. Breakpoints need no variant of their
+// own: they only bound the window, which is found again only when the
+// program counter leaves it, so an unhit breakpoint costs nothing per word.
 template <step_bus_t Bus>
 static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd,
                             bool traced) {
   const bool clock = Bus != BUS_EVENTS && cpu->counting_clock;
-  if (stop_map)
-    return clock ? nut_burst_idle<Bus, true, true>(sim, cpu, n, stop_map, lcd, traced)
-                 : nut_burst_idle<Bus, true, false>(sim, cpu, n, stop_map, lcd, traced);
-  return clock ? nut_burst_idle<Bus, false, true>(sim, cpu, n, nullptr, lcd, traced)
-               : nut_burst_idle<Bus, false, false>(sim, cpu, n, nullptr, lcd, traced);
+  return clock ? nut_burst_idle<Bus, true>(sim, cpu, n, stop_map, lcd, traced)
+               : nut_burst_idle<Bus, false>(sim, cpu, n, stop_map, lcd, traced);
 }
 
 // A burst: the steps as slot 4 runs them while no trace bit is set and the

@@ -409,6 +409,32 @@ size_t word_changes(const side_t& s) {
   return changes;
 }
 
+// The pause instructions of the CE variant (0x018 a second's worth of steps,
+// 0x118 as many as C's low digits ask), as literal words: the steps of a
+// pause go through the step body, and the loop resumes after them.
+TEST(NutBurst, PausesMatchSingleSteps) {
+  const nut_program_t program = assemble(R"(
+          nop
+    loop: a=a+1 x
+          .word 0x018
+          c=c+1 x
+          .word 0x118
+          goto loop
+  )", 0);
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    s->sim = nut_test_sim(PLATFORM_COCONUT, 0x100);
+    s->sim->instruction_rate_us = 6300e-6;
+    s->sim->ops->create_ram(s->sim, 0, 16);
+    ASSERT_TRUE(nut_program_load(s->sim, 0, program));
+  }
+  run_both(&x, &y, 200000, 31);
+  ASSERT_FALSE(HasFatalFailure());
+  // About 6300 steps a pass: the passes went on after the pauses, which ran.
+  EXPECT_GT(nut_test_digits(cpu_of(&x)->a, 3), 20u);
+  EXPECT_LT(nut_test_digits(cpu_of(&x)->a, 3), 40u);
+}
+
 // The busy-display benchmark's loop (a character into the LCD on every pass):
 // every hand-over carries new words, the same at the same cycle on both paths.
 TEST(NutBurst, BusyDisplayProgramMatchesSingleSteps) {
