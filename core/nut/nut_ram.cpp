@@ -149,11 +149,25 @@ static inline bool nut_write_plain(nut_cpu_t* cpu) {
   return true;
 }
 
+// The other plain case: a peripheral at pf_addr takes the write and no data
+// register is there (as nut_write_bus does it, without its checks).
+static inline bool nut_write_peripheral_only(nut_cpu_t* cpu, nut_pf_fn handler, int arg) {
+  const int p = cpu->pf_addr;
+  if (!handler || !cpu->pf_present[p] || cpu->ram_present[cpu->ram_addr]) return false;
+  cpu->bus_touched = true;
+  handler(cpu->chip, arg, p);
+  return true;
+}
+
 void nut_reg_write(sim_t* sim, nut_cpu_t* cpu, int n) {
   nut_select_reg(cpu, n);
-  if (!nut_write_plain(cpu)) nut_write_bus(sim, cpu, cpu->pf_write_reg[cpu->pf_addr], n, true);
+  if (nut_write_plain(cpu)) return;
+  nut_pf_fn handler = cpu->pf_write_reg[cpu->pf_addr];
+  if (!nut_write_peripheral_only(cpu, handler, n)) nut_write_bus(sim, cpu, handler, n, true);
 }
 
 void nut_data_write(sim_t* sim, nut_cpu_t* cpu) {
-  if (!nut_write_plain(cpu)) nut_write_bus(sim, cpu, cpu->pf_write_data[cpu->pf_addr], cpu->pf_addr, false);
+  if (nut_write_plain(cpu)) return;
+  nut_pf_fn handler = cpu->pf_write_data[cpu->pf_addr];
+  if (!nut_write_peripheral_only(cpu, handler, cpu->pf_addr)) nut_write_bus(sim, cpu, handler, cpu->pf_addr, false);
 }
