@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/chips/chip.h"
+#include "core/nut/blinky_infrared.h"
 #include "core/debug/breakpoint.h"
 #include "core/nut/coconut_lcd.h"
 #include "core/nut/helios_printer.h"
@@ -407,6 +408,21 @@ size_t word_changes(const side_t& s) {
   size_t changes = 0;
   for (size_t i = 1; i < s.handovers.size(); i++) changes += s.handovers[i].words != s.handovers[i - 1].words;
   return changes;
+}
+
+// With a chip that takes every step's event (the infrared printer's
+// interface) beside the LCD, every step goes through the chips' events and
+// the step body: the same on both paths, the display hand-overs included.
+TEST(NutBurst, ChipsWithStepEventsMatchSingleSteps) {
+  side_t x, y;
+  for (side_t* s : {&x, &y}) {
+    ASSERT_TRUE(open_side(s, nut_bench_program_assemble(), true));
+    ASSERT_NE(blinky_create(s->sim, nullptr, CHIP_KIND_BLINKY, 0, 0), nullptr);
+  }
+  run_both(&x, &y, 300000, 41);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(cpu_of(&x)->step_chip_count, 2);  // the LCD and the interface take step events
+  EXPECT_GT(x.handovers.size(), 1000u);
 }
 
 // The pause instructions of the CE variant (0x018 a second's worth of steps,
