@@ -8,6 +8,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_display.h"
 #include "core/nut/nut_ops.h"
+#include "core/nut/nut_trace_call.h"
 #include "core/nut/phineas_clock.h"
 #include "core/nut/voyager_lcd.h"
 #include "core/sim/sim.h"
@@ -357,7 +358,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
     }
     if (mode == NUT_INST_NORMAL) {
       cpu->inst_addr = pc;
-      if (Traced && sim->trace_hook) sim->trace_hook(sim, sim->trace_hook_data);
+      if (Traced && sim->trace_hook) nut_trace_call(sim, cpu, pc);
       if (!Stops && off >= w.len) {
         w = nut_window_at<Idle>(sim, cpu, pc);
         off = (uint16_t)(pc - w.lo);
