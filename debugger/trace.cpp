@@ -104,7 +104,7 @@ void dump_chips(trace_t* t) {
 // The decimal text of the cycle count: the one of the previous line, counted
 // up in place when the count went up by less than ten (as it does from one
 // traced instruction to the next), else made afresh.
-const char* cycles_text(trace_t* t, size_t* size) {
+[[gnu::noinline]] void count_cycles_up(trace_t* t) {
   const uint64_t cycles = t->sim->cycle_count;
   const uint64_t delta = cycles - t->cycles;
   if (t->cycles_size && cycles > t->cycles && delta < 10) {
@@ -124,6 +124,18 @@ const char* cycles_text(trace_t* t, size_t* size) {
     t->cycles_size = decimal_text(cycles, t->cycles_digits);
   }
   t->cycles = cycles;
+}
+
+// The same, with the last digit alone going up in line.
+inline const char* cycles_text(trace_t* t, size_t* size) {
+  const uint64_t delta = t->sim->cycle_count - t->cycles;
+  char* last = t->cycles_size ? t->cycles_digits + t->cycles_size - 1 : nullptr;
+  if (last && delta < 10 && *last + delta <= '9') {
+    *last = (char)(*last + delta);
+    t->cycles += delta;
+  } else {
+    count_cycles_up(t);
+  }
   *size = t->cycles_size;
   return t->cycles_digits;
 }
@@ -220,13 +232,8 @@ inline bool hp75_code_current(const hp75_machine_t* m, uint16_t pc, const trace_
   return true;
 }
 
-// The cached HP-75 line at the program counter, or none (the line is then
-// skipped, filtered or made the long way).
-inline const trace_cached_line_t* cached_hp75_line(trace_t* t) {
-  const hp75_machine_t* m = t->machine;
-  if (!m || t->machine_chips != t->sim->chip_list_changes) return nullptr;
-  const uint32_t pc = hp75_pc(m);
-  if ((pc > t->last_start && pc < t->last_end) || pc < t->low || pc > t->high) return nullptr;
+// The cached HP-75 line at pc, or none (the line is then made the long way).
+inline const trace_cached_line_t* cached_hp75_line(trace_t* t, const hp75_machine_t* m, uint32_t pc) {
   const trace_cached_line_t* line = trace_cache_slot(t->cache, pc);
   if (!trace_cache_keeps(line, pc, hp75_context(t, m)) || !hp75_code_current(m, (uint16_t)pc, line)) return nullptr;
   return line;
@@ -467,11 +474,18 @@ namespace {
 // An HP-75 line from the cache when it holds it, else the long way: apart
 // from the HP-41's short way, whose registers it would otherwise take.
 [[gnu::noinline]] void write_hp75_quick(trace_t* t) {
-  if (const trace_cached_line_t* line = cached_hp75_line(t)) {
-    t->last_start = line->address;
-    t->last_end = line->next;
-    if (write_with_cycles(t, line->text, line->size)) t->instructions++;
-    return;
+  const hp75_machine_t* m = t->machine;
+  if (m && t->machine_chips == t->sim->chip_list_changes) {
+    // A prefix of the instruction just shown, or an address outside the
+    // range: no line (and no register dumps in a trace that takes this way).
+    const uint32_t pc = hp75_pc(m);
+    if ((pc > t->last_start && pc < t->last_end) || pc < t->low || pc > t->high) return;
+    if (const trace_cached_line_t* line = cached_hp75_line(t, m, pc)) {
+      t->last_start = pc;
+      t->last_end = line->next;
+      if (write_with_cycles(t, line->text, line->size)) t->instructions++;
+      return;
+    }
   }
   write_line_long_way(t);
 }
