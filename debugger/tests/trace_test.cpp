@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/calcdef/testsupport/vcd_builder.h"
+#include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/debug/frame_trace.h"
 #include "core/debug/sim_recorder.h"
@@ -538,6 +539,33 @@ leaf: RTN
   text = read(file);
   EXPECT_NE(text.find("\n0100  000\t"), std::string::npos) << text;
   EXPECT_NE(text.find("\n0100  3E0\t"), std::string::npos) << text;
+  sim_quit(sim);
+}
+
+// An HP-75 line found in the cache stands only while the bytes at its
+// address are the ones it was made from: a changed operand byte in the
+// running loop is disassembled again at once, its context being the same.
+TEST_F(trace_files, Hp75CachedLineFollowsAChangedByte) {
+  sim_t* sim = spin_sim();
+  // start: LDM R6,=9000H (46 A9 00 90) at 0100, then JMP 0104H spins; a
+  // jump back to 0100 (F0 FA) makes the load run on every pass.
+  hp75_machine_t* m = capricorn_machine(sim);
+  ASSERT_NE(m, nullptr);
+  m->rom[0x105] = 0xFA;
+  trace_request_t r = request(path("changed.txt"));
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  sim_start(sim);
+  while (trace->instructions < 20) sim_advance(sim, 1);
+  const size_t at_change = (size_t)trace->bytes;
+  m->rom[0x103] = 0x91;
+  while (trace->instructions < 40) sim_advance(sim, 1);
+  trace_halt(trace);
+  const std::string text = read(file);
+  const std::string before = text.substr(0, at_change), after = text.substr(at_change);
+  EXPECT_NE(before.find(" 0100 46 A9 00 90             LDM R6,=00H,90H\n"), std::string::npos) << before;
+  EXPECT_EQ(before.find("00 91"), std::string::npos);
+  EXPECT_NE(after.find(" 0100 46 A9 00 91             LDM R6,=00H,91H\n"), std::string::npos) << after;
+  EXPECT_EQ(after.find(" 0100 46 A9 00 90 "), std::string::npos) << after;
   sim_quit(sim);
 }
 
