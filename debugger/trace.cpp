@@ -23,7 +23,9 @@
 namespace {
 
 enum : uint8_t { OP_RETURN = 0236 };
-enum { TRACE_OUT_BUFFER = 1 << 18 };
+// The buffer holds TRACE_OUT_BUFFER bytes of lines; short lines go in with
+// one copy of TRACE_COPY bytes, for which the buffer has room beyond that.
+enum { TRACE_OUT_BUFFER = 1 << 18, TRACE_COPY = 64 };
 
 int register_index(sim_t* sim, chip_t* cpu, const char* name) {
   return cpu ? sim_find_chip_register(sim, cpu, name) : -1;
@@ -102,7 +104,7 @@ void dump_chips(trace_t* t) {
 // The decimal text of the cycle count: the one of the previous line, counted
 // up in place when the count went up by less than ten (as it does from one
 // traced instruction to the next), else made afresh.
-const char* cycles_text(trace_t* t, size_t* size) {
+[[gnu::noinline]] void count_cycles_up(trace_t* t) {
   const uint64_t cycles = t->sim->cycle_count;
   const uint64_t delta = cycles - t->cycles;
   if (t->cycles_size && cycles > t->cycles && delta < 10) {
@@ -122,54 +124,134 @@ const char* cycles_text(trace_t* t, size_t* size) {
     t->cycles_size = decimal_text(cycles, t->cycles_digits);
   }
   t->cycles = cycles;
+}
+
+// The same, with the last digit alone going up in line.
+inline const char* cycles_text(trace_t* t, size_t* size) {
+  const uint64_t delta = t->sim->cycle_count - t->cycles;
+  char* last = t->cycles_size ? t->cycles_digits + t->cycles_size - 1 : nullptr;
+  if (last && delta < 10 && *last + delta <= '9') {
+    *last = (char)(*last + delta);
+    t->cycles += delta;
+  } else {
+    count_cycles_up(t);
+  }
   *size = t->cycles_size;
   return t->cycles_digits;
 }
 
-// A cached tail after the cycle count: "cycles" and the tail, written.
-bool write_with_cycles(trace_t* t, const char* tail, size_t size) {
+// Whether n more bytes of a writing trace go into the buffer without a
+// flush and within the limit (else the checked write takes the line).
+inline bool room_for(const trace_t* t, size_t n) {
+  return t->out && t->out_used + n <= TRACE_OUT_BUFFER && t->limit - t->bytes >= (uint64_t)n;
+}
+
+// A line of a writing trace whose text can be read for TRACE_COPY bytes,
+// written.
+inline bool append_line(trace_t* t, const char* text, size_t n) {
+  if (n > TRACE_COPY || !room_for(t, n)) return trace_write(t, text, n);
+  memcpy(t->out + t->out_used, text, TRACE_COPY);
+  t->out_used += n;
+  t->bytes += (uint64_t)n;
+  return true;
+}
+
+// A tail after the cycle count, its text readable for TRACE_COPY bytes:
+// "cycles" and the tail, written.
+inline bool write_with_cycles(trace_t* t, const char* tail, size_t size) {
   size_t n;
   const char* digits = cycles_text(t, &n);
-  return trace_write_pair(t, digits, n, tail, size);
+  if (size > TRACE_COPY || !room_for(t, n + size)) return trace_write_pair(t, digits, n, tail, size);
+  static_assert(sizeof t->cycles_digits <= TRACE_COPY, "the digits' copy stays within the buffer's room");
+  char* at = t->out + t->out_used;
+  memcpy(at, digits, sizeof t->cycles_digits);
+  memcpy(at + n, tail, TRACE_COPY);
+  t->out_used += n + size;
+  t->bytes += (uint64_t)(n + size);
+  return true;
+}
+
+// A byte as the machine reads it (hp75_byte), here in line: the trace reads
+// every byte of every instruction it finds in its cache.
+inline uint8_t machine_byte(const hp75_machine_t* m, uint16_t address) {
+  const uint8_t* bank = m->banks[address >> 13];
+  return bank ? bank[address & (HP75_BANK_SIZE - 1)] : 0xFF;
 }
 
 // The code a cached HP-75 line stands for: its bytes; for a return, which
 // shows where it goes, the return address in their place.
-uint32_t hp75_code_units(hp75_machine_t* m, uint16_t pc, uint32_t bytes, uint16_t* code) {
-  if (hp75_byte(m, pc) == OP_RETURN) {
+uint32_t hp75_code_units(const hp75_machine_t* m, uint16_t pc, uint32_t bytes, uint16_t* code) {
+  if (machine_byte(m, pc) == OP_RETURN) {
+    const uint16_t sp = hp75_sp(m);
     code[0] = OP_RETURN;
-    code[1] = hp75_word(m, (uint16_t)(hp75_sp(m) - 2));
+    code[1] = (uint16_t)(machine_byte(m, (uint16_t)(sp - 2)) | machine_byte(m, (uint16_t)(sp - 1)) << 8);
     return 2;
   }
   if (bytes > TRACE_CACHE_CODE) bytes = TRACE_CACHE_CODE;
-  for (uint32_t i = 0; i < bytes; i++) code[i] = hp75_byte(m, (uint16_t)(pc + i));
+  for (uint32_t i = 0; i < bytes; i++) code[i] = machine_byte(m, (uint16_t)(pc + i));
   return bytes;
 }
 
-trace_cached_line_t* cached(trace_t* t, uint32_t address, uint64_t context) {
-  return t->cache ? trace_cache_find(t->cache, address, context) : nullptr;
+// The place of an address in the cache, none without a cache.
+inline trace_cached_line_t* cache_slot(trace_t* t, uint32_t address) {
+  return t->cache ? trace_cache_slot(t->cache, address) : nullptr;
 }
 
-void keep(trace_t* t, uint32_t address, uint64_t context, const uint16_t* code, uint32_t length, uint32_t next,
-          const char* text, size_t size) {
-  if (t->cache)
-    trace_cache_store(trace_cache_place(t->cache, address, context), address, context, code, length, next, text, size);
+void keep(trace_cached_line_t* slot, uint32_t address, uint64_t context, const uint16_t* code, uint32_t length,
+          uint32_t next, const char* text, size_t size) {
+  if (slot) trace_cache_store(slot, address, context, code, length, next, text, size);
+}
+
+hp75_machine_t* trace_machine(trace_t* t) {
+  if (!t->machine || t->machine_chips != t->sim->chip_list_changes) {
+    t->machine = capricorn_machine(t->sim);
+    t->machine_chips = t->sim->chip_list_changes;
+  }
+  return t->machine;
+}
+
+// What an HP-75 line's text depends on besides its bytes: the live
+// pointers, R0, the window's page and the names.
+inline uint64_t hp75_context(const trace_t* t, const hp75_machine_t* m) {
+  const bool labels = t->options & TRACE_MODULE_LABELS;
+  return (uint64_t)m->arp | (uint64_t)m->drp << 8 | (uint64_t)m->r[0] << 16 | (uint64_t)m->rom_slot << 24 |
+         (uint64_t)labels << 32 | (uint64_t)m->page_changes << 33;
+}
+
+// Whether the cached line's code is what the machine holds at pc now, read
+// straight from the memory bank when the instruction lies within one.
+inline bool hp75_code_current(const hp75_machine_t* m, uint16_t pc, const trace_cached_line_t* line) {
+  const uint8_t* bank = m->banks[pc >> 13];
+  const uint32_t at = pc & (HP75_BANK_SIZE - 1);
+  if (!bank || at + line->length > HP75_BANK_SIZE || line->code[0] == OP_RETURN || bank[at] == OP_RETURN) {
+    uint16_t code[TRACE_CACHE_CODE];
+    return trace_cache_code_matches(line, code, hp75_code_units(m, pc, line->length, code));
+  }
+  for (uint32_t i = 0; i < line->length; i++)
+    if (line->code[i] != bank[at + i]) return false;
+  return true;
+}
+
+// The cached HP-75 line at pc, or none (the line is then made the long way).
+inline const trace_cached_line_t* cached_hp75_line(trace_t* t, const hp75_machine_t* m, uint32_t pc) {
+  const trace_cached_line_t* line = trace_cache_slot(t->cache, pc);
+  if (!trace_cache_keeps(line, pc, hp75_context(t, m)) || !hp75_code_current(m, (uint16_t)pc, line)) return nullptr;
+  return line;
 }
 
 // The HP-75 line; false when nothing was written.
 bool write_hp75_line(trace_t* t) {
-  hp75_machine_t* m = capricorn_machine(t->sim);
+  hp75_machine_t* m = trace_machine(t);
   if (!m) return false;
   uint32_t pc = hp75_pc(m);
   if (pc > t->last_start && pc < t->last_end) return false;  // inside a shown instruction's prefixes
   if (pc < t->low || pc > t->high) return false;
-  // The text depends on the live pointers, R0, the window's page and the names.
-  bool labels = t->options & TRACE_MODULE_LABELS;
-  uint64_t context = (uint64_t)m->arp | (uint64_t)m->drp << 8 | (uint64_t)m->r[0] << 16 | (uint64_t)m->rom_slot << 24 |
-                     (uint64_t)labels << 32 | (uint64_t)m->page_changes << 33;
-  trace_cached_line_t* line = cached(t, pc, context);
+  const bool labels = t->options & TRACE_MODULE_LABELS;
+  const uint64_t context = hp75_context(t, m);
+  trace_cached_line_t* line = cache_slot(t, pc);
   uint16_t code[TRACE_CACHE_CODE];
-  if (line && trace_cache_hit(line, code, hp75_code_units(m, (uint16_t)pc, line->length, code))) {
+  if (line && trace_cache_keeps(line, pc, context) &&
+      trace_cache_code_matches(line, code, hp75_code_units(m, (uint16_t)pc, line->length, code))) {
     t->last_start = pc;
     t->last_end = line->next;
     return write_with_cycles(t, line->text, line->size);
@@ -189,28 +271,64 @@ bool write_hp75_line(trace_t* t) {
   }
   uint32_t length = t->last_end - t->last_start;
   if (length <= TRACE_CACHE_CODE)
-    keep(t, pc, context, code, hp75_code_units(m, (uint16_t)pc, length, code), t->last_end, tail, (size_t)n);
+    keep(line, pc, context, code, hp75_code_units(m, (uint16_t)pc, length, code), t->last_end, tail, (size_t)n);
   return write_with_cycles(t, tail, (size_t)n);
 }
 
-bool write_nut_line(trace_t* t, int bank, uint32_t address) {
-  // Without module labels the line depends only on the three words there
-  // (within the page), the options and the dialect.
+// The words an HP-41 line is made from (word(k): the 10-bit word k places
+// on within the page): a long jump or call reads the next word and, for the
+// bank-switching entries, the one after; the two-word instructions 060 and
+// 130 the next. Packed as the words at bits 0, 10 and 20 and their count at
+// bit 30.
+template <typename Word>
+inline uint32_t nut_code_units(Word word) {
+  const uint32_t w0 = word(0);
+  if ((w0 & 3) != 1 && w0 != 0x060 && w0 != 0x130) return w0 | 1u << 30;
+  const uint32_t w1 = word(1);
+  if ((w0 & 3) != 1 || (w1 & 3) != 0) return w0 | w1 << 10 | 2u << 30;
+  return w0 | w1 << 10 | word(2) << 20 | 3u << 30;
+}
+
+// The same from the words of a page handed over, else through the ROM
+// interface.
+uint32_t nut_code_units(trace_t* t, int bank, uint32_t address, const rom_word_t* words) {
+  const uint32_t page = address & ~0xFFFu;
+  return nut_code_units([&](uint32_t k) -> uint32_t {
+    const uint32_t a = page | ((address + k) & 0xFFF);
+    return words ? (uint32_t)(words[a & 0xFFF] & 0x3FF) : rom_word10(t->sim, bank, a);
+  });
+}
+
+// Without module labels an HP-41 line depends only on its words (within
+// the page), the bank, the options and the dialect: all of them go into
+// the context its cached line is kept under, with no code units beside.
+inline uint64_t nut_context(const trace_t* t, int bank, uint32_t units) {
+  return t->nut_context | units | (uint64_t)bank << 32 | (uint64_t)mnemonic_style_get() << 36;
+}
+
+// The cached HP-41 line of the instruction a burst handed over, or none
+// (the line is then filtered or made the long way).
+inline const trace_cached_line_t* cached_nut_line(trace_t* t, const sim_trace_fetch_t* f) {
+  const uint32_t address = f->address;
+  if (f->page_mask != 0xFFF ||
+      (t->filtered && (address < t->low || address > t->high || (t->bank >= 0 && f->bank != t->bank))))
+    return nullptr;
+  const rom_word_t* words = f->page;
+  const uint32_t units =
+      nut_code_units([&](uint32_t k) -> uint32_t { return words[(address + k) & 0xFFF] & 0x3FFu; });
+  const uint64_t context = nut_context(t, f->bank, units);
+  const trace_cached_line_t* line = trace_cache_slot(t->cache, address);
+  return trace_cache_keeps(line, address, context) ? line : nullptr;
+}
+
+// The HP-41 line; the words come from the page the burst handed over when
+// there is one (fetch), else through the ROM interface.
+bool write_nut_line(trace_t* t, int bank, uint32_t address, const sim_trace_fetch_t* fetch) {
   bool cacheable = !(t->options & TRACE_MODULE_LABELS);
-  uint64_t context = (uint64_t)bank | (uint64_t)(t->options & (TRACE_OCTAL | TRACE_OPCODE)) << 2 |
-                     (uint64_t)mnemonic_style_get() << 16 | 1ull << 40;
-  // The words the text is made from: a long jump or call reads the next
-  // word and, for the bank-switching entries, the one after; the two-word
-  // instructions 060 and 130 the next.
-  uint16_t code[3];
-  uint32_t page = address & ~0xFFFu, length = 1;
-  code[0] = rom_word10(t->sim, bank, address);
-  if ((code[0] & 3) == 1 || code[0] == 0x060 || code[0] == 0x130) {
-    code[length++] = rom_word10(t->sim, bank, page | ((address + 1) & 0xFFF));
-    if ((code[0] & 3) == 1 && (code[1] & 3) == 0) code[length++] = rom_word10(t->sim, bank, page | ((address + 2) & 0xFFF));
-  }
-  trace_cached_line_t* line = cacheable ? cached(t, address, context) : nullptr;
-  if (line && trace_cache_hit(line, code, length)) return trace_write(t, line->text, line->size);
+  const rom_word_t* words = fetch && fetch->page_mask == 0xFFF ? fetch->page : nullptr;
+  const uint64_t context = nut_context(t, bank, nut_code_units(t, bank, address, words));
+  trace_cached_line_t* line = cacheable ? cache_slot(t, address) : nullptr;
+  if (line && trace_cache_keeps(line, address, context)) return append_line(t, line->text, line->size);
   debug_target_t target;
   target.sim = t->sim;
   char text[1024];
@@ -229,8 +347,8 @@ bool write_nut_line(trace_t* t, int bank, uint32_t address) {
   else
     snprintf(text + n, sizeof text - n, "\n");
   n = strlen(text);
-  if (cacheable) keep(t, address, context, code, length, address + 1, text, n);
-  return trace_write(t, text, n);
+  keep(line, address, context, nullptr, 0, address + 1, text, n);
+  return append_line(t, text, n);
 }
 
 bool write_plain_line(trace_t* t, int bank, uint32_t address) {
@@ -240,8 +358,9 @@ bool write_plain_line(trace_t* t, int bank, uint32_t address) {
   uint64_t context = (uint64_t)bank | (uint64_t)carry << 2 | (uint64_t)mapped << 3 |
                      (uint64_t)(t->options & TRACE_OCTAL) << 4 | (uint64_t)mnemonic_style_get() << 16 | 2ull << 40;
   uint16_t code[1] = {(uint16_t)word};
-  trace_cached_line_t* line = cached(t, address, context);
-  if (line && trace_cache_hit(line, code, 1)) return write_with_cycles(t, line->text, line->size);
+  trace_cached_line_t* line = cache_slot(t, address);
+  if (line && trace_cache_keeps(line, address, context) && trace_cache_code_matches(line, code, 1))
+    return write_with_cycles(t, line->text, line->size);
   char text[512] = "(unmapped)";
   if (mapped && !sim_disassemble_at(t->sim, 0, bank, (int)address, 0, carry, 0, 0, text, sizeof text))
     snprintf(text, sizeof text, "(unmapped)");
@@ -256,7 +375,7 @@ bool write_plain_line(trace_t* t, int bank, uint32_t address) {
     trace_end(t, "Trace line too long");
     return false;
   }
-  keep(t, address, context, code, 1, address + 1, tail, (size_t)n);
+  keep(line, address, context, code, 1, address + 1, tail, (size_t)n);
   return write_with_cycles(t, tail, (size_t)n);
 }
 
@@ -270,11 +389,20 @@ bool flush_lines(trace_t* t) {
 
 bool write_instruction_line(trace_t* t) {
   if (t->hp75) return write_hp75_line(t);
-  uint32_t address = (uint32_t)(register_value(t, t->reg_group) * 2048 + register_value(t, t->reg_rom) * 256 +
-                                register_value(t, t->reg_pc));
-  int bank = sim_effective_bank(t->sim, address);
+  // A burst may hand over the address, the bank and the page's words.
+  const sim_trace_fetch_t* fetch = t->sim->trace_fetch.page ? &t->sim->trace_fetch : nullptr;
+  uint32_t address;
+  int bank;
+  if (fetch) {
+    address = fetch->address;
+    bank = fetch->bank;
+  } else {
+    address = (uint32_t)(register_value(t, t->reg_group) * 2048 + register_value(t, t->reg_rom) * 256 +
+                         register_value(t, t->reg_pc));
+    bank = sim_effective_bank(t->sim, address);
+  }
   if (address < t->low || address > t->high || (t->bank >= 0 && bank != t->bank)) return false;
-  if (t->nut_lines && write_nut_line(t, bank, address)) return true;
+  if (t->nut_lines && write_nut_line(t, bank, address, fetch)) return true;
   return t->file && write_plain_line(t, bank, address);
 }
 
@@ -334,11 +462,56 @@ void trace_end(trace_t* t, const char* reason) {
            (unsigned long long)t->instructions, (size_t)t->bytes);
 }
 
+namespace {
+
+// The line made (or found) from the machine, then the register dumps: out
+// of the short way's line, which then needs few registers.
+[[gnu::noinline]] void write_line_long_way(trace_t* t) {
+  if (write_instruction_line(t)) t->instructions++;
+  if (t->file) dump_chips(t);
+}
+
+// An HP-75 line from the cache when it holds it, else the long way: apart
+// from the HP-41's short way, whose registers it would otherwise take.
+[[gnu::noinline]] void write_hp75_quick(trace_t* t) {
+  const hp75_machine_t* m = t->machine;
+  if (m && t->machine_chips == t->sim->chip_list_changes) {
+    // A prefix of the instruction just shown, or an address outside the
+    // range: no line (and no register dumps in a trace that takes this way).
+    const uint32_t pc = hp75_pc(m);
+    if ((pc > t->last_start && pc < t->last_end) || pc < t->low || pc > t->high) return;
+    if (const trace_cached_line_t* line = cached_hp75_line(t, m, pc)) {
+      t->last_start = pc;
+      t->last_end = line->next;
+      if (write_with_cycles(t, line->text, line->size)) t->instructions++;
+      return;
+    }
+  }
+  write_line_long_way(t);
+}
+
+// A cached line that the buffer does not take as it stands.
+[[gnu::noinline]] void write_cached_line(trace_t* t, const trace_cached_line_t* line) {
+  if (trace_write(t, line->text, line->size)) t->instructions++;
+}
+
+}  // namespace
+
 void trace_line_write(sim_t* sim, void* data) {
   trace_t* t = (trace_t*)data;
   if (!t || !t->file || t->sim != sim) return;
-  if (write_instruction_line(t)) t->instructions++;
-  if (t->file) dump_chips(t);
+  if (t->nut_quick && sim->trace_fetch.page) {
+    if (const trace_cached_line_t* line = cached_nut_line(t, &sim->trace_fetch)) {
+      if (line->size > TRACE_COPY || !room_for(t, line->size)) return write_cached_line(t, line);
+      memcpy(t->out + t->out_used, line->text, TRACE_COPY);
+      t->out_used += line->size;
+      t->bytes += line->size;
+      t->instructions++;
+      return;
+    }
+  }
+  if (t->hp75_quick) return write_hp75_quick(t);
+  write_line_long_way(t);
 }
 
 void trace_hpil_frame(sim_t* sim, bool received, uint16_t frame) {
@@ -360,9 +533,16 @@ bool trace_begin(trace_t** slot, sim_t* sim, const trace_request_t* r) {
   }
   // The trace also runs without its cache and its buffer.
   t->cache = (trace_cache_t*)calloc(1, sizeof(trace_cache_t));
-  t->out = (char*)malloc(TRACE_OUT_BUFFER);
+  t->out = (char*)malloc(TRACE_OUT_BUFFER + TRACE_COPY);
   t->hp75 = hp75_debug_is_hp75(sim);
   t->nut_lines = sim->platform == PLATFORM_COCONUT;
+  const uint32_t dumps = TRACE_CPU_REGISTERS | TRACE_CLOCK_REGISTERS | TRACE_IR_REGISTERS;
+  t->nut_quick = t->nut_lines && t->cache && t->out && !(r->options & (TRACE_MODULE_LABELS | dumps));
+  t->hp75_quick = t->hp75 && t->cache && t->out && !(r->options & dumps);
+  // Beside the words, bank and dialect (bits 0-37): the line kind at bit
+  // 40 (the plain lines' is bit 41) and the two options at bits 43 and 45.
+  t->nut_context = 1ull << 40 | (uint64_t)(r->options & (TRACE_OCTAL | TRACE_OPCODE)) << 40;
+  t->filtered = r->bank != -1 || r->low != 0 || r->high != 0xFFFF;
   t->sim = sim;
   t->cpu = sim_get_next_chip(sim, nullptr);
   t->reg_pc = register_index(sim, t->cpu, "pc");
@@ -381,7 +561,7 @@ bool trace_begin(trace_t** slot, sim_t* sim, const trace_request_t* r) {
   sim_set_instruction_hook(sim, trace_line_write, t);
   trace_printf(t, "# Vantrel instruction trace; model=%s; options=%u; addresses use bank 1..4\n", t->model,
                (unsigned)t->options);
-  if (t->bank != -1 || t->low != 0 || t->high != 0xFFFF) {
+  if (t->filtered) {
     char bank[16] = "any";
     if (t->bank >= 0) snprintf(bank, sizeof bank, "%d", (int)t->bank + 1);
     trace_printf(t, "# Instruction filter %04X-%04X, bank %s\n", (unsigned)t->low, (unsigned)t->high, bank);

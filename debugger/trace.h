@@ -11,6 +11,7 @@
 struct sim_t;
 struct chip_t;
 struct trace_cache_t;
+struct hp75_machine_t;
 
 enum trace_options_t : uint32_t {
   TRACE_CPU_REGISTERS = 1,
@@ -34,6 +35,7 @@ struct trace_t {
   uint32_t options;
   int32_t bank;  // -1 any, else 0-3
   uint32_t low, high;
+  bool filtered;  // a range or bank narrows the trace
   uint64_t bytes, limit, instructions;
   char status[TRACE_STATUS_MAX];
   uint32_t last_start, last_end;  // the last traced HP-75 instruction
@@ -44,7 +46,16 @@ struct trace_t {
   char* out;
   size_t out_used;
   bool hp75;  // the family's line form, found once
+  // The HP-75 machine, found again when the chip list changed.
+  hp75_machine_t* machine;
+  uint32_t machine_chips;
   bool nut_lines;
+  // HP-41 lines that can come from the cache alone (no register dumps, no
+  // module labels), and what their text depends on besides the bank and
+  // the dialect.
+  bool nut_quick;
+  bool hp75_quick;  // HP-75 lines likewise (no register dumps)
+  uint64_t nut_context;
   // The cycle count of the last line and its decimal digits.
   uint64_t cycles;
   size_t cycles_size;  // 0: none yet

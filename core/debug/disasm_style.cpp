@@ -8,22 +8,16 @@
 #include "core/sim/processor_ops.h"
 #include "core/sim/sim.h"
 
-namespace {
-
-int current_style = MNEMONIC_VANTREL;
-
-}  // namespace
+int mnemonic_style_current = MNEMONIC_VANTREL;
 
 bool transfer_has_target(int kind) {
   return kind == TRANSFER_COND_BRANCH || kind == TRANSFER_JUMP || kind == TRANSFER_CALL ||
          kind == TRANSFER_BANK_SWITCH;
 }
 
-int mnemonic_style_get() { return current_style; }
-
 bool mnemonic_style_set(int style) {
   if (style < 0 || style >= MNEMONIC_STYLE_COUNT) return false;
-  current_style = style;
+  mnemonic_style_current = style;
   return true;
 }
 

@@ -15,8 +15,11 @@ enum mnemonic_style_t : int {
   MNEMONIC_STYLE_COUNT = 4
 };
 
-// The current style 0 to 3 (process-wide; starts at vantrel).
-int mnemonic_style_get();
+// The current style 0 to 3 (process-wide; starts at vantrel), read in line:
+// the instruction trace looks at it for every line. Set it only through
+// mnemonic_style_set.
+extern int mnemonic_style_current;
+inline int mnemonic_style_get() { return mnemonic_style_current; }
 // Whether a transfer kind carries a target address (branches, jumps, calls,
 // bank switches).
 bool transfer_has_target(int kind);

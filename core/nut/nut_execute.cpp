@@ -8,6 +8,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_display.h"
 #include "core/nut/nut_ops.h"
+#include "core/nut/nut_trace_call.h"
 #include "core/nut/phineas_clock.h"
 #include "core/nut/voyager_lcd.h"
 #include "core/sim/sim.h"
@@ -358,7 +359,7 @@ static int64_t nut_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* s
     }
     if (mode == NUT_INST_NORMAL) {
       cpu->inst_addr = pc;
-      if (Traced && sim->trace_hook) sim->trace_hook(sim, sim->trace_hook_data);
+      if (Traced && sim->trace_hook) nut_trace_call(sim, cpu, pc);
       const int word = !Traced || off < w.len ? w.at[off] : nut_word_outside(sim, cpu, pc, true);
       const uint8_t prev_carry = cpu->carry;
       cpu->prev_carry = prev_carry;

@@ -50,6 +50,17 @@ struct sim_board_ops_t {
 
 // The instruction trace's callback, before each instruction.
 typedef void (*sim_trace_fn)(sim_t* sim, void* data);
+// What a family's fast path hands the instruction trace for the duration of
+// its call: the address and bank of the instruction about to run and the
+// words of its page as the processor fetches them there. The caller clears
+// `page` after the call; with none the trace reads the machine through the
+// register and ROM interfaces.
+struct sim_trace_fetch_t {
+  const rom_word_t* page;  // the page's first word; none: nothing handed over
+  uint32_t address;
+  uint32_t page_mask;  // words per page - 1
+  uint8_t bank;
+};
 // CPU-state text callback.
 typedef void (*sim_text_fn)(void* user_data, const char* text);
 
@@ -146,6 +157,7 @@ struct sim_t {
   void* instruction_hook_data;
   sim_trace_fn trace_hook;  // the instruction trace, before each instruction
   void* trace_hook_data;
+  sim_trace_fetch_t trace_fetch;  // see sim_trace_fetch_t
 
   sim_recorder_t* recorder;  // made on first use
 

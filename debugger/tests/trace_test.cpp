@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/calcdef/testsupport/vcd_builder.h"
+#include "core/capricorn/hp75_machine.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
 #include "core/debug/frame_trace.h"
 #include "core/debug/sim_recorder.h"
@@ -290,6 +292,136 @@ TEST_F(trace_files, Hp41TraceFromBurstsMatchesTheSingleStepTrace) {
   }
 }
 
+// A fresh HP-41 (with its display chip) traced in bursts or, with the
+// debugger record, in single steps: `before` instructions, then `change`,
+// then `after` more; the file, the bytes written before the change and the
+// final status.
+struct hp41_traced_t {
+  std::string text, status;
+  size_t at_change = 0;
+};
+
+template <typename Prepare, typename Change>
+hp41_traced_t hp41_traced(trace_files* f, const std::string& vcd, bool stepped, trace_request_t r, int before,
+                          Prepare prepare, Change change, int after) {
+  hp41_traced_t out;
+  sim_t* sim = sim_init_memory("41c.vcd", vcd.data(), vcd.size(), nullptr, nullptr);
+  EXPECT_NE(sim, nullptr);
+  if (!sim) return out;
+  prepare(sim);
+  if (stepped) sim_recorder_create(sim);
+  EXPECT_TRUE(trace_begin(&f->trace, sim, &r));
+  sim_start(sim);
+  if (!stepped) EXPECT_EQ(sim->ops->run_burst(sim, 1, nullptr), 1) << "the burst runs while tracing";
+  else sim_advance(sim, 1);
+  sim_advance(sim, before - 1);
+  out.at_change = (size_t)f->trace->bytes;
+  change(sim);
+  sim_advance(sim, after);
+  trace_halt(f->trace);
+  out.text = trace_files::read(r.path);
+  out.status = f->status();
+  trace_free(&f->trace);
+  sim_quit(sim);
+  return out;
+}
+
+std::vector<std::string> lines_at(const std::string& text, const std::string& start) {
+  std::vector<std::string> found;
+  for (size_t at = text.find("\n" + start); at != std::string::npos; at = text.find("\n" + start, at + 1))
+    found.push_back(text.substr(at + 1, text.find('\n', at + 1) - at - 1));
+  return found;
+}
+
+// The words a burst hands the trace are read where the processor fetches
+// them: a bank switched inside the page, and a word written into the
+// running page between two runs, show at once, as on the single-step path.
+TEST_F(trace_files, Hp41BurstTraceFollowsBankSwitchesAndChangedWords) {
+  nut_program_t page0, bank0, bank1;
+  std::string error;
+  // The long jumps go when carry is clear, as it is after any other word.
+  ASSERT_TRUE(nut_assemble("set hex\ngolong 0x1000", 0, &page0, &error)) << error;
+  // 0x1000 a=a+1 w (16E), then ENBANK2 (180): the next word comes from
+  // bank 1, which runs c=c+1 w (22E) at 0x1000 and ENBANK1 (100) back.
+  ASSERT_TRUE(nut_assemble(".word 0x16E\n.word 0x180\ngolong 0x1000", 0x1000, &bank0, &error)) << error;
+  ASSERT_TRUE(nut_assemble(".word 0x22E\n.word 0x100\ngolong 0x1000", 0x1000, &bank1, &error)) << error;
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "41c", 6300.0, page0, 16);
+  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  const std::string vcd = vcd_text(&b);
+  auto prepare = [&](sim_t* sim) {
+    ASSERT_TRUE(nut_program_load(sim, 0, bank0));
+    ASSERT_TRUE(nut_program_load(sim, 1, bank1));
+  };
+  // Bank 0's first word becomes c=c+1 w, which keeps the loop going.
+  auto change = [](sim_t* sim) {
+    rom_word_t w = 0x22E;
+    ASSERT_TRUE(sim->ops->write_rom(sim, 0, 0x1000, &w));
+  };
+  hp41_traced_t runs[2];
+  for (int stepped = 0; stepped < 2; stepped++)
+    runs[stepped] = hp41_traced(this, vcd, stepped, request(path(stepped ? "s.txt" : "b.txt"), TRACE_OPCODE), 300,
+                                prepare, change, 300);
+  EXPECT_EQ(runs[0].text, runs[1].text);
+  EXPECT_EQ(runs[0].status, runs[1].status);
+  // At 0x1000: bank 0's old word only before the change, its new one only
+  // after, and bank 1's word (marked with its bank) throughout.
+  const std::string before = runs[0].text.substr(0, runs[0].at_change);
+  const std::string after = runs[0].text.substr(runs[0].at_change);
+  for (const std::string* part : {&before, &after}) {
+    std::vector<std::string> old_word, new_word, bank1;
+    for (const std::string& line : lines_at(*part, "1000  ")) {
+      const bool in_bank1 = line.size() > 8 && line.compare(line.size() - 8, 8, "\t;bank 2") == 0;
+      (in_bank1 ? bank1 : line.compare(0, 10, "1000  16E\t") == 0 ? old_word : new_word).push_back(line);
+    }
+    const bool first = part == &before;
+    EXPECT_EQ(old_word.empty(), !first);
+    EXPECT_EQ(new_word.empty(), first);
+    EXPECT_FALSE(bank1.empty());
+    for (const std::string& line : new_word) EXPECT_EQ(line.compare(0, 10, "1000  22E\t"), 0) << line;
+    for (const std::string& line : bank1) EXPECT_EQ(line.compare(0, 10, "1000  22E\t"), 0) << line;
+    EXPECT_FALSE(lines_at(*part, "1001  180\t").empty());
+    EXPECT_FALSE(lines_at(*part, "1001  100\t").empty());
+  }
+}
+
+// Lines from bursts go into the buffer with a fixed-size copy: a trace
+// past the buffer's 256 KB is the single-step one, and the size limit at a
+// line's end keeps that line while one byte less ends the trace before it.
+TEST_F(trace_files, Hp41BurstTracePastTheBufferAndAtTheLimit) {
+  vcd_builder_t b;
+  nut_test_definition(&b, "coconut", "41c", 6300.0, nut_bench_program_assemble(), 16);
+  vcd_chip(&b, "coconut_lcd", "coconut_lcd_0");
+  const std::string vcd = vcd_text(&b);
+  auto none = [](sim_t*) {};
+  hp41_traced_t runs[2];
+  for (int stepped = 0; stepped < 2; stepped++)
+    runs[stepped] = hp41_traced(this, vcd, stepped, request(path(stepped ? "s.txt" : "b.txt"), TRACE_OPCODE), 20000,
+                                none, none, 20000);
+  const std::string& whole = runs[0].text;
+  EXPECT_GT(whole.size(), (size_t)(1 << 18) + 1000);
+  EXPECT_EQ(whole, runs[1].text);
+  EXPECT_EQ(runs[0].status, runs[1].status);
+
+  // The end of a line a little past 5000 bytes, and the line after it.
+  const size_t end = whole.find('\n', 5000) + 1;
+  const size_t next_end = whole.find('\n', end) + 1;
+  ASSERT_GT(next_end, end + 1);
+  auto instructions = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n') - 1; };
+  const struct {
+    uint64_t limit;
+    size_t kept;
+  } rows[] = {{end, end}, {end - 1, whole.rfind('\n', end - 2) + 1}, {next_end, next_end}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.limit);
+    hp41_traced_t limited = hp41_traced(this, vcd, false, request(path("l.txt"), TRACE_OPCODE, -1, 0, 0xFFFF, row.limit),
+                                        20000, none, none, 0);
+    EXPECT_EQ(limited.text, whole.substr(0, row.kept));
+    EXPECT_EQ(limited.status, "Trace size limit reached (" + std::to_string(instructions(limited.text)) +
+                                  " instructions, " + std::to_string(row.kept) + " bytes)");
+  }
+}
+
 // The HP-75 trace is called directly while no debugger record exists and
 // through the record's hook otherwise; both write the same file. The loop's
 // prefixed load makes the cycle count go up by two and one in turn, so the
@@ -407,6 +539,33 @@ leaf: RTN
   text = read(file);
   EXPECT_NE(text.find("\n0100  000\t"), std::string::npos) << text;
   EXPECT_NE(text.find("\n0100  3E0\t"), std::string::npos) << text;
+  sim_quit(sim);
+}
+
+// An HP-75 line found in the cache stands only while the bytes at its
+// address are the ones it was made from: a changed operand byte in the
+// running loop is disassembled again at once, its context being the same.
+TEST_F(trace_files, Hp75CachedLineFollowsAChangedByte) {
+  sim_t* sim = spin_sim();
+  // start: LDM R6,=9000H (46 A9 00 90) at 0100, then JMP 0104H spins; a
+  // jump back to 0100 (F0 FA) makes the load run on every pass.
+  hp75_machine_t* m = capricorn_machine(sim);
+  ASSERT_NE(m, nullptr);
+  m->rom[0x105] = 0xFA;
+  trace_request_t r = request(path("changed.txt"));
+  ASSERT_TRUE(trace_begin(&trace, sim, &r));
+  sim_start(sim);
+  while (trace->instructions < 20) sim_advance(sim, 1);
+  const size_t at_change = (size_t)trace->bytes;
+  m->rom[0x103] = 0x91;
+  while (trace->instructions < 40) sim_advance(sim, 1);
+  trace_halt(trace);
+  const std::string text = read(file);
+  const std::string before = text.substr(0, at_change), after = text.substr(at_change);
+  EXPECT_NE(before.find(" 0100 46 A9 00 90             LDM R6,=00H,90H\n"), std::string::npos) << before;
+  EXPECT_EQ(before.find("00 91"), std::string::npos);
+  EXPECT_NE(after.find(" 0100 46 A9 00 91             LDM R6,=00H,91H\n"), std::string::npos) << after;
+  EXPECT_EQ(after.find(" 0100 46 A9 00 90 "), std::string::npos) << after;
   sim_quit(sim);
 }
 
