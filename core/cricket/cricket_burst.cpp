@@ -188,7 +188,6 @@ template <int op>
 namespace {
 
 int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
-  int64_t i = 0;
   // The host clocks are read once per run slice, and a burst runs inside
   // one: what the display's lighting takes from them holds for the burst.
   cricket_host_follow(sim, st);
@@ -197,49 +196,44 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
   const bool lit_phase = (((int64_t)(st->host_monotonic * 4)) & 1) == 0;
   // What the step's tests and the lighting read, taken again after every
   // word of type 00 with k = 4 (sleep), 7 (the display) or 15 (the watch),
-  // the only ones that change it: the step path is due (asleep, the stopwatch
-  // running) or due at a cycle count (the clock tick); lit outright, or lit
-  // while C shows the stopwatch.
-  bool step_path = false;
+  // the only ones that change it. The step runs the word when its own tests
+  // are due (asleep, the stopwatch running, the clock tick at a cycle
+  // count), and when C decides whether the display is lit (off time, the
+  // stopwatch keeping it): then every word can change the lighting.
+  bool stepping = false, lit = false;
   uint64_t tick_at = 0;
-  bool lit_always = false, lit_on_stopwatch = false;
   auto note = [&] {
-    step_path = st->sleeping || st->sw_started;
+    const bool shows = st->display_on && (lit_phase || !st->blink);
+    lit = shows && in_time;
+    stepping = st->sleeping || st->sw_started || (shows && !in_time && st->stopwatch_keeps_display);
     tick_at = !st->clock_running                       ? UINT64_MAX
               : sim->cycle_count < st->tick_checked_at ? 0
                                                        : st->tick_quiet_until;
-    const bool shows = st->display_on && (lit_phase || !st->blink);
-    lit_always = shows && in_time;
-    lit_on_stopwatch = shows && !in_time && st->stopwatch_keeps_display;
   };
-  // The display as the step shows it after each word; false when the run
-  // flag dropped in the hand-off.
-  auto show = [&] {
-    const bool lit = lit_always || (lit_on_stopwatch && st->c[11] == 2);
-    if (st->dsp_dirty || (int8_t)lit != st->lit_shown) cricket_display_show(sim, st, lit);
-    return sim->run_flag != 0;
+  // The words that may run in the loop from here: up to n, and short of the
+  // next clock tick test.
+  auto words_until_tick = [&](int64_t i) {
+    const uint64_t cycle = sim->cycle_count;
+    if (tick_at <= cycle) return (int64_t)0;
+    return tick_at - cycle < (uint64_t)(n - i) ? (int64_t)(tick_at - cycle) : n - i;
   };
   note();
-  // The first word shows what changed before the burst; while C can light
-  // the display every word is shown.
-  bool show_each = true;
+  int64_t i = 0;
   while (i < n && sim->run_flag) {
     if (stopped(decoded[st->pc & CRICKET_PC_MASK])) break;
-    // Words up to the next clock tick test.
-    const uint64_t cycle = sim->cycle_count;
-    const int64_t left = tick_at > cycle ? (tick_at - cycle < (uint64_t)(n - i) ? (int64_t)(tick_at - cycle) : n - i) : 0;
-    if (step_path || left == 0) {
+    int64_t left = stepping ? 0 : words_until_tick(i);
+    // The step also shows what changed before the burst (a key, the time).
+    if (left == 0 || st->dsp_dirty || (int8_t)lit != st->lit_shown) {
       cricket_execute(sim);
       i++;
       note();
-      show_each = true;
       continue;
     }
-    const int64_t end = i + left;
     uint16_t pc = st->pc & CRICKET_PC_MASK, last = pc;
     uint8_t carry = st->carry, prev_carry = st->prev_carry;
-    const int64_t begin = i;
-    while (i < end) {
+    const uint64_t start = sim->cycle_count;
+    uint64_t cycles = start;
+    while (left > 0) {
       const uint16_t e = decoded[pc];
       const int w = e & CRICKET_WORD_MASK;
       const int key = e >> KEY_SHIFT;
@@ -252,7 +246,7 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       prev_carry = carry;
       carry = 0;
       pc = next;
-      // Handled here (false) or by the step handler: renote after the words
+      // Handled here, or by the step handler (slow); renote after the words
       // that change what the step's tests read.
       bool slow = false, renote = false;
       switch (key) {
@@ -271,53 +265,55 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
           st->sp = (uint8_t)(1 - (st->sp & 1));
           pc = (uint16_t)((st->rom_page * CRICKET_PAGE_WORDS + (w >> 2)) & CRICKET_PC_MASK);
           break;
-        case KEY_TYPE00 + 0: break;                                      // nop
-        case KEY_TYPE00 + 1: st->s |= (uint16_t)(1u << (w >> 6)); break;  // 1 -> s n
-        case KEY_TYPE00 + 5: carry = (st->s >> (w >> 6)) & 1; break;      // if s n = 0
-        case KEY_TYPE00 + 9: st->s &= (uint16_t)~(1u << (w >> 6)); break; // 0 -> s n
+        case KEY_TYPE00 + 0: break;                                        // nop
+        case KEY_TYPE00 + 1: st->s |= (uint16_t)(1u << (w >> 6)); break;   // 1 -> s n
+        case KEY_TYPE00 + 5: carry = (st->s >> (w >> 6)) & 1; break;       // if s n = 0
+        case KEY_TYPE00 + 9: st->s &= (uint16_t)~(1u << (w >> 6)); break;  // 0 -> s n
         case KEY_TYPE00 + 6:                                               // load constant
           if (st->p < CRICKET_DIGITS) st->a[st->p] = (uint8_t)(w >> 6);
           st->p = st->p == 0 ? 11 : (uint8_t)(st->p - 1);
           break;
         case KEY_TYPE00 + 4:  // p + 1 -> p and p - 1 -> p here, the rest of group 4 by its handler
-          if (w == 0320) {
+          if (w == 0320)
             st->p = st->p >= 11 ? 0 : (uint8_t)(st->p + 1);
-          } else if (w == 0420) {
+          else if (w == 0420)
             st->p = st->p == 0 ? 11 : (uint8_t)(st->p - 1);
-          } else {
+          else
             slow = renote = true;
-          }
           break;
         case KEY_TYPE00 + 7:
         case KEY_TYPE00 + 15: slow = renote = true; break;
         default: slow = true; break;
       }
-      if (slow) [[unlikely]] {
-        st->pc = pc;
-        st->prev_carry = prev_carry;
-        st->carry = 0;
-        cricket_run_word(sim, st, w);
-        pc = st->pc & CRICKET_PC_MASK;
-        carry = st->carry;
-      }
-      i++;
-      if (renote || show_each) [[unlikely]] {
-        st->pc = pc;
-        st->prev_carry = prev_carry;
-        st->carry = carry;
-        if (renote) note();
-        show_each = lit_on_stopwatch;
-        const bool running = show();
-        sim->cycle_count++;
-        if (renote || !running) break;
+      left--;
+      if (!slow) [[likely]] {
+        cycles++;
         continue;
       }
-      sim->cycle_count++;
+      // The handler sees the state as the step leaves it before the word.
+      st->pc = pc;
+      st->prev_carry = prev_carry;
+      st->carry = 0;
+      sim->cycle_count = cycles;
+      cricket_run_word(sim, st, w);
+      pc = st->pc & CRICKET_PC_MASK;
+      carry = st->carry;
+      if (renote) {
+        note();
+        cricket_display(sim, st);
+        sim->cycle_count = ++cycles;
+        if (stepping || !sim->run_flag) break;
+        left = words_until_tick(i + (int64_t)(cycles - start));
+        continue;
+      }
+      cycles++;
     }
+    i += (int64_t)(cycles - start);
+    sim->cycle_count = cycles;
     st->pc = pc;
     st->carry = carry;
     st->prev_carry = prev_carry;
-    if (i > begin) {
+    if (cycles != start) {
       st->inst_address = last;
       st->opcode = st->rom[last];
     }
