@@ -548,6 +548,11 @@ namespace {
   return true;
 }
 
+// The same at PC: the caller need not keep PC for it.
+[[gnu::noinline]] bool enter_stretch_at_pc(hp75_machine_t* m, const uint8_t* stop_map) {
+  return enter_stretch(m, stop_map, hp75_pc(m));
+}
+
 inline bool outside_stretch(const hp75_machine_t* m, uint16_t pc) { return (uint32_t)(pc - m->stop_lo) >= m->stop_span; }
 
 // Up to n instructions (the count run is in *ran); with MARKED, none at an
@@ -556,22 +561,19 @@ inline bool outside_stretch(const hp75_machine_t* m, uint16_t pc) { return (uint
 // instruction PC may be anywhere (a jump, a write into R4-R5).
 template <bool MARKED>
 inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
-  // The marked run counts with the instruction counter, which leaves a
-  // register for its stretch test.
-  const uint64_t start = m->instructions, end = start + (uint64_t)(n > 0 ? n : 0);
   int left = n;
   int code = CAP_CONTINUE;
   if (MARKED && n > 0 && outside_stretch(m, hp75_pc(m)) && !enter_stretch(m, stop_map, hp75_pc(m))) {
     *ran = 0;
     return code;
   }
-  while (MARKED ? m->instructions != end : left > 0) {
+  while (left > 0) {
     uint16_t pc = hp75_pc(m);
     uint8_t op = fetch(m, pc);
     m->inst_pc = pc;
     m->sleep_request = 0;
     m->instructions++;
-    if (!MARKED) left--;
+    left--;
     if (op < 0200) {  // ARP and DRP, the prefixes of most instructions: they never stop
       if (op < 0100)
         op_arp(m, op);
@@ -600,10 +602,10 @@ inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* r
       break;
     }
     if (m->hpil_in_flight) break;
-    if (MARKED && outside_stretch(m, hp75_pc(m)) && !enter_stretch(m, stop_map, hp75_pc(m))) [[unlikely]]
+    if (MARKED && outside_stretch(m, hp75_pc(m)) && !enter_stretch_at_pc(m, stop_map)) [[unlikely]]
       break;
   }
-  *ran = MARKED ? (int)(m->instructions - start) : n - left;
+  *ran = n - left;
   return code;
 }
 
