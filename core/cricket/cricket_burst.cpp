@@ -246,12 +246,14 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       prev_carry = carry;
       carry = 0;
       pc = next;
-      // Handled here, or by the step handler (slow); renote after the words
-      // that change what the step's tests read.
-      bool slow = false, renote = false;
+      // Handled here, or else what follows: the step handler runs the word
+      // (RUN), the step's tests are read again (NOTE), the display is shown
+      // as the step shows it (SHOW).
+      enum { RUN = 1, NOTE = 2, SHOW = 4 };
+      int after = 0;
       switch (key) {
 #define ARITH(N) \
-  case N: slow = !arith<N>(st, w, &carry); break;
+  case N: after = arith<N>(st, w, &carry) ? 0 : RUN; break;
         ARITH(0) ARITH(1) ARITH(2) ARITH(3) ARITH(4) ARITH(5) ARITH(6) ARITH(7)
         ARITH(8) ARITH(9) ARITH(10) ARITH(11) ARITH(12) ARITH(13) ARITH(14) ARITH(15)
         ARITH(16) ARITH(17) ARITH(18) ARITH(19) ARITH(20) ARITH(21) ARITH(22) ARITH(23)
@@ -279,14 +281,26 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
           else if (w == 0420)
             st->p = st->p == 0 ? 11 : (uint8_t)(st->p - 1);
           else
-            slow = renote = true;
+            after = RUN | NOTE | SHOW;
           break;
-        case KEY_TYPE00 + 7:
-        case KEY_TYPE00 + 15: slow = renote = true; break;
-        default: slow = true; break;
+        case KEY_TYPE00 + 15:
+          if (w == 01374) {  // a -> dsp
+            memcpy(st->dsp, st->a, CRICKET_DIGITS);
+            st->dsp_dirty = 1;
+            after = SHOW;
+          } else {
+            after = RUN | NOTE | SHOW;
+          }
+          break;
+        case KEY_TYPE00 + 7: after = RUN | NOTE | SHOW; break;
+        case KEY_TYPE00 + 2: case KEY_TYPE00 + 3: case KEY_TYPE00 + 8: case KEY_TYPE00 + 10:
+        case KEY_TYPE00 + 11: case KEY_TYPE00 + 12: case KEY_TYPE00 + 13: case KEY_TYPE00 + 14:
+          after = RUN;
+          break;
+        default: __builtin_unreachable();  // the entries hold no other number
       }
       left--;
-      if (!slow) [[likely]] {
+      if (!after) [[likely]] {
         cycles++;
         continue;
       }
@@ -295,11 +309,14 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       st->prev_carry = prev_carry;
       st->carry = 0;
       sim->cycle_count = cycles;
-      cricket_run_word(sim, st, w);
-      pc = st->pc & CRICKET_PC_MASK;
-      carry = st->carry;
-      if (renote) {
-        note();
+      if (after & RUN) {
+        cricket_run_word(sim, st, w);
+        pc = st->pc & CRICKET_PC_MASK;
+        carry = st->carry;
+      }
+      if (after & SHOW) {
+        st->carry = carry;
+        if (after & NOTE) note();
         cricket_display(sim, st);
         sim->cycle_count = ++cycles;
         if (stepping || !sim->run_flag) break;
