@@ -73,9 +73,9 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
 }
 
 // Every kind of word the burst runs itself or hands to its step handler:
-// field arithmetic on every field (a digit above 9 from load constant 12,
-// a word the disassembler leaves unnamed, sends the decimal words to the
-// digit loops), status bits, the pointer,
+// field arithmetic on every field (digits above 9 from load constant 12
+// and 13, words the disassembler leaves unnamed, send the decimal words to
+// the digit loops), status bits, the pointer,
 // F, the register moves, the display, calls and returns, and a run that
 // goes on from page 1 into page 2 and comes back through delayed rom.
 const char* const mix_program =
@@ -85,6 +85,11 @@ const char* const mix_program =
     "        0 -> c[w]\n"
     "loop:   .word 01430\n"  // load constant 12, a digit above 9
     "        a + 1 -> a[w]\n"
+    "        .word 01530\n"  // load constant 13: 13 + 13 and 0 - 13 leave the digit range
+    "        a exchange c[w]\n"
+    "        c + c -> c[w]\n"
+    "        0 - c -> c[m]\n"
+    "        a + c -> c[x]\n"
     "        a - b -> a[m]\n"
     "        if a >= b[w]\n"
     "        if no carry go to t1\n"
