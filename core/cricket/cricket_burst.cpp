@@ -103,18 +103,29 @@ inline bool stopped(uint16_t entry) { return (entry >> KEY_SHIFT) == KEY_STOP; }
 void decode_all(cricket_state_t* st) {
   for (int a = 0; a < CRICKET_ROM_WORDS; a++) st->decoded[a] = entry_of(st->rom[a]);
   st->decoded_marked = 0;
+  st->decoded_mark_count = 0;
   st->decoded_ready = 1;
 }
 
-// The marks of the decoded ROM made to match the stop map.
+// The marks of the decoded ROM made to match the stop map: the old ones
+// cleared through their list, the new ones set from the map's bytes.
 void sync_marks(sim_t* sim, cricket_state_t* st, const uint8_t* stop_map) {
   if (!st->decoded_ready) decode_all(st);
   if (!stop_map && !st->decoded_marked) return;
   if (stop_map && st->decoded_marked && st->decoded_marks_version == sim->breakpoint_map_version) return;
-  for (int a = 0; a < CRICKET_ROM_WORDS; a++) {
-    const uint16_t entry = entry_of(st->rom[a]);
-    st->decoded[a] = stop_map_marked(stop_map, (uint32_t)a) ? (uint16_t)((entry & CRICKET_WORD_MASK) | KEY_STOP << KEY_SHIFT)
-                                                          : entry;
+  for (uint32_t k = 0; k < st->decoded_mark_count; k++) {
+    const uint16_t a = st->decoded_marks[k];
+    st->decoded[a] = entry_of(st->rom[a]);
+  }
+  st->decoded_mark_count = 0;
+  for (int byte = 0; stop_map && byte < CRICKET_ROM_WORDS / 8; byte++) {
+    if (!stop_map[byte]) continue;
+    for (int bit = 0; bit < 8; bit++) {
+      if (!((stop_map[byte] >> bit) & 1)) continue;
+      const uint16_t a = (uint16_t)(byte * 8 + bit);
+      st->decoded[a] = (uint16_t)((st->rom[a] & CRICKET_WORD_MASK) | KEY_STOP << KEY_SHIFT);
+      st->decoded_marks[st->decoded_mark_count++] = a;
+    }
   }
   st->decoded_marked = stop_map != nullptr;
   st->decoded_marks_version = sim->breakpoint_map_version;

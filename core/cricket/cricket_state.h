@@ -101,11 +101,14 @@ struct cricket_state_t {
   // The ROM as the burst reads it (once decoded_ready): each word with its
   // handler's number in bits 15..10, the stop number where the stop map of
   // breakpoint_map_version decoded_marks_version marks the address
-  // (decoded_marked: marks were set from a map).
+  // (decoded_marked: marks were set from a map; decoded_marks lists them).
   uint16_t decoded[CRICKET_ROM_WORDS];
   uint32_t decoded_marks_version;
   uint8_t decoded_marked;
   uint8_t decoded_ready;
+  // The addresses whose entries hold the stop number.
+  uint16_t decoded_marks[CRICKET_ROM_WORDS];
+  uint32_t decoded_mark_count;
 };
 
 // The burst's entry for the word at an address, made again after a ROM write.
