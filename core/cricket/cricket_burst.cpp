@@ -328,7 +328,11 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       if (after & SHOW) {
         st->carry = carry;
         if (after & NOTE) note();
-        cricket_display(sim, st);
+        // Outside the stopwatch's lighting (which steps) the burst's own.
+        if (stepping)
+          cricket_display(sim, st);
+        else if (st->dsp_dirty || (int8_t)lit != st->lit_shown)
+          cricket_display_show(sim, st, lit);
         sim->cycle_count = ++cycles;
         if (stepping || !sim->run_flag) break;
         left = words_until_tick(i + (int64_t)(cycles - start));
