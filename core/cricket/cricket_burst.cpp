@@ -31,12 +31,15 @@ constexpr lanes_t ONES = ~(lanes_t)0 / 0xFF;
 // past digit 13, which the step handler takes.
 struct lane_field_t {
   lanes_t m, ones, low, top, above;
+  lanes_t six, high, bias;  // the ones times 6, 0xF0 and 246
 };
 
 constexpr lane_field_t lane_field(int first, int last) {
   if (last >= DIGIT_REG_DIGITS) return {};
   const lanes_t m = ((lanes_t)1 << (8 * (last + 1))) - ((lanes_t)1 << (8 * first));
-  return {m, m & ONES, (lanes_t)1 << (8 * first), (lanes_t)0xFF << (8 * last), (lanes_t)1 << (8 * (last + 1))};
+  const lanes_t ones = m & ONES;
+  return {m,          ones,     (lanes_t)1 << (8 * first), (lanes_t)0xFF << (8 * last), (lanes_t)1 << (8 * (last + 1)),
+          ones * 6,   ones * 0xF0, ones * 246};
 }
 
 // The fields (p, m, x, w, wp, ms, xs, s) at each value of p.
@@ -57,14 +60,14 @@ constexpr lane_fields_t lane_fields = make_lane_fields();
 // Decimal lanes, the carry trick of digit_reg.h on a field given as lanes;
 // false, with nothing written, when a digit of an operand is above 9.
 inline bool decimal_operands(lanes_t x, lanes_t y, const lane_field_t& f) {
-  return !((x | y | (x + f.ones * 6) | (y + f.ones * 6)) & (f.ones * 0xF0));
+  return !((x | y | (x + f.six) | (y + f.six)) & f.high);
 }
 
 inline bool lanes_add(uint8_t* dst, lanes_t x, lanes_t y, const lane_field_t& f, uint8_t* carry) {
   x &= f.m;
   y &= f.m;
   if (!decimal_operands(x, y, f)) return false;
-  lanes_t sum = x + y + f.ones * 246 + (*carry ? f.low : 0);
+  lanes_t sum = x + y + f.bias + (*carry ? f.low : 0);
   *carry = (sum & f.above) != 0;
   sum &= f.m;
   sum -= ((sum >> 4) & f.ones) * 246;
