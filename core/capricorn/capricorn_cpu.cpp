@@ -553,7 +553,9 @@ namespace {
   return enter_stretch(m, stop_map, hp75_pc(m));
 }
 
-inline bool outside_stretch(const hp75_machine_t* m, uint16_t pc) { return (uint32_t)(pc - m->stop_lo) >= m->stop_span; }
+inline bool outside_stretch(const hp75_machine_t* m, uint16_t pc) {
+  return (uint32_t)(pc - m->stop_lo) >= m->stop_span;
+}
 
 // Up to n instructions (the count run is in *ran); with MARKED, none at an
 // address marked in the stop map. The stretch holds PC before every

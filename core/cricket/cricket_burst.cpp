@@ -38,8 +38,14 @@ constexpr lane_field_t lane_field(int first, int last) {
   if (last >= DIGIT_REG_DIGITS) return {};
   const lanes_t m = ((lanes_t)1 << (8 * (last + 1))) - ((lanes_t)1 << (8 * first));
   const lanes_t ones = m & ONES;
-  return {m,          ones,     (lanes_t)1 << (8 * first), (lanes_t)0xFF << (8 * last), (lanes_t)1 << (8 * (last + 1)),
-          ones * 6,   ones * 0xF0, ones * 246};
+  return {m,
+          ones,
+          (lanes_t)1 << (8 * first),
+          (lanes_t)0xFF << (8 * last),
+          (lanes_t)1 << (8 * (last + 1)),
+          ones * 6,
+          ones * 0xF0,
+          ones * 246};
 }
 
 // The fields (p, m, x, w, wp, ms, xs, s) at each value of p.
@@ -144,6 +150,8 @@ template <int op>
   uint8_t *a = st->a, *b = st->b, *c = st->c;
   const lanes_t m = f.m;
   uint8_t k = 0;
+  // The tests, clears, additions and subtractions, one a line.
+  // clang-format off
   switch (op) {
     case 0: k = (load16(c) & m) != 0; break;
     case 4: k = (load16(c) & m) == 0; break;
@@ -167,7 +175,10 @@ template <int op>
     case 19: k = 1; if (!lanes_sub(a, load16(a), 0, f, &k)) return false; break;
     case 22: if (!lanes_add(a, load16(a), load16(b), f, &k)) return false; break;
     case 23: if (!lanes_sub(a, load16(a), load16(b), f, &k)) return false; break;
-    case 8: case 21: case 27: {  // exchanges: a and c, a and b, b and c
+    // clang-format on
+    case 8:
+    case 21:
+    case 27: {  // exchanges: a and c, a and b, b and c
       uint8_t* x = op == 27 ? b : a;
       uint8_t* y = op == 21 ? b : c;
       const lanes_t vx = load16(x), vy = load16(y);
@@ -175,13 +186,17 @@ template <int op>
       store16(y, (vy & ~m) | (vx & m));
       break;
     }
-    case 9: case 20: case 26: {  // copies: c to a, a to b, b to c
+    case 9:
+    case 20:
+    case 26: {  // copies: c to a, a to b, b to c
       const uint8_t* from = op == 9 ? c : op == 20 ? a : b;
       uint8_t* to = op == 9 ? a : op == 20 ? b : c;
       store16(to, (load16(to) & ~m) | (load16(from) & m));
       break;
     }
-    case 28: case 30: case 31: {  // shift right a, b, c: the top digit of the field becomes 0
+    case 28:
+    case 30:
+    case 31: {  // shift right a, b, c: the top digit of the field becomes 0
       uint8_t* r = op == 28 ? a : op == 30 ? b : c;
       const lanes_t v = load16(r);
       store16(r, (v & ~m) | ((v >> 8) & m & ~f.top));
@@ -220,9 +235,7 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
     const bool shows = st->display_on && (lit_phase || !st->blink);
     lit = shows && in_time;
     stepping = st->sleeping || st->sw_started || (shows && !in_time && st->stopwatch_keeps_display);
-    tick_at = !st->clock_running                       ? UINT64_MAX
-              : sim->cycle_count < st->tick_checked_at ? 0
-                                                       : st->tick_quiet_until;
+    tick_at = !st->clock_running ? UINT64_MAX : sim->cycle_count < st->tick_checked_at ? 0 : st->tick_quiet_until;
   };
   // The words that may run in the loop from here: up to n, and short of the
   // next clock tick test.
@@ -267,11 +280,13 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       int after = 0;
       switch (key) {
 #define ARITH(N) \
-  case N: after = arith<N>(st, w, &carry) ? 0 : RUN; break;
-        ARITH(0) ARITH(1) ARITH(2) ARITH(3) ARITH(4) ARITH(5) ARITH(6) ARITH(7)
-        ARITH(8) ARITH(9) ARITH(10) ARITH(11) ARITH(12) ARITH(13) ARITH(14) ARITH(15)
-        ARITH(16) ARITH(17) ARITH(18) ARITH(19) ARITH(20) ARITH(21) ARITH(22) ARITH(23)
-        ARITH(24) ARITH(25) ARITH(26) ARITH(27) ARITH(28) ARITH(29) ARITH(30) ARITH(31)
+  case N: after = arith<N>(st, w, &carry) ? 0 : RUN; break
+        // clang-format off
+        ARITH(0); ARITH(1); ARITH(2); ARITH(3); ARITH(4); ARITH(5); ARITH(6); ARITH(7);
+        ARITH(8); ARITH(9); ARITH(10); ARITH(11); ARITH(12); ARITH(13); ARITH(14); ARITH(15);
+        ARITH(16); ARITH(17); ARITH(18); ARITH(19); ARITH(20); ARITH(21); ARITH(22); ARITH(23);
+        ARITH(24); ARITH(25); ARITH(26); ARITH(27); ARITH(28); ARITH(29); ARITH(30); ARITH(31);
+        // clang-format on
 #undef ARITH
         case KEY_BRANCH:  // if no carry go to
           if (!prev_carry) pc = (uint16_t)((st->rom_page * CRICKET_PAGE_WORDS + (w >> 2)) & CRICKET_PC_MASK);
@@ -281,11 +296,11 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
           st->sp = (uint8_t)(1 - (st->sp & 1));
           pc = (uint16_t)((st->rom_page * CRICKET_PAGE_WORDS + (w >> 2)) & CRICKET_PC_MASK);
           break;
-        case KEY_TYPE00 + 0: break;                                        // nop
-        case KEY_TYPE00 + 1: st->s |= (uint16_t)(1u << (w >> 6)); break;   // 1 -> s n
-        case KEY_TYPE00 + 5: carry = (st->s >> (w >> 6)) & 1; break;       // if s n = 0
-        case KEY_TYPE00 + 9: st->s &= (uint16_t)~(1u << (w >> 6)); break;  // 0 -> s n
-        case KEY_TYPE00 + 6:                                               // load constant
+        case KEY_TYPE00 + 0: break;                                         // nop
+        case KEY_TYPE00 + 1: st->s |= (uint16_t)(1u << (w >> 6)); break;    // 1 -> s n
+        case KEY_TYPE00 + 5: carry = (st->s >> (w >> 6)) & 1; break;        // if s n = 0
+        case KEY_TYPE00 + 9: st->s &= (uint16_t) ~(1u << (w >> 6)); break;  // 0 -> s n
+        case KEY_TYPE00 + 6:                                                // load constant
           if (st->p < CRICKET_DIGITS) st->a[st->p] = (uint8_t)(w >> 6);
           st->p = st->p == 0 ? 11 : (uint8_t)(st->p - 1);
           break;
@@ -307,10 +322,14 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
           }
           break;
         case KEY_TYPE00 + 7: after = RUN | NOTE | SHOW; break;
-        case KEY_TYPE00 + 2: case KEY_TYPE00 + 3: case KEY_TYPE00 + 8: case KEY_TYPE00 + 10:
-        case KEY_TYPE00 + 11: case KEY_TYPE00 + 12: case KEY_TYPE00 + 13: case KEY_TYPE00 + 14:
-          after = RUN;
-          break;
+        case KEY_TYPE00 + 2:
+        case KEY_TYPE00 + 3:
+        case KEY_TYPE00 + 8:
+        case KEY_TYPE00 + 10:
+        case KEY_TYPE00 + 11:
+        case KEY_TYPE00 + 12:
+        case KEY_TYPE00 + 13:
+        case KEY_TYPE00 + 14: after = RUN; break;
         default: __builtin_unreachable();  // the entries hold no other number
       }
       left--;
