@@ -564,7 +564,15 @@ bool woodstock_fast_ready(const sim_t*, const woodstock_state_t* st) {
          !(st->ext_flag[3] && st->sense_s5);
 }
 
-int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick,
+// Every word ends with its own copy of the dispatch; GCC would otherwise
+// merge them into one shared jump, a jump more per word.
+#if defined(__clang__)
+#define WS_OWN_DISPATCH
+#else
+#define WS_OWN_DISPATCH [[gnu::optimize("no-crossjumping")]]
+#endif
+
+WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick,
                              bool* stopped) {
   *stopped = false;
   sync_marks(sim, st, stop_map);
@@ -753,7 +761,13 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   pc++;                 \
   cycles++;             \
   cy = (cy & 1) << 1
-#define NEXT goto word
+// Every word ends with its own copy of the dispatch (see WS_OWN_DISPATCH).
+#define NEXT                                 \
+  do {                                       \
+    if (cycles == limit) [[unlikely]] goto word; \
+    e = rom[pc];                             \
+    goto* labels[e.kind];                    \
+  } while (0)
 #define OP(name) op_##name : BEGIN();
 
     // Type-10 arithmetic on the field in the operand and p.
