@@ -45,6 +45,11 @@ struct classic_regs_t {
   uint8_t p, carry, prev_carry, pc, rom, group, ret_pc, display_enable;
   uint8_t del_rom_flag, del_rom, del_group_flag, del_group;
   int32_t ram_addr;
+  // The last "c -> data" of the burst, not yet unpacked into its register
+  // (ram_held: the register, or -1): a program that stores C on every pass
+  // unpacks it once.
+  int32_t ram_held;
+  digit_word_t ram_value;
 };
 
 void regs_load(classic_regs_t* r, const classic_state_t* cpu) {
@@ -70,9 +75,18 @@ void regs_load(classic_regs_t* r, const classic_state_t* cpu) {
   r->del_group_flag = cpu->del_group_flag;
   r->del_group = cpu->del_group;
   r->ram_addr = cpu->ram_addr;
+  r->ram_held = -1;
 }
 
-void regs_store(const classic_regs_t* r, classic_state_t* cpu) {
+// The held data register written into the RAM.
+inline void ram_release(classic_regs_t* r, classic_state_t* cpu) {
+  if (r->ram_held < 0) return;
+  digit_word_unpack(cpu->ram[r->ram_held], r->ram_value);
+  r->ram_held = -1;
+}
+
+void regs_store(classic_regs_t* r, classic_state_t* cpu) {
+  ram_release(r, cpu);
   digit_word_unpack(cpu->a, r->a);
   digit_word_unpack(cpu->b, r->b);
   digit_word_unpack(cpu->c, r->c);
@@ -619,12 +633,14 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   c_to_data:
     CLASSIC_WORD_START;
     if (r.ram_addr < 0 || r.ram_addr >= cpu->ram_count) [[unlikely]] goto handler;
-    digit_word_unpack(cpu->ram[r.ram_addr], c);
+    if (r.ram_held != r.ram_addr) ram_release(&r, cpu);
+    r.ram_held = r.ram_addr;
+    r.ram_value = c;
     CLASSIC_NEXT;
   data_to_c:
     CLASSIC_WORD_START;
     if (r.ram_addr < 0 || r.ram_addr >= cpu->ram_count) [[unlikely]] goto handler;
-    c = digit_word_pack(cpu->ram[r.ram_addr]);
+    c = r.ram_held == r.ram_addr ? r.ram_value : digit_word_pack(cpu->ram[r.ram_addr]);
     CLASSIC_NEXT;
   exact:
     CLASSIC_WORD_START;

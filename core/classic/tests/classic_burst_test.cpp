@@ -378,6 +378,14 @@ TEST(ClassicBurst, LiteralWordsMatchAtEveryBurstEnd) {
       {{00000, 00050}, {00001, 01456}, {00002, 01756}, {00003, 01456}, {00004, 00650}, {00005, 00056},
        {00006, 01216}, {00007, 00007}},
       {{00000, 00050}, {00001, 01456}, {00002, 01756}, {00003, 01756}, {00004, 01650}, {00005, 00007}},
+      // Data registers stored and read back: 12 -> p, load constant 1,
+      // c -> data address, c + 1 -> c[w], c -> data, 1 -> s12 (the handler
+      // after a store), data -> c; register 2 stored after register 1;
+      // register 1 read back, stored again and read at once; go to 0.
+      {{00000, 01414}, {00001, 00130}, {00002, 01160}, {00003, 00756}, {00004, 01360}, {00005, 01404},
+       {00006, 00350}, {00007, 01414}, {00010, 00230}, {00011, 01160}, {00012, 01360}, {00013, 01414},
+       {00014, 00130}, {00015, 01160}, {00016, 00350}, {00017, 00756}, {00020, 01360}, {00021, 00350},
+       {00022, 00003}},
   };
   // clang-format on
   for (const auto& program : programs) {
