@@ -336,27 +336,33 @@ inline digit_word_t point_digits(digit_word_t b) {
 // made only as far as they differ from the ones the display words hold:
 // nothing when the scan read what the last one did; when only digits
 // changed whose decimal points stay where they were, those digits' words;
-// else all of them.
-[[gnu::always_inline]] inline void scan_whole(sim_t* sim, classic_state_t* cpu, const uint64_t* glyphs, uint64_t point, digit_word_t a,
+// else all of them. Returns false when the words are the ones already there
+// (none remade, or each remade as it was).
+[[gnu::always_inline]] inline bool scan_whole(sim_t* sim, classic_state_t* cpu, const uint64_t* glyphs, uint64_t point, digit_word_t a,
                 digit_word_t b, bool on) {
   const uint64_t* cg = classic_char_gen(sim);
   if (!on) a = b = 0;  // what a dark display shows does not depend on them
   if (cpu->shown_valid && cpu->shown_on == on && cpu->shown_cg == cg) {
     const digit_word_t db = b ^ cpu->shown_b;
     digit_word_t changed = (a ^ cpu->shown_a) | db;
-    if (!changed) return;
+    if (!changed) return false;
     if (!db || point_digits(b) == point_digits(cpu->shown_b)) {
       uint64_t* words = sim->display_words;
       cpu->shown_a = a;
       cpu->shown_b = b;
+      uint64_t differ = 0;
       do {
         const unsigned at = (unsigned)__builtin_ctzll(changed) & ~3u;  // 4 x the digit
         changed &= ~((digit_word_t)15 << at);
         const unsigned w = cpu->shown_word[at / 4];
         const unsigned row = (unsigned)(b >> at) & 15, digit = (unsigned)(a >> at) & 15;
-        if (w < CLASSIC_DISPLAY_WORDS) words[w] = glyphs[sign_offset.at[at / 4] + row * 16 + digit];
+        if (w < CLASSIC_DISPLAY_WORDS) {
+          const uint64_t g = glyphs[sign_offset.at[at / 4] + row * 16 + digit];
+          differ |= words[w] ^ g;
+          words[w] = g;
+        }
       } while (changed);
-      return;
+      return differ != 0;
     }
   }
   scan_build(sim, glyphs, point, a, b, on);
@@ -370,6 +376,7 @@ inline digit_word_t point_digits(digit_word_t b) {
   cpu->shown_on = on;
   cpu->shown_cg = cg;
   cpu->shown_valid = true;
+  return true;
 }
 
 // Where the program counter went by a jump: the word that jumped and the
@@ -432,6 +439,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   int64_t digit = cpu->scan_digit;
   scan_segment_t seg = {cpu->scan_digit, cpu->scan_word};
   scan_read_t sr = {0, 0, digits_below.m[cpu->scan_digit + 1]};
+  const digit_word_t scan_all = digits_below.m[scan_start + 1];  // the digits of a whole scan
   const uint64_t* const glyphs = classic_scan_glyphs(cpu, classic_char_gen(sim));
   const uint64_t point = classic_char_gen(sim)[CLASSIC_CHAR_POINT];
 
@@ -705,7 +713,8 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
     if (digit < scan_end) {
       const digit_word_t sa = scan_digits(sr.a, a, sr.live), sb = scan_digits(sr.b, b, sr.live);
       if (whole_scans && seg.digit == scan_start && seg.word == 0) {
-        scan_whole(sim, cpu, glyphs, point, sa, sb, r.display_enable);
+        // The words the last hand-off gave, when nothing changed them.
+        if (!scan_whole(sim, cpu, glyphs, point, sa, sb, r.display_enable)) sim->display_changed = 0;
       } else {
         int w = seg.word;
         scan_replay(sim->display_words, classic_char_gen(sim), sa, sb, seg.digit, scan_end, r.display_enable, &w);
@@ -717,7 +726,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
       sim_send_display(sim);
       digit = seg.digit = scan_start;
       seg.word = 0;
-      sr.live = digits_below.m[scan_start + 1];
+      sr.live = scan_all;
     }
     if (halted) break;
   }

@@ -18,6 +18,7 @@ sim_t* sim_alloc(uint32_t arch, const processor_ops_t* ops) {
   sim->reg_index_pc = sim->reg_index_inst_state = sim->reg_index_group = -1;
   sim->reg_index_rom = sim->reg_index_active_bank = -1;
   sim->run_to_bank = -1;
+  sim->display_changed = 1;
   sim->pass_once_bank = -1;
   sim_apply_idle_rows(sim, nullptr);
   return sim;

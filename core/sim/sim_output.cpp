@@ -20,12 +20,18 @@ static inline void send_own_display(sim_t* sim) {
     send_own_display(sim);
 }
 
+// display_changed tells the callback whether the words may differ from the
+// ones of the previous hand-off: a display chip that knows they do not
+// clears it just before it hands them over, and every hand-off sets it
+// again, so that a chip that does not know says nothing.
 void sim_send_display(sim_t* sim) {
-  if (!sim->display_callback) return;
-  if (sim->board_ops) [[unlikely]]
-    send_board_display(sim);
-  else
-    send_own_display(sim);
+  if (sim->display_callback) {
+    if (sim->board_ops) [[unlikely]]
+      send_board_display(sim);
+    else
+      send_own_display(sim);
+  }
+  sim->display_changed = 1;  // unknown until a chip says otherwise
 }
 
 void sim_send_chip_output(sim_t* sim, chip_t* chip, void* buffer) {

@@ -229,12 +229,14 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
 }
 
 // The scan's last step done: the words after the last one stored cleared
-// (unless they are known to be clear), handed over at word count `cycles`,
-// and the next scan begun.
-[[gnu::always_inline]] inline void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) {
+// (unless they are known to be clear), handed over at word count `cycles`
+// (`changed` false when they are the words of the last hand-off), and the
+// next scan begun.
+[[gnu::always_inline]] inline void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true,
+                                                  bool changed = true) {
   for (int k = sc->word; clear && k < SIM_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
   sim->display_word_count = SIM_DISPLAY_WORDS;
-  sim->display_changed = 1;
+  sim->display_changed = changed;
   sim->cycle_count = cycles;
   sim_send_display(sim);
   sc->word = 0;
@@ -318,7 +320,7 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
     // Where the steps would have left the scan.
     sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
     sc->made = cycles;
-    scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
+    scan_hand_over(sim, sc, cycles, false, false);  // the scan before cleared them
     return;
   }
   // Only a scan of one word per digit from word 0 (no sign word) is made
@@ -328,6 +330,7 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
     scan_record(sc, a, b, cycles);
     digit_word_t changed = ((sc->ra ^ sc->shown_a) | (sc->rb ^ sc->shown_b)) & sc->visible;
     const uint64_t* glyphs = sc->glyphs + (shown << 8);
+    const bool remade = changed != 0;
     while (changed) {
       const unsigned at = (unsigned)__builtin_ctzll(changed) & ~3u;  // 4 x the digit
       changed &= ~((digit_word_t)15 << at);
@@ -338,7 +341,7 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
     sc->made = cycles;
     sc->shown_a = sc->ra;
     sc->shown_b = sc->rb;
-    scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
+    scan_hand_over(sim, sc, cycles, false, remade);  // the scan before cleared them
     return;
   }
   scan_catch_up(sim, sc, a, b, shown, cycles);

@@ -22,10 +22,18 @@ namespace {
 struct side_t {
   classic_fixture_t fx{};
   std::vector<handover_t> handovers;
+  int unchanged = 0;  // hand-offs that said nothing changed
 };
 
+// A hand-off that says its words did not change gives the words of the
+// one before.
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
+  if (!s->fx.sim->display_changed) {
+    s->unchanged++;
+    if (s->handovers.empty()) ADD_FAILURE() << "no hand-off before one that says nothing changed";
+    else EXPECT_EQ(s->handovers.back().words, std::vector<uint64_t>(words, words + count)) << s->handovers.size();
+  }
   s->handovers.push_back({s->fx.sim->cycle_count, std::vector<uint64_t>(words, words + count)});
 }
 
@@ -322,6 +330,7 @@ TEST(ClassicBurst, QuietDisplayFollowsChangesBetweenBursts) {
   run_slices(&t.x, &t.y, {14, 14, 3, 11, 28}, 1);
   ASSERT_GE(t.x.handovers.size(), 10u);
   EXPECT_NE(t.x.handovers.back().words, t.x.handovers.front().words);
+  EXPECT_GT(t.x.unchanged + t.y.unchanged, 0);  // the claim is made, and checked
 }
 
 // A state restored mid-scan, also with the next word past the display

@@ -21,10 +21,18 @@ namespace {
 struct side_t {
   woodstock_fixture_t fx;
   std::vector<handover_t> handovers;
+  int unchanged = 0;  // hand-offs that said nothing changed
 };
 
+// A hand-off that says its words did not change gives the words of the
+// one before.
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
+  if (!s->fx.sim->display_changed) {
+    s->unchanged++;
+    if (s->handovers.empty()) ADD_FAILURE() << "no hand-off before one that says nothing changed";
+    else EXPECT_EQ(s->handovers.back().words, std::vector<uint64_t>(words, words + count)) << s->handovers.size();
+  }
   s->handovers.push_back({s->fx.sim->cycle_count, std::vector<uint64_t>(words, words + count)});
 }
 
@@ -174,6 +182,7 @@ TEST(WoodstockBurst, BusyDisplayMatchesSingleSteps) {
       "        shift left a[w]\n"
       "        go to loop\n";
   const std::string fourteen = std::string("        reset twf\n") + toggling;
+  int unchanged = 0;
   for (const char* program : {woodstock_busy_display_program, toggling, fourteen.c_str()}) {
     for (const woodstock_options_t& options : {woodstock_options_t{}, spice()}) {
       side_t x, y;
@@ -181,10 +190,12 @@ TEST(WoodstockBurst, BusyDisplayMatchesSingleSteps) {
       ASSERT_TRUE(open_side(&y, program, options));
       run_both(&x, &y, 300000, 9);
       EXPECT_GT(x.handovers.size(), 10000u);
+      unchanged += x.unchanged + y.unchanged;
       woodstock_close(&x.fx);
       woodstock_close(&y.fx);
     }
   }
+  EXPECT_GT(unchanged, 0);  // the claim is made, and checked
 }
 
 // A program that prints line after line: the PICK's countdowns run in the
