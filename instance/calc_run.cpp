@@ -11,6 +11,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/nut/phineas_clock.h"
+#include "core/sim/sim_display_change.h"
 #include "core/sim/sim_idle.h"
 #include "core/sim/sim_ops.h"
 #include "core/util/clock.h"
@@ -314,12 +315,13 @@ void update_display_words(void* data, int count, const uint64_t* words) {
   if (!calc) return;
   // Called by the display chips many times a second, mostly with the words
   // unchanged: compare in place before copying anything, and not at all when
-  // the simulator hands over its own words saying that they did not change.
+  // the simulator hands over its own words saying whether they changed.
   const sim_t* sim = calc->sim;
   bool same;
   if (sim && words == sim->display_words && count >= SIM_DISPLAY_WORDS) [[likely]] {
-    same = (calc->display_words_synced && !sim->display_changed) ||
-           memcmp(calc->display_words, words, sizeof calc->display_words) == 0;
+    const uint8_t known = calc->display_words_synced ? sim->display_changed : (uint8_t)SIM_DISPLAY_UNKNOWN;
+    same = known == SIM_DISPLAY_SAME ||
+           (known != SIM_DISPLAY_NEW && memcmp(calc->display_words, words, sizeof calc->display_words) == 0);
     calc->display_words_synced = true;
     if (!same) {
       memcpy(calc->display_words, words, sizeof calc->display_words);

@@ -17,6 +17,7 @@
 #include "core/classic/classic_state.h"
 #include "core/digit_packed.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_display_change.h"
 #include "core/util/diagnostics.h"
 
 namespace {
@@ -336,16 +337,16 @@ inline digit_word_t point_digits(digit_word_t b) {
 // made only as far as they differ from the ones the display words hold:
 // nothing when the scan read what the last one did; when only digits
 // changed whose decimal points stay where they were, those digits' words;
-// else all of them. Returns false when the words are the ones already there
-// (none remade, or each remade as it was).
-[[gnu::always_inline]] inline bool scan_whole(sim_t* sim, classic_state_t* cpu, const uint64_t* glyphs, uint64_t point, digit_word_t a,
+// else all of them. Returns what it knows of the words against the ones
+// already there (SIM_DISPLAY_SAME, UNKNOWN or NEW).
+[[gnu::always_inline]] inline uint8_t scan_whole(sim_t* sim, classic_state_t* cpu, const uint64_t* glyphs, uint64_t point, digit_word_t a,
                 digit_word_t b, bool on) {
   const uint64_t* cg = classic_char_gen(sim);
   if (!on) a = b = 0;  // what a dark display shows does not depend on them
   if (cpu->shown_valid && cpu->shown_on == on && cpu->shown_cg == cg) {
     const digit_word_t db = b ^ cpu->shown_b;
     digit_word_t changed = (a ^ cpu->shown_a) | db;
-    if (!changed) return false;
+    if (!changed) return SIM_DISPLAY_SAME;
     if (!db || point_digits(b) == point_digits(cpu->shown_b)) {
       uint64_t* words = sim->display_words;
       cpu->shown_a = a;
@@ -362,7 +363,7 @@ inline digit_word_t point_digits(digit_word_t b) {
           words[w] = g;
         }
       } while (changed);
-      return differ != 0;
+      return differ ? SIM_DISPLAY_NEW : SIM_DISPLAY_SAME;
     }
   }
   scan_build(sim, glyphs, point, a, b, on);
@@ -376,7 +377,7 @@ inline digit_word_t point_digits(digit_word_t b) {
   cpu->shown_on = on;
   cpu->shown_cg = cg;
   cpu->shown_valid = true;
-  return true;
+  return SIM_DISPLAY_UNKNOWN;
 }
 
 // Where the program counter went by a jump: the word that jumped and the
@@ -713,8 +714,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
     if (digit < scan_end) {
       const digit_word_t sa = scan_digits(sr.a, a, sr.live), sb = scan_digits(sr.b, b, sr.live);
       if (whole_scans && seg.digit == scan_start && seg.word == 0) {
-        // The words the last hand-off gave, when nothing changed them.
-        if (!scan_whole(sim, cpu, glyphs, point, sa, sb, r.display_enable)) sim->display_changed = 0;
+        sim->display_changed = scan_whole(sim, cpu, glyphs, point, sa, sb, r.display_enable);
       } else {
         int w = seg.word;
         scan_replay(sim->display_words, classic_char_gen(sim), sa, sb, seg.digit, scan_end, r.display_enable, &w);

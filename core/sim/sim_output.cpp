@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/sim/sim.h"
+#include "core/sim/sim_display_change.h"
 
 static inline void send_own_display(sim_t* sim) {
   int count = sim->display_word_count < SIM_DISPLAY_WORDS ? (int)sim->display_word_count : SIM_DISPLAY_WORDS;
@@ -20,10 +21,9 @@ static inline void send_own_display(sim_t* sim) {
     send_own_display(sim);
 }
 
-// display_changed tells the callback whether the words may differ from the
-// ones of the previous hand-off: a display chip that knows they do not
-// clears it just before it hands them over, and every hand-off sets it
-// again, so that a chip that does not know says nothing.
+// A chip that knows whether its words changed since the previous hand-off
+// says so in display_changed just before; every hand-off sets it back, so
+// that a chip that does not know says nothing.
 void sim_send_display(sim_t* sim) {
   if (sim->display_callback) {
     if (sim->board_ops) [[unlikely]]
@@ -31,7 +31,7 @@ void sim_send_display(sim_t* sim) {
     else
       send_own_display(sim);
   }
-  sim->display_changed = 1;  // unknown until a chip says otherwise
+  sim->display_changed = SIM_DISPLAY_UNKNOWN;
 }
 
 void sim_send_chip_output(sim_t* sim, chip_t* chip, void* buffer) {

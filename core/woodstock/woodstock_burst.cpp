@@ -33,6 +33,7 @@
 
 #include "core/digit_packed.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_display_change.h"
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_crc.h"
 #include "core/woodstock/woodstock_pick.h"
@@ -230,10 +231,10 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
 
 // The scan's last step done: the words after the last one stored cleared
 // (unless they are known to be clear), handed over at word count `cycles`
-// (`changed` false when they are the words of the last hand-off), and the
-// next scan begun.
+// (`changed`: what is known of them against the last hand-off's, see
+// sim_display_change.h), and the next scan begun.
 [[gnu::always_inline]] inline void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true,
-                                                  bool changed = true) {
+                                                  uint8_t changed = SIM_DISPLAY_UNKNOWN) {
   for (int k = sc->word; clear && k < SIM_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
   sim->display_word_count = SIM_DISPLAY_WORDS;
   sim->display_changed = changed;
@@ -320,7 +321,7 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
     // Where the steps would have left the scan.
     sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
     sc->made = cycles;
-    scan_hand_over(sim, sc, cycles, false, false);  // the scan before cleared them
+    scan_hand_over(sim, sc, cycles, false, SIM_DISPLAY_SAME);  // the scan before cleared them
     return;
   }
   // Only a scan of one word per digit from word 0 (no sign word) is made
@@ -330,18 +331,20 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
     scan_record(sc, a, b, cycles);
     digit_word_t changed = ((sc->ra ^ sc->shown_a) | (sc->rb ^ sc->shown_b)) & sc->visible;
     const uint64_t* glyphs = sc->glyphs + (shown << 8);
-    const bool remade = changed != 0;
+    uint64_t differ = 0;
     while (changed) {
       const unsigned at = (unsigned)__builtin_ctzll(changed) & ~3u;  // 4 x the digit
       changed &= ~((digit_word_t)15 << at);
-      sim->display_words[sc->start - (int)(at / 4)] =
-          glyphs[((unsigned)(sc->rb >> at) & 15) << 4 | ((unsigned)(sc->ra >> at) & 15)];
+      uint64_t& word = sim->display_words[sc->start - (int)(at / 4)];
+      const uint64_t g = glyphs[((unsigned)(sc->rb >> at) & 15) << 4 | ((unsigned)(sc->ra >> at) & 15)];
+      differ |= word ^ g;
+      word = g;
     }
     sc->word += sc->digit - sc->end + 1;
     sc->made = cycles;
     sc->shown_a = sc->ra;
     sc->shown_b = sc->rb;
-    scan_hand_over(sim, sc, cycles, false, remade);  // the scan before cleared them
+    scan_hand_over(sim, sc, cycles, false, differ ? SIM_DISPLAY_NEW : SIM_DISPLAY_SAME);  // the scan before cleared them
     return;
   }
   scan_catch_up(sim, sc, a, b, shown, cycles);

@@ -12,6 +12,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
+#include "core/sim/sim_display_change.h"
 #include "core/sim/sim_idle.h"
 #include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
@@ -338,21 +339,28 @@ TEST(CalcRun, OwnDisplayWordsSaidUnchangedAreTrustedOnlyWhileInStep) {
   };
   for (const auto& r : rows) {
     r.away(f.calc, sim);
-    sim->display_changed = 0;
+    sim->display_changed = SIM_DISPLAY_SAME;
     f.calc->repaint = 0;
     update_display_words(f.calc, SIM_DISPLAY_WORDS, sim->display_words);
     EXPECT_EQ(f.calc->repaint, 1) << r.what;
     for (int i = 0; i < SIM_DISPLAY_WORDS; i++) EXPECT_EQ(f.calc->display_words[i], 500u + i) << r.what;
   }
-  // In step: said unchanged, nothing is stored or repainted.
-  sim->display_changed = 0;
+  // In step: said changed, they are stored; said unchanged, nothing is
+  // stored or repainted.
+  sim->display_words[3] = 9;
+  sim->display_changed = SIM_DISPLAY_NEW;
+  f.calc->repaint = 0;
+  update_display_words(f.calc, SIM_DISPLAY_WORDS, sim->display_words);
+  EXPECT_EQ(f.calc->repaint, 1);
+  EXPECT_EQ(f.calc->display_words[3], 9u);
+  sim->display_changed = SIM_DISPLAY_SAME;
   f.calc->repaint = 0;
   update_display_words(f.calc, SIM_DISPLAY_WORDS, sim->display_words);
   EXPECT_EQ(f.calc->repaint, 0);
   // Every hand-off says "may have changed" again afterwards.
-  sim->display_changed = 0;
+  sim->display_changed = SIM_DISPLAY_SAME;
   sim_send_display(sim);
-  EXPECT_EQ(sim->display_changed, 1);
+  EXPECT_EQ(sim->display_changed, SIM_DISPLAY_UNKNOWN);
 }
 
 // With a computed dot-matrix display, words handed over unchanged still

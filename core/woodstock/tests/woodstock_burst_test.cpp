@@ -9,6 +9,7 @@
 
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
+#include "core/sim/sim_display_change.h"
 #include "core/testsupport/handover_log.h"
 #include "core/testsupport/quiet_stdout.h"
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
@@ -21,17 +22,20 @@ namespace {
 struct side_t {
   woodstock_fixture_t fx;
   std::vector<handover_t> handovers;
-  int unchanged = 0;  // hand-offs that said nothing changed
+  int unchanged = 0, changed = 0;  // hand-offs that said their words did not change, or did
 };
 
-// A hand-off that says its words did not change gives the words of the
-// one before.
+// A hand-off that says whether its words changed tells the truth against
+// the one before.
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
-  if (!s->fx.sim->display_changed) {
-    s->unchanged++;
-    if (s->handovers.empty()) ADD_FAILURE() << "no hand-off before one that says nothing changed";
-    else EXPECT_EQ(s->handovers.back().words, std::vector<uint64_t>(words, words + count)) << s->handovers.size();
+  const uint8_t said = s->fx.sim->display_changed;
+  if (said != SIM_DISPLAY_UNKNOWN) {
+    (said == SIM_DISPLAY_SAME ? s->unchanged : s->changed)++;
+    if (s->handovers.empty()) ADD_FAILURE() << "no hand-off before one that says what changed";
+    else
+      EXPECT_EQ(s->handovers.back().words == std::vector<uint64_t>(words, words + count), said == SIM_DISPLAY_SAME)
+          << "hand-off " << s->handovers.size() << " said " << (int)said;
   }
   s->handovers.push_back({s->fx.sim->cycle_count, std::vector<uint64_t>(words, words + count)});
 }
@@ -182,7 +186,7 @@ TEST(WoodstockBurst, BusyDisplayMatchesSingleSteps) {
       "        shift left a[w]\n"
       "        go to loop\n";
   const std::string fourteen = std::string("        reset twf\n") + toggling;
-  int unchanged = 0;
+  int unchanged = 0, changed = 0;
   for (const char* program : {woodstock_busy_display_program, toggling, fourteen.c_str()}) {
     for (const woodstock_options_t& options : {woodstock_options_t{}, spice()}) {
       side_t x, y;
@@ -191,11 +195,13 @@ TEST(WoodstockBurst, BusyDisplayMatchesSingleSteps) {
       run_both(&x, &y, 300000, 9);
       EXPECT_GT(x.handovers.size(), 10000u);
       unchanged += x.unchanged + y.unchanged;
+      changed += x.changed + y.changed;
       woodstock_close(&x.fx);
       woodstock_close(&y.fx);
     }
   }
-  EXPECT_GT(unchanged, 0);  // the claim is made, and checked
+  EXPECT_GT(unchanged, 0);  // the claims are made, and checked
+  EXPECT_GT(changed, 0);
 }
 
 // A program that prints line after line: the PICK's countdowns run in the
