@@ -14,7 +14,6 @@
 #include "core/debug/breakpoint.h"
 #include "core/classic/testsupport/classic_bench_program.h"
 #include "core/classic/testsupport/classic_fixture.h"
-#include "core/sim/sim_display_change.h"
 #include "core/testsupport/handover_log.h"
 #include "core/testsupport/quiet_stdout.h"
 
@@ -23,22 +22,17 @@ namespace {
 struct side_t {
   classic_fixture_t fx{};
   std::vector<handover_t> handovers;
-  int unchanged = 0, changed = 0;  // hand-offs that said their words did not change, or did
+  display_claims_t claims;
 };
 
 // A hand-off that says whether its words changed tells the truth against
 // the one before.
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
-  const uint8_t said = s->fx.sim->display_changed;
-  if (said != SIM_DISPLAY_UNKNOWN) {
-    (said == SIM_DISPLAY_SAME ? s->unchanged : s->changed)++;
-    if (s->handovers.empty()) ADD_FAILURE() << "no hand-off before one that says what changed";
-    else
-      EXPECT_EQ(s->handovers.back().words == std::vector<uint64_t>(words, words + count), said == SIM_DISPLAY_SAME)
-          << "hand-off " << s->handovers.size() << " said " << (int)said;
-  }
-  s->handovers.push_back({s->fx.sim->cycle_count, std::vector<uint64_t>(words, words + count)});
+  std::vector<uint64_t> w(words, words + count);
+  if (!s->claims.check(s->handovers, s->fx.sim->display_changed, w))
+    ADD_FAILURE() << "hand-off " << s->handovers.size() << " said " << (int)s->fx.sim->display_changed;
+  s->handovers.push_back({s->fx.sim->cycle_count, std::move(w)});
 }
 
 void open_side(side_t* s, uint32_t variant) {
@@ -334,8 +328,8 @@ TEST(ClassicBurst, QuietDisplayFollowsChangesBetweenBursts) {
   run_slices(&t.x, &t.y, {14, 14, 3, 11, 28}, 1);
   ASSERT_GE(t.x.handovers.size(), 10u);
   EXPECT_NE(t.x.handovers.back().words, t.x.handovers.front().words);
-  EXPECT_GT(t.x.unchanged + t.y.unchanged, 0);  // the claims are made, and checked
-  EXPECT_GT(t.x.changed + t.y.changed, 0);
+  EXPECT_GT(t.x.claims.same + t.y.claims.same, 0);  // the claims are made, and checked
+  EXPECT_GT(t.x.claims.changed + t.y.claims.changed, 0);
 }
 
 // A state restored mid-scan, also with the next word past the display

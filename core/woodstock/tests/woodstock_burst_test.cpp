@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/chips/chip.h"
 #include "core/debug/breakpoint.h"
-#include "core/sim/sim_display_change.h"
 #include "core/testsupport/handover_log.h"
 #include "core/testsupport/quiet_stdout.h"
 #include "core/woodstock/testsupport/woodstock_bench_program.h"
@@ -22,22 +22,17 @@ namespace {
 struct side_t {
   woodstock_fixture_t fx;
   std::vector<handover_t> handovers;
-  int unchanged = 0, changed = 0;  // hand-offs that said their words did not change, or did
+  display_claims_t claims;
 };
 
 // A hand-off that says whether its words changed tells the truth against
 // the one before.
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
-  const uint8_t said = s->fx.sim->display_changed;
-  if (said != SIM_DISPLAY_UNKNOWN) {
-    (said == SIM_DISPLAY_SAME ? s->unchanged : s->changed)++;
-    if (s->handovers.empty()) ADD_FAILURE() << "no hand-off before one that says what changed";
-    else
-      EXPECT_EQ(s->handovers.back().words == std::vector<uint64_t>(words, words + count), said == SIM_DISPLAY_SAME)
-          << "hand-off " << s->handovers.size() << " said " << (int)said;
-  }
-  s->handovers.push_back({s->fx.sim->cycle_count, std::vector<uint64_t>(words, words + count)});
+  std::vector<uint64_t> w(words, words + count);
+  if (!s->claims.check(s->handovers, s->fx.sim->display_changed, w))
+    ADD_FAILURE() << "hand-off " << s->handovers.size() << " said " << (int)s->fx.sim->display_changed;
+  s->handovers.push_back({s->fx.sim->cycle_count, std::move(w)});
 }
 
 bool open_side(side_t* s, const char* program, const woodstock_options_t& options) {
@@ -194,8 +189,8 @@ TEST(WoodstockBurst, BusyDisplayMatchesSingleSteps) {
       ASSERT_TRUE(open_side(&y, program, options));
       run_both(&x, &y, 300000, 9);
       EXPECT_GT(x.handovers.size(), 10000u);
-      unchanged += x.unchanged + y.unchanged;
-      changed += x.changed + y.changed;
+      unchanged += x.claims.same + y.claims.same;
+      changed += x.claims.changed + y.claims.changed;
       woodstock_close(&x.fx);
       woodstock_close(&y.fx);
     }
