@@ -200,7 +200,9 @@ struct scan_t {
   digit_word_t shown_a, shown_b;
   bool shown_valid, shown_on;
   digit_word_t visible;  // the digits the scan reads
+  digit_word_t all;      // the digits from start down (unrecorded at a scan's start)
   int digit, word, start, end;
+  uint64_t steps;  // steps of a whole scan
   bool d14;
   const uint64_t* glyphs;
   uint64_t g_minus, g_point;
@@ -223,7 +225,9 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sc->began_at = sc->previous_began_at = SCAN_UNKNOWN;
   sc->changed_at = cycles;
   sc->shown_valid = false;
-  sc->visible = digits_below.m[sc->start + 1] & ~digits_below.m[sc->end];
+  sc->all = digits_below.m[sc->start + 1];
+  sc->visible = sc->all & ~digits_below.m[sc->end];
+  sc->steps = (uint64_t)(sc->start - sc->end + 1);
   sc->char_gen = st->char_gen;
   sc->g_minus = st->char_gen[WS_CHAR_MINUS];
   sc->g_point = st->char_gen[WS_CHAR_POINT];
@@ -243,10 +247,10 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sc->word = 0;
   sc->digit = sc->start;
   sc->past = cycles + (uint64_t)sc->start;
-  sc->unrecorded = digits_below.m[sc->start + 1];
+  sc->unrecorded = sc->all;
   sc->previous_began_at = sc->began_at;
   sc->began_at = cycles;
-  sc->ends_at = cycles + (uint64_t)(sc->start - sc->end + 1);
+  sc->ends_at = cycles + sc->steps;
 }
 
 // The digits of the steps up to `to` (within the running scan) not recorded
@@ -318,8 +322,6 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
 // that did too; else the steps.
 void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown, uint64_t cycles) {
   if (sc->previous_began_at != SCAN_UNKNOWN && sc->changed_at <= sc->previous_began_at) {
-    // Where the steps would have left the scan.
-    sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
     sc->made = cycles;
     scan_hand_over(sim, sc, cycles, false, SIM_DISPLAY_SAME);  // the scan before cleared them
     return;
@@ -328,7 +330,10 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
   // again in part.
   const bool whole = sc->began_at != SCAN_UNKNOWN && sc->made == sc->began_at && !sc->d14;
   if (whole && sc->shown_valid && sc->shown_on == (shown != 0)) {
-    scan_record(sc, a, b, cycles);
+    // The digits not recorded yet as A and B hold them now (those below the
+    // scan's end are not looked at).
+    sc->ra ^= (sc->ra ^ a) & sc->unrecorded;
+    sc->rb ^= (sc->rb ^ b) & sc->unrecorded;
     digit_word_t changed = ((sc->ra ^ sc->shown_a) | (sc->rb ^ sc->shown_b)) & sc->visible;
     const uint64_t* glyphs = sc->glyphs + (shown << 8);
     uint64_t differ = 0;
@@ -340,7 +345,6 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
       differ |= word ^ g;
       word = g;
     }
-    sc->word += sc->digit - sc->end + 1;
     sc->made = cycles;
     sc->shown_a = sc->ra;
     sc->shown_b = sc->rb;
