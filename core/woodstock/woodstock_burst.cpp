@@ -200,6 +200,7 @@ struct scan_t {
   digit_word_t shown_a, shown_b;
   bool shown_valid, shown_on;
   digit_word_t visible;  // the digits the scan reads
+  digit_word_t watched;  // the same while the display is on, else none
   digit_word_t all;      // the digits from start down (unrecorded at a scan's start)
   int digit, word, start, end;
   uint64_t steps;  // steps of a whole scan
@@ -228,6 +229,7 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sc->all = digits_below.m[sc->start + 1];
   sc->visible = sc->all & ~digits_below.m[sc->end];
   sc->steps = (uint64_t)(sc->start - sc->end + 1);
+  sc->watched = st->display_enable ? sc->visible : 0;
   sc->char_gen = st->char_gen;
   sc->g_minus = st->char_gen[WS_CHAR_MINUS];
   sc->g_point = st->char_gen[WS_CHAR_POINT];
@@ -659,8 +661,8 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 // digits the scan reads.
 #define AB_WRITTEN(a0, b0)                                                        \
   do {                                                                            \
-    const digit_word_t d_ = (((a0) ^ a) | ((b0) ^ b)) & sc.visible;               \
-    if (d_ && r.display_enable) scan_written(&sc, a0, b0, d_, cycles);            \
+    const digit_word_t d_ = (((a0) ^ a) | ((b0) ^ b)) & sc.watched;               \
+    if (d_) scan_written(&sc, a0, b0, d_, cycles);                                \
   } while (0)
 
   static const void* const labels[] = {
@@ -962,11 +964,13 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   OP(display_toggle) {
     SHOWN_CHANGE();
     r.display_enable = !r.display_enable;
+    sc.watched = r.display_enable ? sc.visible : 0;
     NEXT;
   }
   OP(display_off) {
     SHOWN_CHANGE();
     r.display_enable = 0;
+    sc.watched = 0;
     NEXT;
   }
   OP(m1_exchange_c) { std::swap(r.m1, c); NEXT; }
