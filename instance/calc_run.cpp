@@ -318,10 +318,10 @@ void update_display_words(void* data, int count, const uint64_t* words) {
   // the simulator hands over its own words saying whether they changed.
   const sim_t* sim = calc->sim;
   bool same;
-  if (sim && words == sim->display_words && count >= SIM_DISPLAY_WORDS) [[likely]] {
-    const uint8_t known = calc->display_words_synced ? sim->display_changed : (uint8_t)SIM_DISPLAY_UNKNOWN;
-    same = known == SIM_DISPLAY_SAME ||
-           (known != SIM_DISPLAY_NEW && memcmp(calc->display_words, words, sizeof calc->display_words) == 0);
+  if (sim && sim->display_changed != SIM_DISPLAY_UNKNOWN && words == sim->display_words &&
+      count >= SIM_DISPLAY_WORDS) {
+    same = calc->display_words_synced ? sim->display_changed == SIM_DISPLAY_SAME
+                                      : memcmp(calc->display_words, words, sizeof calc->display_words) == 0;
     calc->display_words_synced = true;
     if (!same) {
       memcpy(calc->display_words, words, sizeof calc->display_words);

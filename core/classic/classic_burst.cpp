@@ -463,11 +463,16 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   while (left > 0) {
     const unsigned delayed = pending;
     pending = 0;
-    const uint8_t del_rom = r.del_rom, del_group = r.del_group;
+    // The selects taken at the pass's end, as they were before its word (which
+    // may be a delayed select itself).
+    uint8_t del_rom = 0, del_group = 0;
     const int64_t first = digit;
     int64_t stop = scan_end;
-    if (delayed) stop = digit;
-    else if (left < digit - scan_end + 1) stop = digit - left + 1;
+    if (delayed) {
+      stop = digit;
+      del_rom = r.del_rom;
+      del_group = r.del_group;
+    } else if (left < digit - scan_end + 1) stop = digit - left + 1;
 
 #define CLASSIC_DISPATCH \
   cy <<= 1;              \
@@ -724,6 +729,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
       sim->display_word_count = CLASSIC_DISPLAY_WORDS;
       sim->cycle_count = cycle;
       sim_send_display(sim);
+      sim->display_changed = SIM_DISPLAY_UNKNOWN;
       digit = seg.digit = scan_start;
       seg.word = 0;
       sr.live = scan_all;

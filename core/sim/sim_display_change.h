@@ -1,7 +1,8 @@
 // What a display chip knows of its words when it hands them over, kept in
-// the simulator's display_changed just before the hand-off: the callback
-// may then skip comparing them with the ones it holds from the previous
-// hand-off. Every hand-off sets it back to unknown.
+// the simulator's display_changed: the callback may then skip comparing them
+// with the ones it holds from the previous hand-off. A chip that says so
+// sets it just before its own hand-off and back to unknown right after, so
+// that no other hand-off sees it; it is unknown from the simulator's start.
 #pragma once
 
 #include <cstdint>

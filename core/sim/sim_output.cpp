@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "core/sim/sim.h"
-#include "core/sim/sim_display_change.h"
 
 static inline void send_own_display(sim_t* sim) {
   int count = sim->display_word_count < SIM_DISPLAY_WORDS ? (int)sim->display_word_count : SIM_DISPLAY_WORDS;
@@ -21,17 +20,12 @@ static inline void send_own_display(sim_t* sim) {
     send_own_display(sim);
 }
 
-// A chip that knows whether its words changed since the previous hand-off
-// says so in display_changed just before; every hand-off sets it back, so
-// that a chip that does not know says nothing.
 void sim_send_display(sim_t* sim) {
-  if (sim->display_callback) {
-    if (sim->board_ops) [[unlikely]]
-      send_board_display(sim);
-    else
-      send_own_display(sim);
-  }
-  sim->display_changed = SIM_DISPLAY_UNKNOWN;
+  if (!sim->display_callback) return;
+  if (sim->board_ops) [[unlikely]]
+    send_board_display(sim);
+  else
+    send_own_display(sim);
 }
 
 void sim_send_chip_output(sim_t* sim, chip_t* chip, void* buffer) {

@@ -246,6 +246,7 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sim->display_changed = changed;
   sim->cycle_count = cycles;
   sim_send_display(sim);
+  sim->display_changed = SIM_DISPLAY_UNKNOWN;
   sc->word = 0;
   sc->digit = sc->start;
   sc->past = cycles + (uint64_t)sc->start;

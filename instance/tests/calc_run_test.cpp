@@ -357,10 +357,6 @@ TEST(CalcRun, OwnDisplayWordsSaidUnchangedAreTrustedOnlyWhileInStep) {
   f.calc->repaint = 0;
   update_display_words(f.calc, SIM_DISPLAY_WORDS, sim->display_words);
   EXPECT_EQ(f.calc->repaint, 0);
-  // Every hand-off says "may have changed" again afterwards.
-  sim->display_changed = SIM_DISPLAY_SAME;
-  sim_send_display(sim);
-  EXPECT_EQ(sim->display_changed, SIM_DISPLAY_UNKNOWN);
 }
 
 // With a computed dot-matrix display, words handed over unchanged still
