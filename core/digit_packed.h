@@ -132,7 +132,8 @@ inline bool digit_word_add_dec(digit_word_t* dst, digit_word_t a, digit_word_t b
   // Bit 4(i + 1) of t2 ^ t1 ^ y: digit i carried.
   const digit_word_t kept = ~(t2 ^ t1 ^ y) & ((field & DIGIT_WORD_ONES) << 4);
   *carry = (t2 & digit_word_above(field)) != 0;
-  *dst = (*dst & ~field) | ((t2 - ((kept >> 2) | (kept >> 3))) & field);
+  // 6 back from every digit that did not carry: bit 4(i + 1) becomes 6 << 4i.
+  *dst = (*dst & ~field) | ((t2 - (kept >> 3) * 3) & field);
   return true;
 }
 
@@ -143,7 +144,7 @@ inline bool digit_word_sub_dec(digit_word_t* dst, digit_word_t a, digit_word_t b
   // Bit 4(i + 1) of x ^ y ^ d: digit i borrowed, and holds its digit + 16.
   const digit_word_t lent = (x ^ y ^ d) & ((field & DIGIT_WORD_ONES) << 4);
   *borrow = (lent & digit_word_above(field)) != 0;
-  *dst = (*dst & ~field) | ((d - ((lent >> 2) | (lent >> 3))) & field);
+  *dst = (*dst & ~field) | ((d - (lent >> 3) * 3) & field);
   return true;
 }
 

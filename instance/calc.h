@@ -121,6 +121,10 @@ struct calc_t {
   uint8_t repaint;
   uint8_t hidden;  // never shown in the main window
   uint64_t display_words[SIM_DISPLAY_WORDS];
+  // display_words hold the words of the simulator's last hand-off of its own
+  // SIM_DISPLAY_WORDS words: a hand-off that it says changed nothing needs
+  // no compare. Whatever else writes display_words clears it.
+  bool display_words_synced;
 
   // Key queue.
   int32_t key_down;  // CALC_NO_KEY when none

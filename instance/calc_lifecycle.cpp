@@ -190,6 +190,7 @@ bool calc_rebuild_sim(calc_t* calc, calc_fill_fn fill, void* data) {
     if (fresh) sim_quit(fresh);
     free(copy);
     memcpy(calc->display_words, words, sizeof words);
+    calc->display_words_synced = false;
     calc->repaint = 1;
     if (ran) sim_start(old);
     return false;

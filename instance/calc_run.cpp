@@ -11,6 +11,7 @@
 
 #include "core/calcdef/calcdef.h"
 #include "core/nut/phineas_clock.h"
+#include "core/sim/sim_display_change.h"
 #include "core/sim/sim_idle.h"
 #include "core/sim/sim_ops.h"
 #include "core/util/clock.h"
@@ -313,12 +314,26 @@ void update_display_words(void* data, int count, const uint64_t* words) {
   calc_t* calc = (calc_t*)data;
   if (!calc) return;
   // Called by the display chips many times a second, mostly with the words
-  // unchanged: compare in place before copying anything.
-  size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
-  bool same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
-  for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
-  if (!same)
-    store_display_words(calc, n, words);
-  else if (calc->render.dm) [[unlikely]]
+  // unchanged: compare in place before copying anything, and not at all when
+  // the simulator hands over its own words saying whether they changed.
+  const sim_t* sim = calc->sim;
+  bool same;
+  if (sim && sim->display_changed != SIM_DISPLAY_UNKNOWN && words == sim->display_words &&
+      count >= SIM_DISPLAY_WORDS) {
+    same = calc->display_words_synced ? sim->display_changed == SIM_DISPLAY_SAME
+                                      : memcmp(calc->display_words, words, sizeof calc->display_words) == 0;
+    calc->display_words_synced = true;
+    if (!same) {
+      memcpy(calc->display_words, words, sizeof calc->display_words);
+      calc->repaint = 1;
+    }
+  } else {
+    calc->display_words_synced = false;
+    size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
+    same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
+    for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
+    if (!same) store_display_words(calc, n, words);
+  }
+  if (same && calc->render.dm) [[unlikely]]
     note_same_display_words(calc);
 }

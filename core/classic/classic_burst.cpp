@@ -17,6 +17,7 @@
 #include "core/classic/classic_state.h"
 #include "core/digit_packed.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_display_change.h"
 #include "core/util/diagnostics.h"
 
 namespace {
@@ -45,6 +46,11 @@ struct classic_regs_t {
   uint8_t p, carry, prev_carry, pc, rom, group, ret_pc, display_enable;
   uint8_t del_rom_flag, del_rom, del_group_flag, del_group;
   int32_t ram_addr;
+  // The last "c -> data" of the burst, not yet unpacked into its register
+  // (ram_held: the register, or -1): a program that stores C on every pass
+  // unpacks it once.
+  int32_t ram_held;
+  digit_word_t ram_value;
 };
 
 void regs_load(classic_regs_t* r, const classic_state_t* cpu) {
@@ -70,9 +76,18 @@ void regs_load(classic_regs_t* r, const classic_state_t* cpu) {
   r->del_group_flag = cpu->del_group_flag;
   r->del_group = cpu->del_group;
   r->ram_addr = cpu->ram_addr;
+  r->ram_held = -1;
 }
 
-void regs_store(const classic_regs_t* r, classic_state_t* cpu) {
+// The held data register written into the RAM.
+inline void ram_release(classic_regs_t* r, classic_state_t* cpu) {
+  if (r->ram_held < 0) return;
+  digit_word_unpack(cpu->ram[r->ram_held], r->ram_value);
+  r->ram_held = -1;
+}
+
+void regs_store(classic_regs_t* r, classic_state_t* cpu) {
+  ram_release(r, cpu);
   digit_word_unpack(cpu->a, r->a);
   digit_word_unpack(cpu->b, r->b);
   digit_word_unpack(cpu->c, r->c);
@@ -322,27 +337,33 @@ inline digit_word_t point_digits(digit_word_t b) {
 // made only as far as they differ from the ones the display words hold:
 // nothing when the scan read what the last one did; when only digits
 // changed whose decimal points stay where they were, those digits' words;
-// else all of them.
-[[gnu::always_inline]] inline void scan_whole(sim_t* sim, classic_state_t* cpu, const uint64_t* glyphs, uint64_t point, digit_word_t a,
+// else all of them. Returns what it knows of the words against the ones
+// already there (SIM_DISPLAY_SAME, UNKNOWN or NEW).
+[[gnu::always_inline]] inline uint8_t scan_whole(sim_t* sim, classic_state_t* cpu, const uint64_t* glyphs, uint64_t point, digit_word_t a,
                 digit_word_t b, bool on) {
   const uint64_t* cg = classic_char_gen(sim);
   if (!on) a = b = 0;  // what a dark display shows does not depend on them
   if (cpu->shown_valid && cpu->shown_on == on && cpu->shown_cg == cg) {
     const digit_word_t db = b ^ cpu->shown_b;
     digit_word_t changed = (a ^ cpu->shown_a) | db;
-    if (!changed) return;
+    if (!changed) return SIM_DISPLAY_SAME;
     if (!db || point_digits(b) == point_digits(cpu->shown_b)) {
       uint64_t* words = sim->display_words;
       cpu->shown_a = a;
       cpu->shown_b = b;
+      uint64_t differ = 0;
       do {
         const unsigned at = (unsigned)__builtin_ctzll(changed) & ~3u;  // 4 x the digit
         changed &= ~((digit_word_t)15 << at);
         const unsigned w = cpu->shown_word[at / 4];
         const unsigned row = (unsigned)(b >> at) & 15, digit = (unsigned)(a >> at) & 15;
-        if (w < CLASSIC_DISPLAY_WORDS) words[w] = glyphs[sign_offset.at[at / 4] + row * 16 + digit];
+        if (w < CLASSIC_DISPLAY_WORDS) {
+          const uint64_t g = glyphs[sign_offset.at[at / 4] + row * 16 + digit];
+          differ |= words[w] ^ g;
+          words[w] = g;
+        }
       } while (changed);
-      return;
+      return differ ? SIM_DISPLAY_NEW : SIM_DISPLAY_SAME;
     }
   }
   scan_build(sim, glyphs, point, a, b, on);
@@ -356,6 +377,7 @@ inline digit_word_t point_digits(digit_word_t b) {
   cpu->shown_on = on;
   cpu->shown_cg = cg;
   cpu->shown_valid = true;
+  return SIM_DISPLAY_UNKNOWN;
 }
 
 // Where the program counter went by a jump: the word that jumped and the
@@ -418,6 +440,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   int64_t digit = cpu->scan_digit;
   scan_segment_t seg = {cpu->scan_digit, cpu->scan_word};
   scan_read_t sr = {0, 0, digits_below.m[cpu->scan_digit + 1]};
+  const digit_word_t scan_all = digits_below.m[scan_start + 1];  // the digits of a whole scan
   const uint64_t* const glyphs = classic_scan_glyphs(cpu, classic_char_gen(sim));
   const uint64_t point = classic_char_gen(sim)[CLASSIC_CHAR_POINT];
 
@@ -440,11 +463,16 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   while (left > 0) {
     const unsigned delayed = pending;
     pending = 0;
-    const uint8_t del_rom = r.del_rom, del_group = r.del_group;
+    // The selects taken at the pass's end, as they were before its word (which
+    // may be a delayed select itself).
+    uint8_t del_rom = 0, del_group = 0;
     const int64_t first = digit;
     int64_t stop = scan_end;
-    if (delayed) stop = digit;
-    else if (left < digit - scan_end + 1) stop = digit - left + 1;
+    if (delayed) {
+      stop = digit;
+      del_rom = r.del_rom;
+      del_group = r.del_group;
+    } else if (left < digit - scan_end + 1) stop = digit - left + 1;
 
 #define CLASSIC_DISPATCH \
   cy <<= 1;              \
@@ -619,12 +647,14 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
   c_to_data:
     CLASSIC_WORD_START;
     if (r.ram_addr < 0 || r.ram_addr >= cpu->ram_count) [[unlikely]] goto handler;
-    digit_word_unpack(cpu->ram[r.ram_addr], c);
+    if (r.ram_held != r.ram_addr) ram_release(&r, cpu);
+    r.ram_held = r.ram_addr;
+    r.ram_value = c;
     CLASSIC_NEXT;
   data_to_c:
     CLASSIC_WORD_START;
     if (r.ram_addr < 0 || r.ram_addr >= cpu->ram_count) [[unlikely]] goto handler;
-    c = digit_word_pack(cpu->ram[r.ram_addr]);
+    c = r.ram_held == r.ram_addr ? r.ram_value : digit_word_pack(cpu->ram[r.ram_addr]);
     CLASSIC_NEXT;
   exact:
     CLASSIC_WORD_START;
@@ -689,7 +719,7 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
     if (digit < scan_end) {
       const digit_word_t sa = scan_digits(sr.a, a, sr.live), sb = scan_digits(sr.b, b, sr.live);
       if (whole_scans && seg.digit == scan_start && seg.word == 0) {
-        scan_whole(sim, cpu, glyphs, point, sa, sb, r.display_enable);
+        sim->display_changed = scan_whole(sim, cpu, glyphs, point, sa, sb, r.display_enable);
       } else {
         int w = seg.word;
         scan_replay(sim->display_words, classic_char_gen(sim), sa, sb, seg.digit, scan_end, r.display_enable, &w);
@@ -699,9 +729,10 @@ CLASSIC_OWN_DISPATCH int64_t fast_burst(sim_t* sim, classic_state_t* cpu, int64_
       sim->display_word_count = CLASSIC_DISPLAY_WORDS;
       sim->cycle_count = cycle;
       sim_send_display(sim);
+      sim->display_changed = SIM_DISPLAY_UNKNOWN;
       digit = seg.digit = scan_start;
       seg.word = 0;
-      sr.live = digits_below.m[scan_start + 1];
+      sr.live = scan_all;
     }
     if (halted) break;
   }

@@ -6,6 +6,7 @@
 #include "core/debug/sim_recorder.h"
 #include "core/modules/plugged_module.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_display_change.h"
 #include "core/util/diagnostics.h"
 #include "core/util/strings.h"
 
@@ -18,6 +19,7 @@ sim_t* sim_alloc(uint32_t arch, const processor_ops_t* ops) {
   sim->reg_index_pc = sim->reg_index_inst_state = sim->reg_index_group = -1;
   sim->reg_index_rom = sim->reg_index_active_bank = -1;
   sim->run_to_bank = -1;
+  sim->display_changed = SIM_DISPLAY_UNKNOWN;
   sim->pass_once_bank = -1;
   sim_apply_idle_rows(sim, nullptr);
   return sim;

@@ -5,10 +5,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/sim/sim_display_change.h"
+
 struct handover_t {
   uint64_t cycle;
   std::vector<uint64_t> words;
   bool operator==(const handover_t& o) const { return cycle == o.cycle && words == o.words; }
+};
+
+// What the hand-offs said of their words against the previous one's, counted;
+// check() is false when what a hand-off said does not hold.
+struct display_claims_t {
+  int same = 0, changed = 0;
+  bool check(const std::vector<handover_t>& log, uint8_t said, const std::vector<uint64_t>& words) {
+    if (said == SIM_DISPLAY_UNKNOWN) return true;
+    (said == SIM_DISPLAY_SAME ? same : changed)++;
+    return !log.empty() && (log.back().words == words) == (said == SIM_DISPLAY_SAME);
+  }
 };
 
 // The next number of a linear congruential sequence (24 bits).

@@ -33,6 +33,7 @@
 
 #include "core/digit_packed.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_display_change.h"
 #include "core/woodstock/woodstock.h"
 #include "core/woodstock/woodstock_crc.h"
 #include "core/woodstock/woodstock_pick.h"
@@ -199,7 +200,10 @@ struct scan_t {
   digit_word_t shown_a, shown_b;
   bool shown_valid, shown_on;
   digit_word_t visible;  // the digits the scan reads
+  digit_word_t watched;  // the same while the display is on, else none
+  digit_word_t all;      // the digits from start down (unrecorded at a scan's start)
   int digit, word, start, end;
+  uint64_t steps;  // steps of a whole scan
   bool d14;
   const uint64_t* glyphs;
   uint64_t g_minus, g_point;
@@ -222,28 +226,34 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
   sc->began_at = sc->previous_began_at = SCAN_UNKNOWN;
   sc->changed_at = cycles;
   sc->shown_valid = false;
-  sc->visible = digits_below.m[sc->start + 1] & ~digits_below.m[sc->end];
+  sc->all = digits_below.m[sc->start + 1];
+  sc->visible = sc->all & ~digits_below.m[sc->end];
+  sc->steps = (uint64_t)(sc->start - sc->end + 1);
+  sc->watched = st->display_enable ? sc->visible : 0;
   sc->char_gen = st->char_gen;
   sc->g_minus = st->char_gen[WS_CHAR_MINUS];
   sc->g_point = st->char_gen[WS_CHAR_POINT];
 }
 
 // The scan's last step done: the words after the last one stored cleared
-// (unless they are known to be clear), handed over at word count `cycles`,
-// and the next scan begun.
-[[gnu::always_inline]] inline void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true) {
+// (unless they are known to be clear), handed over at word count `cycles`
+// (`changed`: what is known of them against the last hand-off's, see
+// sim_display_change.h), and the next scan begun.
+[[gnu::always_inline]] inline void scan_hand_over(sim_t* sim, scan_t* sc, uint64_t cycles, bool clear = true,
+                                                  uint8_t changed = SIM_DISPLAY_UNKNOWN) {
   for (int k = sc->word; clear && k < SIM_DISPLAY_WORDS; k++) sim->display_words[k] = 0;
   sim->display_word_count = SIM_DISPLAY_WORDS;
-  sim->display_changed = 1;
+  sim->display_changed = changed;
   sim->cycle_count = cycles;
   sim_send_display(sim);
+  sim->display_changed = SIM_DISPLAY_UNKNOWN;
   sc->word = 0;
   sc->digit = sc->start;
   sc->past = cycles + (uint64_t)sc->start;
-  sc->unrecorded = digits_below.m[sc->start + 1];
+  sc->unrecorded = sc->all;
   sc->previous_began_at = sc->began_at;
   sc->began_at = cycles;
-  sc->ends_at = cycles + (uint64_t)(sc->start - sc->end + 1);
+  sc->ends_at = cycles + sc->steps;
 }
 
 // The digits of the steps up to `to` (within the running scan) not recorded
@@ -315,30 +325,33 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
 // that did too; else the steps.
 void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown, uint64_t cycles) {
   if (sc->previous_began_at != SCAN_UNKNOWN && sc->changed_at <= sc->previous_began_at) {
-    // Where the steps would have left the scan.
-    sc->word += sc->digit - sc->end + 1 + (sc->d14 && sc->word == 0 ? 1 : 0);
     sc->made = cycles;
-    scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
+    scan_hand_over(sim, sc, cycles, false, SIM_DISPLAY_SAME);  // the scan before cleared them
     return;
   }
   // Only a scan of one word per digit from word 0 (no sign word) is made
   // again in part.
   const bool whole = sc->began_at != SCAN_UNKNOWN && sc->made == sc->began_at && !sc->d14;
   if (whole && sc->shown_valid && sc->shown_on == (shown != 0)) {
-    scan_record(sc, a, b, cycles);
+    // The digits not recorded yet as A and B hold them now (those below the
+    // scan's end are not looked at).
+    sc->ra ^= (sc->ra ^ a) & sc->unrecorded;
+    sc->rb ^= (sc->rb ^ b) & sc->unrecorded;
     digit_word_t changed = ((sc->ra ^ sc->shown_a) | (sc->rb ^ sc->shown_b)) & sc->visible;
     const uint64_t* glyphs = sc->glyphs + (shown << 8);
+    uint64_t differ = 0;
     while (changed) {
       const unsigned at = (unsigned)__builtin_ctzll(changed) & ~3u;  // 4 x the digit
       changed &= ~((digit_word_t)15 << at);
-      sim->display_words[sc->start - (int)(at / 4)] =
-          glyphs[((unsigned)(sc->rb >> at) & 15) << 4 | ((unsigned)(sc->ra >> at) & 15)];
+      uint64_t& word = sim->display_words[sc->start - (int)(at / 4)];
+      const uint64_t g = glyphs[((unsigned)(sc->rb >> at) & 15) << 4 | ((unsigned)(sc->ra >> at) & 15)];
+      differ |= word ^ g;
+      word = g;
     }
-    sc->word += sc->digit - sc->end + 1;
     sc->made = cycles;
     sc->shown_a = sc->ra;
     sc->shown_b = sc->rb;
-    scan_hand_over(sim, sc, cycles, false);  // the scan before cleared them
+    scan_hand_over(sim, sc, cycles, false, differ ? SIM_DISPLAY_NEW : SIM_DISPLAY_SAME);  // the scan before cleared them
     return;
   }
   scan_catch_up(sim, sc, a, b, shown, cycles);
@@ -564,7 +577,15 @@ bool woodstock_fast_ready(const sim_t*, const woodstock_state_t* st) {
          !(st->ext_flag[3] && st->sense_s5);
 }
 
-int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick,
+// Every word ends with its own copy of the dispatch; GCC would otherwise
+// merge them into one shared jump, a jump more per word.
+#if defined(__clang__)
+#define WS_OWN_DISPATCH
+#else
+#define WS_OWN_DISPATCH [[gnu::optimize("no-crossjumping")]]
+#endif
+
+WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const uint8_t* stop_map, chip_t* pick,
                              bool* stopped) {
   *stopped = false;
   sync_marks(sim, st, stop_map);
@@ -641,8 +662,8 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
 // digits the scan reads.
 #define AB_WRITTEN(a0, b0)                                                        \
   do {                                                                            \
-    const digit_word_t d_ = (((a0) ^ a) | ((b0) ^ b)) & sc.visible;               \
-    if (d_ && r.display_enable) scan_written(&sc, a0, b0, d_, cycles);            \
+    const digit_word_t d_ = (((a0) ^ a) | ((b0) ^ b)) & sc.watched;               \
+    if (d_) scan_written(&sc, a0, b0, d_, cycles);                                \
   } while (0)
 
   static const void* const labels[] = {
@@ -753,7 +774,13 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   pc++;                 \
   cycles++;             \
   cy = (cy & 1) << 1
-#define NEXT goto word
+// Every word ends with its own copy of the dispatch (see WS_OWN_DISPATCH).
+#define NEXT                                 \
+  do {                                       \
+    if (cycles == limit) [[unlikely]] goto word; \
+    e = rom[pc];                             \
+    goto* labels[e.kind];                    \
+  } while (0)
 #define OP(name) op_##name : BEGIN();
 
     // Type-10 arithmetic on the field in the operand and p.
@@ -938,11 +965,13 @@ int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, int64_t n, const
   OP(display_toggle) {
     SHOWN_CHANGE();
     r.display_enable = !r.display_enable;
+    sc.watched = r.display_enable ? sc.visible : 0;
     NEXT;
   }
   OP(display_off) {
     SHOWN_CHANGE();
     r.display_enable = 0;
+    sc.watched = 0;
     NEXT;
   }
   OP(m1_exchange_c) { std::swap(r.m1, c); NEXT; }

@@ -12,6 +12,7 @@
 #include "core/nut/nut_cpu.h"
 #include "core/nut/testsupport/nut_bench_program.h"
 #include "core/nut/testsupport/nut_test_sim.h"
+#include "core/sim/sim_display_change.h"
 #include "core/sim/sim_idle.h"
 #include "core/calcdef/testsupport/vcd_builder.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
@@ -19,6 +20,7 @@
 #include "instance/calc_run.h"
 #include "instance/frame/dm_update.h"
 #include "instance/testsupport/counting_family.h"
+#include "instance/testsupport/hp41_display_calc.h"
 #include "programs/paste_context.h"
 #include "render/dm/dm_display.h"
 
@@ -310,6 +312,51 @@ TEST(CalcRun, DisplayWordsKeepTheFirstFifteenAndRepaintOnChange) {
   EXPECT_EQ(f.calc->repaint, 1);
   EXPECT_EQ(f.calc->display_words[2], 102u);
   EXPECT_EQ(f.calc->display_words[3], 0u);
+}
+
+// The simulator's own words that it says did not change need no compare,
+// but only while the instance holds the words of its last own hand-off:
+// after other words (a board's, a caller's) or a direct write they are
+// compared and stored again.
+TEST(CalcRun, OwnDisplayWordsSaidUnchangedAreTrustedOnlyWhileInStep) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  sim_t* sim = f.sim();
+  for (int i = 0; i < SIM_DISPLAY_WORDS; i++) sim->display_words[i] = 500 + i;
+  update_display_words(f.calc, SIM_DISPLAY_WORDS, sim->display_words);
+  EXPECT_EQ(f.calc->display_words[14], 514u);
+  const struct {
+    const char* what;
+    void (*away)(calc_t*, sim_t*);
+  } rows[] = {
+      {"other words handed over",
+       [](calc_t* c, sim_t*) {
+         const uint64_t other[SIM_DISPLAY_WORDS] = {7};
+         update_display_words(c, SIM_DISPLAY_WORDS, other);
+       }},
+      {"fewer of its words handed over", [](calc_t* c, sim_t* s) { update_display_words(c, 1, s->display_words); }},
+      {"written directly", [](calc_t* c, sim_t*) { hp41_display_show(c, "X"); }},
+  };
+  for (const auto& r : rows) {
+    r.away(f.calc, sim);
+    sim->display_changed = SIM_DISPLAY_SAME;
+    f.calc->repaint = 0;
+    update_display_words(f.calc, SIM_DISPLAY_WORDS, sim->display_words);
+    EXPECT_EQ(f.calc->repaint, 1) << r.what;
+    for (int i = 0; i < SIM_DISPLAY_WORDS; i++) EXPECT_EQ(f.calc->display_words[i], 500u + i) << r.what;
+  }
+  // In step: said changed, they are stored; said unchanged, nothing is
+  // stored or repainted.
+  sim->display_words[3] = 9;
+  sim->display_changed = SIM_DISPLAY_NEW;
+  f.calc->repaint = 0;
+  update_display_words(f.calc, SIM_DISPLAY_WORDS, sim->display_words);
+  EXPECT_EQ(f.calc->repaint, 1);
+  EXPECT_EQ(f.calc->display_words[3], 9u);
+  sim->display_changed = SIM_DISPLAY_SAME;
+  f.calc->repaint = 0;
+  update_display_words(f.calc, SIM_DISPLAY_WORDS, sim->display_words);
+  EXPECT_EQ(f.calc->repaint, 0);
 }
 
 // With a computed dot-matrix display, words handed over unchanged still

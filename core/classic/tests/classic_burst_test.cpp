@@ -22,11 +22,17 @@ namespace {
 struct side_t {
   classic_fixture_t fx{};
   std::vector<handover_t> handovers;
+  display_claims_t claims;
 };
 
+// A hand-off that says whether its words changed tells the truth against
+// the one before.
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
-  s->handovers.push_back({s->fx.sim->cycle_count, std::vector<uint64_t>(words, words + count)});
+  std::vector<uint64_t> w(words, words + count);
+  if (!s->claims.check(s->handovers, s->fx.sim->display_changed, w))
+    ADD_FAILURE() << "hand-off " << s->handovers.size() << " said " << (int)s->fx.sim->display_changed;
+  s->handovers.push_back({s->fx.sim->cycle_count, std::move(w)});
 }
 
 void open_side(side_t* s, uint32_t variant) {
@@ -322,6 +328,8 @@ TEST(ClassicBurst, QuietDisplayFollowsChangesBetweenBursts) {
   run_slices(&t.x, &t.y, {14, 14, 3, 11, 28}, 1);
   ASSERT_GE(t.x.handovers.size(), 10u);
   EXPECT_NE(t.x.handovers.back().words, t.x.handovers.front().words);
+  EXPECT_GT(t.x.claims.same + t.y.claims.same, 0);  // the claims are made, and checked
+  EXPECT_GT(t.x.claims.changed + t.y.claims.changed, 0);
 }
 
 // A state restored mid-scan, also with the next word past the display
@@ -378,6 +386,14 @@ TEST(ClassicBurst, LiteralWordsMatchAtEveryBurstEnd) {
       {{00000, 00050}, {00001, 01456}, {00002, 01756}, {00003, 01456}, {00004, 00650}, {00005, 00056},
        {00006, 01216}, {00007, 00007}},
       {{00000, 00050}, {00001, 01456}, {00002, 01756}, {00003, 01756}, {00004, 01650}, {00005, 00007}},
+      // Data registers stored and read back: 12 -> p, load constant 1,
+      // c -> data address, c + 1 -> c[w], c -> data, 1 -> s12 (the handler
+      // after a store), data -> c; register 2 stored after register 1;
+      // register 1 read back, stored again and read at once; go to 0.
+      {{00000, 01414}, {00001, 00130}, {00002, 01160}, {00003, 00756}, {00004, 01360}, {00005, 01404},
+       {00006, 00350}, {00007, 01414}, {00010, 00230}, {00011, 01160}, {00012, 01360}, {00013, 01414},
+       {00014, 00130}, {00015, 01160}, {00016, 00350}, {00017, 00756}, {00020, 01360}, {00021, 00350},
+       {00022, 00003}},
   };
   // clang-format on
   for (const auto& program : programs) {

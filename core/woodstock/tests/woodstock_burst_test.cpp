@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/chips/chip.h"
@@ -21,11 +22,17 @@ namespace {
 struct side_t {
   woodstock_fixture_t fx;
   std::vector<handover_t> handovers;
+  display_claims_t claims;
 };
 
+// A hand-off that says whether its words changed tells the truth against
+// the one before.
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
-  s->handovers.push_back({s->fx.sim->cycle_count, std::vector<uint64_t>(words, words + count)});
+  std::vector<uint64_t> w(words, words + count);
+  if (!s->claims.check(s->handovers, s->fx.sim->display_changed, w))
+    ADD_FAILURE() << "hand-off " << s->handovers.size() << " said " << (int)s->fx.sim->display_changed;
+  s->handovers.push_back({s->fx.sim->cycle_count, std::move(w)});
 }
 
 bool open_side(side_t* s, const char* program, const woodstock_options_t& options) {
@@ -174,6 +181,7 @@ TEST(WoodstockBurst, BusyDisplayMatchesSingleSteps) {
       "        shift left a[w]\n"
       "        go to loop\n";
   const std::string fourteen = std::string("        reset twf\n") + toggling;
+  int unchanged = 0, changed = 0;
   for (const char* program : {woodstock_busy_display_program, toggling, fourteen.c_str()}) {
     for (const woodstock_options_t& options : {woodstock_options_t{}, spice()}) {
       side_t x, y;
@@ -181,10 +189,14 @@ TEST(WoodstockBurst, BusyDisplayMatchesSingleSteps) {
       ASSERT_TRUE(open_side(&y, program, options));
       run_both(&x, &y, 300000, 9);
       EXPECT_GT(x.handovers.size(), 10000u);
+      unchanged += x.claims.same + y.claims.same;
+      changed += x.claims.changed + y.claims.changed;
       woodstock_close(&x.fx);
       woodstock_close(&y.fx);
     }
   }
+  EXPECT_GT(unchanged, 0);  // the claims are made, and checked
+  EXPECT_GT(changed, 0);
 }
 
 // A program that prints line after line: the PICK's countdowns run in the

@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
       bool ok = parse_pair(value, &n, &rest) && n >= 0 && n < SIM_DISPLAY_WORDS &&
                 (arg == "--word" ? parse_number(rest, &bits) : parse_letters(rest, &bits));
       if (!ok) status = usage("bad display word");
-      else calc->display_words[n] = bits;
+      else {
+        calc->display_words[n] = bits;
+        calc->display_words_synced = false;
+      }
     } else if (arg == "--key" && value) {
       i++;
       char* end;
