@@ -527,46 +527,48 @@ constexpr std::array<op_fn, 256> op_table = make_table();
 
 namespace {
 
-// The stretch of addresses without a mark that holds the program counter,
-// looked up within its 256-byte block, and the one before it, so that a
-// call into another block and the return look up only once.
-struct stretches_t {
-  const uint8_t* stop_map;
-  uint32_t lo, span, lo_before, span_before;
-};
-
-// False when pc is marked; otherwise the stretch holds pc.
-[[gnu::noinline]] bool enter_stretch(stretches_t* s, uint16_t pc) {
-  if ((s->stop_map[pc >> 3] >> (pc & 7)) & 1) return false;
-  if ((uint32_t)(pc - s->lo_before) < s->span_before) {
-    std::swap(s->lo, s->lo_before);
-    std::swap(s->span, s->span_before);
-    return true;
+// False when pc is marked; otherwise the machine's stretch (stop_lo,
+// stop_span, stop_end) holds pc: looked up within its 256-byte block, or
+// swapped with the one before it, so that a call into another block and the
+// return look up only once.
+[[gnu::noinline]] bool enter_stretch(hp75_machine_t* m, const uint8_t* stop_map, uint16_t pc) {
+  if ((stop_map[pc >> 3] >> (pc & 7)) & 1) return false;
+  if ((uint32_t)(pc - m->stop_lo_before) < m->stop_span_before) {
+    std::swap(m->stop_lo, m->stop_lo_before);
+    std::swap(m->stop_span, m->stop_span_before);
+  } else {
+    uint32_t from = pc & ~0xFFu, to = from + 0x100;
+    stop_map_bounds(stop_map, pc, &from, &to);
+    m->stop_lo_before = m->stop_lo;
+    m->stop_span_before = m->stop_span;
+    m->stop_lo = from;
+    m->stop_span = to - from;
   }
-  uint32_t from = pc & ~0xFFu, to = from + 0x100;
-  stop_map_bounds(s->stop_map, pc, &from, &to);
-  s->lo_before = s->lo;
-  s->span_before = s->span;
-  s->lo = from;
-  s->span = to - from;
+  m->stop_end = (uint16_t)(m->stop_lo + m->stop_span);
   return true;
 }
 
-// Up to n instructions; with MARKED, none at an address marked in the stop
-// map (the count run is in *ran).
+// The same at PC: the caller need not keep PC for it.
+[[gnu::noinline]] bool enter_stretch_at_pc(hp75_machine_t* m, const uint8_t* stop_map) {
+  return enter_stretch(m, stop_map, hp75_pc(m));
+}
+
+inline bool outside_stretch(const hp75_machine_t* m, uint16_t pc) { return (uint32_t)(pc - m->stop_lo) >= m->stop_span; }
+
+// Up to n instructions (the count run is in *ran); with MARKED, none at an
+// address marked in the stop map. The stretch holds PC before every
+// instruction: a prefix (one byte) can only reach its end; after any other
+// instruction PC may be anywhere (a jump, a write into R4-R5).
 template <bool MARKED>
 inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
   int left = n;
   int code = CAP_CONTINUE;
-  stretches_t stretches{stop_map, 1, 0, 1, 0};
-  uint32_t lo = 1, span = 0;  // stretches.lo and .span while in the loop
+  if (MARKED && n > 0 && outside_stretch(m, hp75_pc(m)) && !enter_stretch(m, stop_map, hp75_pc(m))) {
+    *ran = 0;
+    return code;
+  }
   while (left > 0) {
     uint16_t pc = hp75_pc(m);
-    if (MARKED && (uint32_t)(pc - lo) >= span) [[unlikely]] {
-      if (!enter_stretch(&stretches, pc)) break;
-      lo = stretches.lo;
-      span = stretches.span;
-    }
     uint8_t op = fetch(m, pc);
     m->inst_pc = pc;
     m->sleep_request = 0;
@@ -577,8 +579,11 @@ inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* r
         op_arp(m, op);
       else
         op_drp(m, op);
-      hp75_set_pc(m, (uint16_t)(pc + 1));
+      pc = (uint16_t)(pc + 1);
+      hp75_set_pc(m, pc);
       if (m->hpil_in_flight) break;
+      if (MARKED && pc == m->stop_end && !enter_stretch(m, stop_map, pc)) [[unlikely]]
+        break;
       continue;
     }
     int x = op_table[op](m, op);
@@ -597,6 +602,8 @@ inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* r
       break;
     }
     if (m->hpil_in_flight) break;
+    if (MARKED && outside_stretch(m, hp75_pc(m)) && !enter_stretch_at_pc(m, stop_map)) [[unlikely]]
+      break;
   }
   *ran = n - left;
   return code;
@@ -609,8 +616,15 @@ int capricorn_execute(hp75_machine_t* m, int n) {
   return execute_run<false>(m, n, nullptr, &ran);
 }
 
-int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
+int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, uint32_t map_version, int* ran) {
   if (!stop_map) return execute_run<false>(m, n, nullptr, ran);
+  if (m->stop_map_seen != stop_map || m->stop_map_version != map_version) {
+    m->stop_map_seen = stop_map;
+    m->stop_map_version = map_version;
+    m->stop_lo = m->stop_lo_before = 1;
+    m->stop_span = m->stop_span_before = 0;
+    m->stop_end = 1;
+  }
   return execute_run<true>(m, n, stop_map, ran);
 }
 

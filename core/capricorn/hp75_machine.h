@@ -153,6 +153,13 @@ struct hp75_machine_t {
   uint32_t len_dr;
   uint8_t sleep_request;      // set by a write to FF82 during an instruction
   uint16_t inst_pc;           // address of the instruction executing
+  // The stretch of addresses without a breakpoint that held PC when the
+  // last marked run ended (stop_end: the address just past it), and the one
+  // before it, for the stop map of stop_map_version (span 0: none).
+  const uint8_t* stop_map_seen;
+  uint32_t stop_map_version;
+  uint32_t stop_lo, stop_span, stop_lo_before, stop_span_before;
+  uint16_t stop_end;
 
   // --- timer ---
   uint32_t timer_status, comparator_status, timer, timer_low, comparator, comparator_low;
@@ -289,7 +296,9 @@ int capricorn_execute(hp75_machine_t* m, int n);
 // The same, stopping also before an instruction whose address has its bit
 // set in stop_map (bit a & 7 of byte a >> 3; none: no marks); *ran is the
 // number of instructions run. The code is that of the last one run.
-int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran);
+// The stretches of addresses without a mark that it looked up are kept for
+// the next call while the map's version stays map_version.
+int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, uint32_t map_version, int* ran);
 // Pushes PC and continues at the word stored at the vector (4, 6, 8).
 void capricorn_interrupt(hp75_machine_t* m, uint16_t vector);
 // Clears the registers and pointers, ROM slot 0, PC from address 0000; also

@@ -271,7 +271,7 @@ inline int64_t least(int64_t a, int64_t b) { return a < b ? a : b; }
 int64_t plain_step_calls(sim_t* sim, hp75_machine_t* m, int64_t k, const uint8_t* stop_map) {
   int ran = 0;
   const int32_t batch = m->batch_countdown;
-  int code = capricorn_execute_marked(m, (int)least(k, m->step_countdown), stop_map, &ran);
+  int code = capricorn_execute_marked(m, (int)least(k, m->step_countdown), stop_map, sim->breakpoint_map_version, &ran);
   sim->cycle_count += (uint64_t)ran;
   m->poll_countdown = m->poll_countdown > ran ? m->poll_countdown - ran : 0;
   // Each call counts the batch down before its instruction; a frame sent to

@@ -43,6 +43,7 @@ static bool cricket_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const 
   cricket_state_t* st = cricket_state_of(sim);
   if (!st || bank != 0 || address >= CRICKET_ROM_WORDS || *word > CRICKET_WORD_MASK) return false;
   st->rom[address] = *word;
+  cricket_decode_at(st, address);
   st->rom_present[address] = 1;
   return true;
 }

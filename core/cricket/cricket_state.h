@@ -98,7 +98,18 @@ struct cricket_state_t {
   chip_t* chip;
   uint16_t rom[CRICKET_ROM_WORDS];
   uint8_t rom_present[CRICKET_ROM_WORDS];
+  // The ROM as the burst reads it (once decoded_ready): each word with its
+  // handler's number in bits 15..10, the stop number where the stop map of
+  // breakpoint_map_version decoded_marks_version marks the address
+  // (decoded_marked: marks were set from a map).
+  uint16_t decoded[CRICKET_ROM_WORDS];
+  uint32_t decoded_marks_version;
+  uint8_t decoded_marked;
+  uint8_t decoded_ready;
 };
+
+// The burst's entry for the word at an address, made again after a ROM write.
+void cricket_decode_at(cricket_state_t* st, uint32_t address);
 
 int cricket_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
 // Processor table slot 0: the processor chip with its state.
@@ -115,6 +126,12 @@ inline cricket_state_t* cricket_state_of(sim_t* sim) {
 
 // --- execution (cricket_execute.cpp) ---
 bool cricket_execute(sim_t* sim);
+// The instruction part of a step (cricket_execute's step 7 before the
+// display): the word's handler, with pc already past the word and the carry
+// cleared.
+void cricket_run_word(sim_t* sim, cricket_state_t* st, int word);
+
+// --- the burst (cricket_burst.cpp) ---
 // Up to n steps of cricket_execute without the run loop's tests around each:
 // it stops before a step at a marked address (the program counter) and when
 // the run flag drops; returns the steps run.

@@ -33,6 +33,17 @@ void put_decimal(uint8_t* digits, int first, int count, int64_t value) {
   }
 }
 
+// Whether two registers hold the same twelve digits.
+bool same_digits(const uint8_t* x, const uint8_t* y) {
+  uint64_t x0, y0;
+  uint32_t x1, y1;
+  memcpy(&x0, x, 8);
+  memcpy(&y0, y, 8);
+  memcpy(&x1, x + 8, 4);
+  memcpy(&y1, y + 8, 4);
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
 int pair(const uint8_t* digits, int low) { return digits[low + 1] % 10 * 10 + digits[low] % 10; }
 
 void time_to_display(cricket_state_t* st, const uint8_t* from) {
@@ -171,7 +182,7 @@ void cricket_watch_op(sim_t* sim, cricket_state_t* st, int n) {
     case 3: {  // cl -> dsp
       // CL is remade only when the second or CL itself changed since.
       int64_t t = (int64_t)std::floor(cricket_watch_time(sim, st));
-      if (t != st->cl_made_second || memcmp(st->cl, st->cl_made, CRICKET_DIGITS) != 0) {
+      if (t != st->cl_made_second || !same_digits(st->cl, st->cl_made)) {
         cricket_time_to_clock(st->cl, t);
         memcpy(st->cl_made, st->cl, CRICKET_DIGITS);
         st->cl_made_second = t;

@@ -181,7 +181,8 @@ TEST(CapricornBurst, MatchesSlot4Calls) {
 }
 
 // A breakpoint the program reaches stops the run before that instruction,
-// in ROM, in the RAM routine and in the page switched in under the window;
+// in ROM, in the RAM routine (also right after a prefix) and in the page
+// switched in under the window;
 // one on the word that runs once every 256 passes (when R20 wraps) only
 // then, after the run went in and out of its block many times.
 TEST(CapricornBurst, BreakpointsStopBeforeTheInstruction) {
@@ -189,7 +190,8 @@ TEST(CapricornBurst, BreakpointsStopBeforeTheInstruction) {
   capricorn_program_t program;
   ASSERT_TRUE(hp75_test_rom(program_text(false), &image, &program));
   const uint32_t wrap = program.labels.at("wrap");
-  for (uint32_t address : {0x104u, 0x8403u, 0x6004u, wrap}) {
+  // 8401 follows the prefix DRP R32.
+  for (uint32_t address : {0x104u, 0x8401u, 0x8403u, 0x6004u, wrap}) {
     SCOPED_TRACE(address);
     side_t x;
     ASSERT_TRUE(open_side(&x, image, false));
@@ -199,6 +201,11 @@ TEST(CapricornBurst, BreakpointsStopBeforeTheInstruction) {
     EXPECT_FALSE(sim_running(x.sim));
     EXPECT_EQ(hp75_pc(x.m), address);
     EXPECT_EQ(x.sim->debugger_stops, 1u);
+    // On its first pass: every 500 calls the slot-4 call's own test would
+    // catch it by chance too.
+    if (address != wrap) {
+      EXPECT_LT(x.m->instructions, 100u);
+    }
     if (address == 0x6004) {
       EXPECT_EQ(x.m->window, pages.b);
     }
@@ -207,6 +214,33 @@ TEST(CapricornBurst, BreakpointsStopBeforeTheInstruction) {
       EXPECT_EQ(x.m->r[035], 255);
     }
   }
+}
+
+// Breakpoints set while the run goes on one instruction per call: one on an
+// instruction of the loop that the runs before never met, set after many
+// calls with a breakpoint beside the loop, stops the run there; cleared
+// again, the run goes on.
+TEST(CapricornBurst, BreakpointSetDuringARunStopsIt) {
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(hp75_test_rom(program_text(false), &image));
+  side_t x;
+  ASSERT_TRUE(open_side(&x, image, false));
+  sim_set_breakpoint(x.sim, 0x1F0);
+  sim_start(x.sim);
+  sim_advance(x.sim, 20000);
+  ASSERT_TRUE(sim_running(x.sim));
+  const uint64_t set_at = x.m->instructions;
+  sim_set_breakpoint(x.sim, 0x104);
+  sim_advance(x.sim, 20000);
+  EXPECT_FALSE(sim_running(x.sim));
+  EXPECT_EQ(hp75_pc(x.m), 0x104);
+  EXPECT_LT(x.m->instructions, set_at + 100);  // on the next pass
+  sim_clear_breakpoints_at(x.sim, 0x104);
+  const uint64_t before = x.m->instructions;
+  sim_start(x.sim);
+  sim_advance(x.sim, 20000);
+  EXPECT_TRUE(sim_running(x.sim));
+  EXPECT_GT(x.m->instructions, before + 10000);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cricket/testsupport/cricket_asm.h"
 #include "core/cricket/testsupport/cricket_bench_program.h"
 #include "core/cricket/testsupport/cricket_fixture.h"
 #include "core/debug/breakpoint.h"
@@ -42,7 +43,9 @@ void expect_same_state(side_t* x, side_t* y) {
   ASSERT_EQ(x->fx.sim->cycle_count, y->fx.sim->cycle_count);
 }
 
-void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
+// between(r) runs on both sides between slices (after the state check).
+template <typename Between>
+void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, Between between) {
   sim_start(burst->fx.sim);
   test_run_slices(
       words, seed,
@@ -56,6 +59,7 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
         if (r % 5 == 0)
           for (side_t* s : {burst, single})
             sim_event(s->fx.sim, s->fx.st->chip, EVENT_KEY, (int)(r >> 8) % 32, (r >> 4) & 1, nullptr);
+        for (side_t* s : {burst, single}) between(s, r);
         return true;
       });
   if (testing::Test::HasFatalFailure()) return;
@@ -63,6 +67,91 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
   for (size_t i = 0; i < burst->handovers.size(); i++)
     ASSERT_TRUE(burst->handovers[i] == single->handovers[i]) << "hand-over " << i;
 }
+
+void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed) {
+  run_both(burst, single, words, seed, [](side_t*, uint32_t) {});
+}
+
+// Every kind of word the burst runs itself or hands to its step handler:
+// field arithmetic on every field (digits above 9 from load constant 12
+// and 13, words the disassembler leaves unnamed, send the decimal words to
+// the digit loops), status bits, the pointer,
+// F, the register moves, the display, calls and returns, and a run that
+// goes on from page 1 into page 2 and comes back through delayed rom.
+const char* const mix_program =
+    "        sleep\n"
+    "        go to main\n"
+    "main:   display on\n"
+    "        0 -> c[w]\n"
+    "loop:   .word 01430\n"  // load constant 12, a digit above 9
+    "        a + 1 -> a[w]\n"
+    "        .word 01530\n"  // load constant 13: 13 + 13 and 0 - 13 leave the digit range
+    "        a exchange c[w]\n"
+    "        c + c -> c[w]\n"
+    "        0 - c -> c[m]\n"
+    "        a + c -> c[x]\n"
+    "        a - b -> a[m]\n"
+    "        if a >= b[w]\n"
+    "        if no carry go to t1\n"
+    "        0 - c -> c[x]\n"
+    "t1:     c + c -> c[wp]\n"
+    "        shift left a[x]\n"
+    "        shift right c[ms]\n"
+    "        shift right b[p]\n"
+    "        b exchange c[xs]\n"
+    "        a -> b[p]\n"
+    "        if b[s] = 0\n"
+    "        c - 1 -> c[s]\n"
+    "        a exchange c[m]\n"
+    "        a + c -> c[w]\n"
+    "        a - c -> c[m]\n"
+    "        if a[wp] # 0\n"
+    "        0 - c - 1 -> c[xs]\n"
+    "        a + b -> a[x]\n"
+    "        if a >= c[p]\n"
+    "        if c[m] # 0\n"
+    "        if c[w] = 0\n"
+    "        c -> a[s]\n"
+    "        a + c -> a[ms]\n"
+    "        a - c -> a[w]\n"
+    "        b -> c[x]\n"
+    "        a - 1 -> a[xs]\n"
+    "        0 -> a[p]\n"
+    "        0 -> b[s]\n"
+    "        0 -> c[p]\n"
+    "        c + 1 -> c[m]\n"
+    "        3 -> p\n"
+    "        if p # 3\n"
+    "        p + 1 -> p\n"
+    "        a[p] -> f\n"
+    "        p - 1 -> p\n"
+    "        f -> a[p]\n"
+    "        c exchange d\n"
+    "        c -> m\n"
+    "        m -> c\n"
+    "        d -> c\n"
+    "        a -> dsp\n"
+    "        dsp -> a\n"
+    "        display blink\n"
+    "        display on\n"
+    "        1 -> s 5\n"
+    "        if s 5 = 0\n"
+    "        0 -> s 5\n"
+    "        clear s 0-7\n"
+    "        jsb sub\n"
+    "        delayed rom 1\n"
+    "        go to far\n"
+    "back:   a exchange b[ms]\n"
+    "        go to loop\n"
+    "sub:    cl -> dsp\n"
+    "        return\n"
+    "        .org 0x1FC\n"
+    "far:    b -> c[w]\n"
+    "        shift right a[w]\n"
+    "        nop\n"
+    "        nop\n"
+    "        delayed rom 0\n"
+    "        go to back\n";
 
 // With no breakpoint, and with breakpoints right before and after the
 // program on words never reached.
@@ -78,6 +167,35 @@ TEST(CricketBurst, BenchProgramMatchesSingleSteps) {
     EXPECT_GT(x.handovers.size(), 100u);
     EXPECT_EQ(x.fx.sim->debugger_stops, 0u);
   }
+}
+
+// The mix of words, and between slices a breakpoint set and cleared again
+// on a word the run never reaches (the burst's marks follow the map), and a
+// word of the loop rewritten (the burst reads what is in the ROM now).
+TEST(CricketBurst, MixMatchesSingleSteps) {
+  side_t x, y;
+  ASSERT_TRUE(open_side(&x, mix_program));
+  ASSERT_TRUE(open_side(&y, mix_program));
+  cricket_program_t program;
+  ASSERT_TRUE(cricket_assemble(mix_program, &program)) << program.error;
+  uint32_t t1 = 0;
+  for (const cricket_rom_word_t& w : program.words)
+    if (w.word == (uint16_t)cricket_encode("c + c -> c[wp]")) t1 = w.address;
+  ASSERT_NE(t1, 0u);
+  for (side_t* s : {&x, &y}) sim_event(s->fx.sim, s->fx.st->chip, EVENT_KEY, 1, 1, nullptr);
+  run_both(&x, &y, 300000, 13, [&](side_t* s, uint32_t r) {
+    if (s != &x) {
+      // The step side has no bursts: only the ROM word matters there.
+    } else if (r & 2) {
+      sim_set_breakpoint(s->fx.sim, 0x0FE);
+    } else {
+      sim_clear_breakpoints_at(s->fx.sim, 0x0FE);
+    }
+    rom_word_t w = (uint16_t)cricket_encode((r & 4) ? "c + c -> c[wp]" : "a + c -> c[x]");
+    ASSERT_TRUE(sim_write_rom(s->fx.sim, 0, t1, &w));
+  });
+  EXPECT_GT(x.handovers.size(), 100u);
+  EXPECT_EQ(x.fx.sim->debugger_stops, 0u);
 }
 
 // A breakpoint on a word of the loop stops the run before that word, on its
