@@ -20,6 +20,7 @@
 
 #include "core/capricorn/hp75_machine.h"
 #include "core/sim/processor_ops.h"
+#include "core/sim/sim.h"
 
 namespace {
 
@@ -560,9 +561,11 @@ inline bool outside_stretch(const hp75_machine_t* m, uint16_t pc) {
 // Up to n instructions (the count run is in *ran); with MARKED, none at an
 // address marked in the stop map. The stretch holds PC before every
 // instruction: a prefix (one byte) can only reach its end; after any other
-// instruction PC may be anywhere (a jump, a write into R4-R5).
-template <bool MARKED>
-inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* ran) {
+// instruction PC may be anywhere (a jump, a write into R4-R5). With TRACED,
+// each instruction counts its slot-4 call into the simulator's cycle count
+// and then calls the trace hook (while one is set), as the call would.
+template <bool MARKED, bool TRACED>
+inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, sim_t* sim, int* ran) {
   int left = n;
   int code = CAP_CONTINUE;
   if (MARKED && n > 0 && outside_stretch(m, hp75_pc(m)) && !enter_stretch(m, stop_map, hp75_pc(m))) {
@@ -570,6 +573,10 @@ inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* r
     return code;
   }
   while (left > 0) {
+    if (TRACED) {
+      sim->cycle_count++;
+      if (sim->trace_hook) sim->trace_hook(sim, sim->trace_hook_data);
+    }
     uint16_t pc = hp75_pc(m);
     uint8_t op = fetch(m, pc);
     m->inst_pc = pc;
@@ -613,21 +620,36 @@ inline int execute_run(hp75_machine_t* m, int n, const uint8_t* stop_map, int* r
 
 }  // namespace
 
+namespace {
+
+// The stretches kept from the last marked run hold for this map only.
+void keep_stretches_for(hp75_machine_t* m, const uint8_t* stop_map, uint32_t map_version) {
+  if (m->stop_map_seen == stop_map && m->stop_map_version == map_version) return;
+  m->stop_map_seen = stop_map;
+  m->stop_map_version = map_version;
+  m->stop_lo = m->stop_lo_before = 1;
+  m->stop_span = m->stop_span_before = 0;
+  m->stop_end = 1;
+}
+
+}  // namespace
+
 int capricorn_execute(hp75_machine_t* m, int n) {
   int ran;
-  return execute_run<false>(m, n, nullptr, &ran);
+  return execute_run<false, false>(m, n, nullptr, nullptr, &ran);
 }
 
 int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, uint32_t map_version, int* ran) {
-  if (!stop_map) return execute_run<false>(m, n, nullptr, ran);
-  if (m->stop_map_seen != stop_map || m->stop_map_version != map_version) {
-    m->stop_map_seen = stop_map;
-    m->stop_map_version = map_version;
-    m->stop_lo = m->stop_lo_before = 1;
-    m->stop_span = m->stop_span_before = 0;
-    m->stop_end = 1;
-  }
-  return execute_run<true>(m, n, stop_map, ran);
+  if (!stop_map) return execute_run<false, false>(m, n, nullptr, nullptr, ran);
+  keep_stretches_for(m, stop_map, map_version);
+  return execute_run<true, false>(m, n, stop_map, nullptr, ran);
+}
+
+int capricorn_execute_traced(hp75_machine_t* m, sim_t* sim, int n, const uint8_t* stop_map, uint32_t map_version,
+                             int* ran) {
+  if (!stop_map) return execute_run<false, true>(m, n, nullptr, sim, ran);
+  keep_stretches_for(m, stop_map, map_version);
+  return execute_run<true, true>(m, n, stop_map, sim, ran);
 }
 
 void capricorn_interrupt(hp75_machine_t* m, uint16_t vector) {

@@ -299,6 +299,10 @@ int capricorn_execute(hp75_machine_t* m, int n);
 // The stretches of addresses without a mark that it looked up are kept for
 // the next call while the map's version stays map_version.
 int capricorn_execute_marked(hp75_machine_t* m, int n, const uint8_t* stop_map, uint32_t map_version, int* ran);
+// The same, each instruction first adding 1 to the simulator's cycle count
+// and then calling its trace hook while one is set.
+int capricorn_execute_traced(hp75_machine_t* m, sim_t* sim, int n, const uint8_t* stop_map, uint32_t map_version,
+                             int* ran);
 // Pushes PC and continues at the word stored at the vector (4, 6, 8).
 void capricorn_interrupt(hp75_machine_t* m, uint16_t vector);
 // Clears the registers and pointers, ROM slot 0, PC from address 0000; also

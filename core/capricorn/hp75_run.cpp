@@ -253,26 +253,34 @@ bool capricorn_execute_cycle(sim_t* sim) {
 
 namespace {
 
-// Whether the per-instruction step needs no more than the instruction: no
-// trace hook, no slot-5 run, no watches or pending watch report, and no
-// click train for the beeper check to end (a train started during a run of
-// at most HP75_BATCH instructions cannot reach its end by count before the
-// run ends, and a sleep ends the run).
+// Whether the per-instruction step needs no more than the instruction and,
+// when the trace is the only listener (no debugger record), its call before
+// it: no slot-5 run, no watches or pending watch report, and no click train
+// for the beeper check to end (a train started during a run of at most
+// HP75_BATCH instructions cannot reach its end by count before the run
+// ends, and a sleep ends the run).
 bool plain_steps(const sim_t* sim, const hp75_machine_t* m) {
-  return !sim->instruction_hook && !m->slot5 && m->watch_count == 0 && !m->register_watches && !m->watch_hit &&
-         !m->click_period;
+  return (!sim->instruction_hook || (!sim->recorder && sim->trace_hook)) && !m->slot5 && m->watch_count == 0 &&
+         !m->register_watches && !m->watch_hit && !m->click_period;
 }
 
 inline int64_t least(int64_t a, int64_t b) { return a < b ? a : b; }
 
 // Up to k slot-4 calls in per-instruction mode while plain_steps holds:
 // one instruction each, the display poll only counting down; stops before a
-// marked address. Returns the calls made.
+// marked address. A traced run counts each call before the trace sees its
+// instruction. Returns the calls made.
 int64_t plain_step_calls(sim_t* sim, hp75_machine_t* m, int64_t k, const uint8_t* stop_map) {
   int ran = 0;
   const int32_t batch = m->batch_countdown;
-  int code = capricorn_execute_marked(m, (int)least(k, m->step_countdown), stop_map, sim->breakpoint_map_version, &ran);
-  sim->cycle_count += (uint64_t)ran;
+  const int n = (int)least(k, m->step_countdown);
+  int code;
+  if (sim->trace_hook) {
+    code = capricorn_execute_traced(m, sim, n, stop_map, sim->breakpoint_map_version, &ran);
+  } else {
+    code = capricorn_execute_marked(m, n, stop_map, sim->breakpoint_map_version, &ran);
+    sim->cycle_count += (uint64_t)ran;
+  }
   m->poll_countdown = m->poll_countdown > ran ? m->poll_countdown - ran : 0;
   // Each call counts the batch down before its instruction; a frame sent to
   // a link clears the count during the last one.

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "core/calcdef/testsupport/vcd_builder.h"
+#include "core/capricorn/hp75_loop.h"
 #include "core/capricorn/hp75_machine.h"
+#include "core/capricorn/testsupport/capricorn_asm.h"
 #include "core/capricorn/testsupport/hp75_test_machine.h"
+#include "core/debug/breakpoint.h"
 #include "core/debug/frame_trace.h"
 #include "core/debug/sim_recorder.h"
 #include "core/nut/testsupport/nut_asm.h"
@@ -21,7 +24,9 @@
 #include "core/nut/testsupport/nut_test_sim.h"
 #include "core/sim/sim.h"
 #include "core/sim/sim_init.h"
+#include "core/testsupport/handover_log.h"
 #include "core/woodstock/testsupport/woodstock_fixture.h"
+#include "debugger/hp75_debug.h"
 #include "debugger/trace.h"
 
 namespace fs = std::filesystem;
@@ -470,6 +475,126 @@ start: .byte 0x46, 0xA9, 0x00, 0x90
   EXPECT_EQ(count, 1500u);
   EXPECT_TRUE(one && two);
   EXPECT_GT(previous, 2000u);
+}
+
+// A traced HP-75 run through sim_advance, whose bursts run the instructions
+// between the trace's calls, against the same run one slot-4 call at a time
+// (a burst slot left out): the same file, counts and stops. The loop has
+// prefixes (the first load as literal bytes), a call and a return and RAM
+// writes; between slices a write watch on a byte it never writes comes and
+// goes (one call at a time on both sides meanwhile), a breakpoint is set
+// mid-run on an instruction after a prefix and cleared once it stopped the
+// run, and slices of any length let the per-instruction countdown run out
+// inside them. One row sends an HP-IL frame every 256 passes and keeps it
+// in flight until the slice ends.
+bool keep_hp75_frame(void* context, hpil_frame_t) {
+  ++*(int*)context;
+  return true;
+}
+
+TEST_F(trace_files, Hp75BurstTraceMatchesTheTraceOfSlot4Calls) {
+  const char* const loop = R"(
+      .org 0
+      .word start
+      .org 0x100
+start: .byte 0x46, 0xA9, 0x00, 0x90
+loop: LDM R40,=1,2,3,4,5,6,7,8
+      ADM R40,R50
+      ICB R20
+      JNZ skip
+      DCM R22
+FRAME
+skip: STMD R40,=8200H
+      LDMD R50,=8200H
+      JSB =leaf
+      JMP loop
+leaf: ORB R30,R31
+      RTN
+)";
+  const struct {
+    const char* what;
+    bool hpil;
+    uint32_t seed;
+  } rows[] = {{"plain", false, 7}, {"frames in flight", true, 11}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string text = loop;
+    text.replace(text.find("FRAME"), 5, row.hpil ? "      STBD R20,=0FF12H" : "");
+    std::vector<uint8_t> image;
+    capricorn_program_t program;
+    ASSERT_TRUE(hp75_test_rom(text, &image, &program));
+    const uint32_t stop_at = program.labels.at("skip") + 1;  // the STMD after its DRP
+    ASSERT_EQ(image[stop_at - 1] & 0xC0, 0x40);
+    struct side_t {
+      sim_t* sim;
+      hp75_machine_t* m;
+      trace_t* trace = nullptr;
+      std::string path;
+      int frames = 0;
+    } sides[2];
+    processor_ops_t per_call{};
+    for (int stepped = 0; stepped < 2; stepped++) {
+      side_t& s = sides[stepped];
+      s.sim = hp75_test_sim(image);
+      s.m = capricorn_machine(s.sim);
+      ASSERT_NE(s.m, nullptr);
+      if (stepped) {
+        per_call = *s.sim->ops;
+        per_call.run_burst = nullptr;
+        s.sim->ops = &per_call;
+      }
+      if (row.hpil) hp75_port_attach(s.m, keep_hp75_frame, &s.frames);
+      s.path = path(stepped ? "calls.txt" : "bursts.txt");
+      trace_request_t r = request(s.path);
+      ASSERT_TRUE(trace_begin(&s.trace, s.sim, &r));
+      sim_start(s.sim);
+    }
+    int slices = 0;
+    test_run_slices(
+        40000, row.seed,
+        [&](int64_t slice) {
+          for (side_t& s : sides) sim_advance(s.sim, slice);
+        },
+        [&](uint32_t) {
+          const side_t &x = sides[0], &y = sides[1];
+          EXPECT_EQ(x.sim->cycle_count, y.sim->cycle_count);
+          EXPECT_EQ(x.m->instructions, y.m->instructions);
+          EXPECT_EQ(hp75_pc(x.m), hp75_pc(y.m));
+          EXPECT_EQ(x.m->step_countdown, y.m->step_countdown);
+          EXPECT_EQ(x.trace->instructions, y.trace->instructions);
+          EXPECT_EQ(x.frames, y.frames);
+          EXPECT_EQ(sim_running(x.sim), sim_running(y.sim));
+          if (testing::Test::HasFailure()) return false;
+          slices++;
+          for (side_t& s : sides) {
+            if (s.m->hpil_in_flight) hp75_port_deliver(s.m, s.m->hpil_frame_sent);
+            if (slices == 3) {
+              EXPECT_TRUE(hp75_set_watch(s.sim, "8300", nullptr, 0));
+            }
+            if (slices == 6) hp75_clear_watches(s.sim);
+            if (slices == 8) sim_set_breakpoint(s.sim, stop_at);
+            if (!sim_running(s.sim)) {
+              EXPECT_EQ(hp75_pc(s.m), stop_at);
+              sim_clear_breakpoints_at(s.sim, stop_at);
+              sim_start(s.sim);
+            }
+          }
+          return true;
+        });
+    ASSERT_GT(slices, 10);
+    for (side_t& s : sides) {
+      trace_halt(s.trace);
+      trace_free(&s.trace);
+    }
+    const std::string bursts = read(sides[0].path), calls = read(sides[1].path);
+    for (side_t& s : sides) EXPECT_EQ(s.sim->debugger_stops, 1u);
+    EXPECT_GT(bursts.size(), 100000u);
+    EXPECT_EQ(bursts, calls);
+    if (row.hpil) {
+      EXPECT_GT(sides[0].frames, 3);
+    }
+    for (side_t& s : sides) sim_quit(s.sim);
+  }
 }
 
 TEST_F(trace_files, HpilFramesOnlyWhileTheTraceHooksThatSimulator) {
