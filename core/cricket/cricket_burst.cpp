@@ -96,11 +96,14 @@ inline bool lanes_sub(uint8_t* dst, lanes_t x, lanes_t y, const lane_field_t& f,
 }
 
 // The numbers of the burst's handlers in a decoded entry: type 10 by its
-// operation, then a call, a conditional jump, type 00 by k, and a stop.
-enum : int { KEY_JSB = 32, KEY_BRANCH = 33, KEY_TYPE00 = 34, KEY_STOP = 50, KEY_SHIFT = 10 };
+// operation, then a call, a conditional jump, type 00 by k, a stop, and the
+// last word of a page (run by its step handler once the next page is
+// selected, so that the loop needs no test of its own for the page's end).
+enum : int { KEY_JSB = 32, KEY_BRANCH = 33, KEY_TYPE00 = 34, KEY_STOP = 50, KEY_PAGE_END = 51, KEY_SHIFT = 10 };
 
-constexpr uint16_t entry_of(uint16_t word) {
-  const int key = (word & 3) == 2   ? word >> 5
+constexpr uint16_t entry_of(uint16_t word, uint32_t address) {
+  const int key = (address & (CRICKET_PAGE_WORDS - 1)) == CRICKET_PAGE_WORDS - 1 ? KEY_PAGE_END
+                  : (word & 3) == 2                                                 ? word >> 5
                   : (word & 3) == 1 ? KEY_JSB
                   : (word & 3) == 3 ? KEY_BRANCH
                                     : KEY_TYPE00 + ((word >> 2) & 15);
@@ -110,7 +113,7 @@ constexpr uint16_t entry_of(uint16_t word) {
 inline bool stopped(uint16_t entry) { return (entry >> KEY_SHIFT) == KEY_STOP; }
 
 void decode_all(cricket_state_t* st) {
-  for (int a = 0; a < CRICKET_ROM_WORDS; a++) st->decoded[a] = entry_of(st->rom[a]);
+  for (int a = 0; a < CRICKET_ROM_WORDS; a++) st->decoded[a] = entry_of(st->rom[a], a);
   st->decoded_marked = 0;
   st->decoded_mark_count = 0;
   st->decoded_ready = 1;
@@ -124,7 +127,7 @@ void sync_marks(sim_t* sim, cricket_state_t* st, const uint8_t* stop_map) {
   if (stop_map && st->decoded_marked && st->decoded_marks_version == sim->breakpoint_map_version) return;
   for (uint32_t k = 0; k < st->decoded_mark_count; k++) {
     const uint16_t a = st->decoded_marks[k];
-    st->decoded[a] = entry_of(st->rom[a]);
+    st->decoded[a] = entry_of(st->rom[a], a);
   }
   st->decoded_mark_count = 0;
   for (int byte = 0; stop_map && byte < CRICKET_ROM_WORDS / 8; byte++) {
@@ -268,8 +271,6 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
         break;
       last = pc;
       const uint16_t next = (uint16_t)((pc + 1) & CRICKET_PC_MASK);
-      if ((next & (CRICKET_PAGE_WORDS - 1)) == 0) [[unlikely]]
-        st->rom_page = (uint8_t)(next / CRICKET_PAGE_WORDS);
       prev_carry = carry;
       carry = 0;
       pc = next;
@@ -322,6 +323,10 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
           }
           break;
         case KEY_TYPE00 + 7: after = RUN | NOTE | SHOW; break;
+        case KEY_PAGE_END:
+          st->rom_page = (uint8_t)(next / CRICKET_PAGE_WORDS);
+          after = RUN | NOTE | SHOW;
+          break;
         case KEY_TYPE00 + 2:
         case KEY_TYPE00 + 3:
         case KEY_TYPE00 + 8:
@@ -394,7 +399,7 @@ int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
 
 void cricket_decode_at(cricket_state_t* st, uint32_t address) {
   if (!st->decoded_ready || address >= CRICKET_ROM_WORDS) return;
-  const uint16_t entry = entry_of(st->rom[address]);
+  const uint16_t entry = entry_of(st->rom[address], address);
   st->decoded[address] =
       stopped(st->decoded[address]) ? (uint16_t)((entry & CRICKET_WORD_MASK) | KEY_STOP << KEY_SHIFT) : entry;
 }

@@ -198,6 +198,57 @@ TEST(CricketBurst, MixMatchesSingleSteps) {
   EXPECT_EQ(x.fx.sim->debugger_stops, 0u);
 }
 
+// Runs that go on over a page's last word: at 0x0FF a jump written as its
+// literal word (if no carry go to 0x40), taken in the page the run has just
+// entered (0x140, not 0x040); and a breakpoint on that last word, which
+// stops the run there and, cleared, lets it go on as before.
+const char* const page_end_program =
+    "        sleep\n"
+    "        go to main\n"
+    "main:   display on\n"
+    "loop:   a + 1 -> a[w]\n"
+    "        jsb edge\n"
+    "        a exchange b[ms]\n"
+    "        go to loop\n"
+    "        .org 0x040\n"
+    "        0 -> c[w]\n"
+    "        return\n"
+    "        .org 0x0FD\n"
+    "edge:   a -> dsp\n"
+    "        0 -> s 3\n"
+    "        .word 00403\n"
+    "        .org 0x140\n"
+    "        c + 1 -> c[x]\n"
+    "        return\n";
+
+TEST(CricketBurst, PageEndMatchesSingleSteps) {
+  {
+    side_t x, y;
+    ASSERT_TRUE(open_side(&x, page_end_program));
+    ASSERT_TRUE(open_side(&y, page_end_program));
+    for (side_t* s : {&x, &y}) sim_event(s->fx.sim, s->fx.st->chip, EVENT_KEY, 1, 1, nullptr);
+    run_both(&x, &y, 200000, 5);
+    EXPECT_GT(x.handovers.size(), 100u);
+    EXPECT_NE(x.fx.st->c[0] | x.fx.st->c[1] | x.fx.st->c[2], 0);  // the jump reached 0x140
+  }
+  side_t x;
+  ASSERT_TRUE(open_side(&x, page_end_program));
+  sim_event(x.fx.sim, x.fx.st->chip, EVENT_KEY, 1, 1, nullptr);
+  sim_set_breakpoint(x.fx.sim, 0x0FF);
+  sim_start(x.fx.sim);
+  sim_advance(x.fx.sim, 100000);
+  EXPECT_FALSE(sim_running(x.fx.sim));
+  EXPECT_EQ(x.fx.st->pc, 0x0FFu);
+  EXPECT_EQ(x.fx.st->rom_page, 0u);
+  sim_clear_breakpoints_at(x.fx.sim, 0x0FF);
+  sim_start(x.fx.sim);
+  const uint64_t at = x.fx.sim->cycle_count;
+  sim_advance(x.fx.sim, 100000);
+  EXPECT_TRUE(sim_running(x.fx.sim));
+  EXPECT_EQ(x.fx.sim->cycle_count - at, 100000u);
+  EXPECT_EQ(x.fx.sim->debugger_stops, 1u);
+}
+
 // A breakpoint on a word of the loop stops the run before that word, on its
 // first pass; one on the word after the sleep stops the sleeping watch.
 TEST(CricketBurst, BreakpointsStopBeforeTheWord) {
