@@ -99,18 +99,21 @@ inline bool lanes_sub(uint8_t* dst, lanes_t x, lanes_t y, const lane_field_t& f,
 // operation, then a call, a conditional jump, type 00 by k, a stop, and the
 // last word of a page (run by its step handler once the next page is
 // selected, so that the loop needs no test of its own for the page's end).
-enum : int { KEY_JSB = 32, KEY_BRANCH = 33, KEY_TYPE00 = 34, KEY_STOP = 50, KEY_PAGE_END = 51, KEY_SHIFT = 10 };
+// An entry holds the number in its low byte and the word from bit 16 up.
+enum : int { KEY_JSB = 32, KEY_BRANCH = 33, KEY_TYPE00 = 34, KEY_STOP = 50, KEY_PAGE_END = 51, WORD_SHIFT = 16 };
 
-constexpr uint16_t entry_of(uint16_t word, uint32_t address) {
+constexpr uint32_t make_entry(uint16_t word, int key) { return (uint32_t)(word & CRICKET_WORD_MASK) << WORD_SHIFT | (uint32_t)key; }
+
+constexpr uint32_t entry_of(uint16_t word, uint32_t address) {
   const int key = (address & (CRICKET_PAGE_WORDS - 1)) == CRICKET_PAGE_WORDS - 1 ? KEY_PAGE_END
                   : (word & 3) == 2                                                 ? word >> 5
                   : (word & 3) == 1 ? KEY_JSB
                   : (word & 3) == 3 ? KEY_BRANCH
                                     : KEY_TYPE00 + ((word >> 2) & 15);
-  return (uint16_t)((word & CRICKET_WORD_MASK) | key << KEY_SHIFT);
+  return make_entry(word, key);
 }
 
-inline bool stopped(uint16_t entry) { return (entry >> KEY_SHIFT) == KEY_STOP; }
+inline bool stopped(uint32_t entry) { return (entry & 0xFF) == KEY_STOP; }
 
 void decode_all(cricket_state_t* st) {
   for (int a = 0; a < CRICKET_ROM_WORDS; a++) st->decoded[a] = entry_of(st->rom[a], a);
@@ -135,7 +138,7 @@ void sync_marks(sim_t* sim, cricket_state_t* st, const uint8_t* stop_map) {
     for (int bit = 0; bit < 8; bit++) {
       if (!((stop_map[byte] >> bit) & 1)) continue;
       const uint16_t a = (uint16_t)(byte * 8 + bit);
-      st->decoded[a] = (uint16_t)((st->rom[a] & CRICKET_WORD_MASK) | KEY_STOP << KEY_SHIFT);
+      st->decoded[a] = make_entry(st->rom[a], KEY_STOP);
       st->decoded_marks[st->decoded_mark_count++] = a;
     }
   }
@@ -223,7 +226,7 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
   // The host clocks are read once per run slice, and a burst runs inside
   // one: what the display's lighting takes from them holds for the burst.
   cricket_host_follow(sim, st);
-  const uint16_t* decoded = st->decoded;
+  const uint32_t* decoded = st->decoded;
   const bool in_time = st->display_timeout > st->host_monotonic;
   const bool lit_phase = (((int64_t)(st->host_monotonic * 4)) & 1) == 0;
   // What the step's tests and the lighting read, taken again after every
@@ -263,14 +266,17 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
     uint8_t carry = st->carry, prev_carry = st->prev_carry;
     const uint64_t start = sim->cycle_count;
     uint64_t cycles = start;
-    while (left > 0) {
-      const uint16_t e = decoded[pc];
-      const int w = e & CRICKET_WORD_MASK;
-      const int key = e >> KEY_SHIFT;
+    // The loop's one count: the words run end where the cycle count reaches end.
+    uint64_t end = start + (uint64_t)left;
+    while (cycles < end) {
+      const uint32_t e = decoded[pc];
+      const int w = (int)(e >> WORD_SHIFT);
+      const int key = (int)(e & 0xFF);
       if (key == KEY_STOP) [[unlikely]]
         break;
       last = pc;
-      const uint16_t next = (uint16_t)((pc + 1) & CRICKET_PC_MASK);
+      // Only a page's last word can leave the ROM's range: it masks its own.
+      const uint16_t next = (uint16_t)(pc + 1);
       prev_carry = carry;
       carry = 0;
       pc = next;
@@ -324,7 +330,8 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
           break;
         case KEY_TYPE00 + 7: after = RUN | NOTE | SHOW; break;
         case KEY_PAGE_END:
-          st->rom_page = (uint8_t)(next / CRICKET_PAGE_WORDS);
+          pc = (uint16_t)(next & CRICKET_PC_MASK);
+          st->rom_page = (uint8_t)(pc / CRICKET_PAGE_WORDS);
           after = RUN | NOTE | SHOW;
           break;
         case KEY_TYPE00 + 2:
@@ -337,7 +344,6 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
         case KEY_TYPE00 + 14: after = RUN; break;
         default: __builtin_unreachable();  // the entries hold no other number
       }
-      left--;
       if (!after) [[likely]] {
         cycles++;
         continue;
@@ -362,7 +368,7 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
           cricket_display_show(sim, st, lit);
         sim->cycle_count = ++cycles;
         if (stepping || !sim->run_flag) break;
-        left = words_until_tick(i + (int64_t)(cycles - start));
+        end = cycles + (uint64_t)words_until_tick(i + (int64_t)(cycles - start));
         continue;
       }
       cycles++;
@@ -399,7 +405,6 @@ int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
 
 void cricket_decode_at(cricket_state_t* st, uint32_t address) {
   if (!st->decoded_ready || address >= CRICKET_ROM_WORDS) return;
-  const uint16_t entry = entry_of(st->rom[address], address);
-  st->decoded[address] =
-      stopped(st->decoded[address]) ? (uint16_t)((entry & CRICKET_WORD_MASK) | KEY_STOP << KEY_SHIFT) : entry;
+  st->decoded[address] = stopped(st->decoded[address]) ? make_entry(st->rom[address], KEY_STOP)
+                                                       : entry_of(st->rom[address], address);
 }

@@ -200,16 +200,20 @@ TEST(CricketBurst, MixMatchesSingleSteps) {
 
 // Runs that go on over a page's last word: at 0x0FF a jump written as its
 // literal word (if no carry go to 0x40), taken in the page the run has just
-// entered (0x140, not 0x040); and a breakpoint on that last word, which
-// stops the run there and, cleared, lets it go on as before.
+// entered (0x140, not 0x040); over the ROM's last word into the sleep at 0;
+// and a breakpoint on a page's last word, which stops the run there and,
+// cleared, lets it go on as before.
 const char* const page_end_program =
     "        sleep\n"
     "        go to main\n"
     "main:   display on\n"
-    "loop:   a + 1 -> a[w]\n"
+    "loop:   a + 1 -> a[m]\n"
     "        jsb edge\n"
     "        a exchange b[ms]\n"
-    "        go to loop\n"
+    "        if s 3 = 0\n"
+    "        if no carry go to loop\n"
+    "        delayed rom 15\n"
+    "        go to last\n"
     "        .org 0x040\n"
     "        0 -> c[w]\n"
     "        return\n"
@@ -219,7 +223,14 @@ const char* const page_end_program =
     "        .word 00403\n"
     "        .org 0x140\n"
     "        c + 1 -> c[x]\n"
-    "        return\n";
+    "        if c[xs] # 0\n"
+    "        if no carry go to wrap\n"
+    "        return\n"
+    "wrap:   1 -> s 3\n"
+    "        return\n"
+    "        .org 0xFFE\n"
+    "last:   0 -> s 3\n"
+    "        0 -> c[x]\n";
 
 TEST(CricketBurst, PageEndMatchesSingleSteps) {
   {
@@ -229,7 +240,6 @@ TEST(CricketBurst, PageEndMatchesSingleSteps) {
     for (side_t* s : {&x, &y}) sim_event(s->fx.sim, s->fx.st->chip, EVENT_KEY, 1, 1, nullptr);
     run_both(&x, &y, 200000, 5);
     EXPECT_GT(x.handovers.size(), 100u);
-    EXPECT_NE(x.fx.st->c[0] | x.fx.st->c[1] | x.fx.st->c[2], 0);  // the jump reached 0x140
   }
   side_t x;
   ASSERT_TRUE(open_side(&x, page_end_program));
