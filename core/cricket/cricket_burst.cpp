@@ -96,17 +96,18 @@ inline bool lanes_sub(uint8_t* dst, lanes_t x, lanes_t y, const lane_field_t& f,
 }
 
 // The numbers of the burst's handlers in a decoded entry: type 10 by its
-// operation, then a call, a conditional jump, type 00 by k, a stop, and the
+// operation times two, plus one on the fields that follow p (p and wp), then
+// a call, a conditional jump, type 00 by k, a stop, and the
 // last word of a page (run by its step handler once the next page is
 // selected, so that the loop needs no test of its own for the page's end).
 // An entry holds the number in its low byte and the word from bit 16 up.
-enum : int { KEY_JSB = 32, KEY_BRANCH = 33, KEY_TYPE00 = 34, KEY_STOP = 50, KEY_PAGE_END = 51, WORD_SHIFT = 16 };
+enum : int { KEY_JSB = 64, KEY_BRANCH = 65, KEY_TYPE00 = 66, KEY_STOP = 82, KEY_PAGE_END = 83, WORD_SHIFT = 16 };
 
 constexpr uint32_t make_entry(uint16_t word, int key) { return (uint32_t)(word & CRICKET_WORD_MASK) << WORD_SHIFT | (uint32_t)key; }
 
 constexpr uint32_t entry_of(uint16_t word, uint32_t address) {
   const int key = (address & (CRICKET_PAGE_WORDS - 1)) == CRICKET_PAGE_WORDS - 1 ? KEY_PAGE_END
-                  : (word & 3) == 2                                                 ? word >> 5
+                  : (word & 3) == 2 ? (word >> 5) * 2 + (((word >> 2) & 3) == 0)
                   : (word & 3) == 1 ? KEY_JSB
                   : (word & 3) == 3 ? KEY_BRANCH
                                     : KEY_TYPE00 + ((word >> 2) & 15);
@@ -148,11 +149,13 @@ void sync_marks(sim_t* sim, cricket_state_t* st, const uint8_t* stop_map) {
 
 // Type 10 on a field of the registers in the state; false, with nothing
 // changed, for a decimal operation on a digit above 9, which the step
-// handler's digit loops take. *cy is the carry out.
-template <int op>
+// handler's digit loops take (so does a field that follows p beyond the
+// register). *cy is the carry out. A field that does not follow p is the
+// same at every p.
+template <int op, bool follows_p>
 [[gnu::always_inline]] inline bool arith(cricket_state_t* st, int word, uint8_t* cy) {
-  const lane_field_t& f = lane_fields.f[(word >> 2) & 7][st->p & 15];
-  if (!f.m) return false;
+  const lane_field_t& f = lane_fields.f[(word >> 2) & 7][follows_p ? st->p & 15 : 0];
+  if (follows_p && !f.m) return false;
   uint8_t *a = st->a, *b = st->b, *c = st->c;
   const lanes_t m = f.m;
   uint8_t k = 0;
@@ -286,8 +289,9 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       enum { RUN = 1, NOTE = 2, SHOW = 4 };
       int after = 0;
       switch (key) {
-#define ARITH(N) \
-  case N: after = arith<N>(st, w, &carry) ? 0 : RUN; break
+#define ARITH(N)                                              \
+  case 2 * N: after = arith<N, false>(st, w, &carry) ? 0 : RUN; break; \
+  case 2 * N + 1: after = arith<N, true>(st, w, &carry) ? 0 : RUN; break
         // clang-format off
         ARITH(0); ARITH(1); ARITH(2); ARITH(3); ARITH(4); ARITH(5); ARITH(6); ARITH(7);
         ARITH(8); ARITH(9); ARITH(10); ARITH(11); ARITH(12); ARITH(13); ARITH(14); ARITH(15);
