@@ -328,6 +328,8 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
             memcpy(st->dsp, st->a, CRICKET_DIGITS);
             st->dsp_dirty = 1;
             after = SHOW;
+          } else if (w == 00374) {  // cl -> dsp: changes the display only
+            after = RUN | SHOW;
           } else {
             after = RUN | NOTE | SHOW;
           }
