@@ -225,7 +225,10 @@ template <int op, bool follows_p>
 
 namespace {
 
-int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
+// marked: some entries hold the stop number (those on the list of marks),
+// which the loop then tests for before each word.
+template <bool marked>
+[[gnu::noinline]] int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
   // The host clocks are read once per run slice, and a burst runs inside
   // one: what the display's lighting takes from them holds for the burst.
   cricket_host_follow(sim, st);
@@ -275,8 +278,9 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       const uint32_t e = decoded[pc];
       const int w = (int)(e >> WORD_SHIFT);
       const int key = (int)(e & 0xFF);
-      if (key == KEY_STOP) [[unlikely]]
-        break;
+      // What a stop entry puts back: it stops the run before its word.
+      [[maybe_unused]] const uint16_t last_before = last;
+      [[maybe_unused]] const uint8_t prev_before = prev_carry;
       last = pc;
       // Only a page's last word can leave the ROM's range: it masks its own.
       const uint16_t next = (uint16_t)(pc + 1);
@@ -289,6 +293,15 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       enum { RUN = 1, NOTE = 2, SHOW = 4 };
       int after = 0;
       switch (key) {
+        case KEY_STOP:
+          if constexpr (marked) {
+            pc = last;
+            last = last_before;
+            carry = prev_carry;
+            prev_carry = prev_before;
+            goto stop;
+          }
+          __builtin_unreachable();  // no entry holds it without marks
 #define ARITH(N)                                              \
   case 2 * N: after = arith<N, false>(st, w, &carry) ? 0 : RUN; break; \
   case 2 * N + 1: after = arith<N, true>(st, w, &carry) ? 0 : RUN; break
@@ -379,6 +392,7 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       }
       cycles++;
     }
+  [[maybe_unused]] stop:
     i += (int64_t)(cycles - start);
     sim->cycle_count = cycles;
     st->pc = pc;
@@ -406,7 +420,7 @@ int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
     return i;
   }
   sync_marks(sim, st, stop_map);
-  return fast_burst(sim, st, n);
+  return st->decoded_mark_count ? fast_burst<true>(sim, st, n) : fast_burst<false>(sim, st, n);
 }
 
 void cricket_decode_at(cricket_state_t* st, uint32_t address) {

@@ -260,7 +260,8 @@ TEST(CricketBurst, PageEndMatchesSingleSteps) {
 }
 
 // A breakpoint on a word of the loop stops the run before that word, on its
-// first pass; one on the word after the sleep stops the sleeping watch.
+// first pass, in the state the step leaves after the words before it; one on
+// the word after the sleep stops the sleeping watch.
 TEST(CricketBurst, BreakpointsStopBeforeTheWord) {
   const struct {
     uint32_t breakpoint;
@@ -276,6 +277,13 @@ TEST(CricketBurst, BreakpointsStopBeforeTheWord) {
     EXPECT_FALSE(sim_running(x.fx.sim)) << r.breakpoint;
     EXPECT_EQ(x.fx.st->pc, r.breakpoint);
     EXPECT_EQ(x.fx.sim->debugger_stops, 1u);
+    side_t y;
+    ASSERT_TRUE(open_side(&y, cricket_bench_program));
+    if (r.wake) sim_event(y.fx.sim, y.fx.st->chip, EVENT_KEY, 1, 1, nullptr);
+    while (y.fx.sim->cycle_count < x.fx.sim->cycle_count) y.fx.sim->ops->execute_cycle(y.fx.sim);
+    expect_same_state(&x, &y);
+    EXPECT_EQ(x.fx.st->inst_address, y.fx.st->inst_address);  // the word last run, as the debugger shows it
+    EXPECT_EQ(x.fx.st->opcode, y.fx.st->opcode);
   }
 }
 
