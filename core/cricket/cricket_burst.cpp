@@ -226,7 +226,8 @@ template <int op, bool follows_p>
 namespace {
 
 // marked: some entries hold the stop number (those on the list of marks),
-// which the loop then tests for before each word.
+// so that the loop keeps what a stop puts back; without marks no entry
+// holds it, and the loop keeps nothing for it.
 template <bool marked>
 [[gnu::noinline]] int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
   // The host clocks are read once per run slice, and a burst runs inside
@@ -301,8 +302,10 @@ template <bool marked>
             prev_carry = prev_before;
             goto stop;
           }
-          __builtin_unreachable();  // no entry holds it without marks
-#define ARITH(N)                                              \
+          // Only the marks listed put the stop number in an entry (sync_marks,
+          // cricket_decode_at), and the loop without marks runs with none.
+          __builtin_unreachable();
+#define ARITH(N)                                                     \
   case 2 * N: after = arith<N, false>(st, w, &carry) ? 0 : RUN; break; \
   case 2 * N + 1: after = arith<N, true>(st, w, &carry) ? 0 : RUN; break
         // clang-format off
