@@ -96,21 +96,28 @@ inline bool lanes_sub(uint8_t* dst, lanes_t x, lanes_t y, const lane_field_t& f,
 }
 
 // The numbers of the burst's handlers in a decoded entry: type 10 by its
-// operation, then a call, a conditional jump, type 00 by k, and a stop.
-enum : int { KEY_JSB = 32, KEY_BRANCH = 33, KEY_TYPE00 = 34, KEY_STOP = 50, KEY_SHIFT = 10 };
+// operation times two, plus one on the fields that follow p (p and wp), then
+// a call, a conditional jump, type 00 by k, a stop, and the
+// last word of a page (run by its step handler once the next page is
+// selected, so that the loop needs no test of its own for the page's end).
+// An entry holds the number in its low byte and the word from bit 16 up.
+enum : int { KEY_JSB = 64, KEY_BRANCH = 65, KEY_TYPE00 = 66, KEY_STOP = 82, KEY_PAGE_END = 83, WORD_SHIFT = 16 };
 
-constexpr uint16_t entry_of(uint16_t word) {
-  const int key = (word & 3) == 2   ? word >> 5
+constexpr uint32_t make_entry(uint16_t word, int key) { return (uint32_t)(word & CRICKET_WORD_MASK) << WORD_SHIFT | (uint32_t)key; }
+
+constexpr uint32_t entry_of(uint16_t word, uint32_t address) {
+  const int key = (address & (CRICKET_PAGE_WORDS - 1)) == CRICKET_PAGE_WORDS - 1 ? KEY_PAGE_END
+                  : (word & 3) == 2 ? (word >> 5) * 2 + (((word >> 2) & 3) == 0)
                   : (word & 3) == 1 ? KEY_JSB
                   : (word & 3) == 3 ? KEY_BRANCH
                                     : KEY_TYPE00 + ((word >> 2) & 15);
-  return (uint16_t)((word & CRICKET_WORD_MASK) | key << KEY_SHIFT);
+  return make_entry(word, key);
 }
 
-inline bool stopped(uint16_t entry) { return (entry >> KEY_SHIFT) == KEY_STOP; }
+inline bool stopped(uint32_t entry) { return (entry & 0xFF) == KEY_STOP; }
 
 void decode_all(cricket_state_t* st) {
-  for (int a = 0; a < CRICKET_ROM_WORDS; a++) st->decoded[a] = entry_of(st->rom[a]);
+  for (int a = 0; a < CRICKET_ROM_WORDS; a++) st->decoded[a] = entry_of(st->rom[a], a);
   st->decoded_marked = 0;
   st->decoded_mark_count = 0;
   st->decoded_ready = 1;
@@ -124,7 +131,7 @@ void sync_marks(sim_t* sim, cricket_state_t* st, const uint8_t* stop_map) {
   if (stop_map && st->decoded_marked && st->decoded_marks_version == sim->breakpoint_map_version) return;
   for (uint32_t k = 0; k < st->decoded_mark_count; k++) {
     const uint16_t a = st->decoded_marks[k];
-    st->decoded[a] = entry_of(st->rom[a]);
+    st->decoded[a] = entry_of(st->rom[a], a);
   }
   st->decoded_mark_count = 0;
   for (int byte = 0; stop_map && byte < CRICKET_ROM_WORDS / 8; byte++) {
@@ -132,7 +139,7 @@ void sync_marks(sim_t* sim, cricket_state_t* st, const uint8_t* stop_map) {
     for (int bit = 0; bit < 8; bit++) {
       if (!((stop_map[byte] >> bit) & 1)) continue;
       const uint16_t a = (uint16_t)(byte * 8 + bit);
-      st->decoded[a] = (uint16_t)((st->rom[a] & CRICKET_WORD_MASK) | KEY_STOP << KEY_SHIFT);
+      st->decoded[a] = make_entry(st->rom[a], KEY_STOP);
       st->decoded_marks[st->decoded_mark_count++] = a;
     }
   }
@@ -142,11 +149,13 @@ void sync_marks(sim_t* sim, cricket_state_t* st, const uint8_t* stop_map) {
 
 // Type 10 on a field of the registers in the state; false, with nothing
 // changed, for a decimal operation on a digit above 9, which the step
-// handler's digit loops take. *cy is the carry out.
-template <int op>
+// handler's digit loops take (so does a field that follows p beyond the
+// register). *cy is the carry out. A field that does not follow p is the
+// same at every p.
+template <int op, bool follows_p>
 [[gnu::always_inline]] inline bool arith(cricket_state_t* st, int word, uint8_t* cy) {
-  const lane_field_t& f = lane_fields.f[(word >> 2) & 7][st->p & 15];
-  if (!f.m) return false;
+  const lane_field_t& f = lane_fields.f[(word >> 2) & 7][follows_p ? st->p & 15 : 0];
+  if (follows_p && !f.m) return false;
   uint8_t *a = st->a, *b = st->b, *c = st->c;
   const lanes_t m = f.m;
   uint8_t k = 0;
@@ -216,11 +225,15 @@ template <int op>
 
 namespace {
 
-int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
+// marked: some entries hold the stop number (those on the list of marks),
+// so that the loop keeps what a stop puts back; without marks no entry
+// holds it, and the loop keeps nothing for it.
+template <bool marked>
+[[gnu::noinline]] int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
   // The host clocks are read once per run slice, and a burst runs inside
   // one: what the display's lighting takes from them holds for the burst.
   cricket_host_follow(sim, st);
-  const uint16_t* decoded = st->decoded;
+  const uint32_t* decoded = st->decoded;
   const bool in_time = st->display_timeout > st->host_monotonic;
   const bool lit_phase = (((int64_t)(st->host_monotonic * 4)) & 1) == 0;
   // What the step's tests and the lighting read, taken again after every
@@ -260,16 +273,18 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
     uint8_t carry = st->carry, prev_carry = st->prev_carry;
     const uint64_t start = sim->cycle_count;
     uint64_t cycles = start;
-    while (left > 0) {
-      const uint16_t e = decoded[pc];
-      const int w = e & CRICKET_WORD_MASK;
-      const int key = e >> KEY_SHIFT;
-      if (key == KEY_STOP) [[unlikely]]
-        break;
+    // The loop's one count: the words run end where the cycle count reaches end.
+    uint64_t end = start + (uint64_t)left;
+    while (cycles < end) {
+      const uint32_t e = decoded[pc];
+      const int w = (int)(e >> WORD_SHIFT);
+      const int key = (int)(e & 0xFF);
+      // What a stop entry puts back: it stops the run before its word.
+      [[maybe_unused]] const uint16_t last_before = last;
+      [[maybe_unused]] const uint8_t prev_before = prev_carry;
       last = pc;
-      const uint16_t next = (uint16_t)((pc + 1) & CRICKET_PC_MASK);
-      if ((next & (CRICKET_PAGE_WORDS - 1)) == 0) [[unlikely]]
-        st->rom_page = (uint8_t)(next / CRICKET_PAGE_WORDS);
+      // Only a page's last word can leave the ROM's range: it masks its own.
+      const uint16_t next = (uint16_t)(pc + 1);
       prev_carry = carry;
       carry = 0;
       pc = next;
@@ -279,8 +294,20 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
       enum { RUN = 1, NOTE = 2, SHOW = 4 };
       int after = 0;
       switch (key) {
-#define ARITH(N) \
-  case N: after = arith<N>(st, w, &carry) ? 0 : RUN; break
+        case KEY_STOP:
+          if constexpr (marked) {
+            pc = last;
+            last = last_before;
+            carry = prev_carry;
+            prev_carry = prev_before;
+            goto stop;
+          }
+          // Only the marks listed put the stop number in an entry (sync_marks,
+          // cricket_decode_at), and the loop without marks runs with none.
+          __builtin_unreachable();
+#define ARITH(N)                                                     \
+  case 2 * N: after = arith<N, false>(st, w, &carry) ? 0 : RUN; break; \
+  case 2 * N + 1: after = arith<N, true>(st, w, &carry) ? 0 : RUN; break
         // clang-format off
         ARITH(0); ARITH(1); ARITH(2); ARITH(3); ARITH(4); ARITH(5); ARITH(6); ARITH(7);
         ARITH(8); ARITH(9); ARITH(10); ARITH(11); ARITH(12); ARITH(13); ARITH(14); ARITH(15);
@@ -317,11 +344,18 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
             memcpy(st->dsp, st->a, CRICKET_DIGITS);
             st->dsp_dirty = 1;
             after = SHOW;
+          } else if (w == 00374) {  // cl -> dsp: changes the display only
+            after = RUN | SHOW;
           } else {
             after = RUN | NOTE | SHOW;
           }
           break;
         case KEY_TYPE00 + 7: after = RUN | NOTE | SHOW; break;
+        case KEY_PAGE_END:
+          pc = (uint16_t)(next & CRICKET_PC_MASK);
+          st->rom_page = (uint8_t)(pc / CRICKET_PAGE_WORDS);
+          after = RUN | NOTE | SHOW;
+          break;
         case KEY_TYPE00 + 2:
         case KEY_TYPE00 + 3:
         case KEY_TYPE00 + 8:
@@ -332,7 +366,6 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
         case KEY_TYPE00 + 14: after = RUN; break;
         default: __builtin_unreachable();  // the entries hold no other number
       }
-      left--;
       if (!after) [[likely]] {
         cycles++;
         continue;
@@ -357,11 +390,12 @@ int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
           cricket_display_show(sim, st, lit);
         sim->cycle_count = ++cycles;
         if (stepping || !sim->run_flag) break;
-        left = words_until_tick(i + (int64_t)(cycles - start));
+        end = cycles + (uint64_t)words_until_tick(i + (int64_t)(cycles - start));
         continue;
       }
       cycles++;
     }
+  [[maybe_unused]] stop:
     i += (int64_t)(cycles - start);
     sim->cycle_count = cycles;
     st->pc = pc;
@@ -389,12 +423,11 @@ int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
     return i;
   }
   sync_marks(sim, st, stop_map);
-  return fast_burst(sim, st, n);
+  return st->decoded_mark_count ? fast_burst<true>(sim, st, n) : fast_burst<false>(sim, st, n);
 }
 
 void cricket_decode_at(cricket_state_t* st, uint32_t address) {
   if (!st->decoded_ready || address >= CRICKET_ROM_WORDS) return;
-  const uint16_t entry = entry_of(st->rom[address]);
-  st->decoded[address] =
-      stopped(st->decoded[address]) ? (uint16_t)((entry & CRICKET_WORD_MASK) | KEY_STOP << KEY_SHIFT) : entry;
+  st->decoded[address] = stopped(st->decoded[address]) ? make_entry(st->rom[address], KEY_STOP)
+                                                       : entry_of(st->rom[address], address);
 }

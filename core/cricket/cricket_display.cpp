@@ -1,8 +1,6 @@
 // The HP-01 display: nine seven-segment positions showing dsp, blanked
 // after a few seconds without a key unless the firmware shows the running
 // stopwatch.
-#include <cstring>
-
 #include "core/cricket/cricket_state.h"
 
 namespace {
@@ -21,14 +19,14 @@ void cricket_display_show(sim_t* sim, cricket_state_t* st, bool lit) {
   st->lit_shown = (int8_t)lit;
   // Unlit, every word is 0: the table's first row.
   const uint64_t* segments = digit_segments[lit ? 1 : 0];
-  uint64_t words[CRICKET_POSITIONS];
+  // The words made in place, each compared with the one it replaces.
+  uint64_t* words = sim->display_words;
   uint64_t changed = 0;
 #pragma GCC unroll 9
   for (int i = 0; i < CRICKET_POSITIONS; i++) {
-    words[i] = segments[st->dsp[CRICKET_DIGITS - 1 - i] & 15];
-    changed |= words[i] ^ sim->display_words[i];
+    const uint64_t w = segments[st->dsp[CRICKET_DIGITS - 1 - i] & 15];
+    changed |= w ^ words[i];
+    words[i] = w;
   }
-  if (!changed) return;
-  memcpy(sim->display_words, words, sizeof words);
-  sim_send_display(sim);
+  if (changed) sim_send_display(sim);
 }

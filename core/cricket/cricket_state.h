@@ -98,11 +98,11 @@ struct cricket_state_t {
   chip_t* chip;
   uint16_t rom[CRICKET_ROM_WORDS];
   uint8_t rom_present[CRICKET_ROM_WORDS];
-  // The ROM as the burst reads it (once decoded_ready): each word with its
-  // handler's number in bits 15..10, the stop number where the stop map of
+  // The ROM as the burst reads it (once decoded_ready): each word (bits
+  // 25..16) with its handler's number (bits 7..0), the stop number where the stop map of
   // breakpoint_map_version decoded_marks_version marks the address
   // (decoded_marked: marks were set from a map; decoded_marks lists them).
-  uint16_t decoded[CRICKET_ROM_WORDS];
+  uint32_t decoded[CRICKET_ROM_WORDS];
   uint32_t decoded_marks_version;
   uint8_t decoded_marked;
   uint8_t decoded_ready;

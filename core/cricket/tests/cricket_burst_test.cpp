@@ -198,8 +198,70 @@ TEST(CricketBurst, MixMatchesSingleSteps) {
   EXPECT_EQ(x.fx.sim->debugger_stops, 0u);
 }
 
+// Runs that go on over a page's last word: at 0x0FF a jump written as its
+// literal word (if no carry go to 0x40), taken in the page the run has just
+// entered (0x140, not 0x040); over the ROM's last word into the sleep at 0;
+// and a breakpoint on a page's last word, which stops the run there and,
+// cleared, lets it go on as before.
+const char* const page_end_program =
+    "        sleep\n"
+    "        go to main\n"
+    "main:   display on\n"
+    "loop:   a + 1 -> a[m]\n"
+    "        jsb edge\n"
+    "        a exchange b[ms]\n"
+    "        if s 3 = 0\n"
+    "        if no carry go to loop\n"
+    "        delayed rom 15\n"
+    "        go to last\n"
+    "        .org 0x040\n"
+    "        0 -> c[w]\n"
+    "        return\n"
+    "        .org 0x0FD\n"
+    "edge:   a -> dsp\n"
+    "        0 -> s 3\n"
+    "        .word 00403\n"
+    "        .org 0x140\n"
+    "        c + 1 -> c[x]\n"
+    "        if c[xs] # 0\n"
+    "        if no carry go to wrap\n"
+    "        return\n"
+    "wrap:   1 -> s 3\n"
+    "        return\n"
+    "        .org 0xFFE\n"
+    "last:   0 -> s 3\n"
+    "        0 -> c[x]\n";
+
+TEST(CricketBurst, PageEndMatchesSingleSteps) {
+  {
+    side_t x, y;
+    ASSERT_TRUE(open_side(&x, page_end_program));
+    ASSERT_TRUE(open_side(&y, page_end_program));
+    for (side_t* s : {&x, &y}) sim_event(s->fx.sim, s->fx.st->chip, EVENT_KEY, 1, 1, nullptr);
+    run_both(&x, &y, 200000, 5);
+    EXPECT_GT(x.handovers.size(), 100u);
+  }
+  side_t x;
+  ASSERT_TRUE(open_side(&x, page_end_program));
+  sim_event(x.fx.sim, x.fx.st->chip, EVENT_KEY, 1, 1, nullptr);
+  sim_set_breakpoint(x.fx.sim, 0x0FF);
+  sim_start(x.fx.sim);
+  sim_advance(x.fx.sim, 100000);
+  EXPECT_FALSE(sim_running(x.fx.sim));
+  EXPECT_EQ(x.fx.st->pc, 0x0FFu);
+  EXPECT_EQ(x.fx.st->rom_page, 0u);
+  sim_clear_breakpoints_at(x.fx.sim, 0x0FF);
+  sim_start(x.fx.sim);
+  const uint64_t at = x.fx.sim->cycle_count;
+  sim_advance(x.fx.sim, 100000);
+  EXPECT_TRUE(sim_running(x.fx.sim));
+  EXPECT_EQ(x.fx.sim->cycle_count - at, 100000u);
+  EXPECT_EQ(x.fx.sim->debugger_stops, 1u);
+}
+
 // A breakpoint on a word of the loop stops the run before that word, on its
-// first pass; one on the word after the sleep stops the sleeping watch.
+// first pass, in the state the step leaves after the words before it; one on
+// the word after the sleep stops the sleeping watch.
 TEST(CricketBurst, BreakpointsStopBeforeTheWord) {
   const struct {
     uint32_t breakpoint;
@@ -215,6 +277,13 @@ TEST(CricketBurst, BreakpointsStopBeforeTheWord) {
     EXPECT_FALSE(sim_running(x.fx.sim)) << r.breakpoint;
     EXPECT_EQ(x.fx.st->pc, r.breakpoint);
     EXPECT_EQ(x.fx.sim->debugger_stops, 1u);
+    side_t y;
+    ASSERT_TRUE(open_side(&y, cricket_bench_program));
+    if (r.wake) sim_event(y.fx.sim, y.fx.st->chip, EVENT_KEY, 1, 1, nullptr);
+    while (y.fx.sim->cycle_count < x.fx.sim->cycle_count) y.fx.sim->ops->execute_cycle(y.fx.sim);
+    expect_same_state(&x, &y);
+    EXPECT_EQ(x.fx.st->inst_address, y.fx.st->inst_address);  // the word last run, as the debugger shows it
+    EXPECT_EQ(x.fx.st->opcode, y.fx.st->opcode);
   }
 }
 
