@@ -225,10 +225,8 @@ template <int op, bool follows_p>
 
 namespace {
 
-// marked: some entries hold the stop number (those on the list of marks),
-// so that the loop keeps what a stop puts back; without marks no entry
-// holds it, and the loop keeps nothing for it.
-template <bool marked>
+// The entries on the list of marks hold the stop number: the loop keeps
+// what a stop puts back.
 [[gnu::noinline]] int64_t fast_burst(sim_t* sim, cricket_state_t* st, int64_t n) {
   // The host clocks are read once per run slice, and a burst runs inside
   // one: what the display's lighting takes from them holds for the burst.
@@ -280,8 +278,8 @@ template <bool marked>
       const int w = (int)(e >> WORD_SHIFT);
       const int key = (int)(e & 0xFF);
       // What a stop entry puts back: it stops the run before its word.
-      [[maybe_unused]] const uint16_t last_before = last;
-      [[maybe_unused]] const uint8_t prev_before = prev_carry;
+      const uint16_t last_before = last;
+      const uint8_t prev_before = prev_carry;
       last = pc;
       // Only a page's last word can leave the ROM's range: it masks its own.
       const uint16_t next = (uint16_t)(pc + 1);
@@ -295,16 +293,14 @@ template <bool marked>
       int after = 0;
       switch (key) {
         case KEY_STOP:
-          if constexpr (marked) {
-            pc = last;
-            last = last_before;
-            carry = prev_carry;
-            prev_carry = prev_before;
-            goto stop;
-          }
           // Only the marks listed put the stop number in an entry (sync_marks,
-          // cricket_decode_at), and the loop without marks runs with none.
-          __builtin_unreachable();
+          // cricket_decode_at), so the loop without marks meets none; were
+          // one left there, it would still stop the run before its word.
+          pc = last;
+          last = last_before;
+          carry = prev_carry;
+          prev_carry = prev_before;
+          goto stop;
 #define ARITH(N)                                                     \
   case 2 * N: after = arith<N, false>(st, w, &carry) ? 0 : RUN; break; \
   case 2 * N + 1: after = arith<N, true>(st, w, &carry) ? 0 : RUN; break
@@ -395,7 +391,7 @@ template <bool marked>
       }
       cycles++;
     }
-  [[maybe_unused]] stop:
+  stop:
     i += (int64_t)(cycles - start);
     sim->cycle_count = cycles;
     st->pc = pc;
@@ -423,7 +419,7 @@ int64_t cricket_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
     return i;
   }
   sync_marks(sim, st, stop_map);
-  return st->decoded_mark_count ? fast_burst<true>(sim, st, n) : fast_burst<false>(sim, st, n);
+  return fast_burst(sim, st, n);
 }
 
 void cricket_decode_at(cricket_state_t* st, uint32_t address) {
