@@ -99,6 +99,7 @@ struct ws_regs_t {
   uint32_t s, p, carry, prev_carry, pc;
   uint32_t p_changes;
   uint64_t p_changes_made;
+  uint64_t carry_before;  // the burst's word count of the carry before the last (see the burst)
   uint16_t stack[2];
   int32_t sp, ram_addr;
   int state;
@@ -600,37 +601,48 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   // The registers most words touch in locals, read from r and written back
   // to it around a handler and at the end.
   digit_word_t a, b, c;
-  // The carry of the word in bit 0 of cy, the previous word's in bit 1.
-  uint32_t s, p, cy, pc, p_changes, sensed;
+  uint32_t s, p, pc, p_changes, sensed;
   uint64_t p_changes_made;
+  // The word count of the last word that set the carry: a word's own carry
+  // is set when it is its count, the previous word's when it is one less.
+  // Words that leave the carry clear then do nothing to it. What carry_at
+  // was before its last change tells the carry of the word before a word
+  // that set it (which the state keeps).
+  // (carry_before stays in r: few words set the carry.)
+  uint64_t carry_at;
   int state;
-  auto regs_in = [&] {
-    a = r.a;
-    b = r.b;
-    c = r.c;
-    s = r.s;
-    p = r.p;
-    cy = (r.carry & 1) | (r.prev_carry & 1) << 1;
-    pc = r.pc;
-    p_changes = r.p_changes;
-    p_changes_made = r.p_changes_made;
-    state = r.state;
-    sensed = sense_mask(st, s);
-  };
-  auto regs_out = [&] {
-    r.a = a;
-    r.b = b;
-    r.c = c;
-    r.s = s;
-    r.p = p;
-    r.carry = cy & 1;
-    r.prev_carry = (cy >> 1) & 1;
-    r.pc = pc;
-    r.p_changes = p_changes;
-    r.p_changes_made = p_changes_made;
-    r.state = state;
-  };
-  regs_in();
+  // (Macros, not lambdas: a local a lambda takes by reference may be kept
+  // in memory.)
+#define REGS_IN()                                                                     \
+  do {                                                                                \
+    a = r.a;                                                                          \
+    b = r.b;                                                                          \
+    c = r.c;                                                                          \
+    s = r.s;                                                                          \
+    p = r.p;                                                                          \
+    r.carry_before = (r.prev_carry & 1) ? cycles - 1 : cycles - 2;                      \
+    carry_at = (r.carry & 1) ? cycles : r.carry_before;                                 \
+    pc = r.pc;                                                                        \
+    p_changes = r.p_changes;                                                          \
+    p_changes_made = r.p_changes_made;                                                \
+    state = r.state;                                                                  \
+    sensed = sense_mask(st, s);                                                       \
+  } while (0)
+#define REGS_OUT()                         \
+  do {                                     \
+    r.a = a;                               \
+    r.b = b;                               \
+    r.c = c;                               \
+    r.s = s;                               \
+    r.p = p;                               \
+    r.carry = carry_at == cycles;          \
+    r.prev_carry = carry_at == cycles - 1 || (carry_at == cycles && r.carry_before == cycles - 1); \
+    r.pc = pc;                             \
+    r.p_changes = p_changes;               \
+    r.p_changes_made = p_changes_made;     \
+    r.state = state;                       \
+  } while (0)
+  REGS_IN();
 
   scan_t sc;
   scan_load(&sc, st, cycles);
@@ -641,7 +653,9 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   bank_state_t bk = {true, false};
   bool leave = false;  // the burst ends at the next boundary
   uint64_t limit = cycles;
-  woodstock_decoded_t e;
+  // The operand of the word that runs (its opcode is read again from the
+  // predecoded ROM where a rare word needs it).
+  unsigned operand = 0;
 
   // A word's own display change: the steps of the words before it first
   // (made, when the display switch changes; their digits recorded, when A or
@@ -708,17 +722,17 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
       state = 0;
       continue;
     }
-    e = rom[pc];
-    goto* labels[e.kind];
+    operand = rom[pc].operand;
+    goto* labels[rom[pc].kind];
 
-  target:
+  target: {
     // The word after a test is its target: a jump within its 1K block.
     if (cycles == limit) [[unlikely]] {
       state = 1;
       continue;
     }
-    e = rom[pc];
-    if (e.kind == WS_KIND_MARKED) [[unlikely]] {
+    const woodstock_decoded_t* t = &rom[pc];
+    if (t->kind == WS_KIND_MARKED) [[unlikely]] {
       if (pc > WOODSTOCK_PC_MASK) {
         pc = 0;
         goto target;
@@ -731,15 +745,15 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
       }
       if (marks & WS_DECODED_PAGE) {
         rom = bank_rom(st, pc, &r.bank, s);
-        e = rom[pc];
+        t = &rom[pc];
       }
     }
     inst_address = pc;
     pc++;
     cycles++;
-    cy = (cy & 1) << 1;
-    if (!(cy & 2)) pc = e.opcode + (inst_address & 0xC00);
+    if (carry_at != cycles - 1) pc = t->opcode + (inst_address & 0xC00);
     goto word;
+  }
 
   op_marked: {
     // Nothing of the word has run yet.
@@ -765,21 +779,21 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
         leave = true;
       }
     }
-    e = decoded_word(st, rom[pc].opcode);
-    goto* labels[e.kind];
+    const woodstock_decoded_t w = decoded_word(st, rom[pc].opcode);
+    operand = w.operand;
+    goto* labels[w.kind];
   }
 
 #define BEGIN()         \
   inst_address = pc;    \
   pc++;                 \
-  cycles++;             \
-  cy = (cy & 1) << 1
+  cycles++
 // Every word ends with its own copy of the dispatch (see WS_OWN_DISPATCH).
 #define NEXT                                 \
   do {                                       \
     if (cycles == limit) [[unlikely]] goto word; \
-    e = rom[pc];                             \
-    goto* labels[e.kind];                    \
+    operand = rom[pc].operand;               \
+    goto* labels[rom[pc].kind];              \
   } while (0)
 #define OP(name) op_##name : BEGIN();
 
@@ -787,7 +801,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 #define ARITH(k, body)                                              \
   op_##k : {                                                        \
     BEGIN();                                                        \
-    const digit_word_t m = field_mask[e.operand | p];               \
+    const digit_word_t m = field_mask[operand | p];               \
     if (!m) goto run_handler;                                       \
     body;                                                           \
     NEXT;                                                           \
@@ -796,7 +810,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 #define ARITH_AB(k, body)                                           \
   op_##k : {                                                        \
     BEGIN();                                                        \
-    const digit_word_t m = field_mask[e.operand | p];               \
+    const digit_word_t m = field_mask[operand | p];               \
     if (!m) goto run_handler;                                       \
     const digit_word_t a0 = a, b0 = b;                              \
     body;                                                           \
@@ -805,6 +819,11 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   }
 // dst = x + y or x - y over the field in the processor's base, with the
 // carry in given; a decimal operand digit above 9 goes to the handler.
+#define CARRY()          \
+  do {                   \
+    r.carry_before = carry_at; \
+    carry_at = cycles;   \
+  } while (0)
 #define ADD_OR_SUB(op, dst, x, y, cin)                                     \
   do {                                                                     \
     uint8_t cy_ = (cin);                                                   \
@@ -813,7 +832,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     } else {                                                               \
       digit_word_##op##_bin(&dst, x, y, m, &cy_);                          \
     }                                                                      \
-    cy |= cy_;                                                             \
+    if (cy_) CARRY();                                                      \
   } while (0)
 #define ADD(dst, x, y, cin) ADD_OR_SUB(add, dst, x, y, cin)
 #define SUB(dst, x, y, cin) ADD_OR_SUB(sub, dst, x, y, cin)
@@ -821,14 +840,13 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 // word or the inner loop's end).
 #define TEST(cond)                                                  \
   do {                                                              \
-    cy |= (cond) ? 1 : 0;                                           \
+    if (cond) CARRY();                                              \
     if (cycles == limit) goto target;                               \
     const woodstock_decoded_t t_ = rom[pc];                         \
     if (t_.kind == WS_KIND_MARKED) goto target;                     \
     inst_address = pc;                                              \
     cycles++;                                                       \
-    cy = (cy & 1) << 1;                                             \
-    pc = (cy & 2) ? pc + 1 : t_.opcode + (pc & 0xC00);              \
+    pc = carry_at == cycles - 1 ? pc + 1 : t_.opcode + (pc & 0xC00); \
     NEXT;                                                           \
   } while (0)
 
@@ -878,53 +896,53 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   OP(jsb) {
     r.stack[r.sp & 1] = (uint16_t)(pc & WOODSTOCK_PC_MASK);
     r.sp = 1 - (r.sp & 1);
-    pc = (pc & 0xF00) | e.operand;
+    pc = (pc & 0xF00) | operand;
     NEXT;
   }
-  OP(goto) { if (!(cy & 2)) pc = (pc & 0xF00) | e.operand; NEXT; }
+  OP(goto) { if (carry_at != cycles - 1) pc = (pc & 0xF00) | operand; NEXT; }
   OP(nop) { NEXT; }
   OP(set_s) {
-    if (e.operand == 0 && !(s & 1)) goto run_handler;  // s0 changes: the chips hear of it
-    s |= 1u << e.operand;
+    if (operand == 0 && !(s & 1)) goto run_handler;  // s0 changes: the chips hear of it
+    s |= 1u << operand;
     NEXT;
   }
   OP(clear_s) {
-    if (e.operand == 0 && (s & 1)) goto run_handler;
-    s = (s & ~(1u << e.operand)) | sensed;
+    if (operand == 0 && (s & 1)) goto run_handler;
+    s = (s & ~(1u << operand)) | sensed;
     NEXT;
   }
-  OP(if_s_set) { TEST(!((s >> e.operand) & 1)); }
-  OP(if_s_clear) { TEST((s >> e.operand) & 1); }
+  OP(if_s_set) { TEST(!((s >> operand) & 1)); }
+  OP(if_s_clear) { TEST((s >> operand) & 1); }
   OP(load_constant) {
     if (p >= DIGIT_REG_DIGITS) goto run_handler;
-    c = (c & ~digit_word_field((int)p, (int)p)) | ((digit_word_t)e.operand << (4 * p));
+    c = (c & ~digit_word_field((int)p, (int)p)) | ((digit_word_t)operand << (4 * p));
     p = p == 0 ? 13 : p - 1;
     NEXT;
   }
   OP(select_rom) {
-    pc = ((uint32_t)e.operand << 8) | (pc & 0xFF);
+    pc = ((uint32_t)operand << 8) | (pc & 0xFF);
     PAGE_LEFT();
     NEXT;
   }
   OP(if_p_equal) {
-    const unsigned v = p_test_values[e.operand];
+    const unsigned v = p_test_values[operand];
     if (v == 0 && ((p_change_at(p_changes, p_changes_made, cycles) >> 8) & 0xFFFF) == 0x0101) goto run_handler;
     TEST(p != v);
   }
   OP(if_p_not_equal) {
-    const unsigned v = p_test_values[e.operand];
+    const unsigned v = p_test_values[operand];
     if (v == 0 && ((p_change_at(p_changes, p_changes_made, cycles) >> 8) & 0xFFFF) == 0x0101) goto run_handler;
     TEST(p == v);
   }
   OP(c_to_register) {
-    const int address = (r.ram_addr & 0xF0) | (int)e.operand;
+    const int address = (r.ram_addr & 0xF0) | (int)operand;
     if (!ram_plain_store(st, address)) goto run_handler;
     r.ram_addr = address;
     digit_word_unpack(st->ram[address], c);
     NEXT;
   }
   OP(register_to_c) {
-    const int address = (r.ram_addr & 0xF0) | (int)e.operand;
+    const int address = (r.ram_addr & 0xF0) | (int)operand;
     if (!ram_plain_load(st, address)) goto run_handler;
     r.ram_addr = address;
     c = digit_word_pack(st->ram[address]);
@@ -941,13 +959,13 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     NEXT;
   }
   OP(delayed_rom) {
-    r.del_rom = e.operand;
+    r.del_rom = operand;
     r.del_rom_flag = 1;
     limit = cycles;
     NEXT;
   }
   OP(set_p) {
-    const unsigned v = p_set_values[e.operand];
+    const unsigned v = p_set_values[operand];
     if (v > 13 && !(st->variant & WS_VARIANT_HP10)) goto run_handler;  // the handler reports it
     p = v;
     NEXT;
@@ -1089,8 +1107,9 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     // handler moves the card.
     crc_state_t* cs = st->crc_chip ? (crc_state_t*)st->crc_chip->data : nullptr;
     if (!cs || cs->card) goto run_handler;
-    const int n = e.opcode / 128 + ((e.opcode & 020) ? 8 : 0);
-    if ((e.opcode >> 6) & 1) {
+    const unsigned opcode = rom[inst_address].opcode;
+    const int n = (int)(opcode / 128 + ((opcode & 020) ? 8 : 0));
+    if ((opcode >> 6) & 1) {
       if (cs->flags[n] || cs->levels[n]) s |= 1u << 3;
       cs->flags[n] = 0;
     } else {
@@ -1105,9 +1124,9 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     // function ends it; then the locals are read back.
     scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1);
     pick_catch_up(&pk, cycles);
-    regs_out();
-    run_handler(sim, st, &r, &sc, e.opcode, inst_address, cycles);
-    regs_in();
+    REGS_OUT();
+    run_handler(sim, st, &r, &sc, rom[inst_address].opcode, inst_address, cycles);
+    REGS_IN();
     bk.rebank = true;
     if (!woodstock_fast_ready(sim, st)) leave = true;
     continue;
@@ -1121,15 +1140,18 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 #undef ADD
 #undef SUB
 #undef ADD_OR_SUB
+#undef CARRY
 #undef TEST
 #undef PAGE_LEFT
 #undef AB_CHANGE
 #undef AB_WRITTEN
 #undef SHOWN_CHANGE
+#undef REGS_IN
 
   scan_catch_up(sim, &sc, a, b, r.display_enable, cycles);
   pick_catch_up(&pk, cycles);
-  regs_out();
+  REGS_OUT();
+#undef REGS_OUT
   burst_leave(sim, st, &r, &sc, inst_address, cycles);
   return (int64_t)(cycles - first);
 }
