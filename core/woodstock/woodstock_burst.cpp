@@ -99,6 +99,7 @@ struct ws_regs_t {
   uint32_t s, p, carry, prev_carry, pc;
   uint32_t p_changes;
   uint64_t p_changes_made;
+  uint32_t inst_address;  // the address of the word that runs, or ran last
   uint64_t carry_before;  // the burst's word count of the carry before the last (see the burst)
   uint16_t stack[2];
   int32_t sp, ram_addr;
@@ -596,7 +597,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   uint64_t cycles = first;
   ws_regs_t r;
   regs_load(&r, st, cycles);
-  unsigned inst_address = st->inst_address;
+  r.inst_address = st->inst_address;
 
   // The registers most words touch in locals, read from r and written back
   // to it around a handler and at the end.
@@ -748,10 +749,10 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
         t = &rom[pc];
       }
     }
-    inst_address = pc;
+    r.inst_address = pc;
     pc++;
     cycles++;
-    if (carry_at != cycles - 1) pc = t->opcode + (inst_address & 0xC00);
+    if (carry_at != cycles - 1) pc = t->opcode + (r.inst_address & 0xC00);
     goto word;
   }
 
@@ -785,7 +786,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   }
 
 #define BEGIN()         \
-  inst_address = pc;    \
+  r.inst_address = pc;    \
   pc++;                 \
   cycles++
 // Every word ends with its own copy of the dispatch (see WS_OWN_DISPATCH).
@@ -844,7 +845,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     if (cycles == limit) goto target;                               \
     const woodstock_decoded_t t_ = rom[pc];                         \
     if (t_.kind == WS_KIND_MARKED) goto target;                     \
-    inst_address = pc;                                              \
+    r.inst_address = pc;                                              \
     cycles++;                                                       \
     pc = carry_at == cycles - 1 ? pc + 1 : t_.opcode + (pc & 0xC00); \
     NEXT;                                                           \
@@ -887,7 +888,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     // ends the inner loop, so that the bank in effect is found again.
 #define PAGE_LEFT()                                   \
   do {                                                \
-    if ((pc ^ inst_address) & 0xC00) {                \
+    if ((pc ^ r.inst_address) & 0xC00) {                \
       bk.rebank = true;                               \
       limit = cycles;                                 \
     }                                                 \
@@ -1107,7 +1108,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     // handler moves the card.
     crc_state_t* cs = st->crc_chip ? (crc_state_t*)st->crc_chip->data : nullptr;
     if (!cs || cs->card) goto run_handler;
-    const unsigned opcode = rom[inst_address].opcode;
+    const unsigned opcode = rom[r.inst_address].opcode;
     const int n = (int)(opcode / 128 + ((opcode & 020) ? 8 : 0));
     if ((opcode >> 6) & 1) {
       if (cs->flags[n] || cs->levels[n]) s |= 1u << 3;
@@ -1125,7 +1126,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1);
     pick_catch_up(&pk, cycles);
     REGS_OUT();
-    run_handler(sim, st, &r, &sc, rom[inst_address].opcode, inst_address, cycles);
+    run_handler(sim, st, &r, &sc, rom[r.inst_address].opcode, r.inst_address, cycles);
     REGS_IN();
     bk.rebank = true;
     if (!woodstock_fast_ready(sim, st)) leave = true;
@@ -1152,6 +1153,6 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   pick_catch_up(&pk, cycles);
   REGS_OUT();
 #undef REGS_OUT
-  burst_leave(sim, st, &r, &sc, inst_address, cycles);
+  burst_leave(sim, st, &r, &sc, r.inst_address, cycles);
   return (int64_t)(cycles - first);
 }
