@@ -324,8 +324,10 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
 // nothing the display shows changed since the previous scan began (that
 // scan ran whole in this burst and gave the same words); the words of the
 // digits that changed when this scan ran whole in this burst after one
-// that did too; else the steps.
-void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown, uint64_t cycles) {
+// that did too; else the steps. (In the burst's boundary: a call would
+// cost more than the scan's end itself on a quiet display.)
+[[gnu::always_inline]] inline void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown,
+                                            uint64_t cycles) {
   if (sc->previous_began_at != SCAN_UNKNOWN && sc->changed_at <= sc->previous_began_at) {
     sc->made = cycles;
     scan_hand_over(sim, sc, cycles, false, SIM_DISPLAY_SAME);  // the scan before cleared them
@@ -600,9 +602,11 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   r.inst_address = st->inst_address;
 
   // The registers most words touch in locals, read from r and written back
-  // to it around a handler and at the end.
+  // to it around a handler and at the end. The others (the status bits, the
+  // address of the word that runs) stay in r: every local competes for a
+  // register in every word.
   digit_word_t a, b, c;
-  uint32_t s, p, pc, p_changes, sensed;
+  uint32_t p, pc, p_changes, sensed;
   uint64_t p_changes_made;
   // The word count of the last word that set the carry: a word's own carry
   // is set when it is its count, the previous word's when it is one less.
@@ -619,7 +623,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     a = r.a;                                                                          \
     b = r.b;                                                                          \
     c = r.c;                                                                          \
-    s = r.s;                                                                          \
+                                                                                       \
     p = r.p;                                                                          \
     r.carry_before = (r.prev_carry & 1) ? cycles - 1 : cycles - 2;                      \
     carry_at = (r.carry & 1) ? cycles : r.carry_before;                                 \
@@ -627,14 +631,14 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     p_changes = r.p_changes;                                                          \
     p_changes_made = r.p_changes_made;                                                \
     state = r.state;                                                                  \
-    sensed = sense_mask(st, s);                                                       \
+    sensed = sense_mask(st, r.s);                                                       \
   } while (0)
 #define REGS_OUT()                         \
   do {                                     \
     r.a = a;                               \
     r.b = b;                               \
     r.c = c;                               \
-    r.s = s;                               \
+                                           \
     r.p = p;                               \
     r.carry = carry_at == cycles;          \
     r.prev_carry = carry_at == cycles - 1 || (carry_at == cycles && r.carry_before == cycles - 1); \
@@ -699,7 +703,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   for (;;) {
     // ---- a boundary between words ----
     take_delayed_select(&bk, &r, &pc);
-    if (cycles != first) s |= sensed;
+    if (cycles != first) r.s |= sensed;
     if (cycles == sc.ends_at) scan_end(sim, &sc, a, b, r.display_enable, cycles);
     if (leave || *stopped || cycles >= end) break;
     // Nothing of the next word starts before its breakpoint (the marks are
@@ -712,8 +716,8 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     limit = end < sc.ends_at ? end : sc.ends_at;
     // The sensed bits are set from the end of the first word on; words read
     // them only after that.
-    if ((s | sensed) != s) limit = cycles + 1;
-    bank_boundary(st, &bk, &r, pc, s, cycles, &limit, &rom);
+    if ((r.s | sensed) != r.s) limit = cycles + 1;
+    bank_boundary(st, &bk, &r, pc, r.s, cycles, &limit, &rom);
     pick_boundary(sim, pick, &pk, cycles, &limit);
     if (state == 1) goto target;
 
@@ -745,7 +749,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
         continue;
       }
       if (marks & WS_DECODED_PAGE) {
-        rom = bank_rom(st, pc, &r.bank, s);
+        rom = bank_rom(st, pc, &r.bank, r.s);
         t = &rom[pc];
       }
     }
@@ -769,7 +773,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
       continue;
     }
     if (marks & WS_DECODED_PAGE) {
-      rom = bank_rom(st, pc, &r.bank, s);
+      rom = bank_rom(st, pc, &r.bank, r.s);
       marks = st->decoded_marks[(rom - st->decoded) + pc];
     }
     if (marks & WS_DECODED_IDLE) {
@@ -903,17 +907,17 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   OP(goto) { if (carry_at != cycles - 1) pc = (pc & 0xF00) | operand; NEXT; }
   OP(nop) { NEXT; }
   OP(set_s) {
-    if (operand == 0 && !(s & 1)) goto run_handler;  // s0 changes: the chips hear of it
-    s |= 1u << operand;
+    if (operand == 0 && !(r.s & 1)) goto run_handler;  // s0 changes: the chips hear of it
+    r.s |= 1u << operand;
     NEXT;
   }
   OP(clear_s) {
-    if (operand == 0 && (s & 1)) goto run_handler;
-    s = (s & ~(1u << operand)) | sensed;
+    if (operand == 0 && (r.s & 1)) goto run_handler;
+    r.s = (r.s & ~(1u << operand)) | sensed;
     NEXT;
   }
-  OP(if_s_set) { TEST(!((s >> operand) & 1)); }
-  OP(if_s_clear) { TEST((s >> operand) & 1); }
+  OP(if_s_set) { TEST(!((r.s >> operand) & 1)); }
+  OP(if_s_clear) { TEST((r.s >> operand) & 1); }
   OP(load_constant) {
     if (p >= DIGIT_REG_DIGITS) goto run_handler;
     c = (c & ~digit_word_field((int)p, (int)p)) | ((digit_word_t)operand << (4 * p));
@@ -977,8 +981,8 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     NEXT;
   }
   OP(clear_status) {
-    if (s & 1) goto run_handler;
-    s = (s & ~((1u << 3) | (1u << 4) | 0x7FC0u | ((st->variant & WS_VARIANT_HP10) ? 1u << 5 : 0))) | sensed;
+    if (r.s & 1) goto run_handler;
+    r.s = (r.s & ~((1u << 3) | (1u << 4) | 0x7FC0u | ((st->variant & WS_VARIANT_HP10) ? 1u << 5 : 0))) | sensed;
     NEXT;
   }
   OP(display_toggle) {
@@ -1095,7 +1099,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   do {                                \
     if (!pk.ps) goto run_handler;     \
     pick_catch_up(&pk, cycles);       \
-    if (cond) s |= 1u << 3;           \
+    if (cond) r.s |= 1u << 3;           \
     NEXT;                             \
   } while (0)
   OP(pick_home) { PICK_TEST(pk.ps->home_timer == 0); }
@@ -1111,7 +1115,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     const unsigned opcode = rom[r.inst_address].opcode;
     const int n = (int)(opcode / 128 + ((opcode & 020) ? 8 : 0));
     if ((opcode >> 6) & 1) {
-      if (cs->flags[n] || cs->levels[n]) s |= 1u << 3;
+      if (cs->flags[n] || cs->levels[n]) r.s |= 1u << 3;
       cs->flags[n] = 0;
     } else {
       cs->flags[n] = 1;
