@@ -715,8 +715,8 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     }
     limit = end < sc.ends_at ? end : sc.ends_at;
     // The sensed bits are set from the end of the first word on; words read
-    // them only after that.
-    if ((r.s | sensed) != r.s) limit = cycles + 1;
+    // them only after that. (Past the first word they are set already.)
+    if (cycles == first && (r.s | sensed) != r.s) limit = cycles + 1;
     bank_boundary(st, &bk, &r, pc, r.s, cycles, &limit, &rom);
     pick_boundary(sim, pick, &pk, cycles, &limit);
     if (state == 1) goto target;
