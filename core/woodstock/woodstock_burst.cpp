@@ -595,7 +595,9 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   sync_marks(sim, st, stop_map);
 
   const uint64_t first = sim->cycle_count;
-  const uint64_t end = first + (uint64_t)n;
+  // The word count at which the burst ends (made the next boundary's when
+  // it ends early: a stop, the idle word, a handler that leaves the fast form).
+  uint64_t end = first + (uint64_t)n;
   uint64_t cycles = first;
   ws_regs_t r;
   regs_load(&r, st, cycles);
@@ -623,7 +625,6 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     a = r.a;                                                                          \
     b = r.b;                                                                          \
     c = r.c;                                                                          \
-                                                                                       \
     p = r.p;                                                                          \
     r.carry_before = (r.prev_carry & 1) ? cycles - 1 : cycles - 2;                      \
     carry_at = (r.carry & 1) ? cycles : r.carry_before;                                 \
@@ -638,7 +639,6 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     r.a = a;                               \
     r.b = b;                               \
     r.c = c;                               \
-                                           \
     r.p = p;                               \
     r.carry = carry_at == cycles;          \
     r.prev_carry = carry_at == cycles - 1 || (carry_at == cycles && r.carry_before == cycles - 1); \
@@ -656,7 +656,6 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   pick_clock_t pk = {pick ? (pick_state_t*)pick->data : nullptr, cycles};
   const woodstock_decoded_t* rom = st->decoded;
   bank_state_t bk = {true, false};
-  bool leave = false;  // the burst ends at the next boundary
   uint64_t limit = cycles;
   // The operand of the word that runs (its opcode is read again from the
   // predecoded ROM where a rare word needs it).
@@ -705,7 +704,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     take_delayed_select(&bk, &r, &pc);
     if (cycles != first) r.s |= sensed;
     if (cycles == sc.ends_at) scan_end(sim, &sc, a, b, r.display_enable, cycles);
-    if (leave || *stopped || cycles >= end) break;
+    if (cycles >= end) break;
     // Nothing of the next word starts before its breakpoint (the marks are
     // on every bank).
     pc &= WOODSTOCK_PC_MASK;
@@ -745,6 +744,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
       const uint8_t marks = st->decoded_marks[(rom - st->decoded) + pc];
       if (marks & WS_DECODED_STOP) {
         *stopped = true;
+        end = cycles;
         state = 1;
         continue;
       }
@@ -769,6 +769,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     uint8_t marks = st->decoded_marks[(rom - st->decoded) + pc];
     if (marks & WS_DECODED_STOP) {
       *stopped = true;
+      end = cycles;
       state = 0;
       continue;
     }
@@ -781,7 +782,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
       if (sim->stop_at_idle) {
         // This word is the burst's last.
         limit = cycles + 1;
-        leave = true;
+        end = cycles + 1;
       }
     }
     const woodstock_decoded_t w = decoded_word(st, rom[pc].opcode);
@@ -1133,7 +1134,7 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     run_handler(sim, st, &r, &sc, rom[r.inst_address].opcode, r.inst_address, cycles);
     REGS_IN();
     bk.rebank = true;
-    if (!woodstock_fast_ready(sim, st)) leave = true;
+    if (!woodstock_fast_ready(sim, st)) end = cycles;
     continue;
   }
   }
