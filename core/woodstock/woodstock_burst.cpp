@@ -262,7 +262,7 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
 // yet kept as A and B hold them now: the steps before `to` scan the digits
 // down to past - (to - 1).
 inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to) {
-  const digit_word_t rest = digits_below.m[(int)(sc->past - to) + 1];
+  const digit_word_t rest = digits_below.m[sc->past - to + 1];
   const digit_word_t m = sc->unrecorded & ~rest;
   sc->ra ^= (sc->ra ^ a) & m;
   sc->rb ^= (sc->rb ^ b) & m;
@@ -315,7 +315,7 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
 [[gnu::always_inline]] inline void scan_written(scan_t* sc, digit_word_t a0, digit_word_t b0, digit_word_t d,
                                                 uint64_t cycles) {
   sc->changed_at = cycles;
-  const digit_word_t rest = digits_below.m[(int)(sc->past - (cycles - 1)) + 1];
+  const digit_word_t rest = digits_below.m[sc->past - cycles + 2];  // unsigned: the offset folds into the load
   if (d & sc->unrecorded & ~rest) [[unlikely]]
     scan_record(sc, a0, b0, cycles - 1);
 }
