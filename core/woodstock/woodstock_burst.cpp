@@ -334,8 +334,10 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
     return;
   }
   // Only a scan of one word per digit from word 0 (no sign word) is made
-  // again in part.
-  const bool whole = sc->began_at != SCAN_UNKNOWN && sc->made == sc->began_at && !sc->d14;
+  // again in part. (A word count is never unknown, so made == began_at says
+  // that the scan began in this burst; shown_valid holds only for such a
+  // scan, so it says there is no sign word.)
+  const bool whole = sc->made == sc->began_at;
   if (whole && sc->shown_valid && sc->shown_on == (shown != 0)) {
     // The digits not recorded yet as A and B hold them now (those below the
     // scan's end are not looked at).
@@ -360,7 +362,7 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
   }
   scan_catch_up(sim, sc, a, b, shown, cycles);
   // The digits the scan read are all recorded now.
-  sc->shown_valid = whole;
+  sc->shown_valid = whole && !sc->d14;
   sc->shown_on = shown != 0;
   sc->shown_a = sc->ra;
   sc->shown_b = sc->rb;
