@@ -620,34 +620,34 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   // (carry_before stays in r: few words set the carry.)
   uint64_t carry_at;
   int state;
-  // (Macros, not lambdas: a local a lambda takes by reference may be kept
-  // in memory.)
-#define REGS_IN()                                                                     \
-  do {                                                                                \
-    a = r.a;                                                                          \
-    b = r.b;                                                                          \
-    c = r.c;                                                                          \
-    p = r.p;                                                                          \
-    r.carry_before = (r.prev_carry & 1) ? cycles - 1 : cycles - 2;                      \
-    carry_at = (r.carry & 1) ? cycles : r.carry_before;                                 \
-    pc = r.pc;                                                                        \
-    p_changes = r.p_changes;                                                          \
-    p_changes_made = r.p_changes_made;                                                \
-    state = r.state;                                                                  \
-    sensed = sense_mask(st, r.s);                                                       \
+  // (Macros: with lambdas that take the locals by reference GCC keeps more
+  // of them in memory, and every word pays for it.)
+#define REGS_IN()                                                  \
+  do {                                                             \
+    a = r.a;                                                       \
+    b = r.b;                                                       \
+    c = r.c;                                                       \
+    p = r.p;                                                       \
+    r.carry_before = (r.prev_carry & 1) ? cycles - 1 : cycles - 2; \
+    carry_at = (r.carry & 1) ? cycles : r.carry_before;            \
+    pc = r.pc;                                                     \
+    p_changes = r.p_changes;                                       \
+    p_changes_made = r.p_changes_made;                             \
+    state = r.state;                                               \
+    sensed = sense_mask(st, r.s);                                  \
   } while (0)
-#define REGS_OUT()                         \
-  do {                                     \
-    r.a = a;                               \
-    r.b = b;                               \
-    r.c = c;                               \
-    r.p = p;                               \
-    r.carry = carry_at == cycles;          \
+#define REGS_OUT()                                                                                 \
+  do {                                                                                             \
+    r.a = a;                                                                                       \
+    r.b = b;                                                                                       \
+    r.c = c;                                                                                       \
+    r.p = p;                                                                                       \
+    r.carry = carry_at == cycles;                                                                  \
     r.prev_carry = carry_at == cycles - 1 || (carry_at == cycles && r.carry_before == cycles - 1); \
-    r.pc = pc;                             \
-    r.p_changes = p_changes;               \
-    r.p_changes_made = p_changes_made;     \
-    r.state = state;                       \
+    r.pc = pc;                                                                                     \
+    r.p_changes = p_changes;                                                                       \
+    r.p_changes_made = p_changes_made;                                                             \
+    r.state = state;                                                                               \
   } while (0)
   REGS_IN();
 
@@ -666,10 +666,10 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   // A word's own display change: the steps of the words before it first
   // (made, when the display switch changes; their digits recorded, when A or
   // B do).
-#define SHOWN_CHANGE()                                         \
-  do {                                                         \
+#define SHOWN_CHANGE()                                                                      \
+  do {                                                                                      \
     if (sc.made != cycles - 1) scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1); \
-    sc.changed_at = cycles;                                    \
+    sc.changed_at = cycles;                                                                 \
   } while (0)
 #define AB_CHANGE()                               \
   do {                                            \
@@ -792,45 +792,45 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     goto* labels[w.kind];
   }
 
-#define BEGIN()         \
-  r.inst_address = pc;    \
-  pc++;                 \
+#define BEGIN()        \
+  r.inst_address = pc; \
+  pc++;                \
   cycles++
 // Every word ends with its own copy of the dispatch (see WS_OWN_DISPATCH).
-#define NEXT                                 \
-  do {                                       \
+#define NEXT                                     \
+  do {                                           \
     if (cycles == limit) [[unlikely]] goto word; \
-    operand = rom[pc].operand;               \
-    goto* labels[rom[pc].kind];              \
+    operand = rom[pc].operand;                   \
+    goto* labels[rom[pc].kind];                  \
   } while (0)
 #define OP(name) op_##name : BEGIN();
 
     // Type-10 arithmetic on the field in the operand and p.
-#define ARITH(k, body)                                              \
-  op_##k : {                                                        \
-    BEGIN();                                                        \
-    const digit_word_t m = field_mask[operand | p];               \
-    if (!m) goto run_handler;                                       \
-    body;                                                           \
-    NEXT;                                                           \
+#define ARITH(k, body)                              \
+  op_##k : {                                        \
+    BEGIN();                                        \
+    const digit_word_t m = field_mask[operand | p]; \
+    if (!m) goto run_handler;                       \
+    body;                                           \
+    NEXT;                                           \
   }
 // The same for a word that writes A or B.
-#define ARITH_AB(k, body)                                           \
-  op_##k : {                                                        \
-    BEGIN();                                                        \
-    const digit_word_t m = field_mask[operand | p];               \
-    if (!m) goto run_handler;                                       \
-    const digit_word_t a0 = a, b0 = b;                              \
-    body;                                                           \
-    AB_WRITTEN(a0, b0);                                             \
-    NEXT;                                                           \
+#define ARITH_AB(k, body)                           \
+  op_##k : {                                        \
+    BEGIN();                                        \
+    const digit_word_t m = field_mask[operand | p]; \
+    if (!m) goto run_handler;                       \
+    const digit_word_t a0 = a, b0 = b;              \
+    body;                                           \
+    AB_WRITTEN(a0, b0);                             \
+    NEXT;                                           \
   }
 // dst = x + y or x - y over the field in the processor's base, with the
 // carry in given; a decimal operand digit above 9 goes to the handler.
-#define CARRY()          \
-  do {                   \
+#define CARRY()                \
+  do {                         \
     r.carry_before = carry_at; \
-    carry_at = cycles;   \
+    carry_at = cycles;         \
   } while (0)
 #define ADD_OR_SUB(op, dst, x, y, cin)                                     \
   do {                                                                     \
@@ -846,16 +846,16 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 #define SUB(dst, x, y, cin) ADD_OR_SUB(sub, dst, x, y, cin)
 // A test: its carry, then its target word (the target path for a marked
 // word or the inner loop's end).
-#define TEST(cond)                                                  \
-  do {                                                              \
-    if (cond) CARRY();                                              \
-    if (cycles == limit) goto target;                               \
-    const woodstock_decoded_t t_ = rom[pc];                         \
-    if (t_.kind == WS_KIND_MARKED) goto target;                     \
-    r.inst_address = pc;                                              \
-    cycles++;                                                       \
+#define TEST(cond)                                                   \
+  do {                                                               \
+    if (cond) CARRY();                                               \
+    if (cycles == limit) goto target;                                \
+    const woodstock_decoded_t t_ = rom[pc];                          \
+    if (t_.kind == WS_KIND_MARKED) goto target;                      \
+    r.inst_address = pc;                                             \
+    cycles++;                                                        \
     pc = carry_at == cycles - 1 ? pc + 1 : t_.opcode + (pc & 0xC00); \
-    NEXT;                                                           \
+    NEXT;                                                            \
   } while (0)
 
     ARITH_AB(0, a &= ~m)
@@ -893,12 +893,12 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 
     // The type-00 words (and jsb, go to). A word that may leave the 1K page
     // ends the inner loop, so that the bank in effect is found again.
-#define PAGE_LEFT()                                   \
-  do {                                                \
-    if ((pc ^ r.inst_address) & 0xC00) {                \
-      bk.rebank = true;                               \
-      limit = cycles;                                 \
-    }                                                 \
+#define PAGE_LEFT()                      \
+  do {                                   \
+    if ((pc ^ r.inst_address) & 0xC00) { \
+      bk.rebank = true;                  \
+      limit = cycles;                    \
+    }                                    \
   } while (0)
 
   OP(jsb) {
@@ -1098,12 +1098,12 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   }
   // The PICK's tests pulse external flag 6 when true, which the word's end
   // senses as s3 (and clears).
-#define PICK_TEST(cond)               \
-  do {                                \
-    if (!pk.ps) goto run_handler;     \
-    pick_catch_up(&pk, cycles);       \
-    if (cond) r.s |= 1u << 3;           \
-    NEXT;                             \
+#define PICK_TEST(cond)           \
+  do {                            \
+    if (!pk.ps) goto run_handler; \
+    pick_catch_up(&pk, cycles);   \
+    if (cond) r.s |= 1u << 3;     \
+    NEXT;                         \
   } while (0)
   OP(pick_home) { PICK_TEST(pk.ps->home_timer == 0); }
   OP(pick_cr) { PICK_TEST(pk.ps->cr_timer == 0); }
