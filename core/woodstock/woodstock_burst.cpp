@@ -99,6 +99,8 @@ struct ws_regs_t {
   uint32_t s, p, carry, prev_carry, pc;
   uint32_t p_changes;
   uint64_t p_changes_made;
+  uint32_t inst_address;  // the address of the word that runs, or ran last
+  uint64_t carry_before;  // the burst's word count of the carry before the last (see the burst)
   uint16_t stack[2];
   int32_t sp, ram_addr;
   int state;
@@ -260,7 +262,7 @@ void scan_load(scan_t* sc, const woodstock_state_t* st, uint64_t cycles) {
 // yet kept as A and B hold them now: the steps before `to` scan the digits
 // down to past - (to - 1).
 inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to) {
-  const digit_word_t rest = digits_below.m[(int)(sc->past - to) + 1];
+  const digit_word_t rest = digits_below.m[sc->past - to + 1];
   const digit_word_t m = sc->unrecorded & ~rest;
   sc->ra ^= (sc->ra ^ a) & m;
   sc->rb ^= (sc->rb ^ b) & m;
@@ -313,7 +315,7 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
 [[gnu::always_inline]] inline void scan_written(scan_t* sc, digit_word_t a0, digit_word_t b0, digit_word_t d,
                                                 uint64_t cycles) {
   sc->changed_at = cycles;
-  const digit_word_t rest = digits_below.m[(int)(sc->past - (cycles - 1)) + 1];
+  const digit_word_t rest = digits_below.m[sc->past - cycles + 2];  // unsigned: the offset folds into the load
   if (d & sc->unrecorded & ~rest) [[unlikely]]
     scan_record(sc, a0, b0, cycles - 1);
 }
@@ -322,16 +324,20 @@ inline void scan_record(scan_t* sc, digit_word_t a, digit_word_t b, uint64_t to)
 // nothing the display shows changed since the previous scan began (that
 // scan ran whole in this burst and gave the same words); the words of the
 // digits that changed when this scan ran whole in this burst after one
-// that did too; else the steps.
-void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown, uint64_t cycles) {
+// that did too; else the steps. (In the burst's boundary: a call would
+// cost more than the scan's end itself on a quiet display.)
+[[gnu::always_inline]] inline void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned shown,
+                                            uint64_t cycles) {
   if (sc->previous_began_at != SCAN_UNKNOWN && sc->changed_at <= sc->previous_began_at) {
     sc->made = cycles;
     scan_hand_over(sim, sc, cycles, false, SIM_DISPLAY_SAME);  // the scan before cleared them
     return;
   }
   // Only a scan of one word per digit from word 0 (no sign word) is made
-  // again in part.
-  const bool whole = sc->began_at != SCAN_UNKNOWN && sc->made == sc->began_at && !sc->d14;
+  // again in part. (A word count is never unknown, so made == began_at says
+  // that the scan began in this burst; shown_valid holds only for such a
+  // scan, so it says there is no sign word.)
+  const bool whole = sc->made == sc->began_at;
   if (whole && sc->shown_valid && sc->shown_on == (shown != 0)) {
     // The digits not recorded yet as A and B hold them now (those below the
     // scan's end are not looked at).
@@ -356,7 +362,7 @@ void scan_end(sim_t* sim, scan_t* sc, digit_word_t a, digit_word_t b, unsigned s
   }
   scan_catch_up(sim, sc, a, b, shown, cycles);
   // The digits the scan read are all recorded now.
-  sc->shown_valid = whole;
+  sc->shown_valid = whole && !sc->d14;
   sc->shown_on = shown != 0;
   sc->shown_a = sc->ra;
   sc->shown_b = sc->rb;
@@ -591,46 +597,59 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   sync_marks(sim, st, stop_map);
 
   const uint64_t first = sim->cycle_count;
-  const uint64_t end = first + (uint64_t)n;
+  // The word count at which the burst ends (made the next boundary's when
+  // it ends early: a stop, the idle word, a handler that leaves the fast form).
+  uint64_t end = first + (uint64_t)n;
   uint64_t cycles = first;
   ws_regs_t r;
   regs_load(&r, st, cycles);
-  unsigned inst_address = st->inst_address;
+  r.inst_address = st->inst_address;
 
   // The registers most words touch in locals, read from r and written back
-  // to it around a handler and at the end.
+  // to it around a handler and at the end. The others (the status bits, the
+  // address of the word that runs) stay in r: every local competes for a
+  // register in every word.
   digit_word_t a, b, c;
-  // The carry of the word in bit 0 of cy, the previous word's in bit 1.
-  uint32_t s, p, cy, pc, p_changes, sensed;
+  uint32_t p, pc, p_changes, sensed;
   uint64_t p_changes_made;
+  // The word count of the last word that set the carry: a word's own carry
+  // is set when it is its count, the previous word's when it is one less.
+  // Words that leave the carry clear then do nothing to it. What carry_at
+  // was before its last change tells the carry of the word before a word
+  // that set it (which the state keeps).
+  // (carry_before stays in r: few words set the carry.)
+  uint64_t carry_at;
   int state;
-  auto regs_in = [&] {
-    a = r.a;
-    b = r.b;
-    c = r.c;
-    s = r.s;
-    p = r.p;
-    cy = (r.carry & 1) | (r.prev_carry & 1) << 1;
-    pc = r.pc;
-    p_changes = r.p_changes;
-    p_changes_made = r.p_changes_made;
-    state = r.state;
-    sensed = sense_mask(st, s);
-  };
-  auto regs_out = [&] {
-    r.a = a;
-    r.b = b;
-    r.c = c;
-    r.s = s;
-    r.p = p;
-    r.carry = cy & 1;
-    r.prev_carry = (cy >> 1) & 1;
-    r.pc = pc;
-    r.p_changes = p_changes;
-    r.p_changes_made = p_changes_made;
-    r.state = state;
-  };
-  regs_in();
+  // (Macros: with lambdas that take the locals by reference GCC keeps more
+  // of them in memory, and every word pays for it.)
+#define REGS_IN()                                                  \
+  do {                                                             \
+    a = r.a;                                                       \
+    b = r.b;                                                       \
+    c = r.c;                                                       \
+    p = r.p;                                                       \
+    r.carry_before = (r.prev_carry & 1) ? cycles - 1 : cycles - 2; \
+    carry_at = (r.carry & 1) ? cycles : r.carry_before;            \
+    pc = r.pc;                                                     \
+    p_changes = r.p_changes;                                       \
+    p_changes_made = r.p_changes_made;                             \
+    state = r.state;                                               \
+    sensed = sense_mask(st, r.s);                                  \
+  } while (0)
+#define REGS_OUT()                                                                                 \
+  do {                                                                                             \
+    r.a = a;                                                                                       \
+    r.b = b;                                                                                       \
+    r.c = c;                                                                                       \
+    r.p = p;                                                                                       \
+    r.carry = carry_at == cycles;                                                                  \
+    r.prev_carry = carry_at == cycles - 1 || (carry_at == cycles && r.carry_before == cycles - 1); \
+    r.pc = pc;                                                                                     \
+    r.p_changes = p_changes;                                                                       \
+    r.p_changes_made = p_changes_made;                                                             \
+    r.state = state;                                                                               \
+  } while (0)
+  REGS_IN();
 
   scan_t sc;
   scan_load(&sc, st, cycles);
@@ -639,17 +658,18 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   pick_clock_t pk = {pick ? (pick_state_t*)pick->data : nullptr, cycles};
   const woodstock_decoded_t* rom = st->decoded;
   bank_state_t bk = {true, false};
-  bool leave = false;  // the burst ends at the next boundary
   uint64_t limit = cycles;
-  woodstock_decoded_t e;
+  // The operand of the word that runs (its opcode is read again from the
+  // predecoded ROM where a rare word needs it).
+  unsigned operand = 0;
 
   // A word's own display change: the steps of the words before it first
   // (made, when the display switch changes; their digits recorded, when A or
   // B do).
-#define SHOWN_CHANGE()                                         \
-  do {                                                         \
+#define SHOWN_CHANGE()                                                                      \
+  do {                                                                                      \
     if (sc.made != cycles - 1) scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1); \
-    sc.changed_at = cycles;                                    \
+    sc.changed_at = cycles;                                                                 \
   } while (0)
 #define AB_CHANGE()                               \
   do {                                            \
@@ -684,9 +704,9 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   for (;;) {
     // ---- a boundary between words ----
     take_delayed_select(&bk, &r, &pc);
-    if (cycles != first) s |= sensed;
+    if (cycles != first) r.s |= sensed;
     if (cycles == sc.ends_at) scan_end(sim, &sc, a, b, r.display_enable, cycles);
-    if (leave || *stopped || cycles >= end) break;
+    if (cycles >= end) break;
     // Nothing of the next word starts before its breakpoint (the marks are
     // on every bank).
     pc &= WOODSTOCK_PC_MASK;
@@ -696,9 +716,9 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     }
     limit = end < sc.ends_at ? end : sc.ends_at;
     // The sensed bits are set from the end of the first word on; words read
-    // them only after that.
-    if ((s | sensed) != s) limit = cycles + 1;
-    bank_boundary(st, &bk, &r, pc, s, cycles, &limit, &rom);
+    // them only after that. (Past the first word they are set already.)
+    if (cycles == first && (r.s | sensed) != r.s) limit = cycles + 1;
+    bank_boundary(st, &bk, &r, pc, r.s, cycles, &limit, &rom);
     pick_boundary(sim, pick, &pk, cycles, &limit);
     if (state == 1) goto target;
 
@@ -708,17 +728,17 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
       state = 0;
       continue;
     }
-    e = rom[pc];
-    goto* labels[e.kind];
+    operand = rom[pc].operand;
+    goto* labels[rom[pc].kind];
 
-  target:
+  target: {
     // The word after a test is its target: a jump within its 1K block.
     if (cycles == limit) [[unlikely]] {
       state = 1;
       continue;
     }
-    e = rom[pc];
-    if (e.kind == WS_KIND_MARKED) [[unlikely]] {
+    const woodstock_decoded_t* t = &rom[pc];
+    if (t->kind == WS_KIND_MARKED) [[unlikely]] {
       if (pc > WOODSTOCK_PC_MASK) {
         pc = 0;
         goto target;
@@ -726,20 +746,21 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
       const uint8_t marks = st->decoded_marks[(rom - st->decoded) + pc];
       if (marks & WS_DECODED_STOP) {
         *stopped = true;
+        end = cycles;
         state = 1;
         continue;
       }
       if (marks & WS_DECODED_PAGE) {
-        rom = bank_rom(st, pc, &r.bank, s);
-        e = rom[pc];
+        rom = bank_rom(st, pc, &r.bank, r.s);
+        t = &rom[pc];
       }
     }
-    inst_address = pc;
+    r.inst_address = pc;
     pc++;
     cycles++;
-    cy = (cy & 1) << 1;
-    if (!(cy & 2)) pc = e.opcode + (inst_address & 0xC00);
+    if (carry_at != cycles - 1) pc = t->opcode + (r.inst_address & 0xC00);
     goto word;
+  }
 
   op_marked: {
     // Nothing of the word has run yet.
@@ -750,11 +771,12 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     uint8_t marks = st->decoded_marks[(rom - st->decoded) + pc];
     if (marks & WS_DECODED_STOP) {
       *stopped = true;
+      end = cycles;
       state = 0;
       continue;
     }
     if (marks & WS_DECODED_PAGE) {
-      rom = bank_rom(st, pc, &r.bank, s);
+      rom = bank_rom(st, pc, &r.bank, r.s);
       marks = st->decoded_marks[(rom - st->decoded) + pc];
     }
     if (marks & WS_DECODED_IDLE) {
@@ -762,49 +784,54 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
       if (sim->stop_at_idle) {
         // This word is the burst's last.
         limit = cycles + 1;
-        leave = true;
+        end = cycles + 1;
       }
     }
-    e = decoded_word(st, rom[pc].opcode);
-    goto* labels[e.kind];
+    const woodstock_decoded_t w = decoded_word(st, rom[pc].opcode);
+    operand = w.operand;
+    goto* labels[w.kind];
   }
 
-#define BEGIN()         \
-  inst_address = pc;    \
-  pc++;                 \
-  cycles++;             \
-  cy = (cy & 1) << 1
+#define BEGIN()        \
+  r.inst_address = pc; \
+  pc++;                \
+  cycles++
 // Every word ends with its own copy of the dispatch (see WS_OWN_DISPATCH).
-#define NEXT                                 \
-  do {                                       \
+#define NEXT                                     \
+  do {                                           \
     if (cycles == limit) [[unlikely]] goto word; \
-    e = rom[pc];                             \
-    goto* labels[e.kind];                    \
+    operand = rom[pc].operand;                   \
+    goto* labels[rom[pc].kind];                  \
   } while (0)
 #define OP(name) op_##name : BEGIN();
 
     // Type-10 arithmetic on the field in the operand and p.
-#define ARITH(k, body)                                              \
-  op_##k : {                                                        \
-    BEGIN();                                                        \
-    const digit_word_t m = field_mask[e.operand | p];               \
-    if (!m) goto run_handler;                                       \
-    body;                                                           \
-    NEXT;                                                           \
+#define ARITH(k, body)                              \
+  op_##k : {                                        \
+    BEGIN();                                        \
+    const digit_word_t m = field_mask[operand | p]; \
+    if (!m) goto run_handler;                       \
+    body;                                           \
+    NEXT;                                           \
   }
 // The same for a word that writes A or B.
-#define ARITH_AB(k, body)                                           \
-  op_##k : {                                                        \
-    BEGIN();                                                        \
-    const digit_word_t m = field_mask[e.operand | p];               \
-    if (!m) goto run_handler;                                       \
-    const digit_word_t a0 = a, b0 = b;                              \
-    body;                                                           \
-    AB_WRITTEN(a0, b0);                                             \
-    NEXT;                                                           \
+#define ARITH_AB(k, body)                           \
+  op_##k : {                                        \
+    BEGIN();                                        \
+    const digit_word_t m = field_mask[operand | p]; \
+    if (!m) goto run_handler;                       \
+    const digit_word_t a0 = a, b0 = b;              \
+    body;                                           \
+    AB_WRITTEN(a0, b0);                             \
+    NEXT;                                           \
   }
 // dst = x + y or x - y over the field in the processor's base, with the
 // carry in given; a decimal operand digit above 9 goes to the handler.
+#define CARRY()                \
+  do {                         \
+    r.carry_before = carry_at; \
+    carry_at = cycles;         \
+  } while (0)
 #define ADD_OR_SUB(op, dst, x, y, cin)                                     \
   do {                                                                     \
     uint8_t cy_ = (cin);                                                   \
@@ -813,23 +840,22 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     } else {                                                               \
       digit_word_##op##_bin(&dst, x, y, m, &cy_);                          \
     }                                                                      \
-    cy |= cy_;                                                             \
+    if (cy_) CARRY();                                                      \
   } while (0)
 #define ADD(dst, x, y, cin) ADD_OR_SUB(add, dst, x, y, cin)
 #define SUB(dst, x, y, cin) ADD_OR_SUB(sub, dst, x, y, cin)
 // A test: its carry, then its target word (the target path for a marked
 // word or the inner loop's end).
-#define TEST(cond)                                                  \
-  do {                                                              \
-    cy |= (cond) ? 1 : 0;                                           \
-    if (cycles == limit) goto target;                               \
-    const woodstock_decoded_t t_ = rom[pc];                         \
-    if (t_.kind == WS_KIND_MARKED) goto target;                     \
-    inst_address = pc;                                              \
-    cycles++;                                                       \
-    cy = (cy & 1) << 1;                                             \
-    pc = (cy & 2) ? pc + 1 : t_.opcode + (pc & 0xC00);              \
-    NEXT;                                                           \
+#define TEST(cond)                                                   \
+  do {                                                               \
+    if (cond) CARRY();                                               \
+    if (cycles == limit) goto target;                                \
+    const woodstock_decoded_t t_ = rom[pc];                          \
+    if (t_.kind == WS_KIND_MARKED) goto target;                      \
+    r.inst_address = pc;                                             \
+    cycles++;                                                        \
+    pc = carry_at == cycles - 1 ? pc + 1 : t_.opcode + (pc & 0xC00); \
+    NEXT;                                                            \
   } while (0)
 
     ARITH_AB(0, a &= ~m)
@@ -867,64 +893,64 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 
     // The type-00 words (and jsb, go to). A word that may leave the 1K page
     // ends the inner loop, so that the bank in effect is found again.
-#define PAGE_LEFT()                                   \
-  do {                                                \
-    if ((pc ^ inst_address) & 0xC00) {                \
-      bk.rebank = true;                               \
-      limit = cycles;                                 \
-    }                                                 \
+#define PAGE_LEFT()                      \
+  do {                                   \
+    if ((pc ^ r.inst_address) & 0xC00) { \
+      bk.rebank = true;                  \
+      limit = cycles;                    \
+    }                                    \
   } while (0)
 
   OP(jsb) {
     r.stack[r.sp & 1] = (uint16_t)(pc & WOODSTOCK_PC_MASK);
     r.sp = 1 - (r.sp & 1);
-    pc = (pc & 0xF00) | e.operand;
+    pc = (pc & 0xF00) | operand;
     NEXT;
   }
-  OP(goto) { if (!(cy & 2)) pc = (pc & 0xF00) | e.operand; NEXT; }
+  OP(goto) { if (carry_at != cycles - 1) pc = (pc & 0xF00) | operand; NEXT; }
   OP(nop) { NEXT; }
   OP(set_s) {
-    if (e.operand == 0 && !(s & 1)) goto run_handler;  // s0 changes: the chips hear of it
-    s |= 1u << e.operand;
+    if (operand == 0 && !(r.s & 1)) goto run_handler;  // s0 changes: the chips hear of it
+    r.s |= 1u << operand;
     NEXT;
   }
   OP(clear_s) {
-    if (e.operand == 0 && (s & 1)) goto run_handler;
-    s = (s & ~(1u << e.operand)) | sensed;
+    if (operand == 0 && (r.s & 1)) goto run_handler;
+    r.s = (r.s & ~(1u << operand)) | sensed;
     NEXT;
   }
-  OP(if_s_set) { TEST(!((s >> e.operand) & 1)); }
-  OP(if_s_clear) { TEST((s >> e.operand) & 1); }
+  OP(if_s_set) { TEST(!((r.s >> operand) & 1)); }
+  OP(if_s_clear) { TEST((r.s >> operand) & 1); }
   OP(load_constant) {
     if (p >= DIGIT_REG_DIGITS) goto run_handler;
-    c = (c & ~digit_word_field((int)p, (int)p)) | ((digit_word_t)e.operand << (4 * p));
+    c = (c & ~digit_word_field((int)p, (int)p)) | ((digit_word_t)operand << (4 * p));
     p = p == 0 ? 13 : p - 1;
     NEXT;
   }
   OP(select_rom) {
-    pc = ((uint32_t)e.operand << 8) | (pc & 0xFF);
+    pc = ((uint32_t)operand << 8) | (pc & 0xFF);
     PAGE_LEFT();
     NEXT;
   }
   OP(if_p_equal) {
-    const unsigned v = p_test_values[e.operand];
+    const unsigned v = p_test_values[operand];
     if (v == 0 && ((p_change_at(p_changes, p_changes_made, cycles) >> 8) & 0xFFFF) == 0x0101) goto run_handler;
     TEST(p != v);
   }
   OP(if_p_not_equal) {
-    const unsigned v = p_test_values[e.operand];
+    const unsigned v = p_test_values[operand];
     if (v == 0 && ((p_change_at(p_changes, p_changes_made, cycles) >> 8) & 0xFFFF) == 0x0101) goto run_handler;
     TEST(p == v);
   }
   OP(c_to_register) {
-    const int address = (r.ram_addr & 0xF0) | (int)e.operand;
+    const int address = (r.ram_addr & 0xF0) | (int)operand;
     if (!ram_plain_store(st, address)) goto run_handler;
     r.ram_addr = address;
     digit_word_unpack(st->ram[address], c);
     NEXT;
   }
   OP(register_to_c) {
-    const int address = (r.ram_addr & 0xF0) | (int)e.operand;
+    const int address = (r.ram_addr & 0xF0) | (int)operand;
     if (!ram_plain_load(st, address)) goto run_handler;
     r.ram_addr = address;
     c = digit_word_pack(st->ram[address]);
@@ -941,13 +967,13 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     NEXT;
   }
   OP(delayed_rom) {
-    r.del_rom = e.operand;
+    r.del_rom = operand;
     r.del_rom_flag = 1;
     limit = cycles;
     NEXT;
   }
   OP(set_p) {
-    const unsigned v = p_set_values[e.operand];
+    const unsigned v = p_set_values[operand];
     if (v > 13 && !(st->variant & WS_VARIANT_HP10)) goto run_handler;  // the handler reports it
     p = v;
     NEXT;
@@ -958,8 +984,8 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     NEXT;
   }
   OP(clear_status) {
-    if (s & 1) goto run_handler;
-    s = (s & ~((1u << 3) | (1u << 4) | 0x7FC0u | ((st->variant & WS_VARIANT_HP10) ? 1u << 5 : 0))) | sensed;
+    if (r.s & 1) goto run_handler;
+    r.s = (r.s & ~((1u << 3) | (1u << 4) | 0x7FC0u | ((st->variant & WS_VARIANT_HP10) ? 1u << 5 : 0))) | sensed;
     NEXT;
   }
   OP(display_toggle) {
@@ -1072,12 +1098,12 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
   }
   // The PICK's tests pulse external flag 6 when true, which the word's end
   // senses as s3 (and clears).
-#define PICK_TEST(cond)               \
-  do {                                \
-    if (!pk.ps) goto run_handler;     \
-    pick_catch_up(&pk, cycles);       \
-    if (cond) s |= 1u << 3;           \
-    NEXT;                             \
+#define PICK_TEST(cond)           \
+  do {                            \
+    if (!pk.ps) goto run_handler; \
+    pick_catch_up(&pk, cycles);   \
+    if (cond) r.s |= 1u << 3;     \
+    NEXT;                         \
   } while (0)
   OP(pick_home) { PICK_TEST(pk.ps->home_timer == 0); }
   OP(pick_cr) { PICK_TEST(pk.ps->cr_timer == 0); }
@@ -1089,9 +1115,10 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     // handler moves the card.
     crc_state_t* cs = st->crc_chip ? (crc_state_t*)st->crc_chip->data : nullptr;
     if (!cs || cs->card) goto run_handler;
-    const int n = e.opcode / 128 + ((e.opcode & 020) ? 8 : 0);
-    if ((e.opcode >> 6) & 1) {
-      if (cs->flags[n] || cs->levels[n]) s |= 1u << 3;
+    const unsigned opcode = rom[r.inst_address].opcode;
+    const int n = (int)(opcode / 128 + ((opcode & 020) ? 8 : 0));
+    if ((opcode >> 6) & 1) {
+      if (cs->flags[n] || cs->levels[n]) r.s |= 1u << 3;
       cs->flags[n] = 0;
     } else {
       cs->flags[n] = 1;
@@ -1105,11 +1132,11 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
     // function ends it; then the locals are read back.
     scan_catch_up(sim, &sc, a, b, r.display_enable, cycles - 1);
     pick_catch_up(&pk, cycles);
-    regs_out();
-    run_handler(sim, st, &r, &sc, e.opcode, inst_address, cycles);
-    regs_in();
+    REGS_OUT();
+    run_handler(sim, st, &r, &sc, rom[r.inst_address].opcode, r.inst_address, cycles);
+    REGS_IN();
     bk.rebank = true;
-    if (!woodstock_fast_ready(sim, st)) leave = true;
+    if (!woodstock_fast_ready(sim, st)) end = cycles;
     continue;
   }
   }
@@ -1121,15 +1148,18 @@ WS_OWN_DISPATCH int64_t woodstock_fast_burst(sim_t* sim, woodstock_state_t* st, 
 #undef ADD
 #undef SUB
 #undef ADD_OR_SUB
+#undef CARRY
 #undef TEST
 #undef PAGE_LEFT
 #undef AB_CHANGE
 #undef AB_WRITTEN
 #undef SHOWN_CHANGE
+#undef REGS_IN
 
   scan_catch_up(sim, &sc, a, b, r.display_enable, cycles);
   pick_catch_up(&pk, cycles);
-  regs_out();
-  burst_leave(sim, st, &r, &sc, inst_address, cycles);
+  REGS_OUT();
+#undef REGS_OUT
+  burst_leave(sim, st, &r, &sc, r.inst_address, cycles);
   return (int64_t)(cycles - first);
 }
