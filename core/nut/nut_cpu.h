@@ -129,6 +129,8 @@ struct nut_cpu_t {
   // keeps what it found out about the processor and the bus across the
   // operations that cannot change it.
   uint8_t op_reach[NUT_OPCODES];
+  // Per opcode: what the fast burst does with it (nut_op_kind_t).
+  uint8_t op_kind[NUT_OPCODES];
 
   nut_page_t* pages[NUT_BANKS][NUT_PAGES];
   uint32_t bank_group[NUT_PAGES];
@@ -192,6 +194,10 @@ void nut_free(sim_t* sim);
 bool nut_execute_cycle(sim_t* sim);
 bool nut_execute_instruction(sim_t* sim);
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map);
+// Whether nut_run_burst runs the fast burst (registers packed in locals, one
+// dispatch per word) where it can, or always the burst through the step code
+// (the differential tests run both).
+void nut_select_fast_burst(bool on);
 bool nut_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
 void nut_print_state(sim_t* sim);
 int nut_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
