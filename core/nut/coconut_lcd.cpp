@@ -312,8 +312,10 @@ chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32
   nut_install_op(cpu, 0x320, lcd_op_display_toggle);
   nut_install_op(cpu, 0x3FC, lcd_op_compensation);
   nut_pf_attach(cpu, lcd->pf_addr, lcd_pf_read, lcd_pf_write_reg, lcd_pf_write_data);
+  nut_pf_mark_c_only(cpu, lcd->pf_addr);
   chip_t* chip = install_chip_record(sim, module, &coconut_lcd_descriptor, lcd);
   cpu->lcd_chip = chip;
   nut_pf_attach(cpu, lcd->aux_pf_addr, lcd_pf_ignore, lcd_pf_ignore, lcd_pf_ignore);
+  nut_pf_mark_c_only(cpu, lcd->aux_pf_addr);
   return chip;
 }

@@ -145,6 +145,10 @@ struct nut_cpu_t {
   nut_pf_fn pf_read[NUT_PF_MAX];
   nut_pf_fn pf_write_reg[NUT_PF_MAX];
   nut_pf_fn pf_write_data[NUT_PF_MAX];
+  // The peripheral's register reads and writes take only C (and leave the
+  // rest of the processor, its pages and banks alone), so a burst may call
+  // them with only C written back and taken again; cleared by every attach.
+  bool pf_takes_c_only[NUT_PF_MAX];
   nut_pf_instr_fn pf_instr[NUT_PF_NUMBERS];
 
   // Flag-out tone bookkeeping.
@@ -290,6 +294,9 @@ void nut_flag_out(sim_t* sim, nut_cpu_t* cpu, uint8_t level);
 // --- peripheral bus ---
 // Mark a peripheral address present with its three handlers (any may be none).
 bool nut_pf_attach(nut_cpu_t* cpu, int pf_addr, nut_pf_fn read, nut_pf_fn write_reg, nut_pf_fn write_data);
+// The handlers at pf_addr, attached just before, touch only C and their own
+// chip (see pf_takes_c_only).
+void nut_pf_mark_c_only(nut_cpu_t* cpu, int pf_addr);
 // The address is no longer present and has no handlers.
 void nut_pf_detach(nut_cpu_t* cpu, int pf_addr);
 bool nut_pf_instr_attach(nut_cpu_t* cpu, int number, nut_pf_instr_fn handler);

@@ -405,7 +405,18 @@ reg_write : {
   // A data register that is there, without a hook, and no peripheral at the
   // selected address.
   const unsigned reg = (cpu->ram_addr & ~15u) | ((unsigned)word >> 6);
-  if (cpu->pf_present[cpu->pf_addr] || !cpu->ram_present[reg] || cpu->ram_write_hook[reg]) goto handler;
+  const unsigned pf = cpu->pf_addr;
+  if (cpu->pf_present[pf]) {
+    // A peripheral that takes only C, where no data register is: the write
+    // goes to it with C alone written back (the LCD's character writes).
+    const nut_pf_fn write = cpu->pf_write_reg[pf];
+    if (!write || !cpu->pf_takes_c_only[pf] || cpu->ram_present[reg]) goto handler;
+    cpu->ram_addr = (uint16_t)reg;
+    digit_word_unpack(cpu->c, c);
+    write(cpu->chip, (int)((unsigned)word >> 6), (int)pf);
+    NUT_ON;
+  }
+  if (!cpu->ram_present[reg] || cpu->ram_write_hook[reg]) goto handler;
   cpu->ram_addr = (uint16_t)reg;
   digit_word_unpack(cpu->ram[reg], c);
   NUT_ON;
