@@ -20,21 +20,41 @@
 
 namespace {
 
-// The field masks by field code (bits 4..2 of a class-2 word) and the
-// selected pointer; code 4 (p..q) has its own table by p and q.
-constexpr digit_field_masks_t field_rows = digit_field_masks(
-    {{DIGIT_FIELD_P, DIGIT_FIELD_P}, {0, 2}, {0, DIGIT_FIELD_P}, {0, 13}, {0, 0}, {2, 2}, {3, 12}, {13, 13}});
-
-struct pq_masks_t {
-  digit_word_t m[16][16];
+// A field's mask with what its additions and subtractions take of it: the
+// unit of its lowest digit, a 6 in each of its digits and the bit above
+// each of its digits (the carry or borrow out of that digit).
+struct field_t {
+  digit_word_t mask, unit, six, tens;
 };
-constexpr pq_masks_t pq_masks_table() {
-  pq_masks_t t{};
-  for (int p = 0; p < NUT_WSIZE; p++)
-    for (int q = 0; q < NUT_WSIZE; q++) t.m[p][q] = digit_word_field(p, q < p ? NUT_WSIZE - 1 : q);
+constexpr field_t field_of(digit_word_t m) {
+  return field_t{m, m & (~m + 1), m & (DIGIT_WORD_ONES * 6), (m & DIGIT_WORD_ONES) << 4};
+}
+
+// The fields by field code (bits 4..2 of a class-2 word) and the selected
+// pointer; code 4 (p..q) has its own table by p and q.
+struct field_rows_t {
+  field_t f[8][16];
+};
+constexpr field_rows_t field_rows_table() {
+  constexpr digit_field_masks_t masks = digit_field_masks(
+      {{DIGIT_FIELD_P, DIGIT_FIELD_P}, {0, 2}, {0, DIGIT_FIELD_P}, {0, 13}, {0, 0}, {2, 2}, {3, 12}, {13, 13}});
+  field_rows_t t{};
+  for (int fc = 0; fc < 8; fc++)
+    for (int pt = 0; pt < 16; pt++) t.f[fc][pt] = field_of(masks.m[fc][pt]);
   return t;
 }
-constexpr pq_masks_t pq_masks = pq_masks_table();
+constexpr field_rows_t field_rows = field_rows_table();
+
+struct pq_fields_t {
+  field_t f[16][16];
+};
+constexpr pq_fields_t pq_fields_table() {
+  pq_fields_t t{};
+  for (int p = 0; p < NUT_WSIZE; p++)
+    for (int q = 0; q < NUT_WSIZE; q++) t.f[p][q] = field_of(digit_word_field(p, q < p ? NUT_WSIZE - 1 : q));
+  return t;
+}
+constexpr pq_fields_t pq_fields = pq_fields_table();
 
 // The registers of a burst that live in locals, in memory around a call.
 struct nut_regs_t {
@@ -88,60 +108,92 @@ void regs_store(const nut_regs_t* r, nut_cpu_t* cpu) {
   cpu->prev_carry = (uint8_t)r->prev_carry;
 }
 
-inline bool add(digit_word_t* dst, digit_word_t x, digit_word_t y, digit_word_t m, uint8_t* k, bool dec) {
-  if (dec) return digit_word_add_dec(dst, x, y, m, k);
-  digit_word_add_bin(dst, x, y, m, k);
+// A digit above 9 in x's field, where decimal arithmetic follows the Nut's
+// own digit rules.
+[[gnu::always_inline]] inline bool above_nine(digit_word_t x, const field_t& f) {
+  return (((x + f.six) ^ x ^ f.six) & f.tens) != 0;
+}
+
+// dst's field = x + y + k (x and y already masked); k takes the carry out.
+// False, with nothing changed, when decimal and an operand digit is above 9.
+[[gnu::always_inline]] inline bool add(digit_word_t& dst, digit_word_t x, digit_word_t y, const field_t& f,
+                                       unsigned& k, bool dec) {
+  const digit_word_t above = f.mask + f.unit;
+  if (!dec) {
+    const digit_word_t sum = x + y + (k ? f.unit : 0);
+    k = (sum & above) != 0;
+    dst = (dst & ~f.mask) | (sum & f.mask);
+    return true;
+  }
+  if (above_nine(x, f) || above_nine(y, f)) return false;
+  const digit_word_t t1 = x + f.six;
+  const digit_word_t t2 = t1 + y + (k ? f.unit : 0);
+  // A digit that did not carry gives its 6 back.
+  const digit_word_t kept = ~(t2 ^ t1 ^ y) & f.tens;
+  k = (t2 & above) != 0;
+  dst = (dst & ~f.mask) | ((t2 - ((kept >> 2) | (kept >> 3))) & f.mask);
   return true;
 }
 
-inline bool sub(digit_word_t* dst, digit_word_t x, digit_word_t y, digit_word_t m, uint8_t* k, bool dec) {
-  if (dec) return digit_word_sub_dec(dst, x, y, m, k);
-  digit_word_sub_bin(dst, x, y, m, k);
+// dst's field = x - y - k (x and y already masked); k takes the borrow out.
+[[gnu::always_inline]] inline bool sub(digit_word_t& dst, digit_word_t x, digit_word_t y, const field_t& f,
+                                       unsigned& k, bool dec) {
+  if (dec && (above_nine(x, f) || above_nine(y, f))) return false;
+  const digit_word_t d = x - y - (k ? f.unit : 0);
+  k = ((x ^ y ^ d) & (f.mask + f.unit)) != 0;
+  if (dec) {
+    // A digit that borrowed holds its digit + 16: it gives 6 back.
+    const digit_word_t lent = (x ^ y ^ d) & f.tens;
+    dst = (dst & ~f.mask) | ((d - ((lent >> 2) | (lent >> 3))) & f.mask);
+  } else {
+    dst = (dst & ~f.mask) | (d & f.mask);
+  }
   return true;
 }
 
-// Class-2 operation Op on the field m; false when the word needs its
+// Class-2 operation Op on the field f; false when the word needs its
 // operation (a decimal operand digit above 9, where the Nut's own digit
 // rules apply). The carry out goes into bit 0 of cy.
 template <unsigned Op>
 [[gnu::always_inline]] inline bool run_arith(digit_word_t& a, digit_word_t& b, digit_word_t& c, unsigned& cy,
-                                             digit_word_t m, bool dec) {
-  uint8_t k = 0;
+                                             const field_t& f, bool dec) {
+  const digit_word_t m = f.mask;
+  unsigned k = 0;
   bool ok = true;
   digit_word_t none = 0;
   switch (Op) {
-    case 0: a &= ~m; break;                                     // a=0
-    case 1: b &= ~m; break;                                     // b=0
-    case 2: c &= ~m; break;                                     // c=0
-    case 3: digit_word_exchange(&a, &b, m); break;              // ab ex
-    case 4: b = digit_word_copy(b, a, m); break;                // b=a
-    case 5: digit_word_exchange(&a, &c, m); break;              // ac ex
-    case 6: c = digit_word_copy(c, b, m); break;                // c=b
-    case 7: digit_word_exchange(&b, &c, m); break;              // bc ex
-    case 8: a = digit_word_copy(a, c, m); break;                // a=c
-    case 9: ok = add(&a, a, b, m, &k, dec); break;              // a=a+b
-    case 10: ok = add(&a, a, c, m, &k, dec); break;             // a=a+c
-    case 11: k = 1; ok = add(&a, a, 0, m, &k, dec); break;      // a=a+1
-    case 12: ok = sub(&a, a, b, m, &k, dec); break;             // a=a-b
-    case 13: k = 1; ok = sub(&a, a, 0, m, &k, dec); break;      // a=a-1
-    case 14: ok = sub(&a, a, c, m, &k, dec); break;             // a=a-c
-    case 15: ok = add(&c, c, c, m, &k, dec); break;             // c=c+c
-    case 16: ok = add(&c, a, c, m, &k, dec); break;             // c=a+c
-    case 17: k = 1; ok = add(&c, c, 0, m, &k, dec); break;      // c=c+1
-    case 18: ok = sub(&c, a, c, m, &k, dec); break;             // c=a-c
-    case 19: k = 1; ok = sub(&c, c, 0, m, &k, dec); break;      // c=c-1
-    case 20: ok = sub(&c, 0, c, m, &k, dec); break;             // c=-c
-    case 21: k = 1; ok = sub(&c, 0, c, m, &k, dec); break;      // c=-c-1
-    case 22: k = (b & m) != 0; break;                           // ? b<>0
-    case 23: k = (c & m) != 0; break;                           // ? c<>0
-    case 24: ok = sub(&none, a, c, m, &k, dec); break;          // ? a<c
-    case 25: ok = sub(&none, a, b, m, &k, dec); break;          // ? a<b
-    case 26: k = (a & m) != 0; break;                           // ? a<>0
-    case 27: k = ((a ^ c) & m) != 0; break;                     // ? a<>c
-    case 28: a = digit_word_shift_right(a, m); break;           // a sr
-    case 29: b = digit_word_shift_right(b, m); break;           // b sr
-    case 30: c = digit_word_shift_right(c, m); break;           // c sr
-    default: a = digit_word_shift_left(a, m); break;            // a sl
+    case 0: a &= ~m; break;                                        // a=0
+    case 1: b &= ~m; break;                                        // b=0
+    case 2: c &= ~m; break;                                        // c=0
+    case 3: digit_word_exchange(&a, &b, m); break;                 // ab ex
+    case 4: b = digit_word_copy(b, a, m); break;                   // b=a
+    case 5: digit_word_exchange(&a, &c, m); break;                 // ac ex
+    case 6: c = digit_word_copy(c, b, m); break;                   // c=b
+    case 7: digit_word_exchange(&b, &c, m); break;                 // bc ex
+    case 8: a = digit_word_copy(a, c, m); break;                   // a=c
+    case 9: ok = add(a, a & m, b & m, f, k, dec); break;           // a=a+b
+    case 10: ok = add(a, a & m, c & m, f, k, dec); break;          // a=a+c
+    case 11: k = 1; ok = add(a, a & m, 0, f, k, dec); break;       // a=a+1
+    case 12: ok = sub(a, a & m, b & m, f, k, dec); break;          // a=a-b
+    case 13: k = 1; ok = sub(a, a & m, 0, f, k, dec); break;       // a=a-1
+    case 14: ok = sub(a, a & m, c & m, f, k, dec); break;          // a=a-c
+    case 15: ok = add(c, c & m, c & m, f, k, dec); break;          // c=c+c
+    case 16: ok = add(c, a & m, c & m, f, k, dec); break;          // c=a+c
+    case 17: k = 1; ok = add(c, c & m, 0, f, k, dec); break;       // c=c+1
+    case 18: ok = sub(c, a & m, c & m, f, k, dec); break;          // c=a-c
+    case 19: k = 1; ok = sub(c, c & m, 0, f, k, dec); break;       // c=c-1
+    case 20: ok = sub(c, 0, c & m, f, k, dec); break;              // c=-c
+    case 21: k = 1; ok = sub(c, 0, c & m, f, k, dec); break;       // c=-c-1
+    case 22: k = (b & m) != 0; break;                              // ? b<>0
+    case 23: k = (c & m) != 0; break;                              // ? c<>0
+    case 24: ok = sub(none, a & m, c & m, f, k, dec); break;       // ? a<c
+    case 25: ok = sub(none, a & m, b & m, f, k, dec); break;       // ? a<b
+    case 26: k = (a & m) != 0; break;                              // ? a<>0
+    case 27: k = ((a ^ c) & m) != 0; break;                        // ? a<>c
+    case 28: a = digit_word_shift_right(a, m); break;              // a sr
+    case 29: b = digit_word_shift_right(b, m); break;              // b sr
+    case 30: c = digit_word_shift_right(c, m); break;              // c sr
+    default: a = digit_word_shift_left(a, m); break;               // a sl
   }
   if (ok) cy |= k;
   return ok;
@@ -155,14 +207,6 @@ inline uint8_t fast_mode(const nut_cpu_t* cpu) {
   const uint8_t mode = nut_burst_mode(cpu);
   return mode == NUT_INST_NORMAL || mode == NUT_INST_LONG_SECOND || mode == NUT_INST_LDI ? mode
                                                                                           : (uint8_t)NUT_BURST_SLOW;
-}
-
-// The LCD's refresh when its countdown has run out, at the step's cycle.
-[[gnu::noinline]] int32_t lcd_due(sim_t* sim, chip_t* lcd, int32_t* lcd_count, int32_t count, uint64_t cycle) {
-  *lcd_count = count;
-  sim->cycle_count = cycle;
-  coconut_lcd_refresh(sim, lcd);
-  return *lcd_count;
 }
 
 // What the burst leaves to the step code: a keyboard debounce on a Nut
@@ -184,7 +228,6 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   nut_regs_t r;
   if (!regs_load(&r, cpu)) return -1;
   int32_t* const lcd_count = Coconut ? &((coconut_lcd_t*)lcd->data)->count : nullptr;
-  int32_t count = Coconut ? *lcd_count : 0;
   phineas_t* const clock = Clock ? cpu->counting_clock : nullptr;
   const uint64_t cycle0 = sim->cycle_count;
   digit_word_t a = r.a, b = r.b, c = r.c;
@@ -193,9 +236,16 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   // The carry of the word in bit 0, the previous word's in bit 1.
   unsigned cy = r.prev_carry << 1 | r.carry;
   uint16_t pc = cpu->pc, ia = cpu->inst_addr;
+  // Decimal mode and the selected pointer, kept beside the processor's.
+  bool dec = cpu->decimal != 0, qs = cpu->q_sel != 0;
   nut_window_t w{0, 0, nullptr};
   nut_stop_pages_t stops;
-  int64_t left = n;  // steps still to run
+  // The steps are counted in stretches: `run` steps of a stretch are left,
+  // after which `end_left` steps of the burst remain and the LCD's countdown
+  // stands at `count_end`. A stretch ends where the burst does or where the
+  // LCD's refresh is due (at a step that finds its countdown at 0), so that
+  // one test per word serves both.
+  int64_t run = 0, end_left = 0, count_end = 0;
   uint8_t mode = fast_mode(cpu);
   int word = 0;
   uint16_t off = 0;
@@ -210,8 +260,19 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
       &&registers, &&handler};
   static_assert(sizeof kinds / sizeof kinds[0] == NUT_KIND_COUNT, "one entry per kind");
 
-// The state the step code and the operations see, written back.
-#define NUT_STORE                       \
+// The steps still to run.
+#define NUT_LEFT (end_left + run)
+// A stretch from the steps still to run and the LCD's countdown.
+#define NUT_STRETCH(steps, countdown)                                   \
+  do {                                                                  \
+    const int64_t l_ = (steps), c_ = Coconut ? (int64_t)(countdown) : l_; \
+    run = c_ < 0 ? 0 : l_ < c_ ? l_ : c_;                               \
+    end_left = l_ - run;                                                \
+    count_end = c_ - run;                                               \
+  } while (0)
+// The state the step code and the operations see, written back; its cycle
+// count leaves out done_less steps (the one whose operation runs).
+#define NUT_STORE_LESS(done_less)       \
   r.a = a;                              \
   r.b = b;                              \
   r.c = c;                              \
@@ -223,8 +284,8 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   regs_store(&r, cpu);                  \
   cpu->pc = pc;                         \
   cpu->inst_addr = ia;                  \
-  sim->cycle_count = cycle0 + (uint64_t)(n - left); \
-  if (Coconut) *lcd_count = count
+  sim->cycle_count = cycle0 + (uint64_t)(n - NUT_LEFT - done_less); \
+  if (Coconut) *lcd_count = (int32_t)(count_end + run)
 // The state taken again after the step code or an operation ran; the rest
 // of the burst goes to the step code when the locals cannot hold it.
 #define NUT_RELOAD                              \
@@ -238,30 +299,25 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   cy = r.prev_carry << 1 | r.carry;             \
   pc = cpu->pc;                                 \
   ia = cpu->inst_addr;                          \
-  if (Coconut) count = *lcd_count
+  dec = cpu->decimal != 0;                      \
+  qs = cpu->q_sel != 0;                         \
+  NUT_STRETCH(NUT_LEFT, Coconut ? *lcd_count : 0)
+#define NUT_STORE NUT_STORE_LESS(0)
 // The word's operation, with the state written back (the step not counted
 // as run yet, with a clear carry) and taken again.
 #define NUT_CALL_OP                    \
   cy &= 2;                             \
-  left++;                              \
-  NUT_STORE;                           \
-  left--;                              \
+  NUT_STORE_LESS(1);                   \
   cpu->pc = (uint16_t)(pc + 1);        \
   cpu->op_table[word](sim, cpu, word); \
   NUT_RELOAD
 // The next step: a plain word of the window goes straight to its kind.
 #define NUT_NEXT                                                                  \
-  if (left == 0) goto out;                                                        \
+  if (run == 0) goto step;                                                        \
   off = (uint16_t)(pc - w.lo);                                                    \
   if (off >= w.len) goto step;                                                    \
-  left--;                                                                         \
+  run--;                                                                          \
   if (Clock) phineas_count_step(clock);                                           \
-  if (Coconut) {                                                                  \
-    if (count > 0)                                                                \
-      count--;                                                                    \
-    else                                                                          \
-      count = lcd_due(sim, lcd, lcd_count, count, cycle0 + (uint64_t)(n - left - 1)); \
-  }                                                                               \
   cy = (cy << 1) & 2;                                                             \
   ia = pc;                                                                        \
   word = w.at[off];                                                               \
@@ -270,15 +326,16 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
 #define NUT_ON                \
   pc = (uint16_t)(pc + 1);    \
   NUT_NEXT
-#define NUT_SELECTED (cpu->q_sel ? q : p)
+#define NUT_SELECTED (qs ? q : p)
 #define NUT_ARITH(op)                                                                               \
   k##op : {                                                                                         \
     const unsigned fc = ((unsigned)word >> 2) & 7;                                                  \
-    const digit_word_t m = fc == 4 ? pq_masks.m[p][q] : field_rows.m[fc][NUT_SELECTED];             \
-    if (!run_arith<op>(a, b, c, cy, m, cpu->decimal)) [[unlikely]] goto registers;                   \
+    const field_t& f = fc == 4 ? pq_fields.f[p][q] : field_rows.f[fc][NUT_SELECTED];               \
+    if (!run_arith<op>(a, b, c, cy, f, dec)) [[unlikely]] goto registers;                           \
     NUT_ON;                                                                                        \
   }
 
+  NUT_STRETCH(n, Coconut ? *lcd_count : 0);
   goto step;
   // clang-format off
   NUT_ARITH(0) NUT_ARITH(1) NUT_ARITH(2) NUT_ARITH(3) NUT_ARITH(4) NUT_ARITH(5) NUT_ARITH(6) NUT_ARITH(7)
@@ -311,7 +368,7 @@ load_constant : {
   const unsigned pt = NUT_SELECTED;
   c = (c & ~digit_mask(pt)) | ((digit_word_t)(word >> 6) << (4 * pt));
   const unsigned down = pt == 0 ? NUT_WSIZE - 1 : pt - 1;
-  if (cpu->q_sel)
+  if (qs)
     q = down;
   else
     p = down;
@@ -321,28 +378,30 @@ test_pointer:
   cy |= NUT_SELECTED == (unsigned)nut_row_field[word >> 6];
   NUT_ON;
 set_pointer:
-  if (cpu->q_sel)
+  if (qs)
     q = (unsigned)nut_row_field[word >> 6];
   else
     p = (unsigned)nut_row_field[word >> 6];
   NUT_ON;
 dec_pointer:
-  if (cpu->q_sel)
+  if (qs)
     q = q == 0 ? NUT_WSIZE - 1 : q - 1;
   else
     p = p == 0 ? NUT_WSIZE - 1 : p - 1;
   NUT_ON;
 inc_pointer:
-  if (cpu->q_sel)
+  if (qs)
     q = q == NUT_WSIZE - 1 ? 0 : q + 1;
   else
     p = p == NUT_WSIZE - 1 ? 0 : p + 1;
   NUT_ON;
 select_p:
   cpu->q_sel = 0;
+  qs = false;
   NUT_ON;
 select_q:
   cpu->q_sel = 1;
+  qs = true;
   NUT_ON;
 p_eq_q:
   cy |= p == q;
@@ -376,9 +435,11 @@ c_and_a:
   NUT_ON;
 set_hex:
   cpu->decimal = 0;
+  dec = false;
   NUT_ON;
 set_dec:
   cpu->decimal = 1;
+  dec = true;
   NUT_ON;
 return_:
   pc = nut_stack_pop(cpu);
@@ -449,7 +510,7 @@ handler:
 step:
   // The way every step can take: the breakpoint test and the window when pc
   // has left it, and the steps that are not plain words.
-  if (left == 0) goto out;
+  if (NUT_LEFT == 0) goto out;
   off = (uint16_t)(pc - w.lo);
   if (off >= w.len) {
     const uint8_t* marks = nut_page_marks(stop_map, &stops, pc);
@@ -463,8 +524,8 @@ step:
   if (mode == NUT_BURST_SLOW) {
     NUT_STORE;
     const int64_t ran = nut_step_burst(sim, 1, stop_map);
-    if (ran == 0) return n - left;  // stopped before the step: nothing changed
-    left -= ran;
+    if (ran == 0) return n - NUT_LEFT;  // stopped before the step: nothing changed
+    end_left -= ran;  // the step code counted the LCD's countdown itself
     NUT_RELOAD;
     w.len = 0;
     if (!cpu->awake) goto out;
@@ -472,14 +533,16 @@ step:
     mode = fast_mode(cpu);
     goto step;
   }
-  left--;
-  if (Clock) phineas_count_step(clock);
-  if (Coconut) {
-    if (count > 0)
-      count--;
-    else
-      count = lcd_due(sim, lcd, lcd_count, count, cycle0 + (uint64_t)(n - left - 1));
+  if (Coconut && run == 0) {
+    // The LCD's refresh is due at this step (the burst's end was tested
+    // above); its new countdown starts after the step.
+    *lcd_count = (int32_t)count_end;
+    sim->cycle_count = cycle0 + (uint64_t)(n - end_left);
+    coconut_lcd_refresh(sim, lcd);
+    NUT_STRETCH(end_left, (int64_t)*lcd_count + 1);
   }
+  run--;
+  if (Clock) phineas_count_step(clock);
   cy = (cy << 1) & 2;
   ia = pc;
   word = w.at[off];
@@ -510,14 +573,14 @@ step:
 to_step_code : {
   // The state is in the processor (the locals cannot hold it): the rest of
   // the burst through the step code.
-  const int64_t done = n - left;
+  const int64_t done = n - NUT_LEFT;
   sim->cycle_count = cycle0 + (uint64_t)done;
-  return done + nut_step_burst(sim, left, stop_map);
+  return done + nut_step_burst(sim, NUT_LEFT, stop_map);
 }
 
 out:
   NUT_STORE;
-  return n - left;
+  return n - NUT_LEFT;
 #undef NUT_ARITH
 #undef NUT_SELECTED
 #undef NUT_ON
@@ -525,6 +588,9 @@ out:
 #undef NUT_CALL_OP
 #undef NUT_RELOAD
 #undef NUT_STORE
+#undef NUT_STORE_LESS
+#undef NUT_STRETCH
+#undef NUT_LEFT
 }
 
 }  // namespace
