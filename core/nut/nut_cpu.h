@@ -65,6 +65,7 @@ typedef void (*nut_op_fn)(sim_t* sim, nut_cpu_t* cpu, int opcode);
 // Peripheral-address handler: (cpu chip, register number or peripheral
 // address, peripheral address); true when it handled the access.
 typedef bool (*nut_pf_fn)(chip_t* cpu_chip, int reg, int pf_addr);
+typedef bool (*nut_pf_packed_fn)(chip_t* cpu_chip, int reg, int pf_addr, uint64_t c);
 // Handler of the words after a select-peripheral instruction; the result is
 // the carry of a peripheral flag test.
 typedef bool (*nut_pf_instr_fn)(sim_t* sim, int word);
@@ -145,10 +146,12 @@ struct nut_cpu_t {
   nut_pf_fn pf_read[NUT_PF_MAX];
   nut_pf_fn pf_write_reg[NUT_PF_MAX];
   nut_pf_fn pf_write_data[NUT_PF_MAX];
-  // The peripheral's register reads and writes take only C (and leave the
-  // rest of the processor, its pages and banks alone), so a burst may call
-  // them with only C written back and taken again; cleared by every attach.
-  bool pf_takes_c_only[NUT_PF_MAX];
+  // A register write of the peripheral as its pf_write_reg does it, with C
+  // given packed one digit per nibble (digit 0 lowest), for a peripheral
+  // whose writes read nothing of the processor but C and change nothing but
+  // its own chip: a burst that keeps C packed calls it without writing C
+  // back. Cleared by every attach; none where the peripheral has none.
+  nut_pf_packed_fn pf_write_reg_packed[NUT_PF_MAX];
   nut_pf_instr_fn pf_instr[NUT_PF_NUMBERS];
 
   // Flag-out tone bookkeeping.
@@ -294,9 +297,9 @@ void nut_flag_out(sim_t* sim, nut_cpu_t* cpu, uint8_t level);
 // --- peripheral bus ---
 // Mark a peripheral address present with its three handlers (any may be none).
 bool nut_pf_attach(nut_cpu_t* cpu, int pf_addr, nut_pf_fn read, nut_pf_fn write_reg, nut_pf_fn write_data);
-// The handlers at pf_addr, attached just before, touch only C and their own
-// chip (see pf_takes_c_only).
-void nut_pf_mark_c_only(nut_cpu_t* cpu, int pf_addr);
+// The packed form of the register write attached at pf_addr just before
+// (see pf_write_reg_packed).
+void nut_pf_attach_packed_write(nut_cpu_t* cpu, int pf_addr, nut_pf_packed_fn write_reg);
 // The address is no longer present and has no handlers.
 void nut_pf_detach(nut_cpu_t* cpu, int pf_addr);
 bool nut_pf_instr_attach(nut_cpu_t* cpu, int number, nut_pf_instr_fn handler);

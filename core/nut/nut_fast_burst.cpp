@@ -468,13 +468,12 @@ reg_write : {
   const unsigned reg = (cpu->ram_addr & ~15u) | ((unsigned)word >> 6);
   const unsigned pf = cpu->pf_addr;
   if (cpu->pf_present[pf]) {
-    // A peripheral that takes only C, where no data register is: the write
-    // goes to it with C alone written back (the LCD's character writes).
-    const nut_pf_fn write = cpu->pf_write_reg[pf];
-    if (!write || !cpu->pf_takes_c_only[pf] || cpu->ram_present[reg]) goto handler;
+    // A peripheral whose write takes C packed, where no data register is:
+    // the write goes straight to it (the LCD's character writes).
+    const nut_pf_packed_fn write = cpu->pf_write_reg_packed[pf];
+    if (!write || cpu->ram_present[reg]) goto handler;
     cpu->ram_addr = (uint16_t)reg;
-    digit_word_unpack(cpu->c, c);
-    write(cpu->chip, (int)((unsigned)word >> 6), (int)pf);
+    write(cpu->chip, (int)((unsigned)word >> 6), (int)pf, c);
     NUT_ON;
   }
   if (!cpu->ram_present[reg] || cpu->ram_write_hook[reg]) goto handler;
