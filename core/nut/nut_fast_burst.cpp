@@ -238,6 +238,9 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   uint16_t pc = cpu->pc, ia = cpu->inst_addr;
   // Decimal mode and the selected pointer, kept beside the processor's.
   bool dec = cpu->decimal != 0, qs = cpu->q_sel != 0;
+  // The field of each field code at the pointers as they stand.
+  const field_t* fld[8];
+  for (int fc = 0; fc < 8; fc++) fld[fc] = &field_rows.f[fc][0];
   nut_window_t w{0, 0, nullptr};
   nut_stop_pages_t stops;
   // The steps are counted in stretches: `run` steps of a stretch are left,
@@ -270,6 +273,12 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
     end_left = l_ - run;                                                \
     count_end = c_ - run;                                               \
   } while (0)
+#define NUT_SELECTED (qs ? q : p)
+// The fields that depend on the pointers, found again when they change.
+#define NUT_FIELDS                           \
+  fld[0] = &field_rows.f[0][NUT_SELECTED];   \
+  fld[2] = &field_rows.f[2][NUT_SELECTED];   \
+  fld[4] = &pq_fields.f[p][q]
 // The state the step code and the operations see, written back; its cycle
 // count leaves out done_less steps (the one whose operation runs).
 #define NUT_STORE_LESS(done_less)       \
@@ -301,6 +310,7 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   ia = cpu->inst_addr;                          \
   dec = cpu->decimal != 0;                      \
   qs = cpu->q_sel != 0;                         \
+  NUT_FIELDS;                                   \
   NUT_STRETCH(NUT_LEFT, Coconut ? *lcd_count : 0)
 #define NUT_STORE NUT_STORE_LESS(0)
 // The word's operation, with the state written back (the step not counted
@@ -326,15 +336,14 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
 #define NUT_ON                \
   pc = (uint16_t)(pc + 1);    \
   NUT_NEXT
-#define NUT_SELECTED (qs ? q : p)
 #define NUT_ARITH(op)                                                                               \
   k##op : {                                                                                         \
-    const unsigned fc = ((unsigned)word >> 2) & 7;                                                  \
-    const field_t& f = fc == 4 ? pq_fields.f[p][q] : field_rows.f[fc][NUT_SELECTED];               \
+    const field_t& f = *fld[((unsigned)word >> 2) & 7];                                             \
     if (!run_arith<op>(a, b, c, cy, f, dec)) [[unlikely]] goto registers;                           \
     NUT_ON;                                                                                        \
   }
 
+  NUT_FIELDS;
   NUT_STRETCH(n, Coconut ? *lcd_count : 0);
   goto step;
   // clang-format off
@@ -372,6 +381,7 @@ load_constant : {
     q = down;
   else
     p = down;
+  NUT_FIELDS;
   NUT_ON;
 }
 test_pointer:
@@ -382,26 +392,31 @@ set_pointer:
     q = (unsigned)nut_row_field[word >> 6];
   else
     p = (unsigned)nut_row_field[word >> 6];
+  NUT_FIELDS;
   NUT_ON;
 dec_pointer:
   if (qs)
     q = q == 0 ? NUT_WSIZE - 1 : q - 1;
   else
     p = p == 0 ? NUT_WSIZE - 1 : p - 1;
+  NUT_FIELDS;
   NUT_ON;
 inc_pointer:
   if (qs)
     q = q == NUT_WSIZE - 1 ? 0 : q + 1;
   else
     p = p == NUT_WSIZE - 1 ? 0 : p + 1;
+  NUT_FIELDS;
   NUT_ON;
 select_p:
   cpu->q_sel = 0;
   qs = false;
+  NUT_FIELDS;
   NUT_ON;
 select_q:
   cpu->q_sel = 1;
   qs = true;
+  NUT_FIELDS;
   NUT_ON;
 p_eq_q:
   cy |= p == q;
@@ -582,6 +597,7 @@ out:
   return n - NUT_LEFT;
 #undef NUT_ARITH
 #undef NUT_SELECTED
+#undef NUT_FIELDS
 #undef NUT_ON
 #undef NUT_NEXT
 #undef NUT_CALL_OP
