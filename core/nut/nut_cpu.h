@@ -132,6 +132,9 @@ struct nut_cpu_t {
   uint8_t op_reach[NUT_OPCODES];
   // Per opcode: what the fast burst does with it (nut_op_kind_t).
   uint8_t op_kind[NUT_OPCODES];
+  // Taken afresh, unique among all processors, whenever op_kind changes, so
+  // that what the fast burst keeps made from it knows when it is stale.
+  uint32_t op_kind_generation;
 
   nut_page_t* pages[NUT_BANKS][NUT_PAGES];
   uint32_t bank_group[NUT_PAGES];

@@ -262,6 +262,17 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
       &&return_, &&return_carry, &&return_no_carry, &&load_immediate, &&select_ram, &&reg_write, &&reg_read,
       &&registers, &&handler};
   static_assert(sizeof kinds / sizeof kinds[0] == NUT_KIND_COUNT, "one entry per kind");
+  // The kind's label of every opcode, made again when the kinds change.
+  struct labels_t {
+    uint32_t generation = 0;
+    const void* at[NUT_OPCODES];
+  };
+  static thread_local labels_t labels;
+  if (labels.generation != cpu->op_kind_generation) {
+    for (int op = 0; op < NUT_OPCODES; op++) labels.at[op] = kinds[cpu->op_kind[op]];
+    labels.generation = cpu->op_kind_generation;
+  }
+  const void* const* const label = labels.at;
 
 // The steps still to run.
 #define NUT_LEFT (end_left + run)
@@ -331,7 +342,7 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   cy = (cy << 1) & 2;                                                             \
   ia = pc;                                                                        \
   word = w.at[off];                                                               \
-  goto* kinds[cpu->op_kind[word]]
+  goto* label[word]
 // On to the word after this one.
 #define NUT_ON                \
   pc = (uint16_t)(pc + 1);    \
@@ -560,7 +571,7 @@ step:
   cy = (cy << 1) & 2;
   ia = pc;
   word = w.at[off];
-  if (mode == NUT_INST_NORMAL) goto* kinds[cpu->op_kind[word]];
+  if (mode == NUT_INST_NORMAL) goto* label[word];
   pc = (uint16_t)(pc + 1);
   cpu->inst_state = NUT_INST_NORMAL;
   if (mode == NUT_INST_LDI) {

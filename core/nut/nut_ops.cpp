@@ -1,5 +1,6 @@
 // The Nut opcode table: classes 0 (special instructions), 1 (long jump and
 // call) and 3 (short jump), and the table builder.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -19,12 +20,18 @@ void nut_illegal_op(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   diag_trace("illegal opcode %03x at %04x\n", opcode, cpu->inst_addr);
 }
 
+// The generations of op_kind tables, counted over all processors (0: none).
+static std::atomic<uint32_t> nut_op_kind_generations{0};
+
+static void nut_op_kinds_changed(nut_cpu_t* cpu) { cpu->op_kind_generation = ++nut_op_kind_generations; }
+
 nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op) {
   if (opcode < 0 || opcode >= NUT_OPCODES) return nullptr;
   nut_op_fn old = cpu->op_table[opcode];
   cpu->op_table[opcode] = op;
   cpu->op_reach[opcode] = NUT_REACH_BUS;
   cpu->op_kind[opcode] = NUT_KIND_HANDLER;
+  nut_op_kinds_changed(cpu);
   return old;
 }
 
@@ -366,6 +373,7 @@ static uint8_t nut_op_kind(const nut_cpu_t* cpu, int opcode) {
 static void nut_mark_op_reach(nut_cpu_t* cpu) {
   for (int op = 0; op < NUT_OPCODES; op++) cpu->op_reach[op] = nut_op_reach(cpu->op_table[op]);
   for (int op = 0; op < NUT_OPCODES; op++) cpu->op_kind[op] = nut_op_kind(cpu, op);
+  nut_op_kinds_changed(cpu);
 }
 
 void nut_build_op_table(sim_t* sim, nut_cpu_t* cpu) {

@@ -160,6 +160,8 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
     c->select_listeners = false;
     // Only the burst reads it, after clearing it itself.
     c->bus_touched = false;
+    // Unique to each processor.
+    c->op_kind_generation = 0;
   }
   ASSERT_EQ(memcmp(&cx, &cy, sizeof cx), 0) << where << " at pc " << cpu_of(x)->pc << "/" << cpu_of(y)->pc;
   ASSERT_EQ(x->sim->cycle_count, y->sim->cycle_count) << where;
@@ -246,6 +248,22 @@ TEST_P(NutBurst, BenchProgramMatchesSingleSteps) {
       EXPECT_GT(x.handovers.size(), 1000u);
     }
   }
+}
+
+// A ROM word written with bits above the ten a word holds keeps its ten
+// bits: read back so, and run so by the bursts as by single steps.
+TEST_P(NutBurst, RomWordsAboveTenBitsKeepTheirTenBits) {
+  side_t x, y;
+  ASSERT_TRUE(open_side(&x, nut_bench_program_assemble(), false));
+  ASSERT_TRUE(open_side(&y, nut_bench_program_assemble(), false));
+  for (side_t* s : {&x, &y}) {
+    const rom_word_t wide[] = {0xFC00, 0x0400 | 0x1AE};  // nop and a=a-1 w with high bits
+    for (uint32_t i = 0; i < 2; i++) ASSERT_TRUE(s->sim->ops->write_rom(s->sim, 0, i, &wide[i]));
+    rom_word_t back = 0;
+    ASSERT_TRUE(s->sim->ops->read_rom(s->sim, 0, 1, &back));
+    EXPECT_EQ(back, 0x1AE);
+  }
+  run_both(&x, &y, 20000, 5);
 }
 
 // Random words: peripheral selects, sleep, tones and missing registers
