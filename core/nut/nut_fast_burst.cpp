@@ -252,6 +252,10 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   uint8_t mode = fast_mode(cpu);
   int word = 0;
   uint16_t off = 0;
+  // The word at pc in the window, and the window's end: a word after the one
+  // before needs no other test.
+  const rom_word_t* wp = nullptr;
+  const rom_word_t* wend = nullptr;
 
   static const void* const kinds[] = {
       &&k0,  &&k1,  &&k2,  &&k3,  &&k4,  &&k5,  &&k6,  &&k7,  &&k8,  &&k9,  &&k10, &&k11, &&k12, &&k13, &&k14,
@@ -341,12 +345,20 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   if (Clock) phineas_count_step(clock);                                           \
   cy = (cy << 1) & 2;                                                             \
   ia = pc;                                                                        \
-  word = w.at[off];                                                               \
+  wp = w.at + off;                                                                \
+  word = *wp;                                                                     \
   goto* label[word]
 // On to the word after this one.
-#define NUT_ON                \
-  pc = (uint16_t)(pc + 1);    \
-  NUT_NEXT
+#define NUT_ON                                 \
+  pc = (uint16_t)(pc + 1);                     \
+  wp++;                                        \
+  if (run == 0 || wp == wend) goto step;       \
+  run--;                                       \
+  if (Clock) phineas_count_step(clock);        \
+  cy = (cy << 1) & 2;                          \
+  ia = pc;                                     \
+  word = *wp;                                  \
+  goto* label[word]
 #define NUT_ARITH(op)                                                                               \
   k##op : {                                                                                         \
     const field_t& f = *fld[((unsigned)word >> 2) & 7];                                             \
@@ -542,6 +554,7 @@ step:
     if (stop_map_marked(marks, pc)) goto out;
     if (mode != NUT_BURST_SLOW) {
       w = nut_window_at<true>(sim, cpu, pc, marks);
+      wend = w.at + w.len;
       off = (uint16_t)(pc - w.lo);
       if (off >= w.len) mode = NUT_BURST_SLOW;
     }
@@ -570,7 +583,8 @@ step:
   if (Clock) phineas_count_step(clock);
   cy = (cy << 1) & 2;
   ia = pc;
-  word = w.at[off];
+  wp = w.at + off;
+  word = *wp;
   if (mode == NUT_INST_NORMAL) goto* label[word];
   pc = (uint16_t)(pc + 1);
   cpu->inst_state = NUT_INST_NORMAL;
