@@ -393,6 +393,10 @@ void nut_select_fast_burst(bool on) { nut_fast_selected = on; }
 // step code.
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   if (nut_fast_selected) {
+    // The chips that take step events, gathered when the list changed (the
+    // fast burst takes only a list that is up to date).
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+    if (cpu && cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
     const int64_t done = nut_fast_burst(sim, n, stop_map);
     if (done >= 0) return done;
   }

@@ -328,6 +328,15 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   NUT_FIELDS;                                   \
   NUT_STRETCH(NUT_LEFT, Coconut ? *lcd_count : 0)
 #define NUT_STORE NUT_STORE_LESS(0)
+// The LCD's refresh at the step about to run, whose countdown is at 0; the
+// new countdown starts after the step (a stretch of at least that step).
+#define NUT_REFRESH                                                                \
+  do {                                                                             \
+    *lcd_count = (int32_t)count_end;                                               \
+    sim->cycle_count = cycle0 + (uint64_t)(n - end_left);                          \
+    coconut_lcd_refresh(sim, lcd);                                                 \
+    NUT_STRETCH(end_left, *lcd_count < 0 ? 1 : (int64_t)*lcd_count + 1);           \
+  } while (0)
 // The word's operation, with the state written back (the step not counted
 // as run yet, with a clear carry) and taken again.
 #define NUT_CALL_OP                    \
@@ -338,7 +347,7 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   NUT_RELOAD
 // The next step: a plain word of the window goes straight to its kind.
 #define NUT_NEXT                                                                  \
-  if (run == 0) goto step;                                                        \
+  if (run == 0) goto due;                                                         \
   off = (uint16_t)(pc - w.lo);                                                    \
   if (off >= w.len) goto step;                                                    \
   run--;                                                                          \
@@ -352,7 +361,8 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
 #define NUT_ON                                 \
   pc = (uint16_t)(pc + 1);                     \
   wp++;                                        \
-  if (run == 0 || wp == wend) goto step;       \
+  if (run == 0) goto due;                      \
+  if (wp == wend) goto step;                   \
   run--;                                       \
   if (Clock) phineas_count_step(clock);        \
   cy = (cy << 1) & 2;                          \
@@ -544,6 +554,15 @@ handler:
   if (mode != NUT_INST_NORMAL) goto step;
   NUT_NEXT;
 
+due:
+  // A plain word where the burst ends or the LCD's refresh is due; the
+  // refresh comes before the word, as in the step code.
+  if (end_left == 0) goto out;
+  off = (uint16_t)(pc - w.lo);
+  if (off >= w.len) goto step;
+  if (Coconut) NUT_REFRESH;
+  NUT_NEXT;
+
 step:
   // The way every step can take: the breakpoint test and the window when pc
   // has left it, and the steps that are not plain words.
@@ -571,14 +590,9 @@ step:
     mode = fast_mode(cpu);
     goto step;
   }
-  if (Coconut && run == 0) {
-    // The LCD's refresh is due at this step (the burst's end was tested
-    // above); its new countdown starts after the step.
-    *lcd_count = (int32_t)count_end;
-    sim->cycle_count = cycle0 + (uint64_t)(n - end_left);
-    coconut_lcd_refresh(sim, lcd);
-    NUT_STRETCH(end_left, (int64_t)*lcd_count + 1);
-  }
+  // The LCD's refresh when it is due at this step (the burst's end was
+  // tested above).
+  if (Coconut && run == 0) NUT_REFRESH;
   run--;
   if (Clock) phineas_count_step(clock);
   cy = (cy << 1) & 2;
@@ -629,6 +643,7 @@ out:
 #undef NUT_RELOAD
 #undef NUT_STORE
 #undef NUT_STORE_LESS
+#undef NUT_REFRESH
 #undef NUT_STRETCH
 #undef NUT_LEFT
 }
