@@ -206,7 +206,7 @@ bool nut_execute_instruction(sim_t* sim);
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map);
 // Whether nut_run_burst runs the fast burst (registers packed in locals, one
 // dispatch per word) where it can, or always the burst through the step code
-// (the differential tests run both).
+// (the differential tests run both); the fast one by default.
 void nut_select_fast_burst(bool on);
 bool nut_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
 void nut_print_state(sim_t* sim);

@@ -383,9 +383,9 @@ int64_t nut_step_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   return nut_burst_on<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr, traced);
 }
 
-// Off until the fast burst is understood everywhere (a test of a reset and
-// a memory clear on a bare processor differs with it on).
-static bool nut_fast_selected = false;
+// The fast burst by default; the burst through the step code runs what the
+// fast one does not take (and every burst when the tests select it).
+static bool nut_fast_selected = true;
 
 void nut_select_fast_burst(bool on) { nut_fast_selected = on; }
 

@@ -232,7 +232,7 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, int k
 class NutBurst : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override { nut_select_fast_burst(GetParam()); }
-  void TearDown() override { nut_select_fast_burst(false); }  // the default
+  void TearDown() override { nut_select_fast_burst(true); }  // the default
 };
 
 INSTANTIATE_TEST_SUITE_P(Bursts, NutBurst, testing::Bool(),
