@@ -145,33 +145,49 @@ static bool lcd_pf_read(chip_t* cpu_chip, int n, int pf_addr) {
   return true;
 }
 
+// C's digit i from its digit bytes, or from C packed a digit per nibble.
+static inline unsigned lcd_digit(const uint8_t* c, int i) { return c[i]; }
+static inline unsigned lcd_digit(uint64_t c, int i) { return (unsigned)(c >> (4 * i)) & 15; }
+
 // Register write N, its access unrolled: the characters from C's digits.
-template <int N>
-static void lcd_write_chars(coconut_lcd_t* lcd, const uint8_t* c) {
+template <int N, typename Digits>
+static void lcd_write_chars(coconut_lcd_t* lcd, Digits c) {
   constexpr lcd_access_t acc = lcd_writes[N];
   int digit = 0;
   for (int ch = 0; ch < acc.chars; ch++) {
-    if ((acc.regs & REG_A) && digit < NUT_WSIZE) lcd_put(lcd->a, acc.left, c[digit++] & 15);
-    if ((acc.regs & REG_B) && digit < NUT_WSIZE) lcd_put(lcd->b, acc.left, c[digit++] & 15);
-    if ((acc.regs & REG_C) && digit < NUT_WSIZE) lcd_put(lcd->c, acc.left, c[digit++] & 1);
+    if ((acc.regs & REG_A) && digit < NUT_WSIZE) lcd_put(lcd->a, acc.left, lcd_digit(c, digit++) & 15);
+    if ((acc.regs & REG_B) && digit < NUT_WSIZE) lcd_put(lcd->b, acc.left, lcd_digit(c, digit++) & 15);
+    if ((acc.regs & REG_C) && digit < NUT_WSIZE) lcd_put(lcd->c, acc.left, lcd_digit(c, digit++) & 1);
   }
 }
 
-typedef void (*lcd_write_fn)(coconut_lcd_t* lcd, const uint8_t* c);
+template <typename Digits>
+using lcd_write_fn = void (*)(coconut_lcd_t* lcd, Digits c);
 
-template <size_t... N>
-static constexpr std::array<lcd_write_fn, sizeof...(N)> lcd_write_table(std::index_sequence<N...>) {
-  return {lcd_write_chars<(int)N>...};
+template <typename Digits, size_t... N>
+static constexpr std::array<lcd_write_fn<Digits>, sizeof...(N)> lcd_write_table(std::index_sequence<N...>) {
+  return {lcd_write_chars<(int)N, Digits>...};
 }
 
-static constexpr std::array<lcd_write_fn, 16> lcd_write_by_n = lcd_write_table(std::make_index_sequence<16>{});
+template <typename Digits>
+static constexpr std::array<lcd_write_fn<Digits>, 16> lcd_write_by_n =
+    lcd_write_table<Digits>(std::make_index_sequence<16>{});
 
 static bool lcd_pf_write_reg(chip_t* cpu_chip, int n, int pf_addr) {
   nut_cpu_t* cpu = (nut_cpu_t*)cpu_chip->data;
   coconut_lcd_t* lcd = lcd_of(cpu);
   if (!lcd || n < 0 || n > 15) return false;
   lcd->dirty = true;
-  lcd_write_by_n[n](lcd, cpu->c);
+  lcd_write_by_n<const uint8_t*>[n](lcd, cpu->c);
+  return true;
+}
+
+// The same write with C packed (the fast burst's).
+static bool lcd_pf_write_reg_packed(chip_t* cpu_chip, int n, int pf_addr, uint64_t c) {
+  coconut_lcd_t* lcd = lcd_of((nut_cpu_t*)cpu_chip->data);
+  if (!lcd || n < 0 || n > 15) return false;
+  lcd->dirty = true;
+  lcd_write_by_n<uint64_t>[n](lcd, c);
   return true;
 }
 
@@ -185,6 +201,7 @@ static bool lcd_pf_write_data(chip_t* cpu_chip, int reg, int pf_addr) {
 }
 
 static bool lcd_pf_ignore(chip_t* cpu_chip, int reg, int pf_addr) { return true; }
+static bool lcd_pf_ignore_packed(chip_t* cpu_chip, int reg, int pf_addr, uint64_t c) { return true; }
 
 // The punctuation bits by B >> 2: none, period, colon, comma (nothing for
 // the values a nibble cannot hold).
@@ -312,8 +329,10 @@ chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32
   nut_install_op(cpu, 0x320, lcd_op_display_toggle);
   nut_install_op(cpu, 0x3FC, lcd_op_compensation);
   nut_pf_attach(cpu, lcd->pf_addr, lcd_pf_read, lcd_pf_write_reg, lcd_pf_write_data);
+  nut_pf_attach_packed_write(cpu, lcd->pf_addr, lcd_pf_write_reg_packed);
   chip_t* chip = install_chip_record(sim, module, &coconut_lcd_descriptor, lcd);
   cpu->lcd_chip = chip;
   nut_pf_attach(cpu, lcd->aux_pf_addr, lcd_pf_ignore, lcd_pf_ignore, lcd_pf_ignore);
+  nut_pf_attach_packed_write(cpu, lcd->aux_pf_addr, lcd_pf_ignore_packed);
   return chip;
 }

@@ -65,6 +65,7 @@ typedef void (*nut_op_fn)(sim_t* sim, nut_cpu_t* cpu, int opcode);
 // Peripheral-address handler: (cpu chip, register number or peripheral
 // address, peripheral address); true when it handled the access.
 typedef bool (*nut_pf_fn)(chip_t* cpu_chip, int reg, int pf_addr);
+typedef bool (*nut_pf_packed_fn)(chip_t* cpu_chip, int reg, int pf_addr, uint64_t c);
 // Handler of the words after a select-peripheral instruction; the result is
 // the carry of a peripheral flag test.
 typedef bool (*nut_pf_instr_fn)(sim_t* sim, int word);
@@ -129,6 +130,11 @@ struct nut_cpu_t {
   // keeps what it found out about the processor and the bus across the
   // operations that cannot change it.
   uint8_t op_reach[NUT_OPCODES];
+  // Per opcode: what the fast burst does with it (nut_op_kind_t).
+  uint8_t op_kind[NUT_OPCODES];
+  // Taken afresh, unique among all processors, whenever op_kind changes, so
+  // that what the fast burst keeps made from it knows when it is stale.
+  uint32_t op_kind_generation;
 
   nut_page_t* pages[NUT_BANKS][NUT_PAGES];
   uint32_t bank_group[NUT_PAGES];
@@ -143,6 +149,12 @@ struct nut_cpu_t {
   nut_pf_fn pf_read[NUT_PF_MAX];
   nut_pf_fn pf_write_reg[NUT_PF_MAX];
   nut_pf_fn pf_write_data[NUT_PF_MAX];
+  // A register write of the peripheral as its pf_write_reg does it, with C
+  // given packed one digit per nibble (digit 0 lowest), for a peripheral
+  // whose writes read nothing of the processor but C and change nothing but
+  // its own chip: a burst that keeps C packed calls it without writing C
+  // back. Cleared by every attach; none where the peripheral has none.
+  nut_pf_packed_fn pf_write_reg_packed[NUT_PF_MAX];
   nut_pf_instr_fn pf_instr[NUT_PF_NUMBERS];
 
   // Flag-out tone bookkeeping.
@@ -192,6 +204,10 @@ void nut_free(sim_t* sim);
 bool nut_execute_cycle(sim_t* sim);
 bool nut_execute_instruction(sim_t* sim);
 int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map);
+// Whether nut_run_burst runs the fast burst (registers packed in locals, one
+// dispatch per word) where it can, or always the burst through the step code
+// (the differential tests run both); the fast one by default.
+void nut_select_fast_burst(bool on);
 bool nut_disassemble(sim_t* sim, disasm_args_t* args, char* buf, size_t len);
 void nut_print_state(sim_t* sim);
 int nut_event(sim_t* sim, chip_t* chip, int event, int arg1, int arg2, void* data);
@@ -284,6 +300,9 @@ void nut_flag_out(sim_t* sim, nut_cpu_t* cpu, uint8_t level);
 // --- peripheral bus ---
 // Mark a peripheral address present with its three handlers (any may be none).
 bool nut_pf_attach(nut_cpu_t* cpu, int pf_addr, nut_pf_fn read, nut_pf_fn write_reg, nut_pf_fn write_data);
+// The packed form of the register write attached at pf_addr just before
+// (see pf_write_reg_packed).
+void nut_pf_attach_packed_write(nut_cpu_t* cpu, int pf_addr, nut_pf_packed_fn write_reg);
 // The address is no longer present and has no handlers.
 void nut_pf_detach(nut_cpu_t* cpu, int pf_addr);
 bool nut_pf_instr_attach(nut_cpu_t* cpu, int number, nut_pf_instr_fn handler);

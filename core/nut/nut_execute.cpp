@@ -5,6 +5,7 @@
 #include "core/chips/chip.h"
 #include "core/nut/coconut_lcd.h"
 #include "core/nut/nut_beep.h"
+#include "core/nut/nut_burst_window.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_display.h"
 #include "core/nut/nut_ops.h"
@@ -172,112 +173,12 @@ bool nut_execute_cycle(sim_t* sim) {
   return nut_step_awake<true>(sim, cpu);
 }
 
-// The run of words a burst fetches from without a test: part of the page the
-// program counter is in, in the record visible there, that holds none of the
-// idle addresses nor, with breakpoints, a marked address. It is
-// found again when the program counter leaves it; after an operation or step
-// that may switch banks or change pages it is kept only while the page still
-// shows the same words. It points at the record's own words, so a write into
-// a writable page is seen at once.
-struct nut_window_t {
-  uint16_t lo;
-  uint16_t len;  // 0: not set
-  const rom_word_t* at;
-};
-
-static const rom_word_t nut_empty_page[NUT_PAGE_SIZE] = {};
-
-static inline const rom_word_t* nut_page_words(const nut_cpu_t* cpu, int page) {
-  const nut_page_t* record = nut_visible_page(cpu, page);
-  return record ? record->words : nut_empty_page;
-}
-
-// An idle address of the page [base, base + 4096) bounds the window around pc
-// from below (at or before pc: the window starts after it) or from above.
-static inline void nut_window_bound(int32_t idle, int32_t pc, int32_t base, int32_t* lo, int32_t* hi) {
-  if (idle < base || idle >= base + NUT_PAGE_SIZE) return;
-  if (idle <= pc) {
-    if (idle + 1 > *lo) *lo = idle + 1;
-  } else if (idle < *hi) {
-    *hi = idle;
-  }
-}
-
-// The window around pc; at an idle address it starts after pc. With a stop
-// map whose page has marks, it ends at the nearest marked addresses below
-// and above pc (pc itself is not marked: the caller stopped before it).
-template <bool Idle>
-[[gnu::noinline]] static nut_window_t nut_window_at(const sim_t* sim, const nut_cpu_t* cpu, uint16_t pc,
-                                                    const uint8_t* marks = nullptr) {
-  const int32_t base = pc & ~(NUT_PAGE_SIZE - 1);
-  int32_t lo = base, hi = base + NUT_PAGE_SIZE;
-  if (Idle) {
-    nut_window_bound(sim->idle_address, pc, base, &lo, &hi);
-    nut_window_bound(sim->idle_address2, pc, base, &lo, &hi);
-  }
-  if (marks) {
-    uint32_t mlo = (uint32_t)lo, mhi = (uint32_t)hi;
-    stop_map_bounds(marks, pc, &mlo, &mhi);
-    lo = (int32_t)mlo;
-    hi = (int32_t)mhi;
-  }
-  return nut_window_t{(uint16_t)lo, (uint16_t)(hi - lo), nut_page_words(cpu, pc >> 12) + (lo - base)};
-}
-
-// The window after an operation that reached the bus: kept while its page
-// shows the same record.
-static inline nut_window_t nut_window_recheck(const nut_cpu_t* cpu, nut_window_t w) {
-  if (w.len && nut_page_words(cpu, w.lo >> 12) != w.at - (w.lo & (NUT_PAGE_SIZE - 1))) w.len = 0;
-  return w;
-}
-
 // A word no window holds (at an idle address, or in a page with a
 // breakpoint): read directly, and an idle address noted when the step is an
 // instruction word.
 static rom_word_t nut_word_outside(sim_t* sim, nut_cpu_t* cpu, uint16_t pc, bool instruction) {
   if (instruction) nut_note_idle(sim, cpu);
   return nut_fetch(cpu, pc);
-}
-
-// Pages of the breakpoint map seen in a burst: which ones were looked at and
-// which of those have a marked address; a window in a page without marks
-// needs no look at the map.
-struct nut_stop_pages_t {
-  uint32_t seen = 0;
-  uint32_t marked = 0;
-};
-
-static bool nut_page_has_stops(const uint8_t* stop_map, int page) {
-  const uint8_t* bytes = stop_map + page * (NUT_PAGE_SIZE / 8);
-  uint64_t any = 0;
-  for (int k = 0; k < NUT_PAGE_SIZE / 8; k += 8) {
-    uint64_t v;
-    memcpy(&v, bytes + k, 8);
-    any |= v;
-  }
-  return any != 0;
-}
-
-// The map to bound a window in the page of address with: none when there
-// are no breakpoints or the page has no marks.
-static const uint8_t* nut_page_marks(const uint8_t* stop_map, nut_stop_pages_t* sp, uint16_t address) {
-  if (!stop_map) return nullptr;
-  const uint32_t bit = 1u << (address >> 12);
-  if (!(sp->seen & bit)) {
-    sp->seen |= bit;
-    if (nut_page_has_stops(stop_map, address >> 12)) sp->marked |= bit;
-  }
-  return (sp->marked & bit) ? stop_map : nullptr;
-}
-
-// What the next step of a burst is: the word kind (inst_state), or the
-// single-step body when a pause runs, a tone is to expire or the word is the
-// first at the target of a call to a 0 word.
-enum { NUT_BURST_SLOW = 0xFF };
-
-static inline uint8_t nut_burst_mode(const nut_cpu_t* cpu) {
-  return cpu->ce_pause_cycles || cpu->fo_last_change || cpu->xq_nop_return ? (uint8_t)NUT_BURST_SLOW
-                                                                             : cpu->inst_state;
 }
 
 // Steps while the processor is awake; a sleeping step goes through slot 4.
@@ -465,7 +366,7 @@ static int64_t nut_burst_on(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t
 // chip that takes step events, its refresh is counted down here (a Coconut
 // LCD on an HP-41, a Voyager LCD on any other Nut); when there is none, only
 // the processor's own share is left.
-int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+int64_t nut_step_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
   nut_cpu_t* cpu = nut_cpu_of_sim(sim);
   if (!cpu || (sim->debug_flags & 1)) return 0;
   const bool traced = sim->instruction_hook != nullptr;
@@ -481,6 +382,26 @@ int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
       return nut_burst_on<BUS_VOYAGER>(sim, cpu, n, stop_map, only, traced);
   }
   return nut_burst_on<BUS_EVENTS>(sim, cpu, n, stop_map, nullptr, traced);
+}
+
+// The fast burst by default; the burst through the step code runs what the
+// fast one does not take (and every burst when the tests select it).
+static bool nut_fast_selected = true;
+
+void nut_select_fast_burst(bool on) { nut_fast_selected = on; }
+
+// The fast burst where it takes the simulator, else the burst through the
+// step code.
+int64_t nut_run_burst(sim_t* sim, int64_t n, const uint8_t* stop_map) {
+  if (nut_fast_selected) {
+    // The chips that take step events, gathered when the list changed (the
+    // fast burst takes only a list that is up to date).
+    nut_cpu_t* cpu = nut_cpu_of_sim(sim);
+    if (cpu && cpu->step_list_changes != sim->chip_list_changes) nut_gather_step_chips(sim, cpu);
+    const int64_t done = nut_fast_burst(sim, n, stop_map);
+    if (done >= 0) return done;
+  }
+  return nut_step_burst(sim, n, stop_map);
 }
 
 // A word stream that never leaves peripheral mode (a ROM of even words after a

@@ -1,5 +1,6 @@
 // The Nut opcode table: classes 0 (special instructions), 1 (long jump and
 // call) and 3 (short jump), and the table builder.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -19,11 +20,18 @@ void nut_illegal_op(sim_t* sim, nut_cpu_t* cpu, int opcode) {
   diag_trace("illegal opcode %03x at %04x\n", opcode, cpu->inst_addr);
 }
 
+// The generations of op_kind tables, counted over all processors (0: none).
+static std::atomic<uint32_t> nut_op_kind_generations{0};
+
+static void nut_op_kinds_changed(nut_cpu_t* cpu) { cpu->op_kind_generation = ++nut_op_kind_generations; }
+
 nut_op_fn nut_install_op(nut_cpu_t* cpu, int opcode, nut_op_fn op) {
   if (opcode < 0 || opcode >= NUT_OPCODES) return nullptr;
   nut_op_fn old = cpu->op_table[opcode];
   cpu->op_table[opcode] = op;
   cpu->op_reach[opcode] = NUT_REACH_BUS;
+  cpu->op_kind[opcode] = NUT_KIND_HANDLER;
+  nut_op_kinds_changed(cpu);
   return old;
 }
 
@@ -330,8 +338,42 @@ static nut_op_reach_t nut_op_reach(nut_op_fn op) {
   return NUT_REACH_REGISTERS;
 }
 
+// The kind of an opcode for the fast burst: by the operation the table
+// holds, so that a replaced or missing operation goes to its handler.
+static uint8_t nut_op_kind(const nut_cpu_t* cpu, int opcode) {
+  struct kind_of_t {
+    nut_op_fn op;
+    nut_op_kind_t kind;
+  };
+  static const kind_of_t kinds[] = {
+      {op_short_jump, NUT_KIND_SHORT_JUMP},     {op_long_first, NUT_KIND_LONG_FIRST},
+      {op_nop, NUT_KIND_NOP},                   {op_clear_status, NUT_KIND_CLEAR_S},
+      {op_set_status, NUT_KIND_SET_S},          {op_test_status, NUT_KIND_TEST_S},
+      {op_load_constant, NUT_KIND_LOAD_CONSTANT}, {op_test_pointer, NUT_KIND_TEST_POINTER},
+      {op_set_pointer, NUT_KIND_SET_POINTER},   {op_dec_pointer, NUT_KIND_DEC_POINTER},
+      {op_inc_pointer, NUT_KIND_INC_POINTER},   {op_select_p, NUT_KIND_SELECT_P},
+      {op_select_q, NUT_KIND_SELECT_Q},         {op_p_eq_q, NUT_KIND_P_EQ_Q},
+      {op_m_eq_c, NUT_KIND_M_EQ_C},             {op_c_eq_m, NUT_KIND_C_EQ_M},
+      {op_c_ex_m, NUT_KIND_C_EX_M},             {op_n_eq_c, NUT_KIND_N_EQ_C},
+      {op_c_eq_n, NUT_KIND_C_EQ_N},             {op_c_ex_n, NUT_KIND_C_EX_N},
+      {op_clear_abc, NUT_KIND_CLEAR_ABC},       {op_c_or_a, NUT_KIND_C_OR_A},
+      {op_c_and_a, NUT_KIND_C_AND_A},           {op_set_hex, NUT_KIND_SET_HEX},
+      {op_set_dec, NUT_KIND_SET_DEC},           {op_return, NUT_KIND_RETURN},
+      {op_return_carry, NUT_KIND_RETURN_CARRY}, {op_return_no_carry, NUT_KIND_RETURN_NO_CARRY},
+      {op_load_immediate, NUT_KIND_LOAD_IMMEDIATE}, {op_select_ram, NUT_KIND_SELECT_RAM},
+      {op_reg_eq_c, NUT_KIND_REG_WRITE},        {op_c_eq_reg, NUT_KIND_REG_READ},
+  };
+  const nut_op_fn op = cpu->op_table[opcode];
+  if ((opcode & 3) == 2 && op == nut_arith_ops[opcode >> 2]) return (uint8_t)(opcode >> 5);
+  for (const kind_of_t& k : kinds)
+    if (op == k.op) return k.kind;
+  return cpu->op_reach[opcode] == NUT_REACH_REGISTERS ? NUT_KIND_REGISTERS : NUT_KIND_HANDLER;
+}
+
 static void nut_mark_op_reach(nut_cpu_t* cpu) {
   for (int op = 0; op < NUT_OPCODES; op++) cpu->op_reach[op] = nut_op_reach(cpu->op_table[op]);
+  for (int op = 0; op < NUT_OPCODES; op++) cpu->op_kind[op] = nut_op_kind(cpu, op);
+  nut_op_kinds_changed(cpu);
 }
 
 void nut_build_op_table(sim_t* sim, nut_cpu_t* cpu) {

@@ -31,3 +31,45 @@ inline uint16_t nut_short_jump(uint16_t pc, int opcode, uint8_t prev_carry) {
   if (offset & 0x40) offset -= 0x80;
   return (uint16_t)(pc + offset - 1);
 }
+
+// What the fast burst does with an opcode: the class-2 operations by number
+// (bits 9..5), the words it runs itself, and the ones it hands to their
+// operation by what that operation reaches.
+enum nut_op_kind_t : uint8_t {
+  NUT_KIND_ARITH_LAST = 31,
+  NUT_KIND_SHORT_JUMP,
+  NUT_KIND_LONG_FIRST,
+  NUT_KIND_NOP,
+  NUT_KIND_CLEAR_S,
+  NUT_KIND_SET_S,
+  NUT_KIND_TEST_S,
+  NUT_KIND_LOAD_CONSTANT,
+  NUT_KIND_TEST_POINTER,
+  NUT_KIND_SET_POINTER,
+  NUT_KIND_DEC_POINTER,
+  NUT_KIND_INC_POINTER,
+  NUT_KIND_SELECT_P,
+  NUT_KIND_SELECT_Q,
+  NUT_KIND_P_EQ_Q,
+  NUT_KIND_M_EQ_C,
+  NUT_KIND_C_EQ_M,
+  NUT_KIND_C_EX_M,
+  NUT_KIND_N_EQ_C,
+  NUT_KIND_C_EQ_N,
+  NUT_KIND_C_EX_N,
+  NUT_KIND_CLEAR_ABC,
+  NUT_KIND_C_OR_A,
+  NUT_KIND_C_AND_A,
+  NUT_KIND_SET_HEX,
+  NUT_KIND_SET_DEC,
+  NUT_KIND_RETURN,
+  NUT_KIND_RETURN_CARRY,
+  NUT_KIND_RETURN_NO_CARRY,
+  NUT_KIND_LOAD_IMMEDIATE,
+  NUT_KIND_SELECT_RAM,
+  NUT_KIND_REG_WRITE,
+  NUT_KIND_REG_READ,
+  NUT_KIND_REGISTERS,  // an operation on the registers alone, by its handler
+  NUT_KIND_HANDLER,    // any other operation, by its handler
+  NUT_KIND_COUNT
+};

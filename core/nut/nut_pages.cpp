@@ -105,7 +105,9 @@ bool nut_write_rom(sim_t* sim, uint8_t bank, uint32_t address, const rom_word_t*
   int page = (int)(address / NUT_PAGE_SIZE);
   nut_page_t* record = cpu->pages[bank][page];
   if (!record) record = nut_push_page(cpu, bank, page, false, nullptr);
-  record->words[address % NUT_PAGE_SIZE] = *word;
+  // A word holds ten bits: the bursts take a word as an index into the
+  // opcode tables.
+  record->words[address % NUT_PAGE_SIZE] = (rom_word_t)(*word & (NUT_OPCODES - 1));
   return true;
 }
 

@@ -46,7 +46,12 @@ bool nut_pf_attach(nut_cpu_t* cpu, int pf_addr, nut_pf_fn read, nut_pf_fn write_
   cpu->pf_read[pf_addr] = read;
   cpu->pf_write_reg[pf_addr] = write_reg;
   cpu->pf_write_data[pf_addr] = write_data;
+  cpu->pf_write_reg_packed[pf_addr] = nullptr;
   return true;
+}
+
+void nut_pf_attach_packed_write(nut_cpu_t* cpu, int pf_addr, nut_pf_packed_fn write_reg) {
+  if (pf_addr >= 0 && pf_addr < cpu->pf_count) cpu->pf_write_reg_packed[pf_addr] = write_reg;
 }
 
 void nut_pf_detach(nut_cpu_t* cpu, int pf_addr) {

@@ -160,6 +160,8 @@ void expect_same_state(side_t* x, side_t* y, const char* where) {
     c->select_listeners = false;
     // Only the burst reads it, after clearing it itself.
     c->bus_touched = false;
+    // Unique to each processor.
+    c->op_kind_generation = 0;
   }
   ASSERT_EQ(memcmp(&cx, &cy, sizeof cx), 0) << where << " at pc " << cpu_of(x)->pc << "/" << cpu_of(y)->pc;
   ASSERT_EQ(x->sim->cycle_count, y->sim->cycle_count) << where;
@@ -225,7 +227,18 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, int k
     ASSERT_TRUE(burst->handovers[i] == single->handovers[i]) << "hand-over " << i;
 }
 
-TEST(NutBurst, BenchProgramMatchesSingleSteps) {
+// Every test runs with each burst nut_run_burst can run: the fast one
+// (registers in locals) and the one through the step code.
+class NutBurst : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { nut_select_fast_burst(GetParam()); }
+  void TearDown() override { nut_select_fast_burst(true); }  // the default
+};
+
+INSTANTIATE_TEST_SUITE_P(Bursts, NutBurst, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Fast" : "StepCode"; });
+
+TEST_P(NutBurst, BenchProgramMatchesSingleSteps) {
   for (bool with_lcd : {true, false}) {
     side_t x, y;
     ASSERT_TRUE(open_side(&x, nut_bench_program_assemble(), with_lcd));
@@ -237,9 +250,25 @@ TEST(NutBurst, BenchProgramMatchesSingleSteps) {
   }
 }
 
+// A ROM word written with bits above the ten a word holds keeps its ten
+// bits: read back so, and run so by the bursts as by single steps.
+TEST_P(NutBurst, RomWordsAboveTenBitsKeepTheirTenBits) {
+  side_t x, y;
+  ASSERT_TRUE(open_side(&x, nut_bench_program_assemble(), false));
+  ASSERT_TRUE(open_side(&y, nut_bench_program_assemble(), false));
+  for (side_t* s : {&x, &y}) {
+    const rom_word_t wide[] = {0xFC00, 0x0400 | 0x1AE};  // nop and a=a-1 w with high bits
+    for (uint32_t i = 0; i < 2; i++) ASSERT_TRUE(s->sim->ops->write_rom(s->sim, 0, i, &wide[i]));
+    rom_word_t back = 0;
+    ASSERT_TRUE(s->sim->ops->read_rom(s->sim, 0, 1, &back));
+    EXPECT_EQ(back, 0x1AE);
+  }
+  run_both(&x, &y, 20000, 5);
+}
+
 // Random words: peripheral selects, sleep, tones and missing registers
 // included; the diagnostics go to the null device.
-TEST(NutBurst, RandomRomMatchesSingleSteps) {
+TEST_P(NutBurst, RandomRomMatchesSingleSteps) {
   quiet_stdout_t quiet;
   for (uint32_t seed : {5u, 77u, 901u}) {
     side_t x, y;
@@ -268,7 +297,7 @@ void write_words(side_t* s, int bank, const nut_program_t& program) {
 // program switches the page's bank from inside it and goes on in the other
 // bank at the next word. The bank selects are literal words: 0x180 selects
 // bank 1 (ENBANK2), 0x100 bank 0 (ENBANK1).
-TEST(NutBurst, BankSwitchInsideThePageMatchesSingleSteps) {
+TEST_P(NutBurst, BankSwitchInsideThePageMatchesSingleSteps) {
   const nut_program_t page0 = assemble(R"(
           set hex
           golong loop
@@ -312,7 +341,7 @@ TEST(NutBurst, BankSwitchInsideThePageMatchesSingleSteps) {
 // A program in a writable page writes the word it jumps to next (WROM:
 // address in C digits 6..3, word in digits 2..0), alternating between two
 // operations, so each pass runs a word written since the page was last read.
-TEST(NutBurst, WritesIntoTheRunningPageMatchSingleSteps) {
+TEST_P(NutBurst, WritesIntoTheRunningPageMatchSingleSteps) {
   // The two words written: a=a+1 w (0x16E) and c=c+1 w (0x22E).
   ASSERT_EQ(nut_enc_arith(11, 3), 0x16E);
   ASSERT_EQ(nut_enc_arith(17, 3), 0x22E);
@@ -365,7 +394,7 @@ bool switch_bank_on_read(chip_t* cpu_chip, int reg, int pf_addr) {
 // The read and select words are literal: 0x130 ldi, 0x270 sel ram, 0x3F0 sel
 // pfad, 0x078 c=reg 1 (register 0x201 does not exist, so the peripheral
 // alone answers).
-TEST(NutBurst, PeripheralHandlerThatSwitchesBanksMatchesSingleSteps) {
+TEST_P(NutBurst, PeripheralHandlerThatSwitchesBanksMatchesSingleSteps) {
   const nut_program_t bank0 = assemble(R"(
           .word 0x130; .word 0x200   // ldi 0x200
           .word 0x270                // sel ram
@@ -413,7 +442,7 @@ size_t word_changes(const side_t& s) {
 // With a chip that takes every step's event (the infrared printer's
 // interface) beside the LCD, every step goes through the chips' events and
 // the step body: the same on both paths, the display hand-overs included.
-TEST(NutBurst, ChipsWithStepEventsMatchSingleSteps) {
+TEST_P(NutBurst, ChipsWithStepEventsMatchSingleSteps) {
   side_t x, y;
   for (side_t* s : {&x, &y}) {
     ASSERT_TRUE(open_side(s, nut_bench_program_assemble(), true));
@@ -428,7 +457,7 @@ TEST(NutBurst, ChipsWithStepEventsMatchSingleSteps) {
 // The pause instructions of the CE variant (0x018 a second's worth of steps,
 // 0x118 as many as C's low digits ask), as literal words: the steps of a
 // pause go through the step body, and the loop resumes after them.
-TEST(NutBurst, PausesMatchSingleSteps) {
+TEST_P(NutBurst, PausesMatchSingleSteps) {
   const nut_program_t program = assemble(R"(
           nop
     loop: a=a+1 x
@@ -453,7 +482,7 @@ TEST(NutBurst, PausesMatchSingleSteps) {
 
 // The busy-display benchmark's loop (a character into the LCD on every pass):
 // every hand-over carries new words, the same at the same cycle on both paths.
-TEST(NutBurst, BusyDisplayProgramMatchesSingleSteps) {
+TEST_P(NutBurst, BusyDisplayProgramMatchesSingleSteps) {
   side_t x, y;
   for (side_t* s : {&x, &y}) {
     ASSERT_TRUE(open_side(s, nut_busy_display_program_assemble(), true, true));
@@ -471,7 +500,7 @@ TEST(NutBurst, BusyDisplayProgramMatchesSingleSteps) {
 // give at that moment, also when a refresh reuses the words it made before.
 // After an annunciator write and after a toggle it waits longer than a
 // refresh period with the characters unchanged.
-TEST(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
+TEST_P(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
   const nut_program_t program = assemble(std::string(R"(
           nop
           ldi 0x0FD
@@ -534,7 +563,7 @@ void add_timed_chips(side_t* s) {
 // events), on random words that select their peripherals and on a program
 // that prints a line every 16 passes (bytes sent to peripheral 9, 0xE0
 // prints), with and without the LCD.
-TEST(NutBurst, ClockPrinterAndCardReaderMatchSingleSteps) {
+TEST_P(NutBurst, ClockPrinterAndCardReaderMatchSingleSteps) {
   for (uint32_t seed : {19u, 604u}) {
     side_t x, y;
     for (side_t* s : {&x, &y}) {
@@ -586,7 +615,7 @@ void expect_stop_at(side_t* s, std::initializer_list<uint32_t> breakpoints, int6
   EXPECT_EQ(s->sim->debugger_stops, 1u);
 }
 
-TEST(NutBurst, BreakpointsStopTheBurstBeforeTheWord) {
+TEST_P(NutBurst, BreakpointsStopTheBurstBeforeTheWord) {
   side_t x;
   ASSERT_TRUE(open_side(&x, nut_bench_program_assemble(), true));
   expect_stop_at(&x, {0xF000, 3}, 1000, 3);
@@ -595,7 +624,7 @@ TEST(NutBurst, BreakpointsStopTheBurstBeforeTheWord) {
 // A burst that has run through a page without breakpoints still stops at one
 // in the page a jump takes it to, also when the jump comes many words later,
 // and a breakpoint in a page the program never enters changes nothing.
-TEST(NutBurst, BreakpointsInAnotherPageStopTheBurst) {
+TEST_P(NutBurst, BreakpointsInAnotherPageStopTheBurst) {
   const nut_program_t page0 = assemble(R"(
           set hex
     loop: a=a+1 x
@@ -633,7 +662,7 @@ const char* const bounded_loop = R"(
           golong below
 )";
 
-TEST(NutBurst, BreakpointsInTheRunningPageStopWhereTheyAre) {
+TEST_P(NutBurst, BreakpointsInTheRunningPageStopWhereTheyAre) {
   struct row_t {
     uint32_t breakpoint, pc;
     uint64_t a;  // A when the run stops
@@ -665,7 +694,7 @@ TEST(NutBurst, BreakpointsInTheRunningPageStopWhereTheyAre) {
 // and waits longer than a refresh period after each change. Both paths hand
 // over the same words at the same cycles, and every hand-over shows the
 // registers as they are.
-TEST(NutBurst, VoyagerHandOversShowTheRegistersAsTheyAre) {
+TEST_P(NutBurst, VoyagerHandOversShowTheRegistersAsTheyAre) {
   const nut_program_t program = assemble(std::string(R"(
           nop
           ldi 0
@@ -749,6 +778,72 @@ TEST(NutBurst, VoyagerHandOversShowTheRegistersAsTheyAre) {
   {
     quiet_stdout_t quiet;
     run_both(&p, &q, 1000000, 58, 4);
+  }
+}
+
+// A program of literal words at address 0 that ends with a nop and an
+// unconditional short jump back to 0.
+nut_program_t literal_loop(std::vector<uint16_t> words) {
+  words.push_back(0x000);
+  const uint32_t at = (uint32_t)words.size();
+  words.push_back((uint16_t)(((0x80 - at) & 0x7f) << 3 | 3));  // ?nc goto 0
+  nut_program_t program;
+  for (uint32_t i = 0; i < words.size(); i++) program.words[i] = words[i];
+  return program;
+}
+
+// Each class of word the fast burst runs itself, as literal words, against
+// single steps at every burst length up to twice the loop's, with and
+// without the LCD.
+TEST_P(NutBurst, LiteralWordsOfEveryClassMatchSingleSteps) {
+  quiet_stdout_t quiet;  // the stray reads of a missing register warn
+  struct row_t {
+    const char* what;
+    std::vector<uint16_t> words;
+  };
+  const row_t rows[] = {
+      {"decimal arithmetic on every field",
+       {0x2A0, 0x16E, 0x22E, 0x15A, 0x306, 0x06A, 0x2BE, 0x3EE, 0x252, 0x1F2, 0x122, 0x24E, 0x26A, 0x286,
+        0x2C6, 0x2F6, 0x322, 0x33E, 0x36E, 0x39E, 0x3A2, 0x3C6}},
+      {"binary arithmetic, then decimal on digits above 9",
+       {0x260, 0x16E, 0x16E, 0x1EE, 0x22E, 0x012, 0x0AE, 0x0EE, 0x10E, 0x18E, 0x1AE, 0x1CE, 0x20E, 0x2A0,
+        0x12E, 0x1EE, 0x246, 0x28E, 0x30E, 0x32E}},
+      {"pointers and status bits",
+       {0x15C, 0x150, 0x250, 0x3D4, 0x3DC, 0x154, 0x0E0, 0x0DC, 0x0D0, 0x3D4, 0x120, 0x122, 0x3DC, 0x0A0,
+        0x008, 0x00C, 0x004, 0x00C, 0x3C2, 0x2DC, 0x3DC, 0x3D4, 0x014, 0x01C, 0x3D4, 0x3D4, 0x3D4, 0x010, 0x120}},
+      {"register copies and exchanges, load-immediate",
+       {0x130, 0x2A5, 0x158, 0x16E, 0x1D8, 0x198, 0x070, 0x22E, 0x0F0, 0x0B0, 0x370, 0x3B0, 0x130, 0x3FF,
+        0x1A0, 0x0EE, 0x06E}},
+      {"short jumps both ways, long calls and jumps, returns",
+       // 0x051 0x000 call 0x0014, 0x041 0x003 / 0x002 jump to 0x0010 on carry / no carry.
+       {0x16E, 0x2A0, 0x01B, 0x3D4, 0x00F, 0x051, 0x000, 0x26E, 0x3A0, 0x041, 0x003, 0x041, 0x002, 0x3D4,
+        0x3D4, 0x3D4, 0x00C, 0x360, 0x000, 0x36B, 0x22E, 0x3E0}},
+      {"data registers", {0x130, 0x005, 0x270, 0x22E, 0x0E8, 0x16E, 0x0F8, 0x028, 0x038, 0x130, 0x3FF, 0x270,
+                          0x0E8, 0x0F8, 0x130, 0x00A, 0x270, 0x0E8}},
+      // ldi 0x0FD, sel pfad, disp toggle; reg=c 13 and 1 where no data register
+      // is (0x0FF), then at 0x00D where one is beside the LCD; c=reg 13, data=c.
+      {"peripheral writes beside data registers",
+       {0x130, 0x0FD, 0x3F0, 0x320, 0x130, 0x0FF, 0x270, 0x130, 0x2A5, 0x368, 0x068, 0x130, 0x005, 0x270,
+        0x130, 0x17B, 0x368, 0x378, 0x2F0}},
+  };
+  for (const row_t& row : rows) {
+    const nut_program_t program = literal_loop(row.words);
+    for (bool with_lcd : {true, false})
+      for (int64_t length = 1; length <= 2 * (int64_t)program.words.size(); length++) {
+        SCOPED_TRACE(std::string(row.what) + (with_lcd ? ", with the LCD" : "") + ", bursts of " +
+                     std::to_string(length));
+        side_t x, y;
+        ASSERT_TRUE(open_side(&x, program, with_lcd));
+        ASSERT_TRUE(open_side(&y, program, with_lcd));
+        sim_start(x.sim);
+        for (int64_t done = 0; done < 2000; done += length) {
+          sim_advance(x.sim, length);
+          for (int64_t i = 0; i < length; i++) y.sim->ops->execute_cycle(y.sim);
+          expect_same_state(&x, &y, "after a burst");
+          if (testing::Test::HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(x.handovers == y.handovers);
+      }
   }
 }
 
