@@ -121,10 +121,11 @@ struct calc_t {
   uint8_t repaint;
   uint8_t hidden;  // never shown in the main window
   uint64_t display_words[SIM_DISPLAY_WORDS];
-  // display_words hold the words of the simulator's last hand-off of its own
-  // SIM_DISPLAY_WORDS words: a hand-off that it says changed nothing needs
-  // no compare. Whatever else writes display_words clears it.
-  bool display_words_synced;
+  // Not 0 when display_words hold the words of the simulator's last hand-off
+  // of its own words (this many, zeros after them): a hand-off of as many
+  // that it says changed nothing needs no compare. Whatever else writes
+  // display_words sets it to 0.
+  uint8_t display_words_synced;
 
   // Key queue.
   int32_t key_down;  // CALC_NO_KEY when none

@@ -190,7 +190,7 @@ bool calc_rebuild_sim(calc_t* calc, calc_fill_fn fill, void* data) {
     if (fresh) sim_quit(fresh);
     free(copy);
     memcpy(calc->display_words, words, sizeof words);
-    calc->display_words_synced = false;
+    calc->display_words_synced = 0;
     calc->repaint = 1;
     if (ran) sim_start(old);
     return false;
@@ -201,6 +201,8 @@ bool calc_rebuild_sim(calc_t* calc, calc_fill_fn fill, void* data) {
   trace_destroy(calc);
   sim_quit(old);
   calc->sim = fresh;
+  // What the fresh simulator says of its words is against its own hand-offs.
+  calc->display_words_synced = 0;
   calc->machine = machine_services_for(fresh);
   if (!calc->hidden) panamatik_select_for_options(fresh);
   calc_release_all_keys(calc);

@@ -304,10 +304,30 @@ void run_with_progress(paste_context_t* context, int64_t n) {
   calc->repaint = 1;
 }
 
+// The instance's words are these n, zeros after them.
+static bool display_words_equal(const calc_t* calc, size_t n, const uint64_t* words) {
+  bool same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
+  for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
+  return same;
+}
+
 // The computed dot-matrix display decodes the value again once the
 // calculator has gone to sleep, with the words unchanged.
 [[gnu::noinline]] static void note_same_display_words(calc_t* calc) {
   if (!calc->repaint && dm_display_shown(calc) && dm_cache_stale(calc)) calc->repaint = 1;
+}
+
+// The words handed over compared with the instance's and stored when they
+// differ; the instance then holds them in step with the simulator's own
+// words when it handed those over saying what it knows of them.
+[[gnu::noinline]] static bool compare_display_words(calc_t* calc, const sim_t* sim, int count,
+                                                    const uint64_t* words) {
+  const size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
+  const bool same = display_words_equal(calc, n, words);
+  if (!same) store_display_words(calc, n, words);
+  const bool own = sim && sim->display_changed != SIM_DISPLAY_UNKNOWN && words == sim->display_words;
+  calc->display_words_synced = own && n > 0 && n == (size_t)count ? (uint8_t)n : 0;
+  return same;
 }
 
 void update_display_words(void* data, int count, const uint64_t* words) {
@@ -315,24 +335,22 @@ void update_display_words(void* data, int count, const uint64_t* words) {
   if (!calc) return;
   // Called by the display chips many times a second, mostly with the words
   // unchanged: compare in place before copying anything, and not at all when
-  // the simulator hands over its own words saying whether they changed.
+  // the simulator hands over its own words, as many as the last time, saying
+  // whether they changed.
   const sim_t* sim = calc->sim;
   bool same;
-  if (sim && sim->display_changed != SIM_DISPLAY_UNKNOWN && words == sim->display_words &&
-      count >= SIM_DISPLAY_WORDS) {
-    same = calc->display_words_synced ? sim->display_changed == SIM_DISPLAY_SAME
-                                      : memcmp(calc->display_words, words, sizeof calc->display_words) == 0;
-    calc->display_words_synced = true;
+  if (sim && words == sim->display_words && count == calc->display_words_synced && count > 0 &&
+      sim->display_changed != SIM_DISPLAY_UNKNOWN) {
+    same = sim->display_changed == SIM_DISPLAY_SAME;
     if (!same) {
-      memcpy(calc->display_words, words, sizeof calc->display_words);
+      if (count == SIM_DISPLAY_WORDS)
+        memcpy(calc->display_words, words, sizeof calc->display_words);
+      else
+        memcpy(calc->display_words, words, (size_t)count * sizeof(uint64_t));
       calc->repaint = 1;
     }
   } else {
-    calc->display_words_synced = false;
-    size_t n = count <= 0 ? 0 : count < SIM_DISPLAY_WORDS ? (size_t)count : (size_t)SIM_DISPLAY_WORDS;
-    same = memcmp(calc->display_words, words, n * sizeof(uint64_t)) == 0;
-    for (size_t i = n; i < SIM_DISPLAY_WORDS && same; i++) same = calc->display_words[i] == 0;
-    if (!same) store_display_words(calc, n, words);
+    same = compare_display_words(calc, sim, count, words);
   }
   if (same && calc->render.dm) [[unlikely]]
     note_same_display_words(calc);

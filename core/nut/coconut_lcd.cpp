@@ -8,11 +8,13 @@
 #include <cstring>
 #include <utility>
 
+#include "core/bit_bytes.h"
 #include "core/calcdef/calcdef.h"
 #include "core/chips/chip.h"
 #include "core/nut/nut_cpu.h"
 #include "core/nut/nut_display.h"
 #include "core/sim/sim.h"
+#include "core/sim/sim_display_change.h"
 #include "core/util/diagnostics.h"
 
 enum { REG_A = 1, REG_B = 2, REG_C = 4 };
@@ -182,13 +184,19 @@ static bool lcd_pf_write_reg(chip_t* cpu_chip, int n, int pf_addr) {
   return true;
 }
 
+const std::array<coconut_lcd_write_fn, 16> coconut_lcd_packed_writes = lcd_write_by_n<uint64_t>;
+
 // The same write with C packed (the fast burst's).
 static bool lcd_pf_write_reg_packed(chip_t* cpu_chip, int n, int pf_addr, uint64_t c) {
   coconut_lcd_t* lcd = lcd_of((nut_cpu_t*)cpu_chip->data);
   if (!lcd || n < 0 || n > 15) return false;
   lcd->dirty = true;
-  lcd_write_by_n<uint64_t>[n](lcd, c);
+  coconut_lcd_packed_writes[n](lcd, c);
   return true;
+}
+
+bool coconut_lcd_at(const nut_cpu_t* cpu, unsigned pf) {
+  return pf < NUT_PF_MAX && cpu->pf_write_reg_packed[pf] == lcd_pf_write_reg_packed;
 }
 
 static bool lcd_pf_write_data(chip_t* cpu_chip, int reg, int pf_addr) {
@@ -211,53 +219,90 @@ static constexpr uint64_t lcd_punctuation[64] = {0, COCONUT_LCD_PERIOD, COCONUT_
 static void lcd_build_glyphs(sim_t* sim, coconut_lcd_t* lcd) {
   static const uint64_t no_chargen[128] = {};
   const uint64_t* chargen = sim->char_gen ? sim->char_gen : no_chargen;
-  for (int index = 0; index < 512; index++) {
-    const int a = index & 15, b = (index >> 4) & 15, c = index >> 8;
-    lcd->glyphs[index] = chargen[c * 64 + (b & 3) * 16 + a] | lcd_punctuation[b >> 2];
+  for (int index = 0; index < 1024; index++) {
+    const int a = index & 15, b = (index >> 4) & 15, c = (index >> 8) & 1;
+    lcd->glyphs[index] = chargen[c * 64 + (b & 3) * 16 + a] | lcd_punctuation[b >> 2] |
+                         (index >> 9 ? (uint64_t)COCONUT_LCD_ANNUNCIATOR : 0);
   }
   lcd->built_chargen = sim->char_gen;
   lcd->glyphs_built = true;
 }
 
-// The word of position I from the characters packed a byte each (b x 16 + a
-// in ab, c's bit in c1, positions 0..7 in the low words and 8..11 in the
-// high ones) and the annunciators.
+// The word of position I made again into the simulator's, from the low and
+// high bytes of the glyph numbers of the positions; the bits that changed.
 template <int I>
-[[gnu::always_inline]] static inline uint64_t lcd_word_at(const coconut_lcd_t* lcd, uint64_t ab_lo, uint64_t c1_lo,
-                                                          uint32_t ab_hi, uint32_t c1_hi, uint32_t ann) {
-  const unsigned ab = I < 8 ? (unsigned)(ab_lo >> (8 * I)) & 0xFF : (ab_hi >> (8 * (I - 8))) & 0xFF;
-  const unsigned c1 = I < 8 ? (unsigned)(c1_lo >> (8 * I)) & 1 : (c1_hi >> (8 * (I - 8))) & 1;
-  return lcd->glyphs[c1 << 8 | ab] | ((uint64_t)(ann << (17 - I)) & COCONUT_LCD_ANNUNCIATOR);
+[[gnu::always_inline]] static inline uint64_t lcd_remake(sim_t* sim, const coconut_lcd_t* lcd, const uint8_t* low,
+                                                        const uint8_t* high) {
+  uint64_t* at = &sim->display_words[COCONUT_LCD_CHARS - 1 - I];
+  const uint64_t word = lcd->glyphs[(unsigned)high[I] << 8 | low[I]], changed = *at ^ word;
+  *at = word;
+  return changed;
 }
 
-// Builds the words, then copies them into the simulator's, noting whether
-// any changed.
+// The simulator's display words made again from the registers, unless they
+// are what the words were last made from; what is then known of the words
+// against the previous hand-off's (core/sim/sim_display_change.h).
 template <size_t... I>
-static void lcd_build_words(sim_t* sim, const coconut_lcd_t* lcd, std::index_sequence<I...>) {
-  uint64_t words[COCONUT_LCD_CHARS] = {};
+static uint8_t lcd_build_words(sim_t* sim, coconut_lcd_t* lcd, std::index_sequence<I...>) {
+  uint64_t ab_lo = 0, c1_lo = 0;
+  uint32_t ab_hi = 0, c1_hi = 0, ann = 0;
   if (lcd->enable) {
     constexpr uint64_t low4 = 0x0F0F0F0F0F0F0F0Full, low1 = 0x0101010101010101ull;
     const lcd_reg96_t a = lcd_load(lcd->a), b = lcd_load(lcd->b), c = lcd_load(lcd->c);
-    const uint64_t ab_lo = (a.lo & low4) | (b.lo & low4) << 4, c1_lo = c.lo & low1;
-    const uint32_t ab_hi = (a.hi & (uint32_t)low4) | (b.hi & (uint32_t)low4) << 4, c1_hi = c.hi & (uint32_t)low1;
-    const uint32_t ann = lcd->ann;
-    ((words[COCONUT_LCD_CHARS - 1 - I] = lcd_word_at<(int)I>(lcd, ab_lo, c1_lo, ab_hi, c1_hi, ann)), ...);
+    ab_lo = (a.lo & low4) | (b.lo & low4) << 4;
+    c1_lo = c.lo & low1;
+    ab_hi = (a.hi & (uint32_t)low4) | (b.hi & (uint32_t)low4) << 4;
+    c1_hi = c.hi & (uint32_t)low1;
+    ann = lcd->ann;
   }
-  if (memcmp(sim->display_words, words, sizeof words) == 0) return;
-  memcpy(sim->display_words, words, sizeof words);
-  sim->display_changed = 1;
+  const uint8_t enable = lcd->enable != 0;
+  if (lcd->made && enable == lcd->made_from_enable && ann == lcd->made_from_ann && ab_lo == lcd->made_from_ab_lo &&
+      c1_lo == lcd->made_from_c1_lo && ab_hi == lcd->made_from_ab_hi && c1_hi == lcd->made_from_c1_hi)
+    return SIM_DISPLAY_SAME;
+  lcd->made = true;
+  lcd->made_from_enable = enable;
+  lcd->made_from_ann = (uint16_t)ann;
+  lcd->made_from_ab_lo = ab_lo;
+  lcd->made_from_c1_lo = c1_lo;
+  lcd->made_from_ab_hi = ab_hi;
+  lcd->made_from_c1_hi = c1_hi;
+  uint64_t changed = 0;
+  if (enable) {
+    // Each position's glyph number: its annunciator and c bit over b x 16 + a.
+    const uint64_t hi_lo = c1_lo | bit_bytes.of[ann & 0xFF] << 1;
+    const uint32_t hi_hi = c1_hi | (uint32_t)bit_bytes.of[(ann >> 8) & 15] << 1;
+    uint8_t low[COCONUT_LCD_CHARS], high[COCONUT_LCD_CHARS];
+    memcpy(low, &ab_lo, 8);
+    memcpy(low + 8, &ab_hi, 4);
+    memcpy(high, &hi_lo, 8);
+    memcpy(high + 8, &hi_hi, 4);
+    ((changed |= lcd_remake<(int)I>(sim, lcd, low, high)), ...);
+  } else {
+    for (int i = 0; i < COCONUT_LCD_CHARS; i++) {
+      changed |= sim->display_words[i];
+      sim->display_words[i] = 0;
+    }
+  }
+  return changed ? SIM_DISPLAY_NEW : SIM_DISPLAY_SAME;
 }
 
+// The words handed over (made again first when the registers were written),
+// saying whether they changed; the countdown starts again.
 static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
   if (lcd->built_chargen != sim->char_gen || !lcd->glyphs_built) {
     lcd_build_glyphs(sim, lcd);
+    lcd->made = false;
     lcd->dirty = true;
   }
+  uint8_t changed = SIM_DISPLAY_SAME;
   if (lcd->dirty) {
     lcd->dirty = false;
-    lcd_build_words(sim, lcd, std::make_index_sequence<COCONUT_LCD_CHARS>{});
+    changed = lcd_build_words(sim, lcd, std::make_index_sequence<COCONUT_LCD_CHARS>{});
   }
+  sim->display_changed = lcd->handed ? changed : (uint8_t)SIM_DISPLAY_UNKNOWN;
+  lcd->handed = true;
   sim_send_display(sim);
+  sim->display_changed = SIM_DISPLAY_UNKNOWN;
   lcd->count = COCONUT_LCD_REFRESH;
 }
 

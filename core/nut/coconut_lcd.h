@@ -1,10 +1,12 @@
 // The Coconut LCD: the HP-41 display driver on the Nut peripheral bus.
 #pragma once
+#include <array>
 #include <cstdint>
 
 struct sim_t;
 struct chip_t;
 struct plugged_module_t;
+struct nut_cpu_t;
 
 enum {
   COCONUT_LCD_CHARS = 12,
@@ -35,16 +37,38 @@ struct coconut_lcd_t {
   // operations, a register written by name, the chip's events); a refresh
   // builds the words only while it is set or the generator changed.
   bool dirty;
+  // What the simulator's display words were last made from, once `made`:
+  // the characters packed as the refresh packs them, the annunciators and
+  // enable (all 0 while disabled). Words are made again only when these
+  // changed.
+  bool made;
+  // A hand-off was made (before the first, nothing is known of the words
+  // against an earlier one).
+  bool handed;
+  uint8_t made_from_enable;
+  uint16_t made_from_ann;
+  uint32_t made_from_ab_hi, made_from_c1_hi;
+  uint64_t made_from_ab_lo, made_from_c1_lo;
   const uint64_t* built_chargen;
-  // The word of a character without its annunciator, by (c AND 1) x 256 +
-  // b x 16 + a: made again from the generator whenever that changes.
+  // The word of a character with its annunciator, by annunciator x 512 +
+  // (c AND 1) x 256 + b x 16 + a: made again from the generator whenever
+  // that changes.
   bool glyphs_built;
-  uint64_t glyphs[512];
+  uint64_t glyphs[1024];
 };
 
 // The display words made from the LCD's registers (again only when they
 // were marked changed) and handed over; the countdown starts again.
 void coconut_lcd_refresh(sim_t* sim, chip_t* chip);
+
+// Whether the processor's peripheral address pf is this LCD's, writes with C
+// packed included (no other chip took the address over).
+bool coconut_lcd_at(const nut_cpu_t* cpu, unsigned pf);
+
+// Register write n (0..15) by n: the characters from C packed a digit per
+// nibble, the LCD not yet marked dirty.
+typedef void (*coconut_lcd_write_fn)(coconut_lcd_t* lcd, uint64_t c);
+extern const std::array<coconut_lcd_write_fn, 16> coconut_lcd_packed_writes;
 
 // Chip-type create function of "coconut_lcd": only instance 0 makes a chip.
 chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32_t index, int32_t flags);

@@ -9,6 +9,7 @@
 // through the step code, one step at a time.
 #include <cstring>
 
+#include "core/bit_bytes.h"
 #include "core/chips/chip.h"
 #include "core/digit_packed.h"
 #include "core/nut/coconut_lcd.h"
@@ -81,12 +82,11 @@ bool regs_load(nut_regs_t* r, const nut_cpu_t* cpu) {
   if (!pack_checked(cpu->a, &r->a) || !pack_checked(cpu->b, &r->b) || !pack_checked(cpu->c, &r->c) ||
       !pack_checked(cpu->m, &r->m) || !pack_checked(cpu->n, &r->n))
     return false;
-  uint32_t s = 0;
-  for (int i = 0; i < NUT_WSIZE; i++) {
-    if (cpu->s[i] > 1) return false;
-    s |= (uint32_t)cpu->s[i] << i;
-  }
-  r->s = s;
+  uint64_t lo, hi = 0;
+  memcpy(&lo, cpu->s, 8);
+  memcpy(&hi, cpu->s + 8, NUT_WSIZE - 8);
+  if ((lo | hi) & 0xFEFEFEFEFEFEFEFEull) return false;
+  r->s = bytes_to_bits(lo) | bytes_to_bits(hi) << 8;
   if (cpu->p >= NUT_WSIZE || cpu->q >= NUT_WSIZE || cpu->carry > 1 || cpu->prev_carry > 1) return false;
   r->p = cpu->p;
   r->q = cpu->q;
@@ -95,13 +95,19 @@ bool regs_load(nut_regs_t* r, const nut_cpu_t* cpu) {
   return true;
 }
 
-void regs_store(const nut_regs_t* r, nut_cpu_t* cpu) {
-  digit_word_unpack(cpu->a, r->a);
-  digit_word_unpack(cpu->b, r->b);
-  digit_word_unpack(cpu->c, r->c);
-  digit_word_unpack(cpu->m, r->m);
-  digit_word_unpack(cpu->n, r->n);
-  for (int i = 0; i < NUT_WSIZE; i++) cpu->s[i] = (uint8_t)((r->s >> i) & 1);
+// The registers written back; those still as `loaded` took from the
+// processor (which nothing else writes meanwhile) are left as they are.
+void regs_store(const nut_regs_t* r, const nut_regs_t* loaded, nut_cpu_t* cpu) {
+  if (r->a != loaded->a) digit_word_unpack(cpu->a, r->a);
+  if (r->b != loaded->b) digit_word_unpack(cpu->b, r->b);
+  if (r->c != loaded->c) digit_word_unpack(cpu->c, r->c);
+  if (r->m != loaded->m) digit_word_unpack(cpu->m, r->m);
+  if (r->n != loaded->n) digit_word_unpack(cpu->n, r->n);
+  if (r->s != loaded->s) {
+    const uint64_t lo = bit_bytes.of[r->s & 0xFF], hi = bit_bytes.of[(r->s >> 8) & 0x3F];
+    memcpy(cpu->s, &lo, 8);
+    memcpy(cpu->s + 8, &hi, NUT_WSIZE - 8);
+  }
   cpu->p = (uint8_t)r->p;
   cpu->q = (uint8_t)r->q;
   cpu->carry = (uint8_t)r->carry;
@@ -225,9 +231,16 @@ inline bool needs_step_code(const nut_cpu_t* cpu) { return !cpu->is_hp41 && cpu-
 // countdown kept here), else none does. Clock: a clock counts the steps.
 template <bool Coconut, bool Clock>
 NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const uint8_t* stop_map, chip_t* lcd) {
-  nut_regs_t r;
+  // The registers as the locals hold them around calls, and as they were
+  // last taken from the processor.
+  nut_regs_t r, loaded;
   if (!regs_load(&r, cpu)) return -1;
-  int32_t* const lcd_count = Coconut ? &((coconut_lcd_t*)lcd->data)->count : nullptr;
+  loaded = r;
+  coconut_lcd_t* const lcd_state = Coconut ? (coconut_lcd_t*)lcd->data : nullptr;
+  int32_t* const lcd_count = Coconut ? &lcd_state->count : nullptr;
+  // The LCD's peripheral address, where its character writes go straight to it.
+  const unsigned lcd_pf =
+      Coconut && coconut_lcd_at(cpu, lcd_state->pf_addr) ? (unsigned)lcd_state->pf_addr : (unsigned)NUT_PF_MAX;
   phineas_t* const clock = Clock ? cpu->counting_clock : nullptr;
   const uint64_t cycle0 = sim->cycle_count;
   digit_word_t a = r.a, b = r.b, c = r.c;
@@ -247,15 +260,21 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   // after which `end_left` steps of the burst remain and the LCD's countdown
   // stands at `count_end`. A stretch ends where the burst does or where the
   // LCD's refresh is due (at a step that finds its countdown at 0), so that
-  // one test per word serves both.
+  // one test per word serves both. `run` counts from the word at `wsync`: the
+  // words run one after the other since then are taken off it only where
+  // it is read (NUT_SYNC).
   int64_t run = 0, end_left = 0, count_end = 0;
   uint8_t mode = fast_mode(cpu);
   int word = 0;
   uint16_t off = 0;
-  // The word at pc in the window, and the window's end: a word after the one
-  // before needs no other test.
+  // The word that runs, in the window; the word from which `run` counts;
+  // and where the words that follow it in the window stop (the window's end
+  // or the stretch's, whichever comes first), so that a word after the one
+  // before needs one test. While words follow one another, the program
+  // counter and the word's address are not kept: NUT_HERE finds them.
   const rom_word_t* wp = nullptr;
-  const rom_word_t* wend = nullptr;
+  const rom_word_t* wsync = nullptr;
+  const rom_word_t* lim = nullptr;
 
   static const void* const kinds[] = {
       &&k0,  &&k1,  &&k2,  &&k3,  &&k4,  &&k5,  &&k6,  &&k7,  &&k8,  &&k9,  &&k10, &&k11, &&k12, &&k13, &&k14,
@@ -289,6 +308,16 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
     count_end = c_ - run;                                               \
   } while (0)
 #define NUT_SELECTED (qs ? q : p)
+// The words run one after the other taken off the stretch.
+#define NUT_SYNC                    \
+  run -= (int64_t)(wp - wsync);     \
+  wsync = wp
+// The program counter and the address of the word that runs, from its place.
+#define NUT_HERE pc = ia = (uint16_t)(w.lo + (uint16_t)(wp - w.at))
+// The word at window offset o runs next: the stretch counts from it.
+#define NUT_TAKE(o)                                                     \
+  wp = wsync = w.at + (o);                                              \
+  lim = w.at + ((int64_t)(o) + 1 + run < (int64_t)w.len ? (int64_t)(o) + 1 + run : (int64_t)w.len)
 // The fields that depend on the pointers, found again when they change.
 #define NUT_FIELDS                           \
   fld[0] = &field_rows.f[0][NUT_SELECTED];   \
@@ -305,7 +334,8 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   r.q = q;                              \
   r.carry = cy & 1;                     \
   r.prev_carry = (cy >> 1) & 1;         \
-  regs_store(&r, cpu);                  \
+  regs_store(&r, &loaded, cpu);         \
+  loaded = r;                           \
   cpu->pc = pc;                         \
   cpu->inst_addr = ia;                  \
   sim->cycle_count = cycle0 + (uint64_t)(n - NUT_LEFT - done_less); \
@@ -314,6 +344,7 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
 // of the burst goes to the step code when the locals cannot hold it.
 #define NUT_RELOAD                              \
   if (!regs_load(&r, cpu)) goto to_step_code;   \
+  loaded = r;                                   \
   a = r.a;                                      \
   b = r.b;                                      \
   c = r.c;                                      \
@@ -340,33 +371,30 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
 // The word's operation, with the state written back (the step not counted
 // as run yet, with a clear carry) and taken again.
 #define NUT_CALL_OP                    \
+  NUT_SYNC;                            \
   cy &= 2;                             \
   NUT_STORE_LESS(1);                   \
   cpu->pc = (uint16_t)(pc + 1);        \
   cpu->op_table[word](sim, cpu, word); \
   NUT_RELOAD
-// The next step: a plain word of the window goes straight to its kind.
+// The next step, at pc: a plain word of the window goes straight to its kind.
 #define NUT_NEXT                                                                  \
+  NUT_SYNC;                                                                       \
   if (run == 0) goto due;                                                         \
   off = (uint16_t)(pc - w.lo);                                                    \
   if (off >= w.len) goto step;                                                    \
   run--;                                                                          \
   if (Clock) phineas_count_step(clock);                                           \
   cy = (cy << 1) & 2;                                                             \
-  ia = pc;                                                                        \
-  wp = w.at + off;                                                                \
+  NUT_TAKE(off);                                                                  \
   word = *wp;                                                                     \
   goto* label[word]
 // On to the word after this one.
 #define NUT_ON                                 \
-  pc = (uint16_t)(pc + 1);                     \
   wp++;                                        \
-  if (run == 0) goto due;                      \
-  if (wp == wend) goto step;                   \
-  run--;                                       \
+  if (wp == lim) goto edge;                    \
   if (Clock) phineas_count_step(clock);        \
   cy = (cy << 1) & 2;                          \
-  ia = pc;                                     \
   word = *wp;                                  \
   goto* label[word]
 #define NUT_ARITH(op)                                                                               \
@@ -385,11 +413,56 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
   NUT_ARITH(16) NUT_ARITH(17) NUT_ARITH(18) NUT_ARITH(19) NUT_ARITH(20) NUT_ARITH(21) NUT_ARITH(22) NUT_ARITH(23)
   NUT_ARITH(24) NUT_ARITH(25) NUT_ARITH(26) NUT_ARITH(27) NUT_ARITH(28) NUT_ARITH(29) NUT_ARITH(30) NUT_ARITH(31)
   // clang-format on
-short_jump:
-  pc = nut_short_jump((uint16_t)(pc + 1), word, (uint8_t)(cy >> 1));
+short_jump : {
+  // Not taken, on to the next word; taken, to a word of the window straight
+  // from this one's place.
+  if (((unsigned)word >> 2 & 1) != (cy >> 1)) {
+    NUT_ON;
+  }
+  const int to = (int)(wp - w.at) + nut_short_offset(word);
+  NUT_SYNC;
+  if (run != 0 && (unsigned)to < w.len) [[likely]] {
+    run--;
+    if (Clock) phineas_count_step(clock);
+    cy = (cy << 1) & 2;
+    NUT_TAKE(to);
+    word = *wp;
+    goto* label[word];
+  }
+  NUT_HERE;
+  pc = (uint16_t)(pc + nut_short_offset(word));
   NUT_NEXT;
+}
 long_first:
   cpu->first_word = (uint16_t)word;
+  if (wp + 1 != lim) [[likely]] {
+    // The second word follows in the window and the stretch: run here, with
+    // the carry the first word found.
+    wp++;
+    if (Clock) phineas_count_step(clock);
+    cy &= 2;
+    word = *wp;
+    if ((unsigned)(word & 1) != (cy >> 1)) {
+      NUT_ON;
+    }
+    NUT_HERE;
+    pc = (uint16_t)(pc + 1);
+    const uint16_t target = (uint16_t)(((word >> 2) & 0xff) << 8 | ((cpu->first_word >> 2) & 0xff));
+    if (!(word & 2)) {
+      nut_stack_push(cpu, pc);
+      if (nut_fetch(cpu, target) == 0) {
+        cpu->xq_nop_return = 1;
+        mode = NUT_BURST_SLOW;
+        pc = target;
+        NUT_SYNC;
+        goto step;
+      }
+    }
+    pc = target;
+    NUT_NEXT;
+  }
+  NUT_HERE;
+  NUT_SYNC;
   cpu->inst_state = NUT_INST_LONG_SECOND;
   cy |= cy >> 1;
   pc = (uint16_t)(pc + 1);
@@ -490,15 +563,28 @@ set_dec:
   dec = true;
   NUT_ON;
 return_:
+  NUT_HERE;
   pc = nut_stack_pop(cpu);
   NUT_NEXT;
 return_carry:
+  NUT_HERE;
   pc = (cy & 2) ? nut_stack_pop(cpu) : (uint16_t)(pc + 1);
   NUT_NEXT;
 return_no_carry:
+  NUT_HERE;
   pc = (cy & 2) ? (uint16_t)(pc + 1) : nut_stack_pop(cpu);
   NUT_NEXT;
 load_immediate:
+  if (wp + 1 != lim) [[likely]] {
+    // The operand follows in the window and the stretch.
+    wp++;
+    if (Clock) phineas_count_step(clock);
+    cy = (cy << 1) & 2;
+    c = (c & ~(digit_word_t)0xFFF) | (digit_word_t)(*wp & 0x3FF);
+    NUT_ON;
+  }
+  NUT_HERE;
+  NUT_SYNC;
   cpu->inst_state = NUT_INST_LDI;
   pc = (uint16_t)(pc + 1);
   mode = NUT_INST_LDI;
@@ -515,6 +601,13 @@ reg_write : {
   // selected address.
   const unsigned reg = (cpu->ram_addr & ~15u) | ((unsigned)word >> 6);
   const unsigned pf = cpu->pf_addr;
+  if (Coconut && pf == lcd_pf) {
+    if (cpu->ram_present[reg]) goto handler;
+    cpu->ram_addr = (uint16_t)reg;
+    lcd_state->dirty = true;
+    coconut_lcd_packed_writes[(unsigned)word >> 6](lcd_state, c);
+    NUT_ON;
+  }
   if (cpu->pf_present[pf]) {
     // A peripheral whose write takes C packed, where no data register is:
     // the write goes straight to it (the LCD's character writes).
@@ -540,11 +633,13 @@ reg_read : {
 registers:
   // An operation on the registers alone (or a class-2 word the packed form
   // does not take), run by its handler as the step code runs it.
+  NUT_HERE;
   NUT_CALL_OP;
   NUT_NEXT;
 handler:
   // Any other operation: after it the window is kept only while its page
   // shows the same record, and the next step's kind is found again.
+  NUT_HERE;
   cpu->bus_touched = false;
   NUT_CALL_OP;
   w = nut_window_recheck(cpu, w);
@@ -553,6 +648,26 @@ handler:
   mode = fast_mode(cpu);
   if (mode != NUT_INST_NORMAL) goto step;
   NUT_NEXT;
+
+edge : {
+  // The word after the one that ran is past the window or the stretch: the
+  // step's way when it is past the window, the LCD's refresh before it when
+  // that is due there.
+  const int64_t next = wp - w.at;
+  wp--;
+  NUT_SYNC;
+  pc = (uint16_t)(w.lo + next);
+  ia = (uint16_t)(pc - 1);
+  if (run != 0 || next >= w.len) goto step;
+  if (end_left == 0) goto out;
+  if (Coconut) NUT_REFRESH;
+  run--;
+  if (Clock) phineas_count_step(clock);
+  cy = (cy << 1) & 2;
+  NUT_TAKE(next);
+  word = *wp;
+  goto* label[word];
+}
 
 due:
   // A plain word where the burst ends or the LCD's refresh is due; the
@@ -573,7 +688,6 @@ step:
     if (stop_map_marked(marks, pc)) goto out;
     if (mode != NUT_BURST_SLOW) {
       w = nut_window_at<true>(sim, cpu, pc, marks);
-      wend = w.at + w.len;
       off = (uint16_t)(pc - w.lo);
       if (off >= w.len) mode = NUT_BURST_SLOW;
     }
@@ -597,7 +711,7 @@ step:
   if (Clock) phineas_count_step(clock);
   cy = (cy << 1) & 2;
   ia = pc;
-  wp = w.at + off;
+  NUT_TAKE(off);
   word = *wp;
   if (mode == NUT_INST_NORMAL) goto* label[word];
   pc = (uint16_t)(pc + 1);
@@ -636,6 +750,9 @@ out:
   return n - NUT_LEFT;
 #undef NUT_ARITH
 #undef NUT_SELECTED
+#undef NUT_SYNC
+#undef NUT_HERE
+#undef NUT_TAKE
 #undef NUT_FIELDS
 #undef NUT_ON
 #undef NUT_NEXT

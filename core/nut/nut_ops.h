@@ -25,11 +25,15 @@ inline uint16_t nut_c_low(const nut_cpu_t* cpu) { return (uint16_t)((cpu->c[2] <
 // The program counter after a short jump word (class 3) executed with pc
 // already advanced past it: taken when bit 2 equals the previous carry, to
 // the word's own address plus bits 9..3 as a signed offset.
-inline uint16_t nut_short_jump(uint16_t pc, int opcode, uint8_t prev_carry) {
-  if (((opcode >> 2) & 1) != prev_carry) return pc;
+// Its offset: bits 9..3 of the word, signed.
+inline int nut_short_offset(int opcode) {
   int offset = (opcode >> 3) & 0x7f;
   if (offset & 0x40) offset -= 0x80;
-  return (uint16_t)(pc + offset - 1);
+  return offset;
+}
+inline uint16_t nut_short_jump(uint16_t pc, int opcode, uint8_t prev_carry) {
+  if (((opcode >> 2) & 1) != prev_carry) return pc;
+  return (uint16_t)(pc + nut_short_offset(opcode) - 1);
 }
 
 // What the fast burst does with an opcode: the class-2 operations by number

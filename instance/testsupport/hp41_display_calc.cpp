@@ -43,7 +43,7 @@ calc_t* hp41_display_calc(uint32_t ram, bool lcd) {
 
 void hp41_display_show(calc_t* calc, const std::string& text) {
   int n = 0;
-  calc->display_words_synced = false;
+  calc->display_words_synced = 0;
   for (int i = 0; i < 12; i++) calc->display_words[i] = 0;
   for (char ch : text) {
     if ((ch == '.' || ch == ',') && n > 0) {

@@ -35,6 +35,10 @@ struct side_t {
   // registers (counted only where the test asks for it).
   bool check_words = false;
   int stale_handovers = 0;
+  // What the hand-overs said of their words against the previous one's, and
+  // how often that did not hold.
+  display_claims_t claims;
+  int false_claims = 0;
   // Printed line records with the cycle count at which each came.
   std::vector<std::pair<uint64_t, std::vector<uint8_t>>> printed;
   ~side_t() { sim_quit(sim); }
@@ -64,7 +68,9 @@ uint64_t voyager_word_of(const voyager_lcd_t* lcd, const nut_cpu_t* cpu, int r) 
 
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
-  s->handovers.push_back({s->sim->cycle_count, std::vector<uint64_t>(words, words + count)});
+  std::vector<uint64_t> now(words, words + count);
+  if (!s->claims.check(s->handovers, s->sim->display_changed, now)) s->false_claims++;
+  s->handovers.push_back({s->sim->cycle_count, std::move(now)});
   if (!s->check_words) return;
   const nut_cpu_t* cpu = nut_cpu_of_sim(s->sim);
   const chip_t* chip = cpu->lcd_chip;
@@ -222,6 +228,8 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, int k
     }
   }
   ASSERT_TRUE(burst->printed == single->printed);
+  ASSERT_EQ(burst->false_claims, 0);
+  ASSERT_EQ(single->false_claims, 0);
   ASSERT_EQ(burst->handovers.size(), single->handovers.size());
   for (size_t i = 0; i < burst->handovers.size(); i++)
     ASSERT_TRUE(burst->handovers[i] == single->handovers[i]) << "hand-over " << i;
@@ -546,6 +554,9 @@ TEST_P(NutBurst, LcdHandOversShowTheRegistersAsTheyAre) {
   EXPECT_EQ(x.stale_handovers, 0);
   EXPECT_EQ(y.stale_handovers, 0);
   EXPECT_GT(word_changes(x), 1000u);
+  // The refreshes said which hand-overs changed nothing and which did.
+  EXPECT_GT(x.claims.same, 1000);
+  EXPECT_GT(x.claims.changed, 1000);
 }
 
 // Adds the time module's clock, the printer (its lines recorded) and the card

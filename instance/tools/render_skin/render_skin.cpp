@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       if (!ok) status = usage("bad display word");
       else {
         calc->display_words[n] = bits;
-        calc->display_words_synced = false;
+        calc->display_words_synced = 0;
       }
     } else if (arg == "--key" && value) {
       i++;
