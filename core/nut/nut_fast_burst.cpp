@@ -380,9 +380,9 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
 // The next step, at pc: a plain word of the window goes straight to its kind.
 #define NUT_NEXT                                                                  \
   NUT_SYNC;                                                                       \
-  if (run == 0) goto due;                                                         \
+  if (run == 0) [[unlikely]] goto due;                                            \
   off = (uint16_t)(pc - w.lo);                                                    \
-  if (off >= w.len) goto step;                                                    \
+  if (off >= w.len) [[unlikely]] goto step;                                       \
   run--;                                                                          \
   if (Clock) phineas_count_step(clock);                                           \
   cy = (cy << 1) & 2;                                                             \
@@ -392,7 +392,7 @@ NUT_OWN_DISPATCH int64_t fast_burst(sim_t* sim, nut_cpu_t* cpu, int64_t n, const
 // On to the word after this one.
 #define NUT_ON                                 \
   wp++;                                        \
-  if (wp == lim) goto edge;                    \
+  if (wp == lim) [[unlikely]] goto edge;       \
   if (Clock) phineas_count_step(clock);        \
   cy = (cy << 1) & 2;                          \
   word = *wp;                                  \
@@ -593,7 +593,7 @@ select_ram:
   // The select's event goes to no chip while the gathered chips hold none
   // that listens.
   if (cpu->step_list_changes != sim->chip_list_changes || !cpu->step_list_valid || cpu->select_listeners)
-    goto handler;
+      [[unlikely]] goto handler;
   cpu->ram_addr = (uint16_t)(c & 0x3FF);
   NUT_ON;
 reg_write : {
@@ -602,7 +602,7 @@ reg_write : {
   const unsigned reg = (cpu->ram_addr & ~15u) | ((unsigned)word >> 6);
   const unsigned pf = cpu->pf_addr;
   if (Coconut && pf == lcd_pf) {
-    if (cpu->ram_present[reg]) goto handler;
+    if (cpu->ram_present[reg]) [[unlikely]] goto handler;
     cpu->ram_addr = (uint16_t)reg;
     lcd_state->dirty = true;
     coconut_lcd_packed_writes[(unsigned)word >> 6](lcd_state, c);
@@ -612,12 +612,12 @@ reg_write : {
     // A peripheral whose write takes C packed, where no data register is:
     // the write goes straight to it (the LCD's character writes).
     const nut_pf_packed_fn write = cpu->pf_write_reg_packed[pf];
-    if (!write || cpu->ram_present[reg]) goto handler;
+    if (!write || cpu->ram_present[reg]) [[unlikely]] goto handler;
     cpu->ram_addr = (uint16_t)reg;
     write(cpu->chip, (int)((unsigned)word >> 6), (int)pf, c);
     NUT_ON;
   }
-  if (!cpu->ram_present[reg] || cpu->ram_write_hook[reg]) goto handler;
+  if (!cpu->ram_present[reg] || cpu->ram_write_hook[reg]) [[unlikely]] goto handler;
   cpu->ram_addr = (uint16_t)reg;
   digit_word_unpack(cpu->ram[reg], c);
   NUT_ON;
@@ -625,7 +625,7 @@ reg_write : {
 reg_read : {
   const unsigned reg = word >> 6 ? (cpu->ram_addr & ~15u) | ((unsigned)word >> 6) : cpu->ram_addr;
   if (cpu->pf_present[cpu->pf_addr] || !cpu->ram_present[reg] || cpu->ram_read_hook[reg] ||
-      !pack_checked(cpu->ram[reg], &c))
+      !pack_checked(cpu->ram[reg], &c)) [[unlikely]]
     goto handler;
   cpu->ram_addr = (uint16_t)reg;
   NUT_ON;

@@ -22,15 +22,12 @@ inline uint16_t nut_c_address(const nut_cpu_t* cpu) {
 // C digits 2..0 as a number.
 inline uint16_t nut_c_low(const nut_cpu_t* cpu) { return (uint16_t)((cpu->c[2] << 8) | (cpu->c[1] << 4) | cpu->c[0]); }
 
-// The program counter after a short jump word (class 3) executed with pc
-// already advanced past it: taken when bit 2 equals the previous carry, to
-// the word's own address plus bits 9..3 as a signed offset.
-// Its offset: bits 9..3 of the word, signed.
-inline int nut_short_offset(int opcode) {
-  int offset = (opcode >> 3) & 0x7f;
-  if (offset & 0x40) offset -= 0x80;
-  return offset;
-}
+// The offset of a short jump word (class 3): bits 9..3, signed.
+inline int nut_short_offset(int opcode) { return (int32_t)((uint32_t)opcode << 22) >> 25; }
+
+// The program counter after a short jump word executed with pc already
+// advanced past it: taken when bit 2 equals the previous carry, to the
+// word's own address plus its offset.
 inline uint16_t nut_short_jump(uint16_t pc, int opcode, uint8_t prev_carry) {
   if (((opcode >> 2) & 1) != prev_carry) return pc;
   return (uint16_t)(pc + nut_short_offset(opcode) - 1);
