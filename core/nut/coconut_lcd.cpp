@@ -255,22 +255,19 @@ static uint8_t lcd_build_words(sim_t* sim, coconut_lcd_t* lcd, std::index_sequen
     c1_hi = c.hi & (uint32_t)low1;
     ann = lcd->ann;
   }
-  const uint8_t enable = lcd->enable != 0;
-  if (lcd->made && enable == lcd->made_from_enable && ann == lcd->made_from_ann && ab_lo == lcd->made_from_ab_lo &&
-      c1_lo == lcd->made_from_c1_lo && ab_hi == lcd->made_from_ab_hi && c1_hi == lcd->made_from_c1_hi)
+  // Each position's glyph number: its annunciator and c bit (high byte) over
+  // b x 16 + a (low byte).
+  const uint64_t hi_lo = c1_lo | bit_bytes.of[ann & 0xFF] << 1;
+  const uint32_t hi_hi = c1_hi | (uint32_t)bit_bytes.of[(ann >> 8) & 15] << 1;
+  const uint64_t enable = lcd->enable != 0;
+  const uint64_t tail = ab_hi | (uint64_t)hi_hi << 32 | enable << 63;
+  if (ab_lo == lcd->made_from[0] && hi_lo == lcd->made_from[1] && tail == lcd->made_from[2])
     return SIM_DISPLAY_SAME;
-  lcd->made = true;
-  lcd->made_from_enable = enable;
-  lcd->made_from_ann = (uint16_t)ann;
-  lcd->made_from_ab_lo = ab_lo;
-  lcd->made_from_c1_lo = c1_lo;
-  lcd->made_from_ab_hi = ab_hi;
-  lcd->made_from_c1_hi = c1_hi;
+  lcd->made_from[0] = ab_lo;
+  lcd->made_from[1] = hi_lo;
+  lcd->made_from[2] = tail;
   uint64_t changed = 0;
   if (enable) {
-    // Each position's glyph number: its annunciator and c bit over b x 16 + a.
-    const uint64_t hi_lo = c1_lo | bit_bytes.of[ann & 0xFF] << 1;
-    const uint32_t hi_hi = c1_hi | (uint32_t)bit_bytes.of[(ann >> 8) & 15] << 1;
     uint8_t low[COCONUT_LCD_CHARS], high[COCONUT_LCD_CHARS];
     memcpy(low, &ab_lo, 8);
     memcpy(low + 8, &ab_hi, 4);
@@ -291,7 +288,7 @@ static uint8_t lcd_build_words(sim_t* sim, coconut_lcd_t* lcd, std::index_sequen
 static void lcd_refresh(sim_t* sim, coconut_lcd_t* lcd) {
   if (lcd->built_chargen != sim->char_gen || !lcd->glyphs_built) {
     lcd_build_glyphs(sim, lcd);
-    lcd->made = false;
+    lcd->made_from[2] = COCONUT_LCD_NOT_MADE;
     lcd->dirty = true;
   }
   uint8_t changed = SIM_DISPLAY_SAME;
@@ -370,6 +367,7 @@ chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32
   lcd->pf_addr = COCONUT_LCD_PF_ADDR;
   lcd->aux_pf_addr = COCONUT_LCD_AUX_PF_ADDR;
   lcd->dirty = true;
+  lcd->made_from[2] = COCONUT_LCD_NOT_MADE;
   nut_install_op(cpu, 0x2E0, lcd_op_display_off);
   nut_install_op(cpu, 0x320, lcd_op_display_toggle);
   nut_install_op(cpu, 0x3FC, lcd_op_compensation);

@@ -23,6 +23,9 @@ enum : uint64_t {
   COCONUT_LCD_ANNUNCIATOR = 1u << 17
 };
 
+// A value of coconut_lcd_t::made_from[2] that no registers give.
+enum : uint64_t { COCONUT_LCD_NOT_MADE = 1ull << 62 };
+
 struct coconut_lcd_t {
   uint8_t pf_addr;
   uint8_t aux_pf_addr;
@@ -37,18 +40,14 @@ struct coconut_lcd_t {
   // operations, a register written by name, the chip's events); a refresh
   // builds the words only while it is set or the generator changed.
   bool dirty;
-  // What the simulator's display words were last made from, once `made`:
-  // the characters packed as the refresh packs them, the annunciators and
-  // enable (all 0 while disabled). Words are made again only when these
-  // changed.
-  bool made;
+  // What the simulator's display words were last made from: the positions'
+  // glyph numbers packed as the refresh packs them, with enable
+  // (COCONUT_LCD_NOT_MADE while there are no such words). Words are made
+  // again only when these changed.
+  uint64_t made_from[3];
   // A hand-off was made (before the first, nothing is known of the words
   // against an earlier one).
   bool handed;
-  uint8_t made_from_enable;
-  uint16_t made_from_ann;
-  uint32_t made_from_ab_hi, made_from_c1_hi;
-  uint64_t made_from_ab_lo, made_from_c1_lo;
   const uint64_t* built_chargen;
   // The word of a character with its annunciator, by annunciator x 512 +
   // (c AND 1) x 256 + b x 16 + a: made again from the generator whenever
