@@ -2,6 +2,7 @@
 // after a few seconds without a key unless the firmware shows the running
 // stopwatch.
 #include "core/cricket/cricket_state.h"
+#include "core/sim/sim_display_change.h"
 
 namespace {
 
@@ -28,5 +29,10 @@ void cricket_display_show(sim_t* sim, cricket_state_t* st, bool lit) {
     changed |= w ^ words[i];
     words[i] = w;
   }
-  if (changed) sim_send_display(sim);
+  if (!changed) return;
+  // Every change is handed over: the words differ from the last hand-off's.
+  sim->display_changed = st->display_handed ? SIM_DISPLAY_NEW : SIM_DISPLAY_UNKNOWN;
+  st->display_handed = 1;
+  sim_send_display(sim);
+  sim->display_changed = SIM_DISPLAY_UNKNOWN;
 }

@@ -88,6 +88,7 @@ struct cricket_state_t {
   int64_t cl_made_second;
   uint8_t dsp_dirty;      // dsp changed since the display was last shown
   int8_t lit_shown;       // whether the shown display was lit (-1 none yet)
+  uint8_t display_handed;  // the display words were handed over once
   uint16_t opcode, inst_address;
 
   // Host time, read once per run slice.

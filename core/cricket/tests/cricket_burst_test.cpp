@@ -19,12 +19,18 @@ namespace {
 struct side_t {
   cricket_fixture_t fx;
   std::vector<handover_t> handovers;
+  // What the hand-overs said of their words against the previous one's, and
+  // how often that did not hold.
+  display_claims_t claims;
+  int false_claims = 0;
   ~side_t() { cricket_close(&fx); }
 };
 
 void record_handover(void* data, int count, const uint64_t* words) {
   side_t* s = (side_t*)data;
-  s->handovers.push_back({s->fx.sim->cycle_count, std::vector<uint64_t>(words, words + count)});
+  std::vector<uint64_t> now(words, words + count);
+  if (!s->claims.check(s->handovers, s->fx.sim->display_changed, now)) s->false_claims++;
+  s->handovers.push_back({s->fx.sim->cycle_count, std::move(now)});
 }
 
 bool open_side(side_t* s, const char* program) {
@@ -63,6 +69,8 @@ void run_both(side_t* burst, side_t* single, int64_t words, uint32_t seed, Betwe
         return true;
       });
   if (testing::Test::HasFatalFailure()) return;
+  ASSERT_EQ(burst->false_claims, 0);
+  ASSERT_EQ(single->false_claims, 0);
   ASSERT_EQ(burst->handovers.size(), single->handovers.size());
   for (size_t i = 0; i < burst->handovers.size(); i++)
     ASSERT_TRUE(burst->handovers[i] == single->handovers[i]) << "hand-over " << i;
@@ -165,6 +173,7 @@ TEST(CricketBurst, BenchProgramMatchesSingleSteps) {
     for (side_t* s : {&x, &y}) sim_event(s->fx.sim, s->fx.st->chip, EVENT_KEY, 1, 1, nullptr);
     run_both(&x, &y, 300000, marks ? 7 : 3);
     EXPECT_GT(x.handovers.size(), 100u);
+    EXPECT_GT(x.claims.changed, 100);  // every hand-over after the first says its words changed
     EXPECT_EQ(x.fx.sim->debugger_stops, 0u);
   }
 }
