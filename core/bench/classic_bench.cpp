@@ -40,6 +40,7 @@ void BM_ClassicBurstAdvance(benchmark::State& state) {
   sim_t* sim = b.fx.sim;
   if (state.range(0) == 1) sim_set_breakpoint(sim, 07777);
   if (state.range(0) == 2) sim_set_breakpoint(sim, 00377);
+  sim_breakpoint_map(sim);  // made once when the breakpoints change, not counted with the words
   sim_start(sim);
   const int burst = 10000;
   uint64_t start = sim->cycle_count;

@@ -29,6 +29,7 @@ void run_burst(benchmark::State& state, const char* program, bool wake, bool bre
     return;
   }
   if (breakpoint) sim_set_breakpoint(fx.sim, 0x0FF);
+  sim_breakpoint_map(fx.sim);  // made once when the breakpoints change, not counted with the words
   if (wake) sim_event(fx.sim, fx.st->chip, EVENT_KEY, 1, 1, nullptr);
   sim_start(fx.sim);
   const int64_t burst = 1 << 16;

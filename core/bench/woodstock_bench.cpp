@@ -24,6 +24,7 @@ static void run_burst(benchmark::State& state, const char* program, const woodst
   }
   if (breakpoint == 1) sim_set_breakpoint(fx.sim, 07777);
   if (breakpoint == 2) sim_set_breakpoint(fx.sim, 00377);
+  sim_breakpoint_map(fx.sim);  // made once when the breakpoints change, not counted with the words
   sim_start(fx.sim);
   const int64_t burst = 1 << 16;
   uint64_t words = 0;

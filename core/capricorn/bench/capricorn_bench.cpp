@@ -43,7 +43,13 @@ void BM_CapricornBurstSlot4(benchmark::State& state) {
   if (!hp75_test_rom(capricorn_bench_program, &image)) abort();
   sim_t* sim = hp75_test_sim(image);
   hp75_machine_t* m = capricorn_machine(sim);
-  if (state.range(0)) sim_set_breakpoint(sim, 0x1F0);
+  if (state.range(0)) {
+    sim_set_breakpoint(sim, 0x1F0);
+    // The map of breakpoint addresses is made once when they change, not per
+    // instruction: made here, so that a short measured run counts only the
+    // instructions.
+    sim_breakpoint_map(sim);
+  }
   sim_start(sim);
   uint64_t start = m->instructions;
   for (auto _ : state) sim_advance(sim, BURST);
