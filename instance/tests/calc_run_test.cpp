@@ -359,6 +359,48 @@ TEST(CalcRun, OwnDisplayWordsSaidUnchangedAreTrustedOnlyWhileInStep) {
   EXPECT_EQ(f.calc->repaint, 0);
 }
 
+// A chip with fewer words than the simulator holds (the HP-41's twelve) is
+// trusted the same way once the instance holds its words; its count must
+// match, and a machine built afresh is compared again first.
+TEST(CalcRun, OwnDisplayWordsOfFewerThanAllAreTrustedWithTheirCount) {
+  run_fixture_t f("woodstock", "woodstock", "21", 200000);
+  ASSERT_TRUE(open_or_fail(f));
+  sim_t* sim = f.sim();
+  for (int i = 0; i < SIM_DISPLAY_WORDS; i++) sim->display_words[i] = 700 + i;
+  sim->display_changed = SIM_DISPLAY_NEW;  // not yet in step: compared and stored
+  update_display_words(f.calc, 12, sim->display_words);
+  EXPECT_EQ(f.calc->display_words[11], 711u);
+  EXPECT_EQ(f.calc->display_words[12], 0u);  // past the count: 0, not the simulator's word
+  EXPECT_EQ(f.calc->display_words_synced, 12);
+  sim->display_words[0] = 5;  // said unchanged while in step: trusted, nothing stored
+  sim->display_changed = SIM_DISPLAY_SAME;
+  f.calc->repaint = 0;
+  update_display_words(f.calc, 12, sim->display_words);
+  EXPECT_EQ(f.calc->repaint, 0);
+  EXPECT_EQ(f.calc->display_words[0], 700u);
+  sim->display_changed = SIM_DISPLAY_NEW;  // said changed: the twelve stored, the rest left at 0
+  update_display_words(f.calc, 12, sim->display_words);
+  EXPECT_EQ(f.calc->repaint, 1);
+  EXPECT_EQ(f.calc->display_words[0], 5u);
+  EXPECT_EQ(f.calc->display_words[12], 0u);
+  // Another count is compared (and holds the words past it as 0).
+  sim->display_changed = SIM_DISPLAY_SAME;
+  update_display_words(f.calc, 13, sim->display_words);
+  EXPECT_EQ(f.calc->display_words[12], 712u);
+  EXPECT_EQ(f.calc->display_words_synced, 13);
+  // A machine built afresh says what it knows against its own hand-offs.
+  ASSERT_TRUE(calc_rebuild_sim(f.calc, [](sim_t*, void*) { return true; }, nullptr));
+  EXPECT_EQ(f.calc->display_words_synced, 0);
+  sim = f.sim();
+  for (int i = 0; i < SIM_DISPLAY_WORDS; i++) sim->display_words[i] = 0;
+  sim->display_changed = SIM_DISPLAY_SAME;
+  f.calc->repaint = 0;
+  update_display_words(f.calc, 13, sim->display_words);
+  EXPECT_EQ(f.calc->repaint, 1);
+  EXPECT_EQ(f.calc->display_words[0], 0u);
+  sim->display_changed = SIM_DISPLAY_UNKNOWN;
+}
+
 // With a computed dot-matrix display, words handed over unchanged still
 // repaint once the machine sleeps (its value is decoded again then), but not
 // while it is awake or with a blank display.
