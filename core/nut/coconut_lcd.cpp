@@ -190,8 +190,7 @@ const std::array<coconut_lcd_write_fn, 16> coconut_lcd_packed_writes = lcd_write
 static bool lcd_pf_write_reg_packed(chip_t* cpu_chip, int n, int pf_addr, uint64_t c) {
   coconut_lcd_t* lcd = lcd_of((nut_cpu_t*)cpu_chip->data);
   if (!lcd || n < 0 || n > 15) return false;
-  lcd->dirty = true;
-  coconut_lcd_packed_writes[n](lcd, c);
+  coconut_lcd_write_packed(lcd, (unsigned)n, c);
   return true;
 }
 

@@ -65,9 +65,15 @@ void coconut_lcd_refresh(sim_t* sim, chip_t* chip);
 bool coconut_lcd_at(const nut_cpu_t* cpu, unsigned pf);
 
 // Register write n (0..15) by n: the characters from C packed a digit per
-// nibble, the LCD not yet marked dirty.
+// nibble.
 typedef void (*coconut_lcd_write_fn)(coconut_lcd_t* lcd, uint64_t c);
 extern const std::array<coconut_lcd_write_fn, 16> coconut_lcd_packed_writes;
+
+// Register write n (0..15) with C packed, marking the words for a rebuild.
+inline void coconut_lcd_write_packed(coconut_lcd_t* lcd, unsigned n, uint64_t c) {
+  lcd->dirty = true;
+  coconut_lcd_packed_writes[n](lcd, c);
+}
 
 // Chip-type create function of "coconut_lcd": only instance 0 makes a chip.
 chip_t* coconut_lcd_create(sim_t* sim, plugged_module_t* module, int type, int32_t index, int32_t flags);

@@ -207,6 +207,18 @@ template <unsigned Op>
 
 inline digit_word_t digit_mask(unsigned i) { return (digit_word_t)15 << (4 * i); }
 
+// The taken second word of a long jump or call, with pc past it: the target
+// (a call pushes pc first). False when a call reaches a 0 word, whose return
+// then comes at once through the step code.
+inline bool long_transfer(nut_cpu_t* cpu, int word, uint16_t pc, uint16_t* target) {
+  *target = (uint16_t)(((word >> 2) & 0xff) << 8 | ((cpu->first_word >> 2) & 0xff));
+  if (word & 2) return true;
+  nut_stack_push(cpu, pc);
+  if (nut_fetch(cpu, *target) != 0) return true;
+  cpu->xq_nop_return = 1;
+  return false;
+}
+
 // The next step's kind for the fast burst: a plain word, the second word of
 // a long transfer, a load-immediate operand, or a step for the step code.
 inline uint8_t fast_mode(const nut_cpu_t* cpu) {
@@ -446,19 +458,14 @@ long_first:
       NUT_ON;
     }
     NUT_HERE;
-    pc = (uint16_t)(pc + 1);
-    const uint16_t target = (uint16_t)(((word >> 2) & 0xff) << 8 | ((cpu->first_word >> 2) & 0xff));
-    if (!(word & 2)) {
-      nut_stack_push(cpu, pc);
-      if (nut_fetch(cpu, target) == 0) {
-        cpu->xq_nop_return = 1;
-        mode = NUT_BURST_SLOW;
-        pc = target;
-        NUT_SYNC;
-        goto step;
-      }
-    }
+    uint16_t target;
+    const bool plain = long_transfer(cpu, word, (uint16_t)(pc + 1), &target);
     pc = target;
+    if (!plain) [[unlikely]] {
+      mode = NUT_BURST_SLOW;
+      NUT_SYNC;
+      goto step;
+    }
     NUT_NEXT;
   }
   NUT_HERE;
@@ -604,8 +611,7 @@ reg_write : {
   if (Coconut && pf == lcd_pf) {
     if (cpu->ram_present[reg]) [[unlikely]] goto handler;
     cpu->ram_addr = (uint16_t)reg;
-    lcd_state->dirty = true;
-    coconut_lcd_packed_writes[(unsigned)word >> 6](lcd_state, c);
+    coconut_lcd_write_packed(lcd_state, (unsigned)word >> 6, c);
     NUT_ON;
   }
   if (cpu->pf_present[pf]) {
@@ -724,14 +730,8 @@ step:
   // The second word of a long jump or call.
   mode = NUT_INST_NORMAL;
   if ((unsigned)(word & 1) == (cy >> 1)) {
-    const uint16_t target = (uint16_t)(((word >> 2) & 0xff) << 8 | ((cpu->first_word >> 2) & 0xff));
-    if (!(word & 2)) {
-      nut_stack_push(cpu, pc);
-      if (nut_fetch(cpu, target) == 0) {
-        cpu->xq_nop_return = 1;
-        mode = NUT_BURST_SLOW;
-      }
-    }
+    uint16_t target;
+    if (!long_transfer(cpu, word, pc, &target)) mode = NUT_BURST_SLOW;
     pc = target;
   }
   if (mode != NUT_INST_NORMAL) goto step;
